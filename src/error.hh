@@ -1,0 +1,39 @@
+// The failure value of native commands that do not deal with document files.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace error {
+
+/// One human-readable message; nothing inspects its wording.
+struct Error {
+  std::string message;
+
+  Error() = default;
+  Error(std::string text) : message(std::move(text)) {}  // NOLINT: a string is an error's message
+  Error(const char* text) : message(text) {}             // NOLINT
+};
+
+/// A value or an `Error`.
+template <typename T>
+class Result {
+public:
+  Result(T value) : state_(std::move(value)) {}  // NOLINT: results convert from values
+  Result(Error failure) : state_(std::move(failure)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  const Error& error() const { return std::get<1>(state_); }
+
+private:
+  std::variant<T, Error> state_;
+};
+
+/// The empty success of operations that return nothing.
+struct Done {};
+
+}  // namespace error

@@ -1,0 +1,161 @@
+#include "lib/run.hh"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/menu/menu.hh"
+#include "app/update/update.hh"
+#include "dev/dev.hh"
+#include "file/new/new.hh"
+#include "file/open/open.hh"
+#include "file/recent/recent.hh"
+#include "lib/gobject_ptr.hh"
+#include "lib/shell.hh"
+#include "shot/shot.hh"
+#include "view/note_mode/note_mode.hh"
+#include "window/appearance/platform.hh"
+#include "window/documents/documents.hh"
+#include "window/state/state.hh"
+
+namespace lib {
+
+namespace {
+
+// The file dialogs component; the dialogs themselves are made when a page asks for one.
+struct FileDialogs {};
+
+std::vector<std::string> arguments_as_text(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    GCharPtr text(g_utf8_make_valid(argv[i], -1));
+    arguments.emplace_back(text.get());
+  }
+  return arguments;
+}
+
+// Resolved at start: after an upgrade the running file may be gone or replaced.
+std::string own_executable() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+error::Result<error::Done> setup(Shell& shell, const std::vector<std::string>& arguments) {
+  auto bar = app::menu::build(shell);
+  if (!bar) return bar.error();
+  if (auto installed = app::menu::install(shell, bar.value()); !installed) return installed.error();
+  shot::fill::list(shell);
+  window::appearance::platform::watch_accent(shell);
+
+  if (GCharPtr folder(g_get_current_dir()); folder) {
+    if (auto path = file::open::from_arguments(arguments, folder.get())) file::open::open_path(shell, *path, std::nullopt);
+  }
+
+  Window* main = shell.window(shell.context().manifest.window.label);
+  if (main) {
+    window::state::restore(*main);
+    if (auto frame = view::note_mode::take_normal(shell)) view::note_mode::place_frame(*main, *frame);
+    file::new_window::prepare(*main);
+  }
+  return error::Done{};
+}
+
+void window_event(Shell& shell, Window& window, WindowEvent event) {
+  const std::string& label = window.label();
+  switch (event) {
+    case WindowEvent::resized:
+      shot::fill::show_size(window);
+      window::state::changed(shell, label);
+      break;
+    case WindowEvent::moved:
+      window::state::changed(shell, label);
+      break;
+    case WindowEvent::close_requested:
+      shot::take::closed(shell, label);
+      window::documents::closing(shell, label);
+      window::state::closing(window);
+      break;
+    case WindowEvent::destroyed:
+      dev::destroyed(shell, label);
+      window::documents::destroyed(shell, label);
+      break;
+    case WindowEvent::focus_gained:
+      window::documents::focused(shell, label);
+      shot::fill::list(shell);
+      shot::fill::show_size(window);
+      break;
+    case WindowEvent::focus_lost:
+    case WindowEvent::scale_changed:
+    case WindowEvent::theme_changed:
+    case WindowEvent::files_dropped:
+      break;
+  }
+}
+
+void relaunch(const std::string& executable, int argc, char** argv) {
+  if (executable.empty()) {
+    std::fprintf(stderr, "lumisoria: cannot relaunch, the program's own path is unknown\n");
+    return;
+  }
+  std::vector<char*> arguments(argv, argv + argc);
+  arguments[0] = const_cast<char*>(executable.c_str());
+  arguments.push_back(nullptr);
+  GErrorPtr error;
+  if (!g_spawn_async(nullptr, arguments.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, error.out())) {
+    std::fprintf(stderr, "lumisoria: cannot relaunch: %s\n", error.message());
+  }
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  const std::string executable = own_executable();
+  Context context = context_or_exit(inner);
+
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) automation = automation || std::strcmp(argv[i], "--automation") == 0;
+  const std::vector<std::string> arguments = arguments_as_text(argc, argv);
+
+  Handlers handlers;
+  handlers.setup = [&arguments](Shell& shell) { return setup(shell, arguments); };
+  handlers.window_event = window_event;
+  handlers.second_launch = [](Shell&, const std::vector<std::string>&, const std::string&) {};
+
+  bool relaunch_wanted = false;
+  int status = 0;
+  {
+    Shell shell(std::move(context), std::move(handlers), automation);
+    // Registered in this order: single instance (the application itself), updater, the shared
+    // states, the update service, file dialogs, window state.
+    shell.states().manage(std::make_shared<app::update::Updater>());
+    shell.states().manage(std::make_shared<window::documents::Documents>());
+    shell.states().manage(std::make_shared<file::recent::Recents>());
+    shell.states().manage(std::make_shared<shot::Shots>());
+    app::update::init(shell);
+    shell.states().manage(std::make_shared<FileDialogs>());
+    window::state::plugin(shell);
+
+    status = shell.run(argc, argv);
+    if (auto documents = shell.states().find<window::documents::Documents>()) {
+      std::lock_guard lock(documents->lock);
+      relaunch_wanted = documents->relaunch;
+    }
+  }
+  // The shell is gone, and with it our name on the session bus, so the new process becomes the
+  // running instance instead of handing its command line to this one.
+  if (relaunch_wanted) {
+    relaunch(executable, argc, argv);
+    std::exit(0);
+  }
+  std::exit(status);
+}
+
+}  // namespace lib

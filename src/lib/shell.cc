@@ -1,0 +1,194 @@
+#include "lib/shell.hh"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "lib/gobject_ptr.hh"
+
+namespace lib {
+
+namespace {
+
+Shell* current = nullptr;
+
+std::string in_user_folder(const char* base, const std::string& identifier) {
+  GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
+  return path.get();
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, std::vector<std::uint8_t>&& bytes, const std::string& mime) {
+  auto* copy = new std::vector<std::uint8_t>(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<std::vector<std::uint8_t>*>(held); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+}  // namespace
+
+Shell::Shell(Context context, Handlers handlers, bool automation)
+    : context_(std::move(context)), handlers_(std::move(handlers)), automation_(automation) {
+  current = this;
+  app_ = gtk_application_new(context_.manifest.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+}
+
+Shell::~Shell() {
+  windows_.clear();
+  if (web_context_) g_object_unref(web_context_);
+  // Releasing the application gives up the single-instance name on the session bus.
+  if (app_) g_object_unref(app_);
+  current = nullptr;
+}
+
+Shell& Shell::instance() { return *current; }
+
+int Shell::run(int argc, char** argv) { return g_application_run(G_APPLICATION(app_), argc, argv); }
+
+void Shell::make_web_context() {
+  const std::string& id = context_.manifest.identifier;
+  const std::string data = in_user_folder(g_get_user_data_dir(), id);
+  const std::string cache = in_user_folder(g_get_user_cache_dir(), id);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(web_context_, scheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(web_context_, TRUE);
+    g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+void Shell::on_startup(GApplication*, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(shell->context_.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, Context::icon_size,
+                                             Context::icon_size, Context::icon_size * 4, nullptr, nullptr);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+  shell->make_web_context();
+  shell->make_window(shell->context_.manifest.window, shell->context_.manifest.window.label);
+  shell->running_ = true;
+  if (shell->handlers_.setup) {
+    auto result = shell->handlers_.setup(*shell);
+    if (!result) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", result.error().message.c_str());
+      std::exit(1);
+    }
+  }
+}
+
+int Shell::on_command_line(GApplication*, GApplicationCommandLine* line, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  // The first command line is this process's own, which the setup step has already read.
+  if (shell->first_command_line_ && !g_application_command_line_get_is_remote(line)) {
+    shell->first_command_line_ = false;
+    return 0;
+  }
+  int argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(line, &argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    GCharPtr text(g_utf8_make_valid(argv[i], -1));
+    arguments.emplace_back(text.get());
+  }
+  g_strfreev(argv);
+  const gchar* folder = g_application_command_line_get_cwd(line);
+  GCharPtr folder_text(g_utf8_make_valid(folder ? folder : "", -1));
+  if (shell->handlers_.second_launch) shell->handlers_.second_launch(*shell, arguments, folder_text.get());
+  return 0;
+}
+
+void Shell::on_activate(GApplication*, gpointer) {}
+
+Window& Shell::make_window(const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts) {
+  windows_.push_back(std::make_unique<Window>(*this, entry, label, scripts));
+  return *windows_.back();
+}
+
+Window* Shell::window(const std::string& label) const {
+  for (const auto& window : windows_) {
+    if (window->label() == label && window->gtk()) return window.get();
+  }
+  return nullptr;
+}
+
+Window* Shell::window_of(WebKitWebView* web_view) const {
+  for (const auto& window : windows_) {
+    if (window->web_view() == web_view && web_view) return window.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Shell::labels() const {
+  std::vector<std::string> found;
+  for (const auto& window : windows_) {
+    if (window->gtk()) found.push_back(window->label());
+  }
+  return found;
+}
+
+void Shell::report(Window& window, WindowEvent event) {
+  if (handlers_.window_event) handlers_.window_event(*this, window, event);
+}
+
+void Shell::forget(Window& window) {
+  const auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& owned) { return owned.get() == &window; });
+  if (found == windows_.end()) return;
+  // Deleted once the destroy signal that got us here has returned.
+  Window* gone = found->release();
+  windows_.erase(found);
+  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+    delete static_cast<Window*>(data);
+    return G_SOURCE_REMOVE;
+  }, gone, nullptr);
+}
+
+void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (shell->handlers_.serve_request && shell->handlers_.serve_request(*shell, request)) return;
+  shell->serve_resource(request);
+}
+
+void Shell::serve_resource(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = context_.resources.serve(path ? path : "");
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such resource");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  finish_with_bytes(request, std::move(served->bytes), served->mime);
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->context_.manifest.product_name.c_str());
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_web_view), self);
+}
+
+WebKitWebView* Shell::on_automation_web_view(WebKitAutomationSession*, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  // The driver's session gets the real window of the program, the front one first.
+  Window* window = shell->window(shell->context_.manifest.window.label);
+  if (!window && !shell->windows_.empty()) window = shell->windows_.front().get();
+  return window ? window->web_view() : nullptr;
+}
+
+}  // namespace lib

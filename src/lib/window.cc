@@ -1,0 +1,176 @@
+#include "lib/window.hh"
+
+#include <nlohmann/json.hpp>
+
+#include "lib/shell.hh"
+
+namespace lib {
+
+namespace {
+
+// The marker that tells the page it runs inside the program, and which window it is.
+std::string marker_script(const std::string& label) {
+  const nlohmann::json marker = {{"label", label}};
+  return "Object.defineProperty(window, '__LUMISORIA__', {value: Object.freeze(" + marker.dump(-1, ' ', true) +
+         "), configurable: false, writable: false});";
+}
+
+// Navigation stays within the program's own pages; frames may also hold blank, blob and data
+// documents (the print frame loads a blob), which cannot reach the bridge from another origin.
+bool is_allowed_address(const char* uri) {
+  if (!uri) return false;
+  const std::string_view address(uri);
+  const std::string own = std::string(Shell::origin) + "/";
+  return address.starts_with(own) || address.starts_with("about:") || address.starts_with("blob:" + own) ||
+         address.starts_with("data:");
+}
+
+}  // namespace
+
+Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts)
+    : shell_(shell), label_(label) {
+  window_ = GTK_WINDOW(gtk_application_window_new(shell.application()));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+  gtk_window_set_title(window_, entry.title.c_str());
+  gtk_window_set_default_size(window_, entry.width, entry.height);
+  GdkGeometry hints{};
+  hints.min_width = entry.min_width;
+  hints.min_height = entry.min_height;
+  gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::vector<std::string> all_scripts{marker_script(label)};
+  all_scripts.insert(all_scripts.end(), scripts.begin(), scripts.end());
+  for (const auto& source : all_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
+                                           "user-content-manager", content, "is-controlled-by-automation",
+                                           shell.is_automation() ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  gtk_widget_show(GTK_WIDGET(web_view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(on_create), nullptr);
+
+  const std::string page = std::string(Shell::origin) + "/" + entry.page;
+  webkit_web_view_load_uri(web_view_, page.c_str());
+  if (entry.visible) show();
+}
+
+Window::~Window() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
+  }
+}
+
+void Window::show() {
+  if (!window_) return;
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+}
+
+bool Window::is_visible() const { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+
+void Window::request_close() {
+  if (!window_) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  event->any.window = gdk_window ? GDK_WINDOW(g_object_ref(gdk_window)) : nullptr;
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  // A hidden window has no GDK window to receive the event; ask it directly.
+  if (!gdk_window && window_) {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window_, "delete-event", nullptr, &handled);
+    if (!handled && window_) destroy();
+  }
+}
+
+void Window::destroy() {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->shell_.report(*window, WindowEvent::close_requested);
+  // The page decides when it has taken over; otherwise the window closes.
+  return window->close_intercepted_ ? TRUE : FALSE;
+}
+
+void Window::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->shell_.report(*window, WindowEvent::destroyed);
+  g_signal_handlers_disconnect_by_data(window->window_, window);
+  g_signal_handlers_disconnect_by_data(window->web_view_, window);
+  window->window_ = nullptr;
+  window->web_view_ = nullptr;
+  window->shell_.forget(*window);
+}
+
+gboolean Window::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  const bool moved = event->x != window->last_x_ || event->y != window->last_y_;
+  const bool resized = event->width != window->last_width_ || event->height != window->last_height_;
+  window->last_x_ = event->x;
+  window->last_y_ = event->y;
+  window->last_width_ = event->width;
+  window->last_height_ = event->height;
+  if (resized) window->shell_.report(*window, WindowEvent::resized);
+  if (moved) window->shell_.report(*window, WindowEvent::moved);
+  return FALSE;
+}
+
+gboolean Window::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->shell_.report(*window, WindowEvent::focus_gained);
+  return FALSE;
+}
+
+gboolean Window::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->shell_.report(*window, WindowEvent::focus_lost);
+  return FALSE;
+}
+
+void Window::on_scale(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->shell_.report(*window, WindowEvent::scale_changed);
+}
+
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (!is_allowed_address(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace lib

@@ -1,0 +1,63 @@
+// A shell window: one GTK window holding one web view, known by its label.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/context.hh"
+
+namespace lib {
+
+/// The events a window reports to the shell's window-event handler.
+enum class WindowEvent { resized, moved, close_requested, destroyed, focus_gained, focus_lost, scale_changed, theme_changed, files_dropped };
+
+class Shell;
+
+/// A window made from a window entry, with its web view; lives until GTK destroys it.
+class Window {
+public:
+  Window(Shell& shell, const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* gtk() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+
+  /// Shows the window and gives it the focus.
+  void show();
+  bool is_visible() const;
+  /// Asks the window to close, as its close button would.
+  void request_close();
+  /// Destroys the window without asking its page.
+  void destroy();
+
+  /// Whether the page takes over close requests (then the shell only tells it).
+  void set_close_intercepted(bool intercepted) { close_intercepted_ = intercepted; }
+  bool is_close_intercepted() const { return close_intercepted_; }
+
+private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_scale(GObject*, GParamSpec*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
+
+  Shell& shell_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  int last_x_ = G_MININT, last_y_ = G_MININT, last_width_ = -1, last_height_ = -1;
+  bool close_intercepted_ = false;
+};
+
+}  // namespace lib

@@ -1,0 +1,11 @@
+// The desktop's appearance settings.
+#pragma once
+
+namespace lib {
+class Shell;
+}
+
+namespace window::appearance::platform {
+/// Starts watching the desktop's accent colour.
+void watch_accent(lib::Shell& shell);
+}  // namespace window::appearance::platform
