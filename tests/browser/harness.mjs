@@ -1,0 +1,63 @@
+// Serves the web build on loopback and opens it in Debian's Chromium through playwright-core.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { extname, join, normalize, resolve } from "node:path";
+import { chromium } from "playwright-core";
+
+const dist = resolve(import.meta.dirname, "../../dist");
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".json": "application/json",
+  ".ttf": "font/ttf",
+};
+
+/// The Chromium on the search path (or in LUMISORIA_CHROMIUM).
+export function chromiumPath() {
+  if (process.env.LUMISORIA_CHROMIUM) return process.env.LUMISORIA_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("which", [name], { encoding: "utf8" }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error("no chromium on the search path");
+}
+
+/// Serves dist/ as a static site; unknown paths get the page, as in the program.
+export async function serveBuild() {
+  const server = createServer(async (request, reply) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = normalize(join(dist, path === "/" ? "index.html" : path));
+    let body;
+    let type = types[extname(file)] ?? "application/octet-stream";
+    try {
+      if (!file.startsWith(dist)) throw new Error("outside");
+      body = await readFile(file);
+    } catch {
+      body = await readFile(join(dist, "index.html"));
+      type = types[".html"];
+    }
+    reply.writeHead(200, { "content-type": type });
+    reply.end(body);
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
+}
+
+/// Launches Chromium headless; playwright passes the sandbox flag itself.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
