@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
+
+#include <glib.h>
 
 namespace error {
 
@@ -32,6 +35,13 @@ public:
 private:
   std::variant<T, Error> state_;
 };
+
+/// The failure of a GLib or GTK call, with its message.
+Error from_glib(const GError* failure);
+/// An input/output failure, with its display text.
+Error from_system(const std::system_error& failure);
+/// A lock left broken by a task that failed while holding it.
+Error poisoned_lock();
 
 /// The empty success of operations that return nothing.
 struct Done {};

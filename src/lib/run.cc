@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/menu/menu.hh"
+#include "app/quit/quit.hh"
+#include "gtk_main.hh"
 #include "app/update/update.hh"
 #include "dev/dev.hh"
 #include "file/new/new.hh"
@@ -116,7 +118,7 @@ void relaunch(const std::string& executable, int argc, char** argv) {
 
 }  // namespace
 
-void run(int argc, char** argv) {
+void run(int argc, char** argv, ExtraCommands extra) {
   const std::string executable = own_executable();
   Context context = context_or_exit(inner);
 
@@ -143,7 +145,14 @@ void run(int argc, char** argv) {
     shell.states().manage(std::make_shared<FileDialogs>());
     window::state::plugin(shell);
 
+    bridge::Dispatcher& commands = shell.dispatcher();
+    window::documents::register_commands(commands);
+    file::new_window::register_commands(commands);
+    app::quit::register_commands(commands);
+    if (extra) extra(commands);
+
     status = shell.run(argc, argv);
+    gtk_main::close();
     if (auto documents = shell.states().find<window::documents::Documents>()) {
       std::lock_guard lock(documents->lock);
       relaunch_wanted = documents->relaunch;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/bridge/events.hh"
+#include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
 
 namespace lib {
@@ -141,6 +143,37 @@ std::vector<std::string> Shell::labels() const {
 
 void Shell::report(Window& window, WindowEvent event) {
   if (handlers_.window_event) handlers_.window_event(*this, window, event);
+  // The page hears its own window's events through the event channel.
+  const std::string& label = window.label();
+  GtkWindow* gtk = window.gtk();
+  switch (event) {
+    case WindowEvent::close_requested:
+      if (window.is_close_intercepted()) bridge::emit_to(*this, label, "close-requested", bridge::Json::object());
+      break;
+    case WindowEvent::resized: {
+      int width = 0, height = 0;
+      gtk_window_get_size(gtk, &width, &height);
+      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk));
+      bridge::emit_to(*this, label, "resized", {{"width", width * scale}, {"height", height * scale}});
+      break;
+    }
+    case WindowEvent::moved: {
+      int x = 0, y = 0;
+      gtk_window_get_position(gtk, &x, &y);
+      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk));
+      bridge::emit_to(*this, label, "moved", {{"x", x * scale}, {"y", y * scale}});
+      break;
+    }
+    case WindowEvent::scale_changed:
+      bridge::emit_to(*this, label, "scale-changed", {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(gtk))}});
+      break;
+    case WindowEvent::focus_gained:
+    case WindowEvent::focus_lost:
+      bridge::emit_to(*this, label, "focus", {{"focused", event == WindowEvent::focus_gained}});
+      break;
+    default:
+      break;
+  }
 }
 
 void Shell::forget(Window& window) {
@@ -157,7 +190,11 @@ void Shell::forget(Window& window) {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  if (shell->handlers_.serve_request && shell->handlers_.serve_request(*shell, request)) return;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && std::string_view(path).starts_with(bridge::command_prefix)) {
+    bridge::serve(*shell, request);
+    return;
+  }
   shell->serve_resource(request);
 }
 

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include "error.hh"
+#include "lib/bridge/dispatcher.hh"
 #include "lib/context.hh"
 #include "lib/states.hh"
 #include "lib/window.hh"
@@ -27,8 +28,6 @@ struct Handlers {
   std::function<void(class Shell&, Window&, WindowEvent)> window_event;
   /// Called when another launch hands its arguments and working folder over.
   std::function<void(class Shell&, const std::vector<std::string>&, const std::string&)> second_launch;
-  /// Serves a request to the program's own scheme that is not a resource (the command bridge).
-  std::function<bool(class Shell&, WebKitURISchemeRequest*)> serve_request;
 };
 
 /// The shell of this process; there is exactly one.
@@ -47,6 +46,8 @@ public:
 
   const Context& context() const { return context_; }
   States& states() { return states_; }
+  /// The command table of the bridge.
+  bridge::Dispatcher& dispatcher() { return dispatcher_; }
   GtkApplication* application() const { return app_; }
   WebKitWebContext* web_context() const { return web_context_; }
   bool is_automation() const { return automation_; }
@@ -85,6 +86,7 @@ private:
   Handlers handlers_;
   bool automation_;
   States states_;
+  bridge::Dispatcher dispatcher_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<Window>> windows_;

@@ -66,6 +66,7 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_gone), this);
 
   const std::string page = std::string(Shell::origin) + "/" + entry.page;
   webkit_web_view_load_uri(web_view_, page.c_str());
@@ -169,6 +170,11 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     }
   }
   return FALSE;
+}
+
+void Window::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // A page that is gone cannot answer a close request, so the window closes without asking.
+  static_cast<Window*>(self)->close_intercepted_ = false;
 }
 
 GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

@@ -11,6 +11,8 @@ import WebDriver from "webdriver";
 const root = resolve(import.meta.dirname, "../..");
 /// The program built by CMake.
 export const builtProgram = process.env.LUMISORIA_BINARY ?? join(root, "build", "lumisoria");
+/// The program with test-only commands (probe_raw, probe_echo, probe_wait, probe_fail, probe_label).
+export const probeProgram = join(root, "build", "lumisoria_probe");
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -46,13 +48,13 @@ async function driverReady(port) {
 }
 
 /// Starts the program; `copy` runs a copy of the binary from a folder that holds nothing else.
-export async function startProgram({ args = [], env = {}, copy = false } = {}) {
+export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram } = {}) {
   const home = mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
   for (const folder of ["config", "data", "cache", "run", "work"]) mkdirSync(join(home, folder), { recursive: true });
-  let binary = builtProgram;
+  let binary = program;
   if (copy) {
     binary = join(home, "work", "lumisoria");
-    copyFileSync(builtProgram, binary);
+    copyFileSync(program, binary);
     execFileSync("chmod", ["+x", binary]);
   }
   const programEnv = {
@@ -103,6 +105,22 @@ export async function startProgram({ args = [], env = {}, copy = false } = {}) {
       rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+/// Sends a command the way the page does, from the page; gives {status, type, value}.
+export function command(program, name, args = {}, { body, headers } = {}) {
+  return program.run(
+    `const [name, args, body, headers] = arguments;
+     const options = body == null
+       ? { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(args) }
+       : { method: "POST", headers: { "content-type": "application/octet-stream", ...headers }, body: new Uint8Array(body) };
+     return fetch("lumisoria://app/__cmd/" + encodeURIComponent(name), options).then(async (reply) => {
+       const type = reply.headers.get("content-type");
+       const value = type.startsWith("application/json") ? await reply.json() : [...new Uint8Array(await reply.arrayBuffer())];
+       return { status: reply.status, type, value };
+     });`,
+    name, args, body, headers,
+  );
 }
 
 /// The ids of the visible X windows whose name matches exactly.

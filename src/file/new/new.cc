@@ -16,4 +16,11 @@ void prepare(lib::Window& window) {
   }, label, [](gpointer data) { delete static_cast<std::string*>(data); });
 }
 
+void register_commands(lib::bridge::Dispatcher& dispatcher) {
+  dispatcher.add_sync("show_window", [](lib::bridge::Call& call) -> lib::bridge::Outcome {
+    if (lib::Window* window = call.shell.window(call.label)) window->show();
+    return lib::bridge::Outcome::none();
+  });
+}
+
 }  // namespace file::new_window

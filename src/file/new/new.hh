@@ -3,7 +3,10 @@
 
 namespace lib {
 class Window;
+namespace bridge {
+class Dispatcher;
 }
+}  // namespace lib
 
 namespace file::new_window {
 
@@ -12,5 +15,8 @@ inline constexpr unsigned show_fail_safe_ms = 3000;
 
 /// Prepares a document window: menu bar, spelling, paint, and the fail-safe that shows it.
 void prepare(lib::Window& window);
+
+/// Registers `show_window`, with which a page that has mounted shows its window.
+void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace file::new_window

@@ -8,7 +8,10 @@
 
 namespace lib {
 class Shell;
+namespace bridge {
+class Dispatcher;
 }
+}  // namespace lib
 
 namespace window::documents {
 
@@ -28,6 +31,9 @@ struct Documents {
   bool quitting = false;
   bool relaunch = false;
 };
+
+/// Registers `take_opened_file`: the path waiting for the calling window, taken once.
+void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 /// A window asked to close.
 void closing(lib::Shell& shell, const std::string& label);

@@ -1,0 +1,92 @@
+#include "lib/bridge/dispatcher.hh"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include <glib.h>
+
+#include "lib/runtime.hh"
+
+namespace lib::bridge {
+
+namespace {
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Reply json_reply(int status, const Json& value) {
+  std::string text;
+  try {
+    text = value.dump();
+  } catch (const Json::exception& failure) {
+    // A value that cannot be written (text that is not UTF-8) is answered with the reason.
+    text = Json(std::string(failure.what())).dump(-1, ' ', true, Json::error_handler_t::replace);
+    status = status == 200 ? 500 : status;
+  }
+  return Reply{status, "application/json", text_bytes(text)};
+}
+
+void post_to_main_loop(std::function<void()> work) {
+  auto* held = new std::function<void()>(std::move(work));
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  }, held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace
+
+Reply reply_of(const Outcome& outcome) {
+  if (outcome.is_failure()) return json_reply(400, outcome.failure().value);
+  if (outcome.is_bytes()) return Reply{200, "application/octet-stream", outcome.bytes()};
+  return json_reply(200, outcome.json());
+}
+
+Outcome run_command(const Dispatcher::Command& command, Call& call) {
+  try {
+    return command(call);
+  } catch (const ArgumentFailure& failure) {
+    return Failure{Json(failure.message)};
+  } catch (const std::exception& failure) {
+    return Failure{Json(std::string(failure.what()))};
+  } catch (...) {
+    return Failure{Json("the command failed")};
+  }
+}
+
+Dispatcher::Dispatcher(Spawn spawn, Post post) : spawn_(std::move(spawn)), post_(std::move(post)) {}
+
+Dispatcher::Dispatcher()
+    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); }, post_to_main_loop) {}
+
+void Dispatcher::add(const std::string& name, Command command, bool is_async) {
+  if (!commands_.emplace(name, Entry{std::move(command), is_async}).second) {
+    throw std::logic_error("the command " + name + " is registered twice");
+  }
+}
+
+void Dispatcher::add_sync(const std::string& name, Command command) { add(name, std::move(command), false); }
+
+void Dispatcher::add_async(const std::string& name, Command command) { add(name, std::move(command), true); }
+
+void Dispatcher::dispatch(Shell& shell, Request request, Respond respond) const {
+  const auto found = commands_.find(request.name);
+  if (found == commands_.end()) {
+    respond(reply_of(Failure{Json("Command " + request.name + " not found")}));
+    return;
+  }
+  auto call = std::make_shared<Call>(Call{shell, request.label,
+                                          Args(request.name, std::move(request.args), std::move(request.body),
+                                               std::move(request.headers))});
+  const Command& command = found->second.command;
+  if (!found->second.is_async) {
+    respond(reply_of(run_command(command, *call)));
+    return;
+  }
+  spawn_([this, call, &command, respond = std::move(respond)]() mutable {
+    auto reply = std::make_shared<Reply>(reply_of(run_command(command, *call)));
+    post_([reply, respond = std::move(respond)] { respond(std::move(*reply)); });
+  });
+}
+
+}  // namespace lib::bridge

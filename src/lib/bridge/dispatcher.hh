@@ -1,0 +1,70 @@
+// The table of named commands, and the dispatch of one request to its command.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "lib/bridge/command.hh"
+
+namespace lib::bridge {
+
+/// One reply as it goes back to the page.
+struct Reply {
+  int status = 200;
+  std::string mime;
+  Bytes body;
+};
+
+/// A request as the transport received it.
+struct Request {
+  std::string name;
+  std::string label;
+  Json args;  ///< the JSON object of arguments (null for raw-body requests)
+  Bytes body;
+  std::map<std::string, std::string> headers;
+};
+
+/// Turns an outcome into the reply the page receives.
+Reply reply_of(const Outcome& outcome);
+
+/// The command table; every request is answered exactly once.
+class Dispatcher {
+public:
+  using Command = std::function<Outcome(Call&)>;
+  using Respond = std::function<void(Reply)>;
+  /// Hands work to another thread; the default is the runtime's workers.
+  using Spawn = std::function<void(std::function<void()>)>;
+  /// Brings a finished asynchronous reply back to the main thread.
+  using Post = std::function<void(std::function<void()>)>;
+
+  Dispatcher(Spawn spawn, Post post);
+  /// A dispatcher on the process's runtime and GLib's main loop.
+  Dispatcher();
+
+  /// Registers a command that runs at once on the main thread; a name can be registered once.
+  void add_sync(const std::string& name, Command command);
+  /// Registers a command that runs as a task of the runtime.
+  void add_async(const std::string& name, Command command);
+  bool has(const std::string& name) const { return commands_.contains(name); }
+
+  /// Dispatches one request; `respond` is called exactly once, on the calling thread for
+  /// synchronous commands and failures of the request, through `post` for asynchronous ones.
+  void dispatch(Shell& shell, Request request, Respond respond) const;
+
+private:
+  struct Entry {
+    Command command;
+    bool is_async;
+  };
+  void add(const std::string& name, Command command, bool is_async);
+
+  std::map<std::string, Entry> commands_;
+  Spawn spawn_;
+  Post post_;
+};
+
+/// Runs a command, turning an argument failure or an escaped exception into its reply.
+Outcome run_command(const Dispatcher::Command& command, Call& call);
+
+}  // namespace lib::bridge

@@ -1,0 +1,120 @@
+#include "lib/bridge/transport.hh"
+
+#include <libsoup/soup.h>
+
+#include "lib/bridge/dispatcher.hh"
+#include "lib/bridge/shell_operations.hh"
+#include "lib/gobject_ptr.hh"
+#include "lib/resources.hh"
+#include "lib/shell.hh"
+
+namespace lib::bridge {
+
+namespace {
+
+Bytes read_body(WebKitURISchemeRequest* request) {
+  Bytes body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  std::uint8_t chunk[65536];
+  while (true) {
+    const gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (read <= 0) break;
+    body.insert(body.end(), chunk, chunk + read);
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+std::map<std::string, std::string> read_headers(WebKitURISchemeRequest* request) {
+  std::map<std::string, std::string> headers;
+  SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+  if (!soup) return headers;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, soup);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) {
+    std::string key(name);
+    for (auto& c : key) c = static_cast<char>(g_ascii_tolower(c));
+    headers[key] = value;
+  }
+  return headers;
+}
+
+void finish(WebKitURISchemeRequest* request, Reply reply) {
+  auto* copy = new Bytes(std::move(reply.body));
+  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Content-Type", reply.mime.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+void refuse(WebKitURISchemeRequest* request, int status, const std::string& why) {
+  finish(request, Reply{status, "application/json", [&] {
+                          const std::string text = Json(why).dump();
+                          return Bytes(text.begin(), text.end());
+                        }()});
+}
+
+}  // namespace
+
+bool is_own_origin(const std::optional<std::string>& origin) { return !origin || *origin == Shell::origin; }
+
+void serve(Shell& shell, WebKitURISchemeRequest* request) {
+  auto headers = read_headers(request);
+  const auto origin = headers.contains("origin") ? std::optional<std::string>(headers["origin"]) : std::nullopt;
+  Window* window = shell.window_of(webkit_uri_scheme_request_get_web_view(request));
+  // Only the program's own pages may run commands; a frame of another origin runs nothing.
+  if (!window || !is_own_origin(origin)) {
+    refuse(request, 403, "This page may not call the program.");
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (!method || std::string_view(method) != "POST") {
+    refuse(request, 405, "Commands are sent with POST.");
+    return;
+  }
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  Request call;
+  call.name = decode_path(std::string_view(path).substr(std::string_view(command_prefix).size()));
+  call.label = window->label();
+  call.body = read_body(request);
+  const auto type = headers.find("content-type");
+  const bool is_json = type == headers.end() || type->second.starts_with("application/json") || type->second.starts_with("text/plain");
+  if (is_json) {
+    if (call.body.empty()) {
+      call.args = Json::object();
+    } else {
+      call.args = Json::parse(call.body.begin(), call.body.end(), nullptr, false);
+      if (call.args.is_discarded()) {
+        refuse(request, 400, "The arguments of " + call.name + " are not valid JSON.");
+        return;
+      }
+    }
+    call.body.clear();
+  }
+  call.headers = std::move(headers);
+
+  g_object_ref(request);
+  auto respond = [request](Reply reply) {
+    finish(request, std::move(reply));
+    g_object_unref(request);
+  };
+  if (call.name.starts_with("plugin:")) {
+    respond(reply_of(run_shell_operation(shell, call)));
+    return;
+  }
+  shell.dispatcher().dispatch(shell, std::move(call), respond);
+}
+
+}  // namespace lib::bridge

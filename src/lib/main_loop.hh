@@ -1,0 +1,15 @@
+// Running work on the GTK main thread from anywhere.
+#pragma once
+
+#include <functional>
+
+namespace lib {
+
+/// Whether the calling thread is the main thread (the owner of the default main context).
+bool is_main_thread();
+/// Runs the work on the main thread: at once when called there, otherwise posted without waiting.
+void on_main_loop(std::function<void()> work);
+/// Posts the work to the main loop, also from the main thread; it runs after the current event.
+void post_to_main_loop(std::function<void()> work);
+
+}  // namespace lib

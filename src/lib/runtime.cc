@@ -1,0 +1,55 @@
+#include "lib/runtime.hh"
+
+#include <algorithm>
+
+namespace lib {
+
+ThreadPool::ThreadPool(unsigned threads) {
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void ThreadPool::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  ready_.notify_one();
+}
+
+void ThreadPool::work() {
+  while (true) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (stopping_) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+namespace {
+unsigned worker_count() { return std::max(4u, std::thread::hardware_concurrency()); }
+}  // namespace
+
+// The blocking pool is large: its threads mostly wait on disks, the network or sleeps.
+Runtime::Runtime() : workers_(worker_count()), blocking_(64) {}
+
+Runtime& Runtime::instance() {
+  // Never destroyed: worker threads may still run while static destructors do.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+}  // namespace lib

@@ -1,0 +1,105 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+async function started(t) {
+  const program = await startProgram({ program: probeProgram });
+  t.after(() => program.stop());
+  await waitFor("the page", () => program.run("return document.readyState === 'complete'"));
+  return program;
+}
+
+test("raw bodies and headers arrive unchanged, raw replies come back as bytes", async (t) => {
+  const program = await started(t);
+  const result = await program.run(`
+    const body = new Uint8Array(1024 * 1024);
+    for (let i = 0; i < body.length; i++) body[i] = (i * 7 + 3) & 255;
+    let sum = 0n;
+    for (const byte of body) sum = (sum * 31n + BigInt(byte)) & 0xffffffffffffffffn;
+    const path = encodeURIComponent("/tmp/a b/ü.bin");
+    const raw = await fetch("lumisoria://app/__cmd/probe_raw", {
+      method: "POST", headers: { "content-type": "application/octet-stream", path, expected: "0" }, body,
+    }).then((r) => r.json());
+    const echoed = await fetch("lumisoria://app/__cmd/probe_echo", {
+      method: "POST", headers: { "content-type": "application/octet-stream" }, body: body.subarray(0, 300000),
+    }).then((r) => r.arrayBuffer());
+    const same = echoed.byteLength === 300000 && new Uint8Array(echoed).every((b, i) => b === body[i]);
+    return { raw, sum: sum.toString(), path, same, isBuffer: echoed instanceof ArrayBuffer };`);
+  assert.equal(result.raw.size, 1024 * 1024);
+  assert.equal(BigInt(result.raw.sum).toString(), result.sum);
+  assert.equal(result.raw.path, result.path);
+  assert.equal(result.raw.expected, "0");
+  assert.ok(result.isBuffer && result.same);
+});
+
+test("replies to concurrent asynchronous commands reach their own promises, out of order", async (t) => {
+  const program = await started(t);
+  const result = await program.run(`
+    const finished = [];
+    const send = (ms, value) => fetch("lumisoria://app/__cmd/probe_wait", {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ ms, value }),
+    }).then((r) => r.json()).then((v) => { finished.push(v); return v; });
+    const values = await Promise.all([send(600, "slow"), send(10, "fast"), send(300, { middle: 1 })]);
+    return { values, finished };`);
+  assert.deepEqual(result.values, ["slow", "fast", { middle: 1 }]);
+  assert.deepEqual(result.finished, ["fast", { middle: 1 }, "slow"]);
+});
+
+test("failures arrive as JSON values: Error strings, FileError objects and the bridge's texts", async (t) => {
+  const program = await started(t);
+  assert.deepEqual(await command(program, "probe_fail", { file: true }), { status: 400, type: "application/json", value: { kind: "changed" } });
+  assert.deepEqual((await command(program, "probe_fail", { file: false })).value, "plain failure");
+  assert.deepEqual((await command(program, "probe_failx")).value, "Command probe_failx not found");
+  assert.deepEqual((await command(program, "probe_fail", {})).value, "command probe_fail missing required key file");
+  assert.deepEqual((await command(program, "probe_label")).value, "main");
+});
+
+test("a subframe of another origin cannot run commands", async (t) => {
+  const program = await started(t);
+  const before = (await command(program, "plugin:window|title")).value;
+  await program.run(`
+    const attack = "fetch('lumisoria://app/__cmd/plugin%3Awindow%7Cset_title', {method: 'POST', body: JSON.stringify({title: 'taken over'})})" +
+      ".then(() => parent.postMessage('sent', '*'), () => parent.postMessage('sent', '*'))";
+    const sandboxed = document.createElement("iframe");
+    sandboxed.setAttribute("sandbox", "allow-scripts");
+    sandboxed.srcdoc = "<script>" + attack + "<" + "/script>";
+    const data = document.createElement("iframe");
+    data.src = "data:text/html," + encodeURIComponent("<script>" + attack + "<" + "/script>");
+    window.__sent = 0;
+    window.addEventListener("message", () => window.__sent++);
+    document.body.append(sandboxed, data);`);
+  await waitFor("both frames to try", () => program.run("return window.__sent === 2"));
+  assert.equal((await command(program, "plugin:window|title")).value, before);
+  assert.equal(visibleWindows("taken over").length, 0);
+});
+
+test("a window sets its native title, and a close answered no keeps it while yes destroys it", async (t) => {
+  const program = await started(t);
+  assert.equal((await command(program, "plugin:window|set_title", { title: "Chapter One.md" })).status, 200);
+  await waitFor("the native title", () => visibleWindows("Chapter One.md").length === 1);
+
+  await program.run(`
+    window.__asked = 0;
+    window.__answer = false;
+    window.__lumisoriaEvent = (name) => {
+      if (name !== "close-requested") return;
+      window.__asked++;
+      const next = window.__answer ? "plugin:window|destroy" : "close_cancelled";
+      fetch("lumisoria://app/__cmd/" + encodeURIComponent(next), { method: "POST", body: "{}" });
+    };`);
+  assert.equal((await command(program, "plugin:event|listen", { event: "close-requested" })).status, 200);
+  await command(program, "plugin:window|close");
+  await waitFor("the close request", () => program.run("return window.__asked === 1"));
+  assert.equal(visibleWindows("Chapter One.md").length, 1, "a refused close keeps the window");
+
+  await program.run("window.__answer = true;");
+  await command(program, "plugin:window|close").catch(() => {});
+  await waitFor("the window to go", () => visibleWindows("Chapter One.md").length === 0);
+});
+
+test("operations outside the grants are refused", async (t) => {
+  const program = await started(t);
+  assert.match((await command(program, "plugin:window|set_size", { width: 10, height: 10 })).value, /not allowed/);
+  assert.match((await command(program, "plugin:event|emit", { event: "menu" })).value, /not allowed/);
+  assert.match((await command(program, "plugin:updater|check")).value, /not allowed/);
+});

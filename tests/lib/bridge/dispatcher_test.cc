@@ -1,0 +1,147 @@
+#include "lib/bridge/dispatcher.hh"
+
+#include <deque>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lib::bridge::Bytes;
+using lib::bridge::Call;
+using lib::bridge::Dispatcher;
+using lib::bridge::Failure;
+using lib::bridge::Json;
+using lib::bridge::Outcome;
+using lib::bridge::Reply;
+using lib::bridge::Request;
+
+// A dispatcher whose "threads" are queues the test runs by hand, so order is under control.
+struct Harness {
+  std::deque<std::function<void()>> spawned;
+  std::deque<std::function<void()>> posted;
+  Dispatcher dispatcher{[this](std::function<void()> task) { spawned.push_back(std::move(task)); },
+                        [this](std::function<void()> task) { posted.push_back(std::move(task)); }};
+  lib::Shell* shell = nullptr;  // commands under test never touch it
+
+  std::vector<Reply> replies;
+  void send(const std::string& name, Json args = Json::object()) {
+    dispatcher.dispatch(*shell, Request{name, "main", std::move(args), {}, {}},
+                        [this](Reply reply) { replies.push_back(std::move(reply)); });
+  }
+  static std::string text(const Reply& reply) { return std::string(reply.body.begin(), reply.body.end()); }
+};
+
+Harness& with_read_file(Harness& harness) {
+  harness.dispatcher.add_async("read_file", [](Call& call) -> Outcome {
+    return Json{{"path", call.args.required<std::string>("path")}};
+  });
+  harness.dispatcher.add_async("write_file", [](Call& call) -> Outcome {
+    const auto expected = call.args.optional<std::uint64_t>("expected");
+    return Json(expected ? Json(*expected) : Json("no stamp check"));
+  });
+  return harness;
+}
+
+TEST(Dispatcher, AnswersTheBridgeFailureTexts) {
+  Harness harness;
+  with_read_file(harness);
+  struct Case {
+    const char* name;
+    Json args;
+    const char* reply;
+  } cases[] = {
+      {"read_filex", Json::object(), R"("Command read_filex not found")"},
+      {"Read_file", Json::object(), R"("Command Read_file not found")"},
+      {"read_file", Json::object(), R"("command read_file missing required key path")"},
+      {"read_file", Json{{"path", nullptr}}, R"("command read_file missing required key path")"},
+      {"read_file", Json{{"path", 42}}, R"("invalid args `path` for command `read_file`: expected a string, found the integer 42")"},
+      {"write_file", Json{{"expected", "soon"}}, R"("invalid args `expected` for command `write_file`: expected an unsigned integer, found a string")"},
+  };
+  for (const auto& c : cases) {
+    harness.replies.clear();
+    harness.send(c.name, c.args);
+    while (!harness.spawned.empty()) {
+      auto task = std::move(harness.spawned.front());
+      harness.spawned.pop_front();
+      task();
+    }
+    while (!harness.posted.empty()) {
+      auto task = std::move(harness.posted.front());
+      harness.posted.pop_front();
+      task();
+    }
+    ASSERT_EQ(harness.replies.size(), 1u) << c.name;
+    EXPECT_EQ(harness.replies[0].status, 400) << c.name;
+    EXPECT_EQ(Harness::text(harness.replies[0]), c.reply) << c.name;
+  }
+}
+
+TEST(Dispatcher, TreatsNullAndAbsentAlike) {
+  Harness harness;
+  with_read_file(harness);
+  for (const Json& args : {Json::object(), Json{{"expected", nullptr}}}) {
+    harness.send("write_file", args);
+    harness.spawned.front()();
+    harness.spawned.pop_front();
+    harness.posted.front()();
+    harness.posted.pop_front();
+  }
+  ASSERT_EQ(harness.replies.size(), 2u);
+  EXPECT_EQ(Harness::text(harness.replies[0]), R"("no stamp check")");
+  EXPECT_EQ(Harness::text(harness.replies[1]), R"("no stamp check")");
+}
+
+TEST(Dispatcher, SendsErrorsAsStringsAndFileErrorsAsObjects) {
+  Harness harness;
+  harness.dispatcher.add_sync("one_letter", [](Call&) -> Outcome { return error::Error("x"); });
+  harness.dispatcher.add_sync("empty", [](Call&) -> Outcome { return error::Error(""); });
+  harness.dispatcher.add_sync("changed", [](Call&) -> Outcome { return Failure{Json{{"kind", "changed"}}}; });
+  harness.dispatcher.add_sync("throws", [](Call&) -> Outcome { throw std::runtime_error("went wrong"); });
+  harness.dispatcher.add_sync("bytes", [](Call&) -> Outcome { return Bytes{1, 2, 3}; });
+  for (const char* name : {"one_letter", "empty", "changed", "throws", "bytes"}) harness.send(name);
+  ASSERT_EQ(harness.replies.size(), 5u);
+  EXPECT_EQ(Harness::text(harness.replies[0]), R"("x")");
+  EXPECT_EQ(Harness::text(harness.replies[1]), R"("")");
+  EXPECT_EQ(Harness::text(harness.replies[2]), R"({"kind":"changed"})");
+  EXPECT_EQ(Harness::text(harness.replies[3]), R"("went wrong")");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(harness.replies[i].mime, "application/json");
+  EXPECT_EQ(harness.replies[4].status, 200);
+  EXPECT_EQ(harness.replies[4].mime, "application/octet-stream");
+  EXPECT_EQ(harness.replies[4].body, (Bytes{1, 2, 3}));
+}
+
+TEST(Dispatcher, RunsSyncCommandsAtOnceAndAsyncOnesOnTheRuntime) {
+  Harness harness;
+  harness.dispatcher.add_sync("now", [](Call&) -> Outcome { return Json(1); });
+  harness.dispatcher.add_async("later", [](Call&) -> Outcome { return Json(2); });
+  harness.send("later");
+  harness.send("now");
+  ASSERT_EQ(harness.replies.size(), 1u);
+  EXPECT_EQ(Harness::text(harness.replies[0]), "1");
+  ASSERT_EQ(harness.spawned.size(), 1u);
+  harness.spawned.front()();
+  EXPECT_EQ(harness.replies.size(), 1u) << "an async reply comes back through the main loop";
+  harness.posted.front()();
+  ASSERT_EQ(harness.replies.size(), 2u);
+  EXPECT_EQ(Harness::text(harness.replies[1]), "2");
+}
+
+TEST(Dispatcher, RefusesANameRegisteredTwice) {
+  Harness harness;
+  harness.dispatcher.add_sync("take_opened_file", [](Call&) -> Outcome { return Outcome::none(); });
+  EXPECT_THROW(harness.dispatcher.add_async("take_opened_file", [](Call&) -> Outcome { return Outcome::none(); }),
+               std::logic_error);
+}
+
+TEST(Dispatcher, AnswersUnwritableTextWithTheSerialisersReason) {
+  Harness harness;
+  harness.dispatcher.add_sync("bad_text", [](Call&) -> Outcome { return Failure{Json{{"kind", "io"}, {"message", "\xff"}}}; });
+  harness.send("bad_text");
+  ASSERT_EQ(harness.replies.size(), 1u);
+  const auto reply = Json::parse(Harness::text(harness.replies[0]));
+  ASSERT_TRUE(reply.is_string());
+  EXPECT_NE(reply.get<std::string>().find("UTF-8"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "lib/bridge/events.hh"
+#include "lib/bridge/shell_operations.hh"
+#include "lib/bridge/transport.hh"
+#include "lib/context.hh"
+
+namespace {
+
+const lib::Grants& grants() {
+  static const lib::Context context = lib::inner();
+  return context.grants;
+}
+
+TEST(Grants, AllowTheDocumentWindowsTheirOperationsOnly) {
+  struct Case {
+    const char* label;
+    const char* operation;
+    bool allowed;
+  } cases[] = {
+      {"main", "window|set_title", true},       {"document-12", "window|set_title", true},
+      {"document-1", "window|set_fullscreen", true}, {"main", "window|close", true},
+      {"main", "window|destroy", true},         {"document-3", "dialog|open", true},
+      {"main", "dialog|save", true},            {"main", "dialog|message", true},
+      {"screenshot-1", "window|set_title", false}, {"screenshot-1", "dialog|open", false},
+      {"main", "window|set_size", false},       {"main", "window|set_position", false},
+      {"main", "window|set_min_size", false},   {"main", "window|hide", false},
+      {"document-2", "updater|download_and_install", false}, {"main", "updater|check", false},
+      {"main", "window-state|restore_state", false}, {"main", "window-state|filename", false},
+      {"mainx", "window|set_title", false},     {"document", "window|set_title", false},
+      {"main", "event|listen", true},
+  };
+  for (const auto& c : cases) {
+    const auto name = lib::bridge::parse_operation(std::string("plugin:") + c.operation);
+    ASSERT_TRUE(name.has_value()) << c.operation;
+    EXPECT_EQ(grants().allows(c.label, name->component, name->operation), c.allowed) << c.label << " " << c.operation;
+  }
+}
+
+TEST(Grants, CountNinetyOneOperations) {
+  std::size_t count = 0;
+  for (const auto& [component, operations] : grants().operations) count += operations.size();
+  EXPECT_EQ(count, 91u);
+}
+
+TEST(Grants, WithholdEventsToOtherWindowsFromPages) {
+  EXPECT_TRUE(lib::bridge::is_withheld({"event", "emit"}));
+  EXPECT_TRUE(lib::bridge::is_withheld({"event", "emit_to"}));
+  EXPECT_FALSE(lib::bridge::is_withheld({"event", "listen"}));
+}
+
+TEST(Bridge, ServesOnlyTheProgramsOwnOrigin) {
+  EXPECT_TRUE(lib::bridge::is_own_origin(std::nullopt));
+  EXPECT_TRUE(lib::bridge::is_own_origin("lumisoria://app"));
+  EXPECT_FALSE(lib::bridge::is_own_origin("null"));
+  EXPECT_FALSE(lib::bridge::is_own_origin("https://example.com"));
+  EXPECT_FALSE(lib::bridge::is_own_origin("lumisoria://app.evil"));
+}
+
+TEST(Bridge, WritesEventPayloadsAsJsonNeverAsSplicedText) {
+  const auto script = lib::bridge::event_script("open-file", "x\");alert(1);//\u2028.md");
+  EXPECT_EQ(script, R"(window.__lumisoriaEvent && window.__lumisoriaEvent("open-file", "x\");alert(1);//\u2028.md");)");
+}
+
+TEST(Bridge, ParsesOperationNames) {
+  const auto name = lib::bridge::parse_operation("plugin:window|set_title");
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(name->component, "window");
+  EXPECT_EQ(name->operation, "set_title");
+  EXPECT_FALSE(lib::bridge::parse_operation("window|set_title").has_value());
+  EXPECT_FALSE(lib::bridge::parse_operation("plugin:window").has_value());
+}
+
+}  // namespace
