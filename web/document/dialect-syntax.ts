@@ -1,0 +1,136 @@
+// The dialect's own rules besides tables: the frontmatter block, colour
+// spans [text]{color:red} and <u> underline.
+import { InlineContext, type BlockContext, type Line, type MarkdownConfig } from "@lezer/markdown";
+import { Tag, tags as t } from "@lezer/highlight";
+import { isFrontmatterClosing, isFrontmatterOpening } from "./frontmatter";
+import { decodePairValue, readPairs, writePairs } from "./pairs";
+import { paramsOf, setParam, spanRole, type Settings } from "./style-model";
+
+/// The highlight tag of underlined text.
+export const underlineTag: Tag = Tag.define();
+
+
+/// The frontmatter block: from offset 0, closed by "---" or "...", or running to the end.
+export const Frontmatter: MarkdownConfig = {
+  defineNodes: [{ name: "Frontmatter", block: true, style: t.meta }],
+  parseBlock: [
+    {
+      name: "Frontmatter",
+      parse(cx: BlockContext, line: Line) {
+        if (cx.lineStart !== 0 || !isFrontmatterOpening(line.text, cx.peekLine())) return false;
+        let to = line.text.length;
+        while (cx.nextLine()) {
+          to = cx.lineStart + line.text.length;
+          if (isFrontmatterClosing(line.text)) {
+            cx.nextLine();
+            break;
+          }
+        }
+        cx.addElement(cx.elt("Frontmatter", 0, to));
+        return true;
+      },
+      before: "LinkReference",
+    },
+  ],
+};
+
+/// Whether a text is valid colour-span settings: at least one pair, every pair accepted by the span role.
+export function isSpanSettings(text: string): boolean {
+  const pairs = readPairs(text);
+  if (!pairs || pairs.length === 0) return false;
+  const target: Settings = {};
+  return pairs.every(([key, raw]) => {
+    const value = raw === null ? null : decodePairValue(raw);
+    return value !== null && setParam(target, spanRole, key, value, "line");
+  });
+}
+
+/// The braces that follow a span's brackets, pairs in parameter order; empty for no settings.
+export function writeSpanSettings(settings: Settings): string {
+  const pairs = paramsOf(settings, spanRole, "line");
+  return pairs.length === 0 ? "" : `{${writePairs(pairs).join(" ")}}`;
+}
+
+/// A colour span around a text, or the text alone when the settings are empty.
+export function writeSpan(text: string, settings: Settings): string {
+  const braces = writeSpanSettings(settings);
+  return braces === "" ? text : `[${text}]${braces}`;
+}
+
+// The position after the brace that closes the one at `open`, or -1 (a line end ends the attempt).
+function closingBrace(cx: InlineContext, open: number): number {
+  let depth = 0;
+  for (let pos = open; pos < cx.end; pos++) {
+    const code = cx.char(pos);
+    if (code === 10 || code === 13) return -1;
+    if (code === 34) {
+      for (pos++; pos < cx.end && cx.char(pos) !== 34; pos++) {
+        const inner = cx.char(pos);
+        if (inner === 10 || inner === 13) return -1;
+        if (inner === 92) pos++;
+      }
+      if (pos >= cx.end) return -1;
+    } else if (code === 123) {
+      depth++;
+    } else if (code === 125 && --depth === 0) {
+      return pos + 1;
+    }
+  }
+  return -1;
+}
+
+/// Colour spans: `[text]{pairs}` with settings of the span role; anything else is left to the link rules.
+export const Span: MarkdownConfig = {
+  defineNodes: [
+    { name: "Span" },
+    { name: "SpanMark", style: t.processingInstruction },
+    { name: "SpanSettings", style: t.meta },
+  ],
+  parseInline: [
+    {
+      name: "Span",
+      parse(cx, next, pos) {
+        if (next !== 93 || cx.char(pos + 1) !== 123) return -1;
+        const link = cx.findOpeningDelimiter(InlineContext.linkStart);
+        const image = cx.findOpeningDelimiter(InlineContext.imageStart);
+        if (link === null || (image !== null && image > link)) return -1;
+        const end = closingBrace(cx, pos + 1);
+        if (end < 0 || !isSpanSettings(cx.slice(pos + 2, end - 1))) return -1;
+        const opener = cx.getDelimiterAt(link)!;
+        const content = cx.takeContent(link);
+        return cx.addElement(
+          cx.elt("Span", opener.from, end, [
+            cx.elt("SpanMark", opener.from, opener.to),
+            ...content,
+            cx.elt("SpanMark", pos, pos + 1),
+            cx.elt("SpanSettings", pos + 1, end),
+          ]),
+        );
+      },
+      before: "LinkEnd",
+    },
+  ],
+};
+
+const underlineDelimiter = { resolve: "Underline", mark: "UnderlineMark" };
+
+/// Underline: `<u>`…`</u>` in any case, paired like emphasis; unmatched tags stay text.
+export const Underline: MarkdownConfig = {
+  defineNodes: [
+    { name: "Underline", style: { "Underline/...": underlineTag } },
+    { name: "UnderlineMark", style: t.processingInstruction },
+  ],
+  parseInline: [
+    {
+      name: "Underline",
+      parse(cx, next, pos) {
+        if (next !== 60) return -1;
+        const tag = cx.slice(pos, pos + 4).toLowerCase();
+        if (tag.startsWith("<u>")) return cx.addDelimiter(underlineDelimiter, pos, pos + 3, true, false);
+        if (tag === "</u>") return cx.addDelimiter(underlineDelimiter, pos, pos + 4, false, true);
+        return -1;
+      },
+      before: "HTMLTag",
+    },
+  ],
+};
