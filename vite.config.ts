@@ -3,6 +3,8 @@ import { defineConfig } from "vite";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 import { execSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
+import JSON5 from "json5";
+import type { Plugin } from "vite";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -27,10 +29,26 @@ function buildInfo() {
   return { version: "1.0.0", made, commit };
 }
 
+// JSON5 files (the message catalogues) become plain JSON modules when the bundle is built, so a
+// file that does not parse fails the build instead of the program.
+function json5(): Plugin {
+  return {
+    name: "lumisoria-json5",
+    transform(code, id) {
+      if (!id.endsWith(".json5")) return null;
+      try {
+        return { code: `export default ${JSON.stringify(JSON5.parse(code))};`, map: null };
+      } catch (error) {
+        this.error(`${id} does not parse: ${error instanceof Error ? error.message : String(error)}`);
+      }
+    },
+  };
+}
+
 export default defineConfig({
   root: "web",
   base: "/",
-  plugins: [svelte()],
+  plugins: [json5(), svelte()],
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },

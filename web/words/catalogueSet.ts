@@ -1,7 +1,6 @@
-import JSON5 from "json5";
-import deText from "./de.json5?raw";
-import enText from "./en.json5?raw";
-import jaText from "./ja.json5?raw";
+import de from "./de.json5";
+import en from "./en.json5";
+import ja from "./ja.json5";
 
 /// A catalogue node: a text, or a record of nodes (its own name under "").
 export type WordNode = string | { [key: string]: WordNode };
@@ -12,21 +11,11 @@ export type Catalogue = { [key: string]: WordNode };
 /// The product name, the value of `{app}`.
 export const appName = "Lumisoria";
 
-// The build runs catalogues.mjs first, so a broken file never gets this far;
-// the message still names the file should it happen in development.
-function parse(file: string, text: string): Catalogue {
-  try {
-    return JSON5.parse(text) as Catalogue;
-  } catch (error) {
-    throw new Error(`${file}: ${error instanceof Error ? error.message : String(error)}`);
-  }
-}
-
 /// Language code to catalogue document, named after the catalogue files.
 export const catalogues: Readonly<Record<string, Catalogue>> = {
-  de: parse("de.json5", deText),
-  en: parse("en.json5", enText),
-  ja: parse("ja.json5", jaText),
+  de: de as Catalogue,
+  en: en as Catalogue,
+  ja: ja as Catalogue,
 };
 
 /// The interface languages: English first, then the others in code order.
