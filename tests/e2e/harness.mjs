@@ -126,7 +126,8 @@ export function command(program, name, args = {}, { body, headers } = {}) {
 /// The ids of the visible X windows whose name matches exactly.
 export function visibleWindows(name) {
   try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${name}$`], { encoding: "utf8" })
+    const pattern = name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${pattern}$`], { encoding: "utf8" })
       .split("\n")
       .filter(Boolean);
   } catch {

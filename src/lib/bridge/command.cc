@@ -19,6 +19,11 @@ Json Args::any(const std::string& key) const {
   return object_.at(key);
 }
 
+Json Args::value(const std::string& key) const {
+  if (!object_.is_object() || !object_.contains(key)) return nullptr;
+  return object_.at(key);
+}
+
 std::optional<std::string> Args::header(const std::string& name) const {
   const auto found = headers_.find(name);
   if (found == headers_.end()) return std::nullopt;

@@ -74,6 +74,8 @@ public:
   }
   /// Any JSON value under the key; null when it is null (absent is refused).
   Json any(const std::string& key) const;
+  /// Any JSON value under the key, null when it is absent.
+  Json value(const std::string& key) const;
 
   /// The raw request body of raw-body commands.
   const Bytes& body() const { return body_; }

@@ -1,5 +1,6 @@
 #include "lib/bridge/shell_operations.hh"
 
+#include "lib/bridge/dialogs.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 
@@ -118,16 +119,26 @@ bool is_withheld(const OperationName& name) {
   return name.component == "event" && (name.operation == "emit" || name.operation == "emit_to");
 }
 
-Outcome run_shell_operation(Shell& shell, const Request& request) {
+void run_shell_operation(Shell& shell, const Request& request, Dispatcher::Respond respond) {
   const auto name = parse_operation(request.name);
-  if (!name) return error::Error("Command " + request.name + " not found");
+  const auto fail = [&](const std::string& why) { respond(reply_of(Outcome(error::Error(why)))); };
+  if (!name) return fail("Command " + request.name + " not found");
   if (!shell.context().grants.allows(request.label, name->component, name->operation) || is_withheld(*name)) {
-    return error::Error(name->component + "." + name->operation + " not allowed for the window " + request.label);
+    return fail(name->component + "." + name->operation + " not allowed for the window " + request.label);
   }
   Window* window = shell.window(request.label);
-  if (!window) return error::Error("the window " + request.label + " is gone");
+  if (!window) return fail("the window " + request.label + " is gone");
   Call call{shell, request.label, Args(request.name, request.args, {}, request.headers)};
-  return run_command(
+  if (name->component == "dialog") {
+    try {
+      show_dialog(shell, request.label, name->operation, call.args, std::move(respond));
+    } catch (const ArgumentFailure& failure) {
+      // Nothing was shown, so the reply is still ours to give.
+      fail(failure.message);
+    }
+    return;
+  }
+  respond(reply_of(run_command(
       [&](Call& each) -> Outcome {
         if (name->component == "window") return window_operation(shell, *window, name->operation, each.args);
         if (name->component == "event") return event_operation(*window, name->operation, each.args);
@@ -139,7 +150,7 @@ Outcome run_shell_operation(Shell& shell, const Request& request) {
         }
         return error::Error(name->component + "." + name->operation + " is not available");
       },
-      call);
+      call)));
 }
 
 }  // namespace lib::bridge

@@ -111,7 +111,7 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
     g_object_unref(request);
   };
   if (call.name.starts_with("plugin:")) {
-    respond(reply_of(run_shell_operation(shell, call)));
+    run_shell_operation(shell, call, respond);
     return;
   }
   shell.dispatcher().dispatch(shell, std::move(call), respond);

@@ -1,0 +1,151 @@
+#include "lib/bridge/dialogs.hh"
+
+#include <memory>
+
+#include "lib/gobject_ptr.hh"
+#include "lib/shell.hh"
+
+namespace lib::bridge {
+
+namespace {
+
+// What a dialog needs when it answers; freed with the dialog.
+struct Pending {
+  Dispatcher::Respond respond;
+  std::vector<std::string> labels;  // by response id
+  bool multiple = false;
+};
+
+GtkMessageType message_type(const std::string& kind) {
+  if (kind == "error") return GTK_MESSAGE_ERROR;
+  if (kind == "warning") return GTK_MESSAGE_WARNING;
+  return GTK_MESSAGE_INFO;
+}
+
+void answer(Pending* pending, Json value) {
+  auto respond = std::move(pending->respond);
+  if (respond) respond(reply_of(Outcome(std::move(value))));
+}
+
+void on_message_response(GtkDialog* dialog, int response, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  Json pressed = nullptr;
+  if (response >= 0 && static_cast<std::size_t>(response) < pending->labels.size()) pressed = pending->labels[response];
+  answer(pending, pressed);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void on_file_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  Json chosen = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    Json paths = Json::array();
+    for (GSList* each = files; each; each = each->next) {
+      paths.push_back(static_cast<char*>(each->data));
+      g_free(each->data);
+    }
+    g_slist_free(files);
+    if (pending->multiple) chosen = paths;
+    else if (!paths.empty()) chosen = paths.front();
+  }
+  answer(pending, chosen);
+  g_object_unref(dialog);
+}
+
+void add_filters(GtkFileChooser* chooser, const Json& filters) {
+  if (!filters.is_array()) return;
+  for (const auto& each : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, each.value("name", std::string()).c_str());
+    for (const auto& extension : each.value("extensions", Json::array())) {
+      if (!extension.is_string()) continue;
+      // Extensions match in any letter case.
+      std::string pattern = "*.";
+      for (char c : extension.get<std::string>()) {
+        if (g_ascii_isalpha(c)) {
+          pattern += '[';
+          pattern += g_ascii_tolower(c);
+          pattern += g_ascii_toupper(c);
+          pattern += ']';
+        } else {
+          pattern += c;
+        }
+      }
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> message_buttons(const Json& buttons) {
+  std::vector<std::pair<std::string, std::string>> shown;
+  if (!buttons.is_object()) return {{"ok", "OK"}};
+  for (const char* key : {"yes", "no", "ok", "cancel"}) {
+    if (buttons.contains(key) && buttons[key].is_string()) shown.emplace_back(key, buttons[key].get<std::string>());
+  }
+  if (shown.empty()) shown.emplace_back("ok", "OK");
+  return shown;
+}
+
+void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args,
+                 Dispatcher::Respond respond) {
+  Window* window = shell.window(label);
+  GtkWindow* parent = window ? window->gtk() : nullptr;
+  // Every argument is read before anything is shown, so a refused one leaves the reply to the caller.
+  const std::string title = args.optional<std::string>("title").value_or("");
+  const std::string text = args.optional<std::string>("message").value_or("");
+  const std::string kind = args.optional<std::string>("kind").value_or("info");
+  const bool multiple = args.optional<bool>("multiple").value_or(false);
+  const auto default_path = args.optional<std::string>("defaultPath");
+  const Json filters = args.value("filters");
+  const auto shown = message_buttons(args.value("buttons"));
+  auto* pending = new Pending{std::move(respond), {}, false};
+  const auto free_pending = [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); };
+
+  if (operation == "message") {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               message_type(kind), GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    if (!text.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    // Each response id indexes the labels.
+    for (const auto& [key, text_label] : shown) {
+      pending->labels.push_back(text_label);
+      GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), text_label.c_str(), static_cast<int>(pending->labels.size() - 1));
+      gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), pending, free_pending, GConnectFlags(0));
+    gtk_widget_show(dialog);
+    return;
+  }
+
+  const bool saving = operation == "save";
+  if (!saving && operation != "open") {
+    answer(pending, Json(nullptr));
+    delete pending;
+    return;
+  }
+  pending->multiple = !saving && multiple;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), parent, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, pending->multiple);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  add_filters(chooser, filters);
+  if (const auto& path = default_path) {
+    GCharPtr folder(g_path_get_dirname(path->c_str()));
+    GCharPtr name(g_path_get_basename(path->c_str()));
+    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR) && std::string_view(folder.get()) != ".") {
+      gtk_file_chooser_set_current_folder(chooser, folder.get());
+    }
+    if (saving) gtk_file_chooser_set_current_name(chooser, name.get());
+    else if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, path->c_str());
+  }
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_file_response), pending, free_pending, GConnectFlags(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace lib::bridge
