@@ -13,7 +13,7 @@ test("the built page mounts its interface in a plain browser", async (t) => {
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(site.url);
-  await page.waitForSelector("#app main");
+  await page.waitForSelector("#app .app > .main", { state: "attached" });
   assert.deepEqual(failures, []);
   assert.equal(await page.title(), "Lumisoria");
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains("linux")));

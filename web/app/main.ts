@@ -1,8 +1,13 @@
-import { mount } from "svelte";
-import App from "../ui/App.svelte";
-import { platformClass, platformOf } from "./system";
+import platform from "../platform";
+import { services } from "./services";
+import { mountApp, startInterface, storedLanguageSetting } from "./start";
+import { platformName } from "./system";
 
-document.documentElement.classList.add(platformClass(platformOf(navigator.userAgent)));
-
-const target = document.getElementById("app");
-if (target) mount(App, { target });
+void startInterface({
+  platform,
+  services,
+  platformName,
+  root: document.documentElement,
+  languageSetting: storedLanguageSetting,
+  mount: () => mountApp(services),
+});

@@ -13,8 +13,12 @@ export function platformClass(platform: PlatformName): string {
   return platform === "macos" ? "mac" : platform;
 }
 
-/// Build information of this interface: product version, build time and revision.
-export const build: { version: string; made: string; commit: string } = __BUILD__;
+/// The platform this page runs on, fixed when the module loads.
+export const platformName: PlatformName = platformOf(typeof navigator === "undefined" ? "" : navigator.userAgent);
 
-/// The name that stands for `{app}` in catalogue messages.
-export const appName = "Lumisoria";
+/// Build information of this interface: product version, build time (YYMMDD-HHmmss) and revision.
+export const build: { readonly version: string; readonly made: string; readonly commit: string } = Object.freeze({
+  ...__BUILD__,
+});
+
+export { appName } from "../words/catalogueSet";

@@ -88,14 +88,15 @@ describe("tables", () => {
     const line = "> ".repeat(500) + "|---|---|x";
     const text = "| a |\n" + line;
     dialectParser.parse(text);
-    // The best of three runs, so a collection pause elsewhere does not count.
+    // The backtracking form needs seconds for two dozen markers and doubles with every two more, so a
+    // generous bound still catches it while a busy machine cannot make the test flaky.
     const times = [0, 1, 2].map(() => {
       const started = performance.now();
       expect(isTableDelimiterRow(line)).toBe(false);
       dialectParser.parse(text);
       return performance.now() - started;
     });
-    expect(Math.min(...times)).toBeLessThan(10);
+    expect(Math.min(...times)).toBeLessThan(250);
   });
 });
 

@@ -1,0 +1,88 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser, serveBuild } from "./harness.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+
+// The facade module alone, bundled for the browser, to ask it what the page would ask it.
+async function facadeBundle() {
+  const result = await build({
+    configFile: false,
+    root,
+    logLevel: "silent",
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: "web/platform/index.ts", formats: ["es"], fileName: "facade" },
+    },
+  });
+  return (Array.isArray(result) ? result[0] : result).output[0].code;
+}
+
+// Opens the built page in a plain tab, recording every request that would reach the program.
+async function openPlain(t) {
+  const [site, browser, facade] = await Promise.all([serveBuild(), launchBrowser(), facadeBundle()]);
+  t.after(async () => {
+    await browser.close();
+    await site.close();
+  });
+  const page = await browser.newPage();
+  const native = [];
+  const failures = [];
+  page.on("request", (request) => {
+    const address = request.url();
+    if (address.startsWith("lumisoria:") || address.includes("__cmd")) native.push(address);
+  });
+  page.on("pageerror", (error) => failures.push(error.message));
+  await page.route("**/__test/facade.js", (route) => route.fulfill({ body: facade, contentType: "text/javascript" }));
+  await page.goto(site.url);
+  await page.waitForSelector("#app .app > .main > .body", { state: "attached" });
+  return { page, native, failures };
+}
+
+test("the browser fallback mounts the interface without a native request", async (t) => {
+  const { page, native, failures } = await openPlain(t);
+  await page.waitForTimeout(300);
+  assert.deepEqual(failures, []);
+  assert.deepEqual(native, []);
+  assert.equal(await page.evaluate(() => typeof window.__LUMISORIA__), "undefined");
+  assert.ok(await page.evaluate(() => document.documentElement.classList.contains("linux")));
+});
+
+test("the browser facade reports full screen once, as false, and makes no native request", async (t) => {
+  const { page, native } = await openPlain(t);
+  const answer = await page.evaluate(async () => {
+    const { default: platform } = await import("/__test/facade.js");
+    const seen = [];
+    await platform.onFullscreen((value) => seen.push(value));
+    await platform.onFileOpen(() => seen.push("opened"));
+    await new Promise((done) => setTimeout(done, 200));
+    return { isApp: platform.isApp, seen, languages: await platform.systemLanguages() };
+  });
+  assert.deepEqual(answer.seen, [false]);
+  assert.equal(answer.isApp, false);
+  assert.deepEqual(answer.languages, await page.evaluate(() => [...navigator.languages]));
+  assert.deepEqual(native, []);
+});
+
+test("the page shows no context menu outside inputs and selections", async (t) => {
+  const { page } = await openPlain(t);
+  const shown = await page.evaluate(() => {
+    const input = document.createElement("input");
+    const area = document.createElement("textarea");
+    const editable = document.createElement("div");
+    editable.contentEditable = "true";
+    editable.append(document.createElement("span"));
+    const plain = document.createElement("p");
+    plain.textContent = "Some words";
+    document.body.append(input, area, editable, plain);
+    // dispatchEvent answers false when a listener prevented the menu.
+    const menu = (target) => target.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+    const before = { plain: menu(plain), body: menu(document.body), input: menu(input), area: menu(area), editable: menu(editable.firstChild) };
+    getSelection().selectAllChildren(plain);
+    return { ...before, selected: menu(plain) };
+  });
+  assert.deepEqual(shown, { plain: false, body: false, input: true, area: true, editable: true, selected: true });
+});

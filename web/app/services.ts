@@ -1,0 +1,104 @@
+import type { Point } from "../platform/types";
+
+/// Stops what a start function started.
+export type Stop = () => void;
+
+const none = () => undefined;
+const stopNothing = (): Stop => none;
+
+/// What the window store shows of itself to the interface root.
+export interface WindowView {
+  /// The custom properties of the window's layout, as an inline style text.
+  readonly styleVariables: string;
+  /// The window draws a title bar of its own.
+  readonly hasTitleBar: boolean;
+}
+
+/// The calls that the start of the interface and the interface root make into the stores and
+/// services of the window. Each member is the one place where its owner plugs in; until the
+/// owner exists the member does nothing.
+export interface StartServices {
+  /// The context that the mounted components find their stores in.
+  storeContext(): Map<unknown, unknown>;
+  /// Loads a screenshot platform's interface fonts; a font that fails is skipped.
+  loadShotFonts(platform: string): Promise<void>;
+  /// Registers the font faces that draw key symbols.
+  registerSymbolFonts(): void;
+  /// Starts the theme engine of the window.
+  startTheme(): Stop;
+  /// Starts keeping the native menus, view items and shortcuts in step.
+  startMenus(): Stop;
+  /// Starts the automatic switch between centred and flush layout.
+  startAutoCentered(): Stop;
+  /// Starts the terms-of-use check.
+  watchTerms(): Stop;
+  /// Takes the screenshot of a screenshot window.
+  shoot(): void;
+
+  document: {
+    start(): void;
+    watchRules(): Stop;
+    dropFiles(paths: string[], position: Point | null): void;
+    dragFiles(paths: string[] | null, position?: Point | null): void;
+    files: {
+      openGiven(path: string, isTaken: boolean): Promise<boolean>;
+      fileChanged(path: string): void;
+    };
+    images: { filesChanged(paths: string[]): void };
+    saving: { release(): Promise<boolean> };
+  };
+  window: {
+    view(): WindowView;
+    watchRules(): Stop;
+    setFullscreen(isFullscreen: boolean): void;
+    setSystemAccent(accent: string | null): void;
+  };
+  settings: {
+    readDocumentSettings(): void;
+    setNewRelease(release: unknown, options?: { isAsked?: boolean }): void;
+    startUpdate(): void;
+    setUpdateProgress(progress: unknown): void;
+  };
+  editor: {
+    applySetting(key: string, value: unknown): void;
+    layOutAnew(): void;
+  };
+  pageView: { readScreen(): void };
+}
+
+/// The services of this page; later parts of the interface replace their own members.
+export const services: StartServices = {
+  storeContext: () => new Map(),
+  loadShotFonts: async () => undefined,
+  registerSymbolFonts: none,
+  startTheme: stopNothing,
+  startMenus: stopNothing,
+  startAutoCentered: stopNothing,
+  watchTerms: stopNothing,
+  shoot: none,
+  document: {
+    start: none,
+    watchRules: stopNothing,
+    dropFiles: none,
+    dragFiles: none,
+    // Nothing can be opened yet, so no path is taken.
+    files: { openGiven: async () => false, fileChanged: none },
+    images: { filesChanged: none },
+    // With nothing to save the window may always close.
+    saving: { release: async () => true },
+  },
+  window: {
+    view: () => ({ styleVariables: "", hasTitleBar: false }),
+    watchRules: stopNothing,
+    setFullscreen: none,
+    setSystemAccent: none,
+  },
+  settings: {
+    readDocumentSettings: none,
+    setNewRelease: none,
+    startUpdate: none,
+    setUpdateProgress: none,
+  },
+  editor: { applySetting: none, layOutAnew: none },
+  pageView: { readScreen: none },
+};
