@@ -19,21 +19,21 @@ struct Error {
   Error(const char* text) : message(text) {}             // NOLINT
 };
 
-/// A value or an `Error`.
-template <typename T>
+/// A value or a failure (an `Error` unless another failure type is given).
+template <typename T, typename E = Error>
 class Result {
 public:
   Result(T value) : state_(std::move(value)) {}  // NOLINT: results convert from values
-  Result(Error failure) : state_(std::move(failure)) {}  // NOLINT
+  Result(E failure) : state_(std::move(failure)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() { return std::get<0>(state_); }
   const T& value() const { return std::get<0>(state_); }
-  const Error& error() const { return std::get<1>(state_); }
+  const E& error() const { return std::get<1>(state_); }
 
 private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 /// The failure of a GLib or GTK call, with its message.

@@ -1,0 +1,22 @@
+// Modification stamps, the path a write goes to, and the check that guards each write.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "file/save/file_error.hh"
+
+namespace file::save {
+
+/// The stamp of a file's metadata: whole seconds times 1000 plus the milliseconds of the rest.
+Stamp stamp_of(const struct stat& status);
+
+/// The path to write: the canonical form of `path`, or `path` itself when that cannot be made.
+std::string target(const std::string& path);
+
+/// Whether a write may go ahead: no `expected` stamp, an unreadable file, or an equal stamp.
+bool check(const std::string& path, std::optional<Stamp> expected);
+
+}  // namespace file::save
