@@ -1,25 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchBrowser, serveBuild } from "./harness.mjs";
+import { bundleModule, launchBrowser, serveBuild } from "./harness.mjs";
 
-const root = fileURLToPath(new URL("../../", import.meta.url));
-
-// The facade module alone, bundled for the browser, to ask it what the page would ask it.
-async function facadeBundle() {
-  const result = await build({
-    configFile: false,
-    root,
-    logLevel: "silent",
-    build: {
-      write: false,
-      minify: false,
-      lib: { entry: "web/platform/index.ts", formats: ["es"], fileName: "facade" },
-    },
-  });
-  return (Array.isArray(result) ? result[0] : result).output[0].code;
-}
+const facadeBundle = () => bundleModule("web/platform/index.ts", "facade");
 
 // Opens the built page in a plain tab, recording every request that would reach the program.
 async function openPlain(t) {

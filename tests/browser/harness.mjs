@@ -4,6 +4,7 @@ import { readFile } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium } from "playwright-core";
+import { build } from "vite";
 
 const dist = resolve(import.meta.dirname, "../../dist");
 const types = {
@@ -60,4 +61,21 @@ export async function launchBrowser() {
     headless: true,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
+}
+
+const root = resolve(import.meta.dirname, "../..");
+
+/// A module of the web side bundled alone for the browser, with the project's own plugins.
+export async function bundleModule(entry, fileName = "module") {
+  const result = await build({
+    configFile: join(root, "vite.config.ts"),
+    logLevel: "silent",
+    build: {
+      write: false,
+      emptyOutDir: false,
+      minify: false,
+      lib: { entry: join(root, entry), formats: ["es"], fileName },
+    },
+  });
+  return (Array.isArray(result) ? result[0] : result).output[0].code;
 }

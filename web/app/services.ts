@@ -1,4 +1,7 @@
 import type { Point } from "../platform/types";
+import { settingsStore } from "../settings/settings.svelte";
+import { windowStore } from "../ui/window.svelte";
+import { storeContext } from "./store.svelte";
 
 /// Stops what a start function started.
 export type Stop = () => void;
@@ -68,7 +71,12 @@ export interface StartServices {
 
 /// The services of this page; later parts of the interface replace their own members.
 export const services: StartServices = {
-  storeContext: () => new Map(),
+  storeContext: () => {
+    // The root's components find the window's stores made before they mount.
+    settingsStore.use();
+    windowStore.use();
+    return storeContext();
+  },
   loadShotFonts: async () => undefined,
   registerSymbolFonts: none,
   startTheme: stopNothing,
@@ -88,17 +96,18 @@ export const services: StartServices = {
     saving: { release: async () => true },
   },
   window: {
-    view: () => ({ styleVariables: "", hasTitleBar: false }),
-    watchRules: stopNothing,
-    setFullscreen: none,
-    setSystemAccent: none,
+    view: () => windowStore.use(),
+    watchRules: () => windowStore.use().watchRules(),
+    setFullscreen: (isFullscreen) => windowStore.use().setFullscreen(isFullscreen),
+    setSystemAccent: (accent) => windowStore.use().setSystemAccent(accent),
   },
   settings: {
-    readDocumentSettings: none,
+    readDocumentSettings: () => settingsStore.use().readDocumentSettings(),
     setNewRelease: none,
     startUpdate: none,
     setUpdateProgress: none,
   },
-  editor: { applySetting: none, layOutAnew: none },
+  // Until the editor store wraps it, a shared setting goes straight to the settings store.
+  editor: { applySetting: (key, value) => settingsStore.use().applySetting(key, value), layOutAnew: none },
   pageView: { readScreen: none },
 };

@@ -2,6 +2,10 @@ import { channelsOf } from "./colour";
 import type { Shell } from "./shell";
 import type { Platform, Scene } from "./types";
 import { windowMembers } from "./appWindow";
+import { fileDialogMembers } from "./fileDialogs";
+import { fileMembers } from "./files";
+import { createPdfPrinter, type PrintPage } from "./printFrame";
+import { DialogSlot, questionMembers, type ShowQuestion } from "./questions";
 
 /// The members that send one command each: member, command, argument keys in order, and
 /// whether a screenshot window skips it (it must change nothing that other windows share).
@@ -58,7 +62,7 @@ export type CommandMember = (typeof commandMembers)[number][0];
 export type EventMember = (typeof eventMembers)[number][0];
 
 /// What the app platform reads of the page apart from the shell.
-export interface AppEnvironment {
+export interface AppEnvironment extends PrintPage {
   navigator?: { pdfViewerEnabled?: boolean };
 }
 
@@ -91,6 +95,11 @@ export function createAppPlatform(shell: Shell, scene: Scene | null, environment
     ]),
   ) as unknown as Pick<Platform, EventMember>;
 
+  const files = fileMembers(shell);
+  const nativeQuestion: ShowQuestion = ({ title, text, kind, buttons }) =>
+    shell.invoke<string | null>("plugin:dialog|message", { title, message: text, kind, buttons });
+  const questions = questionMembers(new DialogSlot(), nativeQuestion);
+
   return {
     isApp: true,
     hasWindows: true,
@@ -109,5 +118,11 @@ export function createAppPlatform(shell: Shell, scene: Scene | null, environment
     setTitleBar: (colour, fading) =>
       isShot ? skip() : shell.invoke("set_title_bar", { ...channelsOf(colour), fading }),
     ...windowMembers(shell, scene),
+    ...files,
+    ...questions,
+    ...fileDialogMembers(shell, { ...files, askToOverwrite: questions.askToOverwrite }),
+    printPdf: createPdfPrinter(environment),
+    // The desktop's own copy already carries text and HTML here.
+    writeClipboard: async () => undefined,
   };
 }

@@ -1,11 +1,12 @@
 import { commandMembers, eventMembers, type CommandMember, type EventMember } from "./app";
+import { browserFileMembers, type FilePage } from "./browserFiles";
 import type { Platform, Unlisten } from "./types";
 
 /// What the browser platform uses of the page; injected so that it can be tested.
-export interface BrowserEnvironment {
+export interface BrowserEnvironment extends FilePage {
   navigator?: { languages?: readonly string[]; pdfViewerEnabled?: boolean };
   location?: { search: string };
-  document?: { title: string };
+  document?: { title: string } & FilePage["document"];
   open?: (address: string, target: string, features: string) => unknown;
   print?: () => void;
 }
@@ -78,5 +79,6 @@ export function createBrowserPlatform(page: BrowserEnvironment): Platform {
     shrinkWindow: async () => null,
     resetNoteWindow: async () => null,
     restoreWindow: async () => null,
+    ...browserFileMembers(page),
   };
 }

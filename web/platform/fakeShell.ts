@@ -1,15 +1,17 @@
-import type { Shell } from "./shell";
+import type { RequestOptions, Shell } from "./shell";
 
-/// One request the fake shell received.
+/// One request the fake shell received; `options` only when a raw body or headers were given.
 export interface SentRequest {
   name: string;
   args: Record<string, unknown>;
+  options?: RequestOptions;
 }
 
 /// A shell that records requests, answers them from a table and lets tests raise events.
 export interface FakeShell extends Shell {
   sent: SentRequest[];
-  /// Answers per command name: a value, or a function of the arguments; a thrown value fails.
+  /// Answers per command name: a value, or a function of the arguments and options; a thrown
+  /// value fails.
   answers: Record<string, unknown>;
   emit(event: string, payload?: unknown): void;
   listeners(event: string): number;
@@ -21,10 +23,10 @@ export function fakeShell(answers: Record<string, unknown> = {}): FakeShell {
   const fake: FakeShell = {
     sent: [],
     answers,
-    async invoke<T>(name: string, args: Record<string, unknown> = {}) {
-      fake.sent.push({ name, args });
+    async invoke<T>(name: string, args: Record<string, unknown> = {}, options?: RequestOptions) {
+      fake.sent.push(options ? { name, args, options } : { name, args });
       const answer = fake.answers[name];
-      return (typeof answer === "function" ? await answer(args) : (answer ?? null)) as T;
+      return (typeof answer === "function" ? await answer(args, options) : (answer ?? null)) as T;
     },
     async listen(event, handler) {
       fake.sent.push({ name: "listen", args: { event } });

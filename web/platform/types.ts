@@ -49,8 +49,195 @@ export type DragHandler = (paths: string[] | null, position?: Point | null) => v
 /// Called when files are dropped on the window.
 export type DropHandler = (paths: string[], position: Point | null) => void;
 
+/// A failure of a file member: a native file error (`kind` "changed", "notText", "folder",
+/// "notEncodable" with `character`, "io" with `message`) or any other failure as "io".
+export interface FileError {
+  kind: string;
+  message?: string;
+  character?: string;
+}
+
+/// A text document read from disk (or picked in the browser, where it has no path or stamp).
+export interface DocumentRead {
+  path: string | null;
+  name: string;
+  text: string;
+  modified: number | null;
+  /// The file's encoding; absent in the browser, which reads UTF-8 only.
+  encoding?: string;
+}
+
+/// A file read as bytes; `modified` is absent for a file picked in the browser.
+export interface BytesRead {
+  path: string | null;
+  name: string;
+  bytes: Uint8Array;
+  modified?: number | null;
+}
+
+/// A picture and where it lies, relative to the bundle or the document's folder ("assets/…").
+export type Asset = [path: string, bytes: Uint8Array];
+
+/// A TextBundle read: its text file's contents, with the bundle's own path and name.
+export interface BundleRead extends DocumentRead {
+  images: Asset[];
+}
+
+/// What a TextBundle is made of when it is written.
+export interface BundleContents {
+  /// The text of "info.json".
+  info: string;
+  text: string;
+  images: Asset[];
+}
+
+/// A file picked in the open dialog, read as a bundle, as bytes or as text.
+export type PickedFile = DocumentRead | BytesRead | BundleRead;
+
+/// A picture chosen in the image dialog; the browser gives no path.
+export interface PickedImage {
+  name: string;
+  bytes: Uint8Array;
+  path?: string;
+}
+
+/// Where a save went; the browser downloads and knows neither path nor stamp.
+export interface Saved {
+  path: string | null;
+  name: string;
+  modified: number | null;
+}
+
+/// A save in a chosen format.
+export interface SavedWithFormat extends Saved {
+  extension: string;
+}
+
+/// A file format offered in the save dialog.
+export interface SaveFormat {
+  name: string;
+  extensions: string[];
+}
+
+/// The contents of a save in a format: bytes, or a TextBundle folder.
+export type Made = Uint8Array | ArrayBuffer | { bundle: BundleContents };
+
+/// Makes the contents of a save for the chosen extension and file name.
+export type MakeContents = (extension: string, name: string) => Made | Promise<Made>;
+
+/// The labels of a question's buttons; which keys are present decides the dialog's buttons.
+export type QuestionButtons = { ok: string; cancel?: string } | { yes: string; no: string; cancel: string };
+
+/// A choice shown in the in-page dialog; the dialog writes the user's choice into `selected`.
+export interface DialogChoice {
+  label: string;
+  options: string[];
+  selected: number;
+}
+
+/// What the in-page dialog is asked to show.
+export interface DialogRequest {
+  text: string;
+  title: string;
+  kind: "info" | "warning" | "error";
+  buttons: QuestionButtons;
+  choice?: DialogChoice;
+}
+
+/// The in-page dialog: shows a request and resolves with the pressed button's label, or null.
+export type AppDialog = (request: DialogRequest) => Promise<string | null | undefined>;
+
+/// The question of how large added pictures should be.
+export interface ImageSizeQuestion {
+  title: string;
+  text: string;
+  options: string[];
+  selected: number;
+}
+
+/// The answer to the question whether to save changes.
+export type SaveAnswer = "save" | "discard" | "cancel";
+
+/// The answer to the question whether to replace a file that loses formatting.
+export type ReplaceAnswer = "replace" | "markdown" | "cancel";
+
+/// The answer to the question how to keep pictures of a Markdown document.
+export type BundleAnswer = "textpack" | "markdown" | "cancel";
+
+/// The members that carry files between the page and the disk, and ask the user about them.
+export interface FileMembers {
+  /// Reads a text file.
+  readFile(path: string): Promise<DocumentRead>;
+  /// Writes a text file unless it changed since `expected`; the new stamp.
+  writeFile(path: string, text: string, expected: number | null, encoding?: string | null): Promise<number>;
+  /// Keeps a copy of a document under a name beside it.
+  keepCopy(path: string, name: string): Promise<void>;
+  /// Reads a file as bytes.
+  readBytes(path: string): Promise<BytesRead>;
+  /// Writes bytes unless the file changed since `expected`; the new stamp.
+  writeBytes(path: string, bytes: Uint8Array, expected: number | null): Promise<number>;
+  /// Reads a TextBundle folder with its pictures.
+  readBundle(path: string): Promise<BundleRead>;
+  /// Writes a TextBundle folder; the stamp of its text file.
+  writeBundle(path: string, bundle: BundleContents, expected: number | null, encoding?: string | null): Promise<number>;
+  /// The pictures already in the `assets` folder beside a Markdown file.
+  heldBeside(path: string): Promise<string[]>;
+  /// Writes pictures into the `assets` folder beside a Markdown file.
+  writeBeside(path: string, images: Asset[]): Promise<void>;
+  /// Downloads an address.
+  fetchUrl(url: string): Promise<Uint8Array>;
+  /// Lets the user pick a document (or a file of one of the given extensions, read as bytes).
+  pickFile(extensions?: string[]): Promise<PickedFile | null>;
+  /// Lets the user pick a document's path.
+  pickPath(extensions?: string[]): Promise<string | null>;
+  /// Lets the user pick pictures.
+  pickImages(): Promise<PickedImage[]>;
+  /// Saves a Markdown text under a name the user chooses.
+  saveAs(text: string, name: string, directory?: string | null): Promise<Saved | null>;
+  /// Saves in a format the user chooses, with contents made for it.
+  saveWithFormat(
+    title: string,
+    directory: string | null,
+    stem: string,
+    formats: SaveFormat[],
+    extension: string,
+    make: MakeContents,
+  ): Promise<SavedWithFormat | null>;
+  /// Prints a PDF.
+  printPdf(bytes: Uint8Array, title: string): Promise<void>;
+  /// The bytes of a system font.
+  fontFile(family: string, weight: number, italic: boolean): Promise<Uint8Array>;
+  /// A variable font made into a font of one weight.
+  instanceFont(bytes: Uint8Array, weight: number): Promise<Uint8Array>;
+  /// The program's own HEIC decoder, or null.
+  ownHeif(): Promise<Uint8Array | null>;
+
+  /// Asks whether to save the changes of a document.
+  askToSave(name: string): Promise<SaveAnswer>;
+  /// Asks whether to replace a file that another program changed.
+  askToOverwrite(name: string): Promise<boolean>;
+  /// Asks whether to reload a file that another program changed.
+  askToReload(name: string): Promise<boolean>;
+  /// Asks whether to replace a file whose formatting Markdown loses (`lost` names it).
+  askToReplace(name: string, lost: string): Promise<ReplaceAnswer>;
+  /// Asks whether to save a file as UTF-8 because its encoding lacks a character.
+  askToConvert(name: string, character: string): Promise<boolean>;
+  /// Asks whether to close a window whose document could not be saved.
+  askToClose(name: string, problem: FileError): Promise<boolean>;
+  /// Asks how to keep the pictures of a Markdown document.
+  askToBundle(name: string): Promise<BundleAnswer>;
+  /// Tells the user something and waits until it is read.
+  tell(title: string, text: string): Promise<void>;
+  /// Registers the in-page dialog; the questions use it from then on.
+  setAppDialog(show: AppDialog): void;
+  /// Asks how large added pictures should be: the chosen option's index, or null.
+  askImageSize(question: ImageSizeQuestion): Promise<number | null>;
+  /// Puts text and HTML on the clipboard where the platform needs the facade for it.
+  writeClipboard(text: string, html: string): Promise<void>;
+}
+
 /// The members that the two implementations of the facade share.
-export interface Platform {
+export interface Platform extends FileMembers {
   /// Runs inside the program.
   readonly isApp: boolean;
   /// Can open further windows.

@@ -104,3 +104,19 @@ describe("writing stored settings", () => {
     expect(share).toHaveBeenCalledOnce();
   });
 });
+
+describe("reading the stored value afresh", () => {
+  it("reads what another window stored since", () => {
+    const { readFresh, storage } = setUp({ "app.settings": '{"a":1}' });
+    storage.store.set("app.settings", '{"a":2}');
+    expect(readFresh("app.settings", {}, { a: 1 })).toEqual({ a: 2 });
+    storage.store.delete("app.settings");
+    expect(readFresh("app.settings", {}, { a: 1 })).toEqual({});
+  });
+
+  it("keeps the window's own value where no storage is read", () => {
+    expect(setUp({ "app.settings": '{"a":2}' }, true).readFresh("app.settings", {}, { a: 1 })).toEqual({ a: 1 });
+    const none = createStored({ storage: () => null, isShot: () => false, share: vi.fn() });
+    expect(none.readFresh("app.settings", {}, { a: 1 })).toEqual({ a: 1 });
+  });
+});

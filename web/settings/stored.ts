@@ -28,6 +28,9 @@ export interface StoredSettings {
   readStoredChoice<W extends string>(key: string, words: readonly W[]): W;
   /// Stores a value and, for a shared key, tells the other windows.
   writeStored(key: string, value: unknown): void;
+  /// The value stored now under a key (the fallback when none can be read), or `current` where
+  /// the storage is not this window's to read (screenshot windows, no storage).
+  readFresh<T>(key: string, fallback: T, current: T): T;
 }
 
 /// Builds the storage operations; screenshot windows neither read nor write the user's storage.
@@ -46,6 +49,15 @@ export function createStored(environment: StoreEnvironment): StoredSettings {
 
   return {
     readStored,
+    readFresh<T>(key: string, fallback: T, current: T): T {
+      if (environment.isShot()) return current;
+      try {
+        if (!environment.storage()) return current;
+      } catch {
+        return current;
+      }
+      return readStored(key, fallback);
+    },
     readStoredChoice<W extends string>(key: string, words: readonly W[]): W {
       const value = readStored<unknown>(key, null);
       return words.includes(value as W) ? (value as W) : words[0];
@@ -85,3 +97,7 @@ export const readStored = stored.readStored;
 export const readStoredChoice = stored.readStoredChoice;
 /// Stores a value and shares it when its key is shared.
 export const writeStored = stored.writeStored;
+/// The value stored now under a key, or the window's own where it reads no storage.
+export const readFresh = stored.readFresh;
+/// The storage operations of this page, bound to its local storage.
+export const pageStored: StoredSettings = stored;

@@ -1,0 +1,105 @@
+import { say } from "../words";
+import { extensionOf, joinPath, nameOf } from "./paths";
+import type { Shell } from "./shell";
+import type { FileMembers, SaveFormat } from "./types";
+
+type DialogMember = "pickFile" | "pickPath" | "pickImages" | "saveAs" | "saveWithFormat";
+
+/// What the dialog members call of the other members.
+export type DialogNeeds = Pick<
+  FileMembers,
+  "readFile" | "readBytes" | "readBundle" | "writeFile" | "writeBytes" | "writeBundle" | "askToOverwrite"
+>;
+
+/// The extensions of the documents the program opens.
+export const documentExtensions = ["md", "markdown", "txt"];
+
+/// The extensions of the pictures a document can hold.
+export const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp", "svg", "heic", "avif", "bmp", "tif", "tiff"];
+
+interface FileDialogOptions {
+  title?: string;
+  multiple?: boolean;
+  filters?: SaveFormat[];
+  defaultPath?: string;
+}
+
+/// The file members that show the native open and save dialogs.
+export function fileDialogMembers(shell: Shell, needs: DialogNeeds): Pick<FileMembers, DialogMember> {
+  const open = <T>(options: FileDialogOptions) => shell.invoke<T | null>("plugin:dialog|open", { ...options });
+  const save = (options: FileDialogOptions) => shell.invoke<string | null>("plugin:dialog|save", { ...options });
+  const pickDocument = (extensions: string[]) =>
+    open<string>({ multiple: false, filters: [{ name: say("panels.documents"), extensions: [...documentExtensions, ...extensions] }] });
+
+  // A name typed without a known extension gets the default one, and so a path the dialog
+  // never showed; that file is only replaced when the user agrees.
+  async function mayReplace(path: string): Promise<boolean> {
+    const stamp = await shell.invoke<number | null>("file_modified", { path }).catch(() => null);
+    return stamp === null || stamp === undefined || (await needs.askToOverwrite(nameOf(path)));
+  }
+
+  return {
+    async pickFile(extensions = []) {
+      const path = await pickDocument(extensions);
+      if (typeof path !== "string") return null;
+      const extension = extensionOf(path);
+      if (extension === "textbundle") return needs.readBundle(path);
+      if (extensions.some((each) => each.toLowerCase() === extension)) return needs.readBytes(path);
+      return needs.readFile(path);
+    },
+
+    async pickPath(extensions = []) {
+      const path = await pickDocument(extensions);
+      return typeof path === "string" ? path : null;
+    },
+
+    async pickImages() {
+      const paths = await open<string[]>({ multiple: true, filters: [{ name: say("panels.images"), extensions: imageExtensions }] });
+      const picked = [];
+      for (const path of paths ?? []) {
+        const { name, bytes } = await needs.readBytes(path);
+        picked.push({ name, bytes, path });
+      }
+      return picked;
+    },
+
+    async saveAs(text, name, directory = null) {
+      const defaultPath = directory ? joinPath(directory, name) : name;
+      const path = await save({ defaultPath, filters: [{ name: say("formats.md"), extensions: documentExtensions }] });
+      if (typeof path !== "string") return null;
+      const modified = await needs.writeFile(path, text, null);
+      return { path, name: nameOf(path), modified };
+    },
+
+    async saveWithFormat(title, directory, stem, formats, extension, make) {
+      const chosen = formats.find((format) => format.extensions.includes(extension)) ?? formats[0];
+      const fallback = chosen.extensions[0];
+      if (directory) {
+        stem = await shell.invoke<string>("free_name", { directory, stem, extension: fallback }).then(
+          (free) => (typeof free === "string" && free !== "" ? free : stem),
+          () => stem,
+        );
+      }
+      const file = stem + "." + fallback;
+      let path = await save({
+        title,
+        defaultPath: directory ? joinPath(directory, file) : file,
+        filters: [chosen, ...formats.filter((format) => format !== chosen)],
+      });
+      if (typeof path !== "string") return null;
+      let chosenExtension = extensionOf(path);
+      if (!formats.some((format) => format.extensions.some((each) => each.toLowerCase() === chosenExtension))) {
+        chosenExtension = fallback;
+        path += "." + fallback;
+        if (!(await mayReplace(path))) return null;
+      }
+      const name = nameOf(path);
+      const made = await make(chosenExtension, name);
+      const modified =
+        "bundle" in made
+          ? await needs.writeBundle(path, made.bundle, null)
+          : await needs.writeBytes(path, made instanceof Uint8Array ? made : new Uint8Array(made), null);
+      return { path, name, modified, extension: chosenExtension };
+    },
+  };
+}
