@@ -1,5 +1,7 @@
 #include "lib/run.hh"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/browser/browser.hh"
 #include "app/menu/menu.hh"
 #include "app/quit/quit.hh"
-#include "gtk_main.hh"
+#include "app/settings/share.hh"
 #include "app/update/update.hh"
+#include "app/words/commands.hh"
 #include "dev/dev.hh"
+#include "file/save/save.hh"
+#include "gtk_main.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
 #include "file/recent/recent.hh"
@@ -94,6 +100,18 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
       shot::fill::list(shell);
       shot::fill::show_size(window);
       break;
+    case WindowEvent::page_gone: {
+      bool quitting = false;
+      {
+        auto& documents = window::documents::of(shell);
+        std::lock_guard lock(documents.lock);
+        quitting = documents.quitting;
+      }
+      // While quitting nobody waits for the page again: the window closes, and the quit goes on.
+      if (quitting) window.destroy();
+      else window::documents::page_gone(shell, window);
+      break;
+    }
     case WindowEvent::focus_lost:
     case WindowEvent::scale_changed:
     case WindowEvent::theme_changed:
@@ -129,7 +147,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
   Handlers handlers;
   handlers.setup = [&arguments](Shell& shell) { return setup(shell, arguments); };
   handlers.window_event = window_event;
-  handlers.second_launch = [](Shell&, const std::vector<std::string>&, const std::string&) {};
+  handlers.second_launch = file::open::second_launch;
 
   bool relaunch_wanted = false;
   int status = 0;
@@ -148,9 +166,21 @@ void run(int argc, char** argv, ExtraCommands extra) {
     bridge::Dispatcher& commands = shell.dispatcher();
     window::documents::register_commands(commands);
     file::new_window::register_commands(commands);
+    file::open::register_commands(commands);
+    file::recent::register_commands(commands);
+    file::save::register_commands(commands);
     app::quit::register_commands(commands);
+    app::browser::register_commands(commands);
+    app::words::register_commands(commands);
+    app::menu::register_commands(commands);
+    app::settings::register_commands(commands);
     if (extra) extra(commands);
 
+    // Ended by the session (log out, a test harness): leave the main loop as after the last window.
+    g_unix_signal_add(SIGTERM, [](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_REMOVE;
+    }, shell.application());
     status = shell.run(argc, argv);
     gtk_main::close();
     if (auto documents = shell.states().find<window::documents::Documents>()) {

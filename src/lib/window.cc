@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/bridge/events.hh"
+#include "lib/gobject_ptr.hh"
+#include "lib/main_loop.hh"
 #include "lib/shell.hh"
 
 namespace lib {
@@ -25,7 +28,33 @@ bool is_allowed_address(const char* uri) {
          address.starts_with("data:");
 }
 
+constexpr const char* uri_list = "text/uri-list";
+
+// Only drags of files from another program are taken natively; drags within the page (blocks,
+// rows, pictures) stay the page's own.
+bool is_outside_file_drag(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context)) return false;
+  const GdkAtom wanted = gdk_atom_intern_static_string(uri_list);
+  for (GList* each = gdk_drag_context_list_targets(context); each; each = each->next) {
+    if (GDK_POINTER_TO_ATOM(each->data) == wanted) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> paths_of_uri_list(const std::string& text) {
+  std::vector<std::string> paths;
+  gchar** uris = g_uri_list_extract_uris(text.c_str());
+  for (gchar** uri = uris; uri && *uri; ++uri) {
+    GCharPtr filename(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (!filename) continue;
+    GCharPtr valid(g_utf8_make_valid(filename.get(), -1));
+    paths.emplace_back(valid.get());
+  }
+  g_strfreev(uris);
+  return paths;
+}
 
 Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts)
     : shell_(shell), label_(label) {
@@ -67,6 +96,11 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_gone), this);
+  // Before the web view's own handlers, so a dropped file never becomes a navigation.
+  g_signal_connect(web_view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+  g_signal_connect(web_view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
+  g_signal_connect(web_view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(on_drag_data), this);
 
   const std::string page = std::string(Shell::origin) + "/" + entry.page;
   webkit_web_view_load_uri(web_view_, page.c_str());
@@ -106,6 +140,78 @@ void Window::request_close() {
 
 void Window::destroy() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void Window::reload() {
+  if (web_view_) webkit_web_view_reload(web_view_);
+}
+
+void Window::send_drag(const char* type, const std::vector<std::string>* paths, bool has_position) {
+  nlohmann::ordered_json payload = {{"type", type}};
+  if (paths) payload["paths"] = *paths;
+  payload["position"] = has_position ? nlohmann::ordered_json{{"x", drag_x_}, {"y", drag_y_}} : nullptr;
+  bridge::emit_to(shell_, label_, "drag", payload);
+}
+
+gboolean Window::on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->drag_taken_ && !is_outside_file_drag(context)) return FALSE;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  window->drag_x_ = x;
+  window->drag_y_ = y;
+  if (!window->drag_taken_) {
+    // The paths come with the data, which answers in on_drag_data with "enter".
+    window->drag_taken_ = true;
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(uri_list), time);
+  } else {
+    window->send_drag("over", nullptr, true);
+  }
+  return TRUE;
+}
+
+void Window::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->drag_taken_) return;
+  g_signal_stop_emission_by_name(widget, "drag-leave");
+  // GTK sends a leave just before every drop, so whether the drag really left is known after.
+  const std::string label = window->label_;
+  Shell* shell = &window->shell_;
+  post_to_main_loop([shell, label] {
+    Window* found = shell->window(label);
+    if (!found || found->dropping_ || !found->drag_taken_) return;
+    found->drag_taken_ = false;
+    found->send_drag("leave", nullptr, false);
+  });
+}
+
+gboolean Window::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->drag_taken_) return FALSE;
+  window->dropping_ = true;
+  window->drag_x_ = x;
+  window->drag_y_ = y;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(uri_list), time);
+  return TRUE;
+}
+
+void Window::on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
+                          gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->drag_taken_) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  const guchar* bytes = gtk_selection_data_get_data(data);
+  const gint length = gtk_selection_data_get_length(data);
+  const std::vector<std::string> paths =
+      bytes && length > 0 ? paths_of_uri_list(std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)))
+                          : std::vector<std::string>{};
+  if (!window->dropping_) {
+    window->send_drag("enter", &paths, true);
+    return;
+  }
+  window->dropping_ = false;
+  window->drag_taken_ = false;
+  window->send_drag("drop", &paths, true);
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
 }
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -172,9 +278,16 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   return FALSE;
 }
 
-void Window::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+void Window::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* window = static_cast<Window*>(self);
   // A page that is gone cannot answer a close request, so the window closes without asking.
-  static_cast<Window*>(self)->close_intercepted_ = false;
+  window->close_intercepted_ = false;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const std::string label = window->label_;
+  Shell* shell = &window->shell_;
+  post_to_main_loop([shell, label] {
+    if (Window* found = shell->window(label)) shell->report(*found, WindowEvent::page_gone);
+  });
 }
 
 GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

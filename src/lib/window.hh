@@ -13,7 +13,21 @@
 namespace lib {
 
 /// The events a window reports to the shell's window-event handler.
-enum class WindowEvent { resized, moved, close_requested, destroyed, focus_gained, focus_lost, scale_changed, theme_changed, files_dropped };
+enum class WindowEvent {
+  resized,
+  moved,
+  close_requested,
+  destroyed,
+  focus_gained,
+  focus_lost,
+  scale_changed,
+  theme_changed,
+  files_dropped,
+  page_gone,  ///< the web process died; the page can answer nothing until it loads again
+};
+
+/// The local paths of a text/uri-list, in order; comments and addresses that are not files are left out.
+std::vector<std::string> paths_of_uri_list(const std::string& text);
 
 class Shell;
 
@@ -36,6 +50,8 @@ public:
   void request_close();
   /// Destroys the window without asking its page.
   void destroy();
+  /// Loads the page again from the start.
+  void reload();
 
   /// Whether the page takes over close requests (then the shell only tells it).
   void set_close_intercepted(bool intercepted) { close_intercepted_ = intercepted; }
@@ -50,6 +66,11 @@ private:
   static void on_scale(GObject*, GParamSpec*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer self);
+  static void on_drag_leave(GtkWidget*, GdkDragContext*, guint time, gpointer self);
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer self);
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info, guint time, gpointer self);
+  void send_drag(const char* type, const std::vector<std::string>* paths, bool has_position);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
 
@@ -59,6 +80,10 @@ private:
   WebKitWebView* web_view_ = nullptr;
   int last_x_ = G_MININT, last_y_ = G_MININT, last_width_ = -1, last_height_ = -1;
   bool close_intercepted_ = false;
+  // A drag of files from outside the program, which the window takes instead of the page.
+  bool drag_taken_ = false;
+  bool dropping_ = false;
+  int drag_x_ = 0, drag_y_ = 0;
 };
 
 }  // namespace lib

@@ -2,7 +2,7 @@
 // folder, and gives a WebDriver client driving its "main" window's page.
 // Needs a display (xvfb-run) and a session bus (dbus-run-session) around the test run.
 import { spawn, execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -70,6 +70,8 @@ export async function startProgram({ args = [], env = {}, copy = false, program 
     cwd: join(home, "work"),
     env: programEnv,
     stdio: ["ignore", "pipe", "pipe"],
+    // A group of its own, so stopping ends the driver, the program and its web processes alike.
+    detached: true,
   });
   let driverLog = "";
   driver.stdout.on("data", (chunk) => (driverLog += chunk));
@@ -100,8 +102,13 @@ export async function startProgram({ args = [], env = {}, copy = false, program 
       } catch {
         // The program may already be gone.
       }
-      driver.kill("SIGTERM");
-      await new Promise((done) => (driver.exitCode !== null ? done() : driver.on("exit", done)));
+      const exited = new Promise((done) => (driver.exitCode !== null ? done() : driver.on("exit", done)));
+      try {
+        process.kill(-driver.pid, "SIGKILL");
+      } catch {
+        // Already gone.
+      }
+      await exited;
       rmSync(home, { recursive: true, force: true });
     },
   };
@@ -132,5 +139,56 @@ export function visibleWindows(name) {
       .filter(Boolean);
   } catch {
     return [];
+  }
+}
+
+/// The environment a program started by `startProgram` runs in, for launching it again by hand.
+export function programEnvironment(program, env = {}) {
+  return {
+    ...process.env,
+    XDG_CONFIG_HOME: join(program.home, "config"),
+    XDG_DATA_HOME: join(program.home, "data"),
+    XDG_CACHE_HOME: join(program.home, "cache"),
+    NO_AT_BRIDGE: "1",
+    ...env,
+  };
+}
+
+/// Starts the program again beside a running one, in its working folder and environment; gives
+/// the child and a promise of its exit code.
+export function launchAgain(program, args = [], { env = {}, binary = probeProgram } = {}) {
+  const child = spawn(binary, args, { cwd: join(program.home, "work"), env: programEnvironment(program, env), stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  child.stderr.on("data", (chunk) => (output += chunk));
+  const exited = new Promise((done) => child.on("exit", (code, signal) => done(code ?? signal)));
+  return { child, exited, output: () => output };
+}
+
+/// A program that runs `binary` and writes its exit status to a file, so a test can see how a
+/// program started by the driver ended.
+export function recordingExit(binary = probeProgram) {
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-exit-"));
+  const status = join(folder, "status");
+  const wrapper = join(folder, "program");
+  writeFileSync(wrapper, `#!/bin/sh\n'${binary}' "$@"\necho $? > '${status}.part'\nmv '${status}.part' '${status}'\n`);
+  execFileSync("chmod", ["+x", wrapper]);
+  return {
+    program: wrapper,
+    /// The exit status once the program has ended, else null.
+    status: () => (existsSync(status) ? Number(readFileSync(status, "utf8")) : null),
+    remove: () => rmSync(folder, { recursive: true, force: true }),
+  };
+}
+
+/// The process id that owns a name on the session bus, or null.
+export function busOwner(name) {
+  try {
+    const reply = execFileSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+      "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+    const found = reply.match(/(\d+),?\)\s*$/);
+    return found ? Number(found[1]) : null;
+  } catch {
+    return null;
   }
 }

@@ -11,7 +11,7 @@ test("the program shows its window with the embedded page, and the page runs scr
     const state = await program.run(`return {
       href: location.href,
       title: document.title,
-      mounted: document.querySelector('#app main') !== null,
+      mounted: document.querySelector('#app .app > .main') !== null,
       label: window.__LUMISORIA__ && window.__LUMISORIA__.label,
       scripts: [...document.scripts].map((s) => s.src),
     }`);
@@ -24,6 +24,6 @@ test("the program shows its window with the embedded page, and the page runs scr
 
   assert.equal(await program.run("return arguments[0] + arguments[1];", 40, 2), 42);
 
-  // Nothing tells the window to show yet, so the fail-safe shows it after three seconds.
+  // The mounted page shows its window.
   await waitFor("the window to be visible", () => visibleWindows("Lumisoria").length > 0);
 });

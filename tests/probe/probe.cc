@@ -5,6 +5,8 @@
 #include "lib/bridge/dispatcher.hh"
 #include "lib/environment.hh"
 #include "lib/run.hh"
+#include "lib/shell.hh"
+#include "window/documents/documents.hh"
 
 namespace {
 
@@ -35,6 +37,25 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     return error::Error("plain failure");
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
+  // The windows as the shell and the registry see them, for tests that cannot drive new windows.
+  commands.add_sync("probe_windows", [](Call& call) -> Outcome {
+    Json visible = Json::array();
+    for (const auto& label : call.shell.labels()) {
+      if (lib::Window* window = call.shell.window(label); window && window->is_visible()) visible.push_back(label);
+    }
+    auto& documents = window::documents::of(call.shell);
+    std::lock_guard lock(documents.lock);
+    Json registered = Json::object();
+    for (const auto& [label, document] : documents.windows) {
+      registered[label] = {{"path", document.path ? Json(*document.path) : Json(nullptr)},
+                           {"untouched", document.untouched},
+                           {"opened", document.opened ? Json(*document.opened) : Json(nullptr)}};
+    }
+    return Json{{"labels", call.shell.labels()},
+                {"visible", visible},
+                {"front", documents.front ? Json(*documents.front) : Json(nullptr)},
+                {"registered", registered}};
+  });
 }
 
 }  // namespace

@@ -20,3 +20,23 @@ export {
   liveName,
 } from "./words.svelte";
 export { applyLanguage, type LanguageSinks } from "./language";
+export { keySymbols, combinationOf, keymapKey, displayCombination, type KeyPress } from "./keys";
+export {
+  shortcutTable,
+  reservedCombinations,
+  shortcutGroups,
+  shortcutActions,
+  userShortcuts,
+  setUserShortcuts,
+  hasOwnShortcut,
+  shortcutOf,
+  shortcutLabel,
+  keymapBinding,
+  menuActions,
+  menuAccelerators,
+  noAccelerators,
+  keyCommandFor,
+  type ShortcutAction,
+  type UserShortcuts,
+} from "./shortcuts.svelte";
+export { runMenuCommand, handleMenuKey, wireMenu, setMenuTargets, setMenuSources, type MenuTargets, type MenuSources } from "./dispatch.svelte";

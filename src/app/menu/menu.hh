@@ -1,24 +1,40 @@
-// The native menu bar and the handling of chosen menu items.
+// The native menu bar of every window and the handling of chosen menu items.
 #pragma once
 
 #include <string>
+
+#include <gtk/gtk.h>
 
 #include "error.hh"
 
 namespace lib {
 class Shell;
+class Window;
+namespace bridge {
+class Dispatcher;
 }
+}  // namespace lib
 
 namespace app::menu {
 
-/// The menu bar shared by the document windows.
+/// The model is built; windows get their bars from it with `attach`.
 struct MenuBar {};
 
-/// Builds the menu bar.
+/// Builds the menu model and registers it with its states (`Labels`, Open Recent, Save Copy,
+/// the optional View items).
 error::Result<MenuBar> build(lib::Shell& shell);
-/// Installs it as the menu bar of every window without a menu of its own.
+/// Gives every window open now a bar of its own; later windows get theirs from `attach`.
 error::Result<error::Done> install(lib::Shell& shell, const MenuBar& bar);
+/// Gives one window its bar and accelerators (once; a second call does nothing), puts the bar
+/// at the top of the window's vertical box (made around the web view when the window has none)
+/// and hides it in the title bar until Alt.
+void attach(lib::Shell& shell, lib::Window& window);
+/// The bar of a window, or null.
+GtkWidget* bar_of(GtkWindow* window);
 /// Runs a chosen menu item; never fails.
 void run_command(lib::Shell& shell, const std::string& id);
+
+/// Registers `set_shortcuts` and `set_view_item`.
+void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace app::menu

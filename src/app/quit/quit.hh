@@ -1,13 +1,24 @@
-// Quitting, relaunching, and refused closes.
+// Quitting and relaunching: the document windows close one after another through their ordinary
+// close request, and the program exits when none is left.
 #pragma once
 
-namespace lib::bridge {
+namespace lib {
+class Shell;
+namespace bridge {
 class Dispatcher;
 }
+}  // namespace lib
 
 namespace app::quit {
 
-/// Registers `close_cancelled`, which clears the quitting and relaunch flags after a refused close.
+/// Starts quitting: the front window is asked to close first.
+void quit(lib::Shell& shell);
+/// Quits and starts the program again at exit.
+void relaunch(lib::Shell& shell);
+/// Asks the next document window to close, or ends the event loop when none is left.
+void close_next(lib::Shell& shell);
+
+/// Registers `quit_app` and `relaunch_app`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace app::quit

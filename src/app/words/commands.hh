@@ -1,13 +1,21 @@
 // The bridge commands of the native current language.
 #pragma once
 
-namespace lib::bridge {
+#include <functional>
+
+namespace lib {
+class Shell;
+namespace bridge {
 class Dispatcher;
 }
+}  // namespace lib
 
 namespace app::words {
 
-/// Registers `set_language` and `system_languages`.
-void register_commands(lib::bridge::Dispatcher& dispatcher);
+/// What a change of language relabels: the native menus.
+using Relabel = std::function<void(lib::Shell&)>;
+
+/// Registers `set_language` and `system_languages`; the menus are relabelled unless told otherwise.
+void register_commands(lib::bridge::Dispatcher& dispatcher, Relabel relabel = {});
 
 }  // namespace app::words

@@ -1,10 +1,18 @@
-// The recent-files list as the web side last sent it.
+// The recent-files list as the web side last sent it, shared with every window and the menu.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace lib {
+class Shell;
+namespace bridge {
+class Dispatcher;
+}
+}  // namespace lib
 
 namespace file::recent {
 
@@ -12,6 +20,7 @@ namespace file::recent {
 struct Recent {
   std::string path;
   std::string name;
+  bool operator==(const Recent&) const = default;
 };
 
 /// The shared list; absent until a window has sent one.
@@ -19,5 +28,13 @@ struct Recents {
   std::mutex lock;
   std::optional<std::vector<Recent>> files;
 };
+
+/// Stores the list and sends it to every document window but the caller (all without one).
+void set(lib::Shell& shell, std::vector<Recent> files, const std::optional<std::string>& caller);
+/// Opens the recent file at an index; nothing when there is none.
+void open_nth(lib::Shell& shell, std::size_t index);
+
+/// Registers `set_recent` and `recent_files`.
+void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace file::recent

@@ -1,36 +1,84 @@
 #include "window/documents/documents.hh"
 
-#include "lib/shell.hh"
+#include <utility>
 
 namespace window::documents {
 
-void register_commands(lib::bridge::Dispatcher& dispatcher) {
-  dispatcher.add_sync("take_opened_file", [](lib::bridge::Call& call) -> lib::bridge::Outcome {
-    auto documents = call.shell.states().find<Documents>();
-    if (!documents) return lib::bridge::Outcome::none();
-    std::lock_guard lock(documents->lock);
-    const auto found = documents->entries.find(call.label);
-    if (found == documents->entries.end() || !found->second.waiting) return lib::bridge::Outcome::none();
-    std::string path = std::move(*found->second.waiting);
-    found->second.waiting.reset();
-    return lib::bridge::Json(path);
-  });
+std::string Documents::order(const std::optional<std::string>& path) {
+  std::string label = "main";
+  if (windows.contains(label)) label = "document-" + std::to_string(next_number++);
+  Document fresh;
+  fresh.path = path;
+  fresh.opened = path;
+  fresh.untouched = !path.has_value();
+  windows.insert_or_assign(label, std::move(fresh));
+  return label;
 }
 
-void closing(lib::Shell&, const std::string&) {}
-
-void destroyed(lib::Shell& shell, const std::string& label) {
-  auto documents = shell.states().find<Documents>();
-  if (!documents) return;
-  std::lock_guard lock(documents->lock);
-  documents->entries.erase(label);
+bool Documents::forget(const std::string& label) {
+  windows.erase(label);
+  if (front == label) {
+    // No order of focus is kept beyond the last one, so any remaining window will do.
+    if (windows.empty()) front.reset();
+    else front = windows.begin()->first;
+  }
+  return quitting;
 }
 
-void focused(lib::Shell& shell, const std::string& label) {
-  auto documents = shell.states().find<Documents>();
-  if (!documents) return;
-  std::lock_guard lock(documents->lock);
-  if (documents->entries.contains(label)) documents->front = label;
+void Documents::focus(const std::string& label) {
+  if (windows.contains(label)) front = label;
+}
+
+std::optional<std::string> Documents::take_opened(const std::string& label) {
+  const auto found = windows.find(label);
+  if (found == windows.end()) return std::nullopt;
+  Document& document = found->second;
+  document.taken = true;
+  std::optional<std::string> path = std::exchange(document.opened, std::nullopt);
+  if (!path) {
+    // The page starts with an empty document.
+    document.path.reset();
+    document.untouched = true;
+  }
+  return path;
+}
+
+Route Documents::route(const std::string& text, const std::optional<std::string>& caller) {
+  for (const auto& [label, document] : windows) {
+    if (document.path == text) return {Route::Kind::forward, label};
+  }
+  const std::optional<std::string>& candidate = caller ? caller : front;
+  const auto found = candidate ? windows.find(*candidate) : windows.end();
+  if (found == windows.end() || !found->second.untouched) return {Route::Kind::fresh, {}};
+  // Claimed now, so of several paths in quick succession only the first lands here.
+  Document& document = found->second;
+  document.untouched = false;
+  document.path = text;
+  if (document.taken) return {Route::Kind::event, found->first};
+  document.opened = text;
+  return {Route::Kind::waiting, found->first};
+}
+
+std::vector<std::string> Documents::others(const std::optional<std::string>& label) const {
+  std::vector<std::string> labels;
+  for (const auto& [each, document] : windows) {
+    if (each != label) labels.push_back(each);
+  }
+  return labels;
+}
+
+std::optional<std::string> Documents::next_to_close() const {
+  if (front && windows.contains(*front)) return front;
+  if (!windows.empty()) return windows.begin()->first;
+  return std::nullopt;
+}
+
+void Documents::reloading(const std::string& label) {
+  const auto found = windows.find(label);
+  if (found == windows.end()) return;
+  Document& document = found->second;
+  document.taken = false;
+  document.opened = document.path;
 }
 
 }  // namespace window::documents

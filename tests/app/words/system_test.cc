@@ -48,7 +48,10 @@ struct Bridge {
   lib::bridge::Dispatcher dispatcher{[](std::function<void()>) {}, [](std::function<void()>) {}};
   lib::Shell* shell = nullptr;
 
-  Bridge() { app::words::register_commands(dispatcher); }
+  int relabelled = 0;
+  Bridge() {
+    app::words::register_commands(dispatcher, [this](lib::Shell&) { ++relabelled; });
+  }
   std::string send(const std::string& name, lib::bridge::Json args = lib::bridge::Json::object()) {
     std::string text;
     dispatcher.dispatch(*shell, lib::bridge::Request{name, "main", std::move(args), {}, {}},
@@ -86,9 +89,11 @@ TEST(LanguageCommands, ListTheSystemLanguagesInOrder) {
 
 TEST(LanguageCommands, SetTheLanguageOrReplyTheArgumentFailure) {
   Bridge bridge;
+  app::words::set_language("en");
   EXPECT_EQ(bridge.send("set_language", {{"language", "ja"}}), "null");
   EXPECT_EQ(app::words::language(), "ja");
   EXPECT_EQ(bridge.send("set_language", {{"language", "ja"}}), "null");
+  EXPECT_EQ(bridge.relabelled, 1) << "only a change relabels the menus";
   EXPECT_EQ(bridge.send("set_language", {{"language", "xx"}}), "null");
   EXPECT_EQ(app::words::language(), "en");
   EXPECT_EQ(bridge.send("set_language", lib::bridge::Json::object()),

@@ -1,0 +1,69 @@
+// The shared states the menu builder registers, through which other code changes the bar later.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/menu/model.hh"
+#include "error.hh"
+
+namespace app::menu {
+
+/// Every labelled node with its label key, in the order the builder made them.
+struct Labels {
+  using Pairs = std::vector<std::pair<std::string, NodePtr>>;
+  Pairs items;     ///< plain items
+  Pairs submenus;  ///< Open Recent and every submenu
+  Pairs systems;   ///< the Full Screen item
+};
+
+}  // namespace app::menu
+
+namespace file::recent {
+
+/// The Open Recent submenu.
+struct Menu {
+  app::menu::NodePtr submenu;
+};
+
+}  // namespace file::recent
+
+namespace file {
+
+/// The File submenu and its optional Save Copy item.
+struct SaveCopy {
+  app::menu::NodePtr file;
+  app::menu::NodePtr item;
+};
+
+}  // namespace file
+
+namespace view::items {
+
+/// The View submenu's optional items (`centered`, `markdown`, `page`, `note`, `format`), the View
+/// submenu and the Zoom submenu.
+struct ViewItems {
+  std::vector<app::menu::NodePtr> items;
+  app::menu::NodePtr view;
+  app::menu::NodePtr zoom;
+};
+
+}  // namespace view::items
+
+namespace app::menu {
+
+/// Everything `build` makes, before it is registered with the shell.
+struct Menus {
+  std::shared_ptr<Model> model;
+  std::shared_ptr<Labels> labels;
+  std::shared_ptr<file::recent::Menu> recent;
+  std::shared_ptr<file::SaveCopy> save_copy;
+  std::shared_ptr<view::items::ViewItems> view_items;
+};
+
+/// Builds the model from the menu table with labels in the current language.
+error::Result<Menus> make_menus(Model::Run run);
+
+}  // namespace app::menu

@@ -1,0 +1,137 @@
+// The registry as the rest of the program sees it: lookups through the shell, the window
+// events that keep it current, and the commands of the pages.
+#include <algorithm>
+#include <cmath>
+
+#include "app/quit/quit.hh"
+#include "lib/bridge/dispatcher.hh"
+#include "lib/shell.hh"
+#include "window/documents/documents.hh"
+
+namespace window::documents {
+
+namespace {
+
+std::uint32_t physical(int logical, int scale) { return static_cast<std::uint32_t>(std::max(0, logical) * scale); }
+
+}  // namespace
+
+Documents& of(lib::Shell& shell) { return *shell.states().find<Documents>(); }
+
+lib::Window* front(lib::Shell& shell) {
+  std::optional<std::string> label;
+  {
+    Documents& documents = of(shell);
+    std::lock_guard lock(documents.lock);
+    label = documents.front;
+  }
+  // The label may briefly name a window that is already gone.
+  return label ? shell.window(*label) : nullptr;
+}
+
+std::vector<std::string> others(lib::Shell& shell, const std::optional<std::string>& label) {
+  Documents& documents = of(shell);
+  std::lock_guard lock(documents.lock);
+  return documents.others(label);
+}
+
+std::optional<WindowPlace> place_of(lib::Window& window) {
+  GtkWindow* gtk = window.gtk();
+  GdkWindow* gdk = gtk ? gtk_widget_get_window(GTK_WIDGET(gtk)) : nullptr;
+  if (!gdk || !gtk_widget_get_visible(GTK_WIDGET(gtk))) return std::nullopt;
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk));
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  int width = 0, height = 0;
+  gtk_window_get_size(gtk, &width, &height);
+  return WindowPlace{frame.x * scale,
+                     frame.y * scale,
+                     physical(frame.width, scale),
+                     physical(frame.height, scale),
+                     physical(width, scale),
+                     physical(height, scale)};
+}
+
+std::optional<WindowPlace> normal_place(lib::Shell& shell, const std::string& label) {
+  {
+    Documents& documents = of(shell);
+    std::lock_guard lock(documents.lock);
+    const auto found = documents.windows.find(label);
+    if (found == documents.windows.end()) return std::nullopt;
+    // While a window is a note, its normal place is the one it had before it shrank.
+    if (found->second.kept_place) return found->second.kept_place;
+  }
+  lib::Window* window = shell.window(label);
+  if (!window) return std::nullopt;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->gtk()));
+  if (!gdk) return std::nullopt;
+  const GdkWindowState state = gdk_window_get_state(gdk);
+  if ((state & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED)) != 0) return std::nullopt;
+  return place_of(*window);
+}
+
+void register_commands(lib::bridge::Dispatcher& dispatcher) {
+  using lib::bridge::Call;
+  using lib::bridge::Json;
+  using lib::bridge::Outcome;
+  dispatcher.add_sync("take_opened_file", [](Call& call) -> Outcome {
+    Documents& documents = of(call.shell);
+    std::lock_guard lock(documents.lock);
+    const auto path = documents.take_opened(call.label);
+    return path ? Json(*path) : Json(nullptr);
+  });
+  dispatcher.add_sync("set_document", [](Call& call) -> Outcome {
+    auto path = call.args.optional<std::string>("path");
+    const bool untouched = call.args.required<bool>("untouched");
+    Documents& documents = of(call.shell);
+    std::lock_guard lock(documents.lock);
+    const auto found = documents.windows.find(call.label);
+    if (found == documents.windows.end()) return Outcome::none();
+    found->second.path = std::move(path);
+    found->second.untouched = untouched;
+    return Outcome::none();
+  });
+  dispatcher.add_sync("close_cancelled", [](Call& call) -> Outcome {
+    Documents& documents = of(call.shell);
+    std::lock_guard lock(documents.lock);
+    documents.quitting = false;
+    documents.relaunch = false;
+    return Outcome::none();
+  });
+}
+
+void closing(lib::Shell& shell, const std::string& label) {
+  // Remembered at the request, before the page decides whether the window really closes.
+  const auto place = normal_place(shell, label);
+  if (!place) return;
+  Documents& documents = of(shell);
+  std::lock_guard lock(documents.lock);
+  documents.closed_place = place;
+}
+
+void destroyed(lib::Shell& shell, const std::string& label) {
+  bool quitting = false;
+  {
+    Documents& documents = of(shell);
+    std::lock_guard lock(documents.lock);
+    quitting = documents.forget(label);
+  }
+  if (quitting) app::quit::close_next(shell);
+}
+
+void focused(lib::Shell& shell, const std::string& label) {
+  Documents& documents = of(shell);
+  std::lock_guard lock(documents.lock);
+  documents.focus(label);
+}
+
+void page_gone(lib::Shell& shell, lib::Window& window) {
+  {
+    Documents& documents = of(shell);
+    std::lock_guard lock(documents.lock);
+    documents.reloading(window.label());
+  }
+  window.reload();
+}
+
+}  // namespace window::documents
