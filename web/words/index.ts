@@ -39,4 +39,5 @@ export {
   type ShortcutAction,
   type UserShortcuts,
 } from "./shortcuts.svelte";
-export { runMenuCommand, handleMenuKey, wireMenu, setMenuTargets, setMenuSources, type MenuTargets, type MenuSources } from "./dispatch.svelte";
+// The menu dispatcher reaches the platform, which reads the catalogues through this module; it is
+// imported from "./dispatch.svelte" directly so the two never load in a cycle.
