@@ -1,4 +1,5 @@
 import type { Point } from "../platform/types";
+import { editorStore } from "../editor/store";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../ui/window.svelte";
 import { storeContext } from "./store.svelte";
@@ -107,7 +108,9 @@ export const services: StartServices = {
     startUpdate: none,
     setUpdateProgress: none,
   },
-  // Until the editor store wraps it, a shared setting goes straight to the settings store.
-  editor: { applySetting: (key, value) => settingsStore.use().applySetting(key, value), layOutAnew: none },
+  editor: {
+    applySetting: (key, value) => editorStore.use().applySetting(key, value),
+    layOutAnew: () => editorStore.use().layOutAnew(),
+  },
   pageView: { readScreen: none },
 };

@@ -1,0 +1,63 @@
+// A page that mounts the editor component alone, with its store and host reachable from tests.
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser } from "./harness.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entry = "\0lumisoria-editor-page";
+
+const entryCode = `
+import { mount } from "svelte";
+import { EditorView } from "@codemirror/view";
+import Editor from "${root}web/ui/Editor.svelte";
+import { editorStore } from "${root}web/editor/store";
+import { editorHost } from "${root}web/editor/host.svelte";
+import { internalsOf } from "${root}web/editor/internals";
+window.__editor = { store: editorStore.use(), host: editorHost, EditorView, internalsOf };
+mount(Editor, { target: document.getElementById("app") });
+`;
+
+/// The editor page bundled: its script and its style sheet.
+export async function editorBundle() {
+  const result = await build({
+    configFile: `${root}vite.config.ts`,
+    logLevel: "silent",
+    plugins: [
+      {
+        name: "editor-page",
+        enforce: "pre",
+        resolveId: (id) => (id.endsWith("lumisoria-editor-page") ? entry : null),
+        load: (id) => (id === entry ? entryCode : null),
+      },
+    ],
+    build: {
+      write: false,
+      minify: false,
+      emptyOutDir: false,
+      lib: { entry: "lumisoria-editor-page", formats: ["es"], fileName: "editor" },
+    },
+  });
+  const output = (Array.isArray(result) ? result[0] : result).output;
+  const script = output.find((file) => file.type === "chunk").code;
+  const css = output.filter((file) => file.fileName.endsWith(".css")).map((file) => file.source).join("\n");
+  return { script, css };
+}
+
+/// Opens the editor page in Chromium; `style` is added to the page's own sheet.
+export async function openEditorPage(t, { style = "", bundle } = {}) {
+  const [browser, made] = await Promise.all([launchBrowser(), bundle ?? editorBundle()]);
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  const html = `<!doctype html><html><head><meta charset="utf-8"><style>${made.css}
+    html, body { margin: 0; height: 100%; } #app { height: 100vh; } ${style}</style></head>
+    <body><div id="app"></div><script type="module" src="/editor.js"></script></body></html>`;
+  await page.route("http://editor.test/**", (route) => {
+    const isScript = route.request().url().endsWith("/editor.js");
+    route.fulfill({ body: isScript ? made.script : html, contentType: isScript ? "text/javascript" : "text/html" });
+  });
+  await page.goto("http://editor.test/");
+  await page.waitForSelector(".cm-content");
+  return { page, failures };
+}

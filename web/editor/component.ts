@@ -1,0 +1,63 @@
+// What the editor store needs of the editor component, and the controllers the component owns.
+import type { EditorView } from "@codemirror/view";
+
+/// A place where dropped pictures go.
+export type DropPlace = { pos: number; side?: number; isBlock?: boolean };
+
+/// The find query the find bar gives.
+export type FindQuery = { text: string; isCase: boolean; isWord: boolean };
+
+/// The controllers the component makes; those not built yet are absent and their actions do nothing.
+export interface EditorControllers {
+  find?: {
+    setQuery(query: FindQuery, options?: { isFromCursor?: boolean }): void;
+    findNext(direction: 1 | -1): void;
+    replace(text: string): void;
+    replaceAll(text: string): void;
+    selectionQuery(): string;
+    jumpToSelection(): void;
+  };
+  outline?: {
+    selectSection(index: number): void;
+    moveSection(from: number, to: number, level?: number): void;
+    canDropSection(from: number, to: number): boolean;
+    startRename(index: number): void;
+    previewRename(text: string): void;
+    finishRename(isCommitted: boolean): void;
+    focusSection(index: number | null): void;
+    setSectionLevel(index: number, level: number): void;
+  };
+  pageLayout?: { anew(): void; schedule(): void; hold(): void; force(): void };
+  pageZoom?: { zoomTo(value: string | number): void; stepZoom(step: 1 | -1): void };
+  caret?: { scrollToCaret(): void };
+  images?: {
+    placeAtPoint(x: number, y: number): DropPlace | null;
+    showDropCaret(place: DropPlace | null): void;
+    insertImages(paths: readonly string[], place: DropPlace | null): void;
+    setImagePath(position: number, path: string): void;
+    relinkImages(paths: ReadonlyMap<string, string>): void;
+    reloadPictures(paths: readonly string[]): void;
+    setImageText(field: "alt" | "title", text: string): void;
+  };
+  blocks?: {
+    setOwnStyles(styles: Record<string, unknown>): void;
+    setOwnStyle(path: string, value: unknown): void;
+    setCellLook(column: number, param: string, value: unknown): void;
+    setColumnAlign(align: string): void;
+  };
+  fonts?: { loadFamily(family: string): void };
+}
+
+/// The one editor component of a window, as the store reaches it.
+export interface EditorComponent {
+  /// The editor view, or null before it is made.
+  readonly cm: EditorView | null;
+  /// The controllers the component made.
+  readonly controllers: EditorControllers;
+  /// Loads a new document (a new undo history).
+  load(text: string): void;
+  /// Applies the file's new text as one change, or loads it anew.
+  reload(text: string): void;
+  /// Shows the text width guides.
+  showWidth(): void;
+}

@@ -1,0 +1,89 @@
+// What the editor component reads of the window and document stores, as one small seam: the
+// window store serves at once; the document store and the shortcut table plug themselves in with
+// `provideEditorHost`, and until then a stand-in keeps the editor usable.
+import { windowStore } from "../ui/window.svelte";
+import type { ViewId } from "./setup";
+
+/// What the editor reads and writes of the window store.
+export interface EditorWindow {
+  readonly view: ViewId;
+  readonly layout: "centered" | "flush";
+  readonly isEnterParagraph: boolean;
+  readonly isLayoutInstant: boolean;
+  readonly isLeftShown: boolean;
+  readonly handleGap: number;
+  readonly isToggleOverText: boolean;
+  readonly drawnTheme: string;
+  readonly textTheme: string;
+  readonly shownTheme: string;
+  isTextUnderToolbar: boolean;
+  toggleMarkdown(): void;
+  switchCentered(isOn: boolean): void;
+}
+
+/// What the editor tells the document store.
+export interface EditorDocument {
+  /// The variables of the frontmatter as last published.
+  readonly variables: readonly { name: string; value: string }[];
+  /// Takes the frontmatter's variables.
+  setVariables(list: { name: string; value: string }[]): void;
+  /// The text was edited.
+  edited(): void;
+}
+
+/// The combination of a shortcut id ("Mod+B") or null; reactive so the keymap follows changes.
+export type ShortcutTable = { combinationOf(id: string): string | null };
+
+/// A window of its own for tests of the editor alone.
+export class StandInWindow implements EditorWindow {
+  view = $state<ViewId>("text");
+  layout = $state<"centered" | "flush">("centered");
+  isEnterParagraph = true;
+  isLayoutInstant = false;
+  isLeftShown = true;
+  handleGap = 0;
+  isToggleOverText = false;
+  drawnTheme = "light";
+  textTheme = "auto";
+  shownTheme = "light";
+  isTextUnderToolbar = $state(false);
+  toggleMarkdown(): void {
+    this.view = this.view === "markdown" ? "text" : "markdown";
+  }
+  switchCentered(isOn: boolean): void {
+    this.layout = isOn ? "centered" : "flush";
+  }
+}
+
+/// The document's published variables until the document store takes over.
+export class StandInDocument implements EditorDocument {
+  variables = $state.raw<{ name: string; value: string }[]>([]);
+  edits = 0;
+  setVariables(list: { name: string; value: string }[]): void {
+    this.variables = list;
+  }
+  edited(): void {
+    this.edits++;
+  }
+}
+
+/// Where the editor component finds its window, document and shortcuts.
+export interface EditorHost {
+  window(): EditorWindow;
+  document(): EditorDocument;
+  shortcuts(): ShortcutTable | null;
+}
+
+const standInDocument = new StandInDocument();
+
+/// The host of this page.
+export const editorHost: EditorHost = {
+  window: (): EditorWindow => windowStore.use(),
+  document: () => standInDocument,
+  shortcuts: () => null,
+};
+
+/// Plugs stores into the editor's host (the window store, the document store, the shortcut table).
+export function provideEditorHost(parts: Partial<EditorHost>): void {
+  Object.assign(editorHost, parts);
+}

@@ -1,0 +1,46 @@
+// The key bindings every view shares, and each view's own keymap.
+import { defaultKeymap, deleteCharBackward, historyKeymap, indentLess, indentMore, redo, undo } from "@codemirror/commands";
+import { Prec, type Extension } from "@codemirror/state";
+import { keymap, type Command, type KeyBinding } from "@codemirror/view";
+
+// Moving and copying lines, and extra carets, have no place in a word processor.
+const unbound = new Set([
+  "Alt-ArrowUp", "Alt-ArrowDown", "Shift-Alt-ArrowUp", "Shift-Alt-ArrowDown", "Mod-Alt-ArrowUp", "Mod-Alt-ArrowDown",
+]);
+
+const taken: Command = () => true;
+
+/// The component's standard bindings without line moves, line copies and extra carets.
+export const editorDefaultKeymap: readonly KeyBinding[] = defaultKeymap.filter((binding) => !binding.key || !unbound.has(binding.key));
+
+/// The history bindings with undo and redo taken but doing nothing: the shortcut keymap undoes.
+export const editorHistoryKeymap: readonly KeyBinding[] = historyKeymap.map((binding) =>
+  binding.run === undo || binding.run === redo ? { ...binding, run: taken } : binding,
+);
+
+/// Tries the handlers in order; the first that acts ends the search.
+export function chain(...handlers: readonly Command[]): Command {
+  return (view) => handlers.some((handler) => handler(view));
+}
+
+/// The Markdown view's own keys: Backspace, Tab and Shift-Tab are always taken, so the focus never leaves.
+export const markdownViewKeymap: readonly KeyBinding[] = [
+  { key: "Backspace", run: chain(deleteCharBackward, taken) },
+  // Continuing a list item or task, then renumbering, come with the Enter rules.
+  { key: "Tab", run: chain(indentMore, taken), preventDefault: true },
+  { key: "Shift-Tab", run: chain(indentLess, taken), preventDefault: true },
+];
+
+/// The formatted view's own keys. The block rules for Backspace, Delete, Enter, Shift-Enter, Tab and
+/// Shift-Tab join here in their fixed order as they are built.
+export const formattedViewKeymap: readonly KeyBinding[] = [];
+
+/// A view's keymap at the highest precedence.
+export function viewKeymap(isMarkdown: boolean): Extension {
+  return Prec.highest(keymap.of(isMarkdown ? markdownViewKeymap : formattedViewKeymap));
+}
+
+/// The default and history bindings, at the default precedence.
+export function baseKeymap(): Extension {
+  return keymap.of([...editorDefaultKeymap, ...editorHistoryKeymap]);
+}

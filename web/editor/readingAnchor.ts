@@ -1,0 +1,65 @@
+// The reading place kept across a view switch: the line at the top of the window stays where it was.
+import type { EditorView } from "@codemirror/view";
+
+/// Where the reader was: at the top, a line at a distance from the top or at a fraction of its
+/// height above it, or just a scroll position.
+export type ReadingAnchor =
+  | { kind: "top" }
+  | { kind: "line"; pos: number; offset: number }
+  | { kind: "above"; pos: number; fraction: number }
+  | { kind: "scroll"; top: number };
+
+/// Whether a line can carry the reading place: not blank, a fence, a comment start, a table delimiter or an underline.
+export function isAnchorLine(text: string): boolean {
+  if (text.trim() === "") return false;
+  const body = text.replace(/^[\s>]*/, "");
+  if (body.startsWith("```") || body.startsWith("~~~") || body.startsWith("<!--")) return false;
+  return !/^[|:\s-]*$/.test(text) && !/^[=\s]*$/.test(text);
+}
+
+// The document's top in the scroller's content coordinates.
+function documentTop(view: EditorView): number {
+  const scroller = view.scrollDOM;
+  return view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
+}
+
+/// Takes the reading anchor of a view.
+export function takeAnchor(view: EditorView): ReadingAnchor {
+  const scroller = view.scrollDOM;
+  const top = scroller.scrollTop;
+  if (top <= 0) return { kind: "top" };
+  const height = scroller.clientHeight;
+  const base = documentTop(view);
+  let above: ReadingAnchor | null = null;
+  for (const block of view.viewportLineBlocks) {
+    if (block.height < 1 || !isAnchorLine(view.state.doc.lineAt(block.from).text)) continue;
+    const blockTop = base + block.top;
+    if (blockTop >= top && blockTop < top + height) return { kind: "line", pos: block.from, offset: blockTop - top };
+    if (blockTop < top) above = { kind: "above", pos: block.from, fraction: (top - blockTop) / block.height };
+  }
+  return above ?? { kind: "scroll", top };
+}
+
+/// The scroll position that puts the anchor back.
+export function anchorTarget(view: EditorView, anchor: ReadingAnchor): number {
+  if (anchor.kind === "top") return 0;
+  if (anchor.kind === "scroll") return anchor.top;
+  const pos = Math.min(anchor.pos, view.state.doc.length);
+  const block = view.lineBlockAt(view.state.doc.lineAt(pos).from);
+  const blockTop = documentTop(view) + block.top;
+  return anchor.kind === "line" ? blockTop - anchor.offset : blockTop + anchor.fraction * block.height;
+}
+
+const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+
+/// Puts the anchor back, measuring again up to five times until within a pixel.
+export async function restoreAnchor(view: EditorView, anchor: ReadingAnchor): Promise<void> {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    // Heights are only estimates until the view has measured the lines it now draws.
+    view.requestMeasure();
+    await frame();
+    const target = Math.max(0, anchorTarget(view, anchor));
+    if (Math.abs(view.scrollDOM.scrollTop - target) <= 1) return;
+    view.scrollDOM.scrollTop = target;
+  }
+}
