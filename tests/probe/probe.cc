@@ -1,11 +1,15 @@
 // The real program with a few commands of its own, so the transport can be proven end to end.
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
+#include "app/words/words.hh"
 #include "lib/bridge/dispatcher.hh"
+#include "lib/main_loop.hh"
+#include "lib/shell.hh"
 #include "lib/environment.hh"
 #include "lib/run.hh"
-#include "lib/shell.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -58,10 +62,79 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
   });
 }
 
+// The GtkMenuBar inside a window, found by walking its widgets.
+GtkWidget* menu_bar_in(GtkWidget* widget) {
+  if (GTK_IS_MENU_BAR(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* each = children; each && !found; each = each->next) found = menu_bar_in(GTK_WIDGET(each->data));
+  g_list_free(children);
+  return found;
+}
+
+void inspection_commands(lib::bridge::Dispatcher& commands) {
+  // A native catalogue text in the current native language.
+  commands.add_sync("probe_say", [](Call& call) -> Outcome {
+    return Json(app::words::say_with(call.args.required<std::string>("key")));
+  });
+  // The menu bar of a window as shown: whether it is visible and the labels of its menus.
+  commands.add_sync("probe_menu", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.args.optional<std::string>("label").value_or(call.label));
+    GtkWidget* bar = window ? menu_bar_in(GTK_WIDGET(window->gtk())) : nullptr;
+    if (!bar) return Json(nullptr);
+    Json labels = Json::array();
+    GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList* each = items; each; each = each->next) {
+      if (GTK_IS_MENU_ITEM(each->data)) labels.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)));
+    }
+    g_list_free(items);
+    return Json{{"visible", static_cast<bool>(gtk_widget_is_visible(bar))}, {"labels", labels}};
+  });
+  // Runs a script in another window's page and gives its JSON result, for tests whose driver
+  // sees only the first window.
+  commands.add_async("probe_eval", [](Call& call) -> Outcome {
+    const std::string label = call.args.required<std::string>("label");
+    const std::string script = call.args.required<std::string>("script");
+    auto result = std::make_shared<std::promise<Json>>();
+    auto future = result->get_future();
+    lib::Shell* shell = &call.shell;
+    lib::post_to_main_loop([shell, label, script, result] {
+      lib::Window* window = shell->window(label);
+      if (!window) {
+        result->set_value(Json("no window " + label));
+        return;
+      }
+      auto* held = new std::shared_ptr<std::promise<Json>>(result);
+      webkit_web_view_evaluate_javascript(
+          window->web_view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+          [](GObject* view, GAsyncResult* done, gpointer data) {
+            std::unique_ptr<std::shared_ptr<std::promise<Json>>> promise(static_cast<std::shared_ptr<std::promise<Json>>*>(data));
+            GError* failure = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), done, &failure);
+            if (!value) {
+              (*promise)->set_value(Json(std::string("failed: ") + (failure ? failure->message : "")));
+              if (failure) g_error_free(failure);
+              return;
+            }
+            char* text = jsc_value_to_json(value, 0);
+            (*promise)->set_value(text ? Json::parse(text, nullptr, false) : Json(nullptr));
+            g_free(text);
+            g_object_unref(value);
+          },
+          held);
+    });
+    return future.get();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   lib::environment::ProcessVariables variables;
   lib::environment::edit(variables);
-  lib::run(argc, argv, probe_commands);
+  lib::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
+    probe_commands(commands);
+    inspection_commands(commands);
+  });
 }

@@ -444,6 +444,8 @@ export class WindowStore {
       watch(
         () => (this.#app("appearance.language") as string) ?? "auto",
         (setting) => applyLanguage(setting, { sendLanguage: (code) => this.#platform.setLanguage(code) }),
+        // At once too: the page's language and the native menus start in the chosen language.
+        { immediate: true },
       );
       watch(
         () => this.#app("about.updates"),
