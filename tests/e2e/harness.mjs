@@ -48,8 +48,9 @@ async function driverReady(port) {
 }
 
 /// Starts the program; `copy` runs a copy of the binary from a folder that holds nothing else.
-export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
+/// `home` reuses the folders of an earlier run (started with `keepHome`), as a restart would.
+export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram, home: reused, keepHome = false } = {}) {
+  const home = reused ?? mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
   for (const folder of ["config", "data", "cache", "run", "work"]) mkdirSync(join(home, folder), { recursive: true });
   let binary = program;
   if (copy) {
@@ -103,13 +104,32 @@ export async function startProgram({ args = [], env = {}, copy = false, program 
         // The program may already be gone.
       }
       const exited = new Promise((done) => (driver.exitCode !== null ? done() : driver.on("exit", done)));
+      // The program ends on SIGTERM as on a quit, writing what the web view keeps (local storage);
+      // whatever is left of the group after that is killed.
+      const others = () => {
+        try {
+          return execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
+            .split("\n").filter((pid) => pid && Number(pid) !== driver.pid).length;
+        } catch {
+          return 0;
+        }
+      };
+      // Only the program itself: it ends its web and network processes, which then write their data.
+      try {
+        for (const pid of execFileSync("pgrep", ["-P", String(driver.pid)], { encoding: "utf8" }).split("\n").filter(Boolean)) {
+          process.kill(Number(pid), "SIGTERM");
+        }
+      } catch {
+        // Already gone.
+      }
+      await waitFor("the program to end", () => others() === 0, { timeout: 5000 }).catch(() => {});
       try {
         process.kill(-driver.pid, "SIGKILL");
       } catch {
         // Already gone.
       }
       await exited;
-      rmSync(home, { recursive: true, force: true });
+      if (!keepHome) rmSync(home, { recursive: true, force: true });
     },
   };
 }
