@@ -3,6 +3,43 @@ import { editorStore } from "../editor/store";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../ui/window.svelte";
 import { storeContext } from "./store.svelte";
+import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../words/dispatch.svelte";
+
+type AppRecord = {
+  shortcuts?: Record<string, unknown>;
+  functionality?: { views?: Record<string, unknown>; window?: { note?: unknown } };
+};
+
+// The native menu follows the app settings; its View and Edit ids run the window store's actions.
+function startMenus(): () => void {
+  const settings = settingsStore.use();
+  const view = windowStore.use();
+  const app = () => settings.app as AppRecord;
+  setMenuSources({
+    storedShortcuts: () => (app().shortcuts ?? {}) as never,
+    isShown: (item: FeatureItem) =>
+      item === "note" ? app().functionality?.window?.note !== false : app().functionality?.views?.[item] !== false,
+  });
+  setMenuTargets({
+    actions: {
+      toolbar: () => view.toggleToolbar(),
+      outline: () => view.toggleOutline(),
+      format: () => view.toggleFormat(),
+      settings: () => view.toggleSettings(),
+      centered: () => view.toggleLayout("centered"),
+      page: () => view.toggleLayout("page"),
+      markdown: () => view.toggleLayout("markdown"),
+      searchSidebar: () => view.searchSidebar(),
+      find: () => view.openFind(),
+      findReplace: () => view.openFind(true),
+      findNext: () => view.findNext(),
+      findPrevious: () => view.findNext(true),
+      findSelection: () => view.findSelection(),
+      toggleAll: () => view.toggleAll(),
+    },
+  });
+  return wireMenu();
+}
 
 /// Stops what a start function started.
 export type Stop = () => void;
@@ -81,7 +118,7 @@ export const services: StartServices = {
   loadShotFonts: async () => undefined,
   registerSymbolFonts: none,
   startTheme: stopNothing,
-  startMenus: stopNothing,
+  startMenus,
   startAutoCentered: stopNothing,
   watchTerms: stopNothing,
   shoot: none,
