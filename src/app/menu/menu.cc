@@ -1,5 +1,7 @@
 #include "app/menu/menu.hh"
 
+#include "file/open/pick.hh"
+
 #include <charconv>
 #include <cmath>
 
@@ -133,7 +135,7 @@ void run_command(lib::Shell& shell, const std::string& id) {
     lib::bridge::emit_to(shell, front, "menu", lib::bridge::Json(id));
     return;
   }
-  // With no document window, Open would show the native Open dialog here.
+  if (id == "open") file::open::pick(shell);
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {

@@ -61,17 +61,7 @@ void add_filters(GtkFileChooser* chooser, const Json& filters) {
     for (const auto& extension : each.value("extensions", Json::array())) {
       if (!extension.is_string()) continue;
       // Extensions match in any letter case.
-      std::string pattern = "*.";
-      for (char c : extension.get<std::string>()) {
-        if (g_ascii_isalpha(c)) {
-          pattern += '[';
-          pattern += g_ascii_tolower(c);
-          pattern += g_ascii_toupper(c);
-          pattern += ']';
-        } else {
-          pattern += c;
-        }
-      }
+      const std::string pattern = any_case_pattern(extension.get<std::string>());
       gtk_file_filter_add_pattern(filter, pattern.c_str());
     }
     gtk_file_chooser_add_filter(chooser, filter);
@@ -79,6 +69,21 @@ void add_filters(GtkFileChooser* chooser, const Json& filters) {
 }
 
 }  // namespace
+
+std::string any_case_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    if (g_ascii_isalpha(c)) {
+      pattern += '[';
+      pattern += g_ascii_tolower(c);
+      pattern += g_ascii_toupper(c);
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
 
 std::vector<std::pair<std::string, std::string>> message_buttons(const Json& buttons) {
   std::vector<std::pair<std::string, std::string>> shown;

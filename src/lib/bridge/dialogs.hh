@@ -13,6 +13,9 @@ namespace lib::bridge {
 void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args,
                  Dispatcher::Respond respond);
 
+/// The file pattern that matches an extension in any letter case ("md" gives "*.[mM][dD]").
+std::string any_case_pattern(const std::string& extension);
+
 /// The buttons of a message dialog, in the order they are shown, from the page's button record:
 /// {ok}, {ok, cancel} or {yes, no, cancel}. Each is [key, label].
 std::vector<std::pair<std::string, std::string>> message_buttons(const Json& buttons);

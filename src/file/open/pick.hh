@@ -1,0 +1,14 @@
+// The native Open dialog for documents, for when no document window can show one of its own.
+#pragma once
+
+namespace lib {
+class Shell;
+}
+
+namespace file::open {
+
+/// Shows the Open dialog with the readable formats; a chosen file opens in a document window,
+/// cancelling does nothing. Returns at once: the dialog answers later.
+void pick(lib::Shell& shell);
+
+}  // namespace file::open
