@@ -27,7 +27,8 @@ async function openPlain(t) {
 
 test("the browser fallback mounts the interface without a native request", async (t) => {
   const { page, native, failures } = await openPlain(t);
-  await page.waitForTimeout(300);
+  // Every request the start makes has been made once the network is quiet.
+  await page.waitForLoadState("networkidle");
   assert.deepEqual(failures, []);
   assert.deepEqual(native, []);
   assert.equal(await page.evaluate(() => typeof window.__LUMISORIA__), "undefined");

@@ -14,6 +14,8 @@ import { formattedHighlight, markdownHighlight } from "./highlight";
 import { baseKeymap, viewKeymap } from "./keymaps";
 import { defaultShortcutOptions, shortcutKeymap, type ShortcutOptions } from "./shortcuts";
 import { spellingGroup, type Spelling } from "./spelling";
+import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "./formatted";
+import { visibleCaretPlace } from "./blankLines";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -59,11 +61,13 @@ function formattedGroup(): Extension {
   return [
     EditorView.editorAttributes.of({ class: "cm-text" }),
     formattedHighlight(),
-    // The hidden-markup set and variables come here.
+    hiddenMarkupSet(),
+    // Variables come here.
     documentHead(),
     hiddenCommentKeeper(),
-    // Hidden blank lines, the caret-over-marks filter, mark normalisation, list indentation,
-    // table keys and caret rules, typing over code fences and at a drawn caret come here.
+    hiddenBlankLines(),
+    // Mark normalisation, list indentation, table keys and caret rules, typing over code fences
+    // and at a drawn caret come here.
     viewKeymap(false),
   ];
 }
@@ -98,8 +102,9 @@ export function createState(text: string, options: StateOptions): EditorState {
       history(),
       previewExclusion,
       EditorView.lineWrapping,
-      // Smart quotes, block line classes, drawn caret, selection marks, drag handles, clipboard and
-      // block animations come here.
+      // Smart quotes come here.
+      blockLineClassesView(),
+      // Drawn caret, selection marks, drag handles, clipboard and block animations come here.
       updateHookCaller,
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
@@ -119,9 +124,12 @@ export function createState(text: string, options: StateOptions): EditorState {
 
 /// Switches a state's view; out of the Markdown view a caret moves to the nearest visible place.
 export function switchView(state: EditorState, view: ViewId): TransactionSpec {
-  // The caret leaves hidden blank lines once they exist; until then every place is visible.
-  void state;
-  return { effects: groups.view.reconfigure(viewGroup(view)) };
+  const effects = groups.view.reconfigure(viewGroup(view));
+  if (view !== "text") return { effects };
+  // The caret leaves a blank line that the formatted view hides.
+  const head = state.selection.main.head;
+  const place = visibleCaretPlace(state, head);
+  return place === head ? { effects } : { effects, selection: { anchor: place } };
 }
 
 /// Shows or hides comments in the Markdown view.

@@ -1,0 +1,156 @@
+// The formatted view in Chromium with real keys: no markup shows, the caret never stops inside
+// hidden markup, blank lines stay as typed, and the Markdown written back parses as intended.
+import { before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser } from "./harness.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entry = "\0lumisoria-formatted-page";
+const entryCode = `
+import { EditorView } from "@codemirror/view";
+import { createState } from "${root}web/editor/setup";
+const view = new EditorView({ parent: document.getElementById("app") });
+const load = (text) => view.setState(createState(text, { view: "text" }));
+load("");
+window.__fmt = { view, load, text: () => view.state.doc.toString() };
+`;
+
+let script;
+before(async () => {
+  const result = await build({
+    configFile: `${root}vite.config.ts`,
+    logLevel: "silent",
+    plugins: [{ name: "formatted-page", enforce: "pre", resolveId: (id) => (id.endsWith("lumisoria-formatted-page") ? entry : null), load: (id) => (id === entry ? entryCode : null) }],
+    build: { write: false, minify: false, emptyOutDir: false, lib: { entry: "lumisoria-formatted-page", formats: ["es"], fileName: "formatted" } },
+  });
+  script = (Array.isArray(result) ? result[0] : result).output.find((file) => file.type === "chunk").code;
+});
+
+async function openPage(t, text) {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  const html = `<!doctype html><html><head><meta charset="utf-8"><style>
+    body { margin: 0; font: 16px sans-serif; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
+  </style></head><body><div id="app"></div><script type="module" src="/formatted.js"></script></body></html>`;
+  await page.route("http://formatted.test/**", (route) => {
+    const isScript = route.request().url().endsWith("/formatted.js");
+    route.fulfill({ body: isScript ? script : html, contentType: isScript ? "text/javascript" : "text/html" });
+  });
+  await page.goto("http://formatted.test/");
+  await page.waitForFunction(() => window.__fmt);
+  await page.evaluate((value) => window.__fmt.load(value), text);
+  return { page, failures };
+}
+
+const docText = (page) => page.evaluate(() => window.__fmt.text());
+const head = (page) => page.evaluate(() => window.__fmt.view.state.selection.main.head);
+const shown = (page) => page.evaluate(() => window.__fmt.view.contentDOM.innerText);
+const placeCaret = (page, pos) =>
+  page.evaluate((at) => {
+    const { view } = window.__fmt;
+    view.focus();
+    view.dispatch({ selection: { anchor: at } });
+  }, pos);
+
+/// The cmark-gfm XML of a Markdown text.
+const cmark = (text) => execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "tasklist", "-t", "xml"], { input: text, encoding: "utf8" });
+
+const everyMark = "Some **bold** and *it* and ~~gone~~ and <u>under</u> and `code` and [link](https://x.test \"t\") and [red]{color:red} and \\* and <!-- note --> end";
+
+test("no markup is visible in the formatted view", async (t) => {
+  const doc = [
+    "---", "title: T", "---", "", "# Heading #", "", everyMark, "", "> quoted", ">", "> more", "",
+    "- one", "- [ ] task", "- [x] done", "", "1. first", "2. second", "", "<!-- hidden\ncomment -->", "", "```js", "let a;", "```", "", "***",
+  ].join("\n");
+  const { page, failures } = await openPage(t, doc);
+  const text = await shown(page);
+  for (const markup of ["**", "~~", "<u>", "</u>", "`", "](", "{color", "<!--", "title:", "# ", "> ", "- ", "[ ]", "[x]", "***"]) {
+    assert.ok(!text.includes(markup), `${JSON.stringify(markup)} is visible in ${JSON.stringify(text)}`);
+  }
+  assert.match(text, /Some bold and it and gone and under and code and link and red and \* and {2}end/);
+  const boxes = await page.evaluate(() => [...document.querySelectorAll(".cm-task-checkbox")].filter((b) => !b.closest(".cm-list-indent")).length);
+  assert.equal(boxes, 2);
+  assert.deepEqual(failures, []);
+});
+
+test("an ArrowRight sweep over every inline mark never stops inside an atomic range", async (t) => {
+  const { page } = await openPage(t, everyMark + "\n\nNext.");
+  await placeCaret(page, 0);
+  const stops = [];
+  for (let i = 0; i < everyMark.length + 5; i++) {
+    await page.keyboard.press("ArrowRight");
+    stops.push(await head(page));
+  }
+  const inside = await page.evaluate((positions) => {
+    const { view } = window.__fmt;
+    const sets = view.state.facet(window.__fmt.view.constructor.atomicRanges).map((get) => get(view));
+    return positions.filter((pos) => sets.some((set) => { let hit = false; set.between(pos, pos, (from, to) => { if (from < pos && pos < to) hit = true; }); return hit; }));
+  }, stops);
+  assert.deepEqual(inside, []);
+  // Every press moves on, over the line's end straight to the next paragraph.
+  const total = everyMark.length + "\n\nNext.".length;
+  const moving = stops.filter((pos, i) => pos < total || stops[i - 1] !== total);
+  assert.ok(moving.every((pos, i) => i === 0 || pos > moving[i - 1]), `stops ${stops}`);
+  assert.ok(stops.includes(everyMark.length + 2));
+});
+
+test("Backspace after a bold word deletes its last letter, not a star", async (t) => {
+  const { page } = await openPage(t, "A **bold** word");
+  await placeCaret(page, "A **bold**".length);
+  await page.keyboard.press("Backspace");
+  assert.equal(await docText(page), "A **bol** word");
+  assert.match(cmark(await docText(page)), /<strong>\s*<text[^>]*>bol<\/text>\s*<\/strong>/);
+});
+
+test("blank runs of 1, 3 and 5 lines show 0, 1 and 2 empty paragraphs", async (t) => {
+  const { page } = await openPage(t, "A\n\nB\n\n\n\nC\n\n\n\n\n\nD");
+  await placeCaret(page, 0);
+  const empties = await page.evaluate(() =>
+    [...document.querySelectorAll(".cm-line")].map((line) => (line.classList.contains("cm-empty-paragraph") ? "_" : line.textContent)).join(""),
+  );
+  assert.equal(empties, "AB_C__D");
+});
+
+test("Enter, moving away and saving keeps the blank lines as typed", async (t) => {
+  const { page } = await openPage(t, "One.\n\nTwo.");
+  await placeCaret(page, 4);
+  await page.keyboard.press("Enter");
+  assert.equal(await page.locator(".cm-new-line").count(), 1);
+  await page.keyboard.press("ArrowUp");
+  const saved = await docText(page);
+  assert.equal(saved, "One.\n\n\n\nTwo.");
+  assert.equal(await page.locator(".cm-empty-paragraph").count(), 1);
+  const xml = cmark(saved);
+  assert.equal((xml.match(/<paragraph>/g) ?? []).length, 2);
+});
+
+test("bullets cycle by depth and the nesting survives in the Markdown", async (t) => {
+  const doc = "- one\n  - two\n    - three\n      - four";
+  const { page } = await openPage(t, doc);
+  const levels = await page.evaluate(() => [...document.querySelectorAll(".cm-bullet")].filter((b) => !b.closest(".cm-list-indent")).map((b) => b.className));
+  assert.deepEqual(levels, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
+  assert.equal((cmark(await docText(page)).match(/<list type="bullet"/g) ?? []).length, 4);
+});
+
+test("clicking a task box checks it and the Markdown says so", async (t) => {
+  const { page } = await openPage(t, "- [ ] task\n- [ ] other");
+  await page.locator(".cm-task-checkbox").first().click();
+  const saved = await docText(page);
+  assert.equal(saved, "- [x] task\n- [ ] other");
+  assert.match(cmark(saved), /<tasklist completed="true">\s*<paragraph>\s*<text[^>]*>task</);
+});
+
+test("ArrowLeft at a list item's text start goes to the end of the previous item's text", async (t) => {
+  const { page } = await openPage(t, "- first\n\n\n- second");
+  await placeCaret(page, "- first\n\n\n- ".length);
+  await page.keyboard.press("ArrowLeft");
+  assert.equal(await head(page), "- first".length);
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await head(page), "- first\n\n\n- ".length);
+});

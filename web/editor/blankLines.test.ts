@@ -1,0 +1,77 @@
+import { describe, expect, test } from "vitest";
+import { EditorSelection, EditorState } from "@codemirror/state";
+import { ensureSyntaxTree } from "@codemirror/language";
+import { dialectLanguage } from "../document";
+import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, visibleCaretPlace } from "./blankLines";
+
+const stateOf = (doc: string, caret = 0) => {
+  const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
+  ensureSyntaxTree(made, doc.length, 5000);
+  // A state made after the parse sees the whole tree from its first computation.
+  return made.update({}).state;
+};
+const lines = (state: EditorState, test: (s: EditorState, n: number) => boolean) =>
+  Array.from({ length: state.doc.lines }, (_, i) => i + 1).filter((n) => test(state, n));
+
+describe("blank runs", () => {
+  test.each([
+    [1, 0],
+    [2, 0],
+    [3, 1],
+    [5, 2],
+  ])("%i blank lines between paragraphs show %i empty paragraphs", (count, empties) => {
+    const state = stateOf(`One.\n${"\n".repeat(count)}Two.`);
+    expect(lines(state, isEmptyParagraphLine)).toHaveLength(empties);
+    expect(lines(state, isLineHidden)).toHaveLength(count - empties);
+  });
+
+  test("two blank lines at the start stand for one empty paragraph", () => {
+    const state = stateOf("\n\nText", 6);
+    expect(lines(state, isEmptyParagraphLine)).toEqual([1]);
+    expect(lines(state, isLineHidden)).toEqual([2]);
+  });
+
+  test("blank lines in fenced code are text; between paragraphs of an item they hide and mark the next line", () => {
+    const code = layoutBlankLines(stateOf("```\na\n\n\n\nb\n```"), 1, 7, 0);
+    expect(code.hidden).toEqual([]);
+    const item = layoutBlankLines(stateOf("- a\n\n  b"), 1, 3, 0);
+    expect([item.hidden, Object.fromEntries(item.classes)]).toEqual([[[2, 2]], { 3: "cm-item-paragraph" }]);
+  });
+
+  test("the caret's blank line stays open as a new line", () => {
+    const state = stateOf("One.\n\nTwo.", 5);
+    expect(lines(state, isLineHidden)).toEqual([]);
+    expect(layoutBlankLines(state, 1, 3, 2).classes.get(2)).toBe("cm-new-line");
+  });
+});
+
+describe("transaction rules", () => {
+  test("moving off a new line adds a break so it stays an empty paragraph", () => {
+    // Enter at the end of "One." as the editor's Enter gives it: the caret on the first of two blank lines.
+    let state = stateOf("One.\n\n\nTwo.", 5);
+    expect(lines(state, isLineHidden)).toEqual([3]);
+    state = state.update({ selection: { anchor: 2 }, userEvent: "select" }).state;
+    expect(state.doc.toString()).toBe("One.\n\n\n\nTwo.");
+    expect(lines(state, isEmptyParagraphLine)).toEqual([3]);
+    expect(lines(state, isLineHidden)).toEqual([2, 4]);
+  });
+
+  test("a deletion that leaves the caret on a hidden line puts it at the end of the text above", () => {
+    // The caret on the empty paragraph of a three-line run; Backspace leaves a plain separator.
+    const state = stateOf("One.\n\n\n\nTwo.", 6);
+    const after = state.update({ changes: { from: 5, to: 6 }, selection: EditorSelection.cursor(5), userEvent: "delete.backward" }).state;
+    expect([after.doc.toString(), after.selection.main.head]).toEqual(["One.\n\n\nTwo.", 4]);
+  });
+
+  test("a caret put into the trailing blank area goes to the last empty paragraph or the end of the text", () => {
+    const put = (doc: string, at: number) => stateOf(doc).update({ selection: { anchor: at }, userEvent: "select.pointer" }).state.selection.main.head;
+    expect(put("Text.\n\n", 7)).toBe(5);
+    // With an empty paragraph at the end, the caret goes to it.
+    expect(put("Text.\n\n\n", 8)).toBe(7);
+  });
+
+  test("the visible place of a caret on a hidden line is the end of the text above", () => {
+    expect(visibleCaretPlace(stateOf("One.\n\nTwo."), 5)).toBe(4);
+    expect(visibleCaretPlace(stateOf("\nTwo."), 0)).toBe(1);
+  });
+});

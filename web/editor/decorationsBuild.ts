@@ -1,0 +1,319 @@
+// One build of the formatted view's decorations over the visible ranges and the caret's line:
+// hidden markup, drawn widgets, line classes, atomic ranges and the colours of colour spans.
+import { syntaxTree } from "@codemirror/language";
+import type { EditorState, Range } from "@codemirror/state";
+import { Decoration, type DecorationSet } from "@codemirror/view";
+import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
+import { decodePairValue, highlightVar, inkVar, isMarkOnlyLine, namedColor, readPairs } from "../document";
+import { blockLooks } from "./facets";
+import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
+import { layoutLists, type TextMeasure } from "./decorationsLists";
+import { marksOfNode } from "./inlineMarks";
+import { isInRawBlock } from "./lineMarksModel";
+import { blockSettingsComment, isBlankText } from "./structure";
+
+/// The three sets of one build.
+export type Built = { decorations: DecorationSet; atomic: DecorationSet; spanLooks: DecorationSet };
+
+/// A range of the document to build over.
+export type Span = { from: number; to: number };
+
+const hidden = Decoration.replace({});
+const atomicMark = Decoration.mark({});
+const lineCache = new Map<string, Decoration>();
+
+// Line decorations are shared by their class and style text.
+function lineDecoration(className: string, style: string): Decoration {
+  const key = `${className}\n${style}`;
+  let deco = lineCache.get(key);
+  if (!deco) {
+    deco = Decoration.line(style ? { class: className, attributes: { style } } : { class: className });
+    lineCache.set(key, deco);
+  }
+  return deco;
+}
+
+type LineLook = { first: { className: string; style: string } | null; always: string[]; styles: string[] };
+
+/// Collects the pieces of a build; lines are keyed by their start.
+export class Collector {
+  readonly marks: Range<Decoration>[] = [];
+  readonly atomic: Range<Decoration>[] = [];
+  readonly spans: Range<Decoration>[] = [];
+  readonly quoteLevels = new Map<number, number>();
+  private readonly lines = new Map<number, LineLook>();
+  private readonly seen = new Set<string>();
+
+  constructor(readonly state: EditorState) {}
+
+  /// Hides a range and makes it atomic.
+  hide(from: number, to: number): void {
+    if (to > from) this.replace(from, to, hidden);
+  }
+
+  /// Replaces a range by a decoration (a widget or nothing); atomic too.
+  replace(from: number, to: number, deco: Decoration): void {
+    const key = `${from}:${to}`;
+    if (this.seen.has(key)) return;
+    this.seen.add(key);
+    this.marks.push(deco.range(from, to));
+    this.atomic.push(atomicMark.range(from, to));
+  }
+
+  /// Makes a range atomic without hiding it.
+  makeAtomic(from: number, to: number): void {
+    if (to > from) this.atomic.push(atomicMark.range(from, to));
+  }
+
+  /// Gives a line a class; only the first such class of a line is kept.
+  line(pos: number, className: string, style = ""): void {
+    const look = this.lookOf(pos);
+    look.first ??= { className, style };
+  }
+
+  /// Gives a line a class that is always added (block looks, the first line, quote gaps).
+  lineAlways(pos: number, className: string, style = ""): void {
+    const look = this.lookOf(pos);
+    if (className) look.always.push(className);
+    if (style) look.styles.push(style);
+  }
+
+  /// Collapses a line: its text hidden, the whole line atomic from the end of the line before.
+  collapse(lineNumber: number): void {
+    const doc = this.state.doc;
+    const line = doc.line(lineNumber);
+    this.line(line.from, "cm-collapsed-line");
+    this.hide(line.from, line.to);
+    const from = lineNumber > 1 ? doc.line(lineNumber - 1).to : line.from;
+    const to = lineNumber < doc.lines ? doc.line(lineNumber + 1).from : line.to;
+    this.makeAtomic(from, to);
+  }
+
+  private lookOf(pos: number): LineLook {
+    const from = this.state.doc.lineAt(pos).from;
+    let look = this.lines.get(from);
+    if (!look) this.lines.set(from, (look = { first: null, always: [], styles: [] }));
+    return look;
+  }
+
+  /// The collected pieces as the three sets.
+  finish(): Built {
+    const lines: Range<Decoration>[] = [];
+    for (const [from, look] of this.lines) {
+      const className = [look.first?.className ?? "", ...look.always].filter(Boolean).join(" ");
+      const style = [look.first?.style ?? "", ...look.styles].filter(Boolean).join("; ");
+      if (className || style) lines.push(lineDecoration(className, style).range(from));
+    }
+    return {
+      decorations: Decoration.set([...lines, ...this.marks], true),
+      atomic: Decoration.set(this.atomic, true),
+      spanLooks: Decoration.set(this.spans, true),
+    };
+  }
+}
+
+const spaceAfter = (text: string, at: number, most = Infinity) => {
+  let n = 0;
+  while (n < most && (text[at + n] === " " || text[at + n] === "\t")) n++;
+  return n;
+};
+
+function depthOf(item: SyntaxNode): number {
+  let depth = 0;
+  for (let up = item.parent; up; up = up.parent) if (up.name === "ListItem") depth++;
+  return depth;
+}
+
+// The colour span's style properties from its settings, or "" for none.
+function spanStyle(settings: string): string {
+  const pairs = readPairs(settings.replace(/^\{|\}$/g, "")) ?? [];
+  const values = Object.fromEntries(pairs.map(([key, raw]) => [key, raw === null ? null : decodePairValue(raw)]));
+  const color = typeof values.color === "string" ? values.color : null;
+  const background = typeof values.background === "string" ? values.background : null;
+  if (!color && !background) return "";
+  const parts: string[] = [];
+  if (color) parts.push(`--span--color: ${inkVar(color)}`);
+  if (background) {
+    parts.push(`--span--background: ${highlightVar(background)}`, `--span--tint: ${highlightVar(background)}`);
+    // Only a known name reaches the variable name, so the text cannot break out of it.
+    if (namedColor(background)) parts.push(`--span--highlight-text: var(--highlight--${background}--text)`);
+  }
+  return parts.join("; ");
+}
+
+function onListMark(c: Collector, node: SyntaxNodeRef): void {
+  const { state } = c;
+  const item = node.node.parent;
+  const list = item?.parent;
+  if (!item || !list) return;
+  const line = state.doc.lineAt(node.from);
+  if (list.getChildren("ListItem").length === 1 && isMarkOnlyLine(state, node.from)) {
+    c.line(line.from, "cm-raw-line");
+    return;
+  }
+  // Numbers stay visible; their mark comes from the list layout.
+  if (list.name !== "BulletList") return;
+  const rest = node.to - line.from;
+  if (item.getChild("Task")) {
+    c.hide(node.from, node.to + spaceAfter(line.text, rest));
+    return;
+  }
+  const level = (depthOf(item) % 3) + 1;
+  c.replace(node.from, node.to + spaceAfter(line.text, rest, 1), Decoration.replace({ widget: new BulletWidget(level) }));
+}
+
+function onHeaderMark(c: Collector, node: SyntaxNodeRef): void {
+  const { state } = c;
+  const heading = node.node.parent;
+  if (!heading) return;
+  const line = state.doc.lineAt(node.from);
+  if (heading.name.startsWith("Setext")) {
+    c.collapse(line.number);
+    return;
+  }
+  if (isMarkOnlyLine(state, node.from)) {
+    c.line(line.from, "cm-raw-line");
+    return;
+  }
+  const isOpening = heading.firstChild?.from === node.from;
+  if (isOpening) c.hide(node.from, node.to + spaceAfter(line.text, node.to - line.from));
+  else {
+    let start = node.from;
+    while (start > line.from && /[ \t]/.test(line.text[start - line.from - 1])) start--;
+    c.hide(start, node.to);
+  }
+}
+
+// Every line of a node that lies in the build range collapses.
+function collapseLines(c: Collector, node: SyntaxNodeRef, range: Span): void {
+  const doc = c.state.doc;
+  const first = doc.lineAt(Math.max(node.from, range.from)).number;
+  const last = doc.lineAt(Math.min(Math.max(node.from, node.to - 1), range.to)).number;
+  for (let n = first; n <= last; n++) c.collapse(n);
+}
+
+function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void {
+  const { state } = c;
+  const doc = state.doc;
+  switch (node.name) {
+    case "Frontmatter":
+    case "CommentBlock":
+      collapseLines(c, node, range);
+      return false;
+    case "FencedCode": {
+      const marks = node.node.getChildren("CodeMark");
+      const opening = doc.lineAt(node.from).number;
+      c.collapse(opening);
+      const close = marks[marks.length - 1];
+      if (marks.length > 1 && doc.lineAt(close.from).number !== opening) c.collapse(doc.lineAt(close.from).number);
+      return false;
+    }
+    case "HeaderMark":
+      return onHeaderMark(c, node);
+    case "ListMark":
+      return onListMark(c, node);
+    case "TaskMarker": {
+      const text = doc.sliceString(node.from, node.to);
+      c.replace(node.from, node.to, Decoration.replace({ widget: new CheckboxWidget(/x/i.test(text)) }));
+      return;
+    }
+    case "QuoteMark": {
+      const line = doc.lineAt(node.from);
+      c.hide(node.from, node.to + spaceAfter(line.text, node.to - line.from, 1));
+      c.quoteLevels.set(line.from, (c.quoteLevels.get(line.from) ?? 0) + 1);
+      return;
+    }
+    case "HorizontalRule":
+      c.line(node.from, "cm-rule-line");
+      c.hide(node.from, node.to);
+      return;
+    case "Escape":
+      c.hide(node.from, node.from + 1);
+      return;
+    case "Comment":
+      c.hide(node.from, node.to);
+      return false;
+    case "Autolink":
+      for (const mark of node.node.getChildren("LinkMark")) c.hide(mark.from, mark.to);
+      return false;
+    case "Span": {
+      const marks = marksOfNode(state, node);
+      for (const mark of marks) c.hide(mark.from, mark.to);
+      const settings = node.node.getChild("SpanSettings");
+      if (marks.length === 2 && settings && marks[1].from > marks[0].to) {
+        const style = spanStyle(doc.sliceString(settings.from, settings.to));
+        if (style) c.spans.push(Decoration.mark({ class: "cm-span", attributes: { style } }).range(marks[0].to, marks[1].from));
+      }
+      return;
+    }
+    default:
+      for (const mark of marksOfNode(state, node)) c.hide(mark.from, mark.to);
+      return;
+  }
+}
+
+// The first line that shows anything gets a class when lines before it were skipped.
+function markFirstLine(c: Collector): void {
+  const { state } = c;
+  const doc = state.doc;
+  const top = syntaxTree(state).topNode;
+  let n = 1;
+  for (; n <= doc.lines; n++) {
+    const line = doc.line(n);
+    if (isBlankText(line.text)) continue;
+    const node = top.childAfter(line.from);
+    const covering = node && node.from <= line.from ? node : top.childBefore(line.from);
+    if (covering && covering.to >= line.from && (covering.name === "CommentBlock" || covering.name === "Frontmatter")) {
+      n = doc.lineAt(Math.max(covering.from, covering.to - 1)).number;
+      continue;
+    }
+    break;
+  }
+  if (n > 1 && n <= doc.lines) c.lineAlways(doc.line(n).from, "cm-first-line");
+}
+
+// Blocks with their own settings comment take the class and style the block looks give.
+function markOwnLooks(c: Collector, range: Span): void {
+  const { state } = c;
+  const looks = state.facet(blockLooks);
+  if (!looks) return;
+  const doc = state.doc;
+  for (let node = syntaxTree(state).topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling) {
+    const comment = blockSettingsComment(doc, node);
+    if (!comment) continue;
+    const settings = { ...comment.settings };
+    delete settings.column;
+    delete settings.row;
+    if (Object.keys(settings).length === 0) continue;
+    const look = looks(comment.key, comment.settings);
+    if (!look) continue;
+    const last = doc.lineAt(Math.max(node.from, node.to - 1)).number;
+    for (let n = doc.lineAt(node.from).number; n <= last; n++) c.lineAlways(doc.line(n).from, look.class, look.style);
+  }
+}
+
+const gapLine = /^[ \t]*(?:>[ \t]*)+$/;
+
+function markQuotes(c: Collector, caretLine: number): void {
+  const { state } = c;
+  for (const [from, level] of c.quoteLevels) {
+    const line = state.doc.lineAt(from);
+    c.line(from, "cm-quote-line", `--quote-level: ${level}`);
+    if (line.number !== caretLine && gapLine.test(line.text) && !isInRawBlock(state, line.to)) c.lineAlways(from, "cm-quote-gap");
+  }
+}
+
+/// Builds the decorations over some ranges of a state.
+export function buildDecorations(state: EditorState, ranges: readonly Span[], measure: TextMeasure | null): Built {
+  const c = new Collector(state);
+  const tree = syntaxTree(state);
+  const caretLine = state.doc.lineAt(state.selection.main.head).number;
+  markFirstLine(c);
+  for (const range of ranges) {
+    markOwnLooks(c, range);
+    tree.iterate({ from: range.from, to: range.to, enter: (node) => onNode(c, node, range) });
+    layoutLists(c, range, measure);
+  }
+  markQuotes(c, caretLine);
+  return c.finish();
+}

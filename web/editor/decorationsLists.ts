@@ -1,0 +1,119 @@
+// Hanging lists: each list line is indented by the width of its items' markers, measured in em, and
+// a nested line's leading blanks are replaced by an invisible copy of the ancestors' markers.
+import { syntaxTree } from "@codemirror/language";
+import { Decoration } from "@codemirror/view";
+import type { SyntaxNode } from "@lezer/common";
+import { isMarkOnlyLine } from "../document";
+import type { Collector, Span } from "./decorationsBuild";
+import { ListIndentWidget, type IndentPart } from "./decorationsWidgets";
+import { isBlankText } from "./structure";
+
+/// The width of a text in em, in the font of a list style.
+export type TextMeasure = (text: string, role: "list.bullet" | "list.number" | "list.task") => number;
+
+// Without a canvas (tests), a character is taken as half an em.
+const roughMeasure: TextMeasure = (text) => text.length * 0.5;
+const bulletRoom = 0.9;
+const boxRoom = 1 + 0.2;
+const round = (n: number) => Math.round(n * 10000) / 10000;
+
+type ItemInfo = { node: SyntaxNode; marker: string; after: string; number: boolean; task: boolean; column: number };
+
+function itemInfo(c: Collector, item: SyntaxNode, measure: TextMeasure, columns: Map<number, number>): ItemInfo {
+  const doc = c.state.doc;
+  const mark = item.getChild("ListMark");
+  const list = item.parent!;
+  const marker = mark ? doc.sliceString(mark.from, mark.to) : "";
+  const line = doc.lineAt(item.from);
+  const rest = line.text.slice((mark?.to ?? item.from) - line.from);
+  const after = /^[ \t]*/.exec(rest)![0];
+  const isNumber = list.name === "OrderedList";
+  let column = columns.get(list.from);
+  if (isNumber && column === undefined) {
+    const markers = list.getChildren("ListItem").map((i) => { const m = i.getChild("ListMark"); return m ? doc.sliceString(m.from, m.to) : ""; });
+    const longest = Math.max(...markers.map((m) => m.length));
+    column = round(Math.max(0.9, ...markers.filter((m) => m.length === longest).map((m) => measure(m, "list.number"))));
+    columns.set(list.from, column);
+  }
+  return { node: item, marker, after, number: isNumber, task: item.getChild("Task") !== null, column: column ?? 0 };
+}
+
+function markerWidth(info: ItemInfo): number {
+  return (info.number ? info.column : 0) + (info.task ? boxRoom : info.number ? 0 : bulletRoom);
+}
+
+function isRaw(c: Collector, item: SyntaxNode): boolean {
+  return item.parent!.getChildren("ListItem").length === 1 && isMarkOnlyLine(c.state, item.from);
+}
+
+/// Lays out the lines of every top-level list inside a build range.
+export function layoutLists(c: Collector, range: Span, measure: TextMeasure | null): void {
+  const measured = measure ?? roughMeasure;
+  const doc = c.state.doc;
+  const tree = syntaxTree(c.state);
+  const columns = new Map<number, number>();
+  for (let node = tree.topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling) {
+    if (node.name !== "BulletList" && node.name !== "OrderedList") continue;
+    const first = Math.max(doc.lineAt(node.from).number, doc.lineAt(range.from).number);
+    let last = Math.min(doc.lineAt(node.to).number, doc.lineAt(range.to).number);
+    const listLast = doc.lineAt(node.to).number;
+    if (last === listLast && last < doc.lines && isBlankText(doc.line(last + 1).text)) last++;
+    let previous: { own: ItemInfo[]; ancestors: ItemInfo[] } | null = null;
+    for (let n = first; n <= last; n++) {
+      const line = doc.line(n);
+      const isBlank = isBlankText(line.text);
+      if (isBlank && !(n > listLast || (line.text.length > 0 && n > 1 && !isBlankText(doc.line(n - 1).text)))) {
+        previous = null;
+        continue;
+      }
+      let items: { own: ItemInfo[]; ancestors: ItemInfo[] };
+      if (isBlank) {
+        if (!previous) continue;
+        items = { own: [], ancestors: [...previous.ancestors, ...previous.own] };
+      } else {
+        const at = line.from + (line.text.length - line.text.trimStart().length);
+        const own: ItemInfo[] = [];
+        const ancestors: ItemInfo[] = [];
+        for (let up: SyntaxNode | null = tree.resolveInner(at, 1); up; up = up.parent) {
+          if (up.name !== "ListItem" || isRaw(c, up)) continue;
+          (up.from >= line.from ? own : ancestors).unshift(itemInfo(c, up, measured, columns));
+        }
+        items = { own, ancestors };
+      }
+      previous = items;
+      if (items.own.length === 0 && items.ancestors.length === 0) continue;
+      layoutLine(c, n, items, measured);
+    }
+  }
+}
+
+function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors: ItemInfo[] }, measure: TextMeasure): void {
+  const doc = c.state.doc;
+  const line = doc.line(n);
+  const outer = items.ancestors[0] ?? items.own[0];
+  const role = outer.task ? "list.task" : outer.number ? "list.number" : "list.bullet";
+  const space = measure(" ", role);
+  let hang = 0;
+  for (const ancestor of items.ancestors) hang += markerWidth(ancestor) + space * (ancestor.number && ancestor.task ? 2 : 1);
+  for (const own of items.own) hang += markerWidth(own) + measure(own.after, role);
+  const kind = items.ancestors.length === 0 ? "" : items.own.length > 0 ? " cm-nested-item" : " cm-item-line";
+  c.line(line.from, `cm-hanging${kind}`, `--hang: ${round(hang)}em`);
+  for (const own of items.own) {
+    const mark = own.node.getChild("ListMark");
+    if (own.number && mark) c.spans.push(Decoration.mark({ class: "cm-number", attributes: { style: `--number: ${own.column}em` } }).range(mark.from, mark.to));
+  }
+  if (items.ancestors.length === 0) return;
+  const parts: IndentPart[] = items.ancestors.flatMap((a): IndentPart[] => {
+    if (a.number && a.task) return [{ kind: "number", text: a.marker }, { kind: "task" }];
+    return [a.task ? { kind: "task" } : a.number ? { kind: "number", text: a.marker } : { kind: "bullet" }];
+  });
+  const lead = line.text.length - line.text.trimStart().length;
+  const widget = Decoration.replace({ widget: new ListIndentWidget(parts) });
+  if (lead > 0) {
+    c.replace(line.from, line.from + lead, widget);
+    // A continuation line's indent is atomic from the end of the line before.
+    if (items.own.length === 0 && n > 1) c.makeAtomic(doc.line(n - 1).to, line.from + lead);
+  } else {
+    c.marks.push(Decoration.widget({ widget: new ListIndentWidget(parts), side: -1 }).range(line.from));
+  }
+}
