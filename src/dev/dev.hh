@@ -2,10 +2,7 @@
 #pragma once
 
 #include <string>
-
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace dev {
 /// Stops recording a destroyed window.

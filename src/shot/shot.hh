@@ -4,11 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
-
-namespace lib {
-class Shell;
-class Window;
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace shot {
 

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <string>
-
-namespace lib::bridge {
-class Dispatcher;
-}
+#include "lib/types.hh"
 
 namespace app::browser {
 

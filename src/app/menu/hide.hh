@@ -3,10 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
-
-namespace lib {
-class Window;
-}
+#include "lib/types.hh"
 
 namespace app::menu::hide {
 

@@ -6,14 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "error.hh"
-
-namespace lib {
-class Shell;
-class Window;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace app::menu {
 

@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "app/menu/states.hh"
-
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace app::menu::recent {
 

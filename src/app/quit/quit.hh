@@ -2,12 +2,7 @@
 // close request, and the program exits when none is left.
 #pragma once
 
-namespace lib {
-class Shell;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace app::quit {
 

@@ -3,10 +3,7 @@
 
 #include <string>
 #include <vector>
-
-namespace lib::bridge {
-class Dispatcher;
-}
+#include "lib/types.hh"
 
 namespace app::settings {
 

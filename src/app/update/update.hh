@@ -1,9 +1,7 @@
 // The update service; it does nothing until updates are built.
 #pragma once
 
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace app::update {
 

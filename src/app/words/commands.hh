@@ -2,13 +2,7 @@
 #pragma once
 
 #include <functional>
-
-namespace lib {
-class Shell;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace app::words {
 

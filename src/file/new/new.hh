@@ -7,14 +7,7 @@
 
 #include "error.hh"
 #include "window/documents/documents.hh"
-
-namespace lib {
-class Shell;
-class Window;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace file::new_window {
 

@@ -1,9 +1,7 @@
 // The native Open dialog for documents, for when no document window can show one of its own.
 #pragma once
 
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace file::open {
 

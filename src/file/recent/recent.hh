@@ -6,13 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace lib {
-class Shell;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace file::recent {
 

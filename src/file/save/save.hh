@@ -2,10 +2,7 @@
 #pragma once
 
 #include "lib/bridge/command.hh"
-
-namespace lib::bridge {
-class Dispatcher;
-}
+#include "lib/types.hh"
 
 namespace file::save {
 

@@ -12,11 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error.hh"
-
-namespace lib {
-class Shell;
-class Window;
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace lib::bridge {
 

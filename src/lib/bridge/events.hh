@@ -4,10 +4,7 @@
 #include <string>
 
 #include "lib/bridge/command.hh"
-
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace lib::bridge {
 

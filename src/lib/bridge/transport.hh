@@ -5,10 +5,7 @@
 #include <string>
 
 #include <webkit2/webkit2.h>
-
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace lib::bridge {
 

@@ -6,10 +6,7 @@
 
 #include "app/menu/states.hh"
 #include "error.hh"
-
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace view::items {
 

@@ -2,11 +2,7 @@
 #pragma once
 
 #include <optional>
-
-namespace lib {
-class Shell;
-class Window;
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace view::note_mode {
 

@@ -1,9 +1,7 @@
 // The desktop's appearance settings.
 #pragma once
 
-namespace lib {
-class Shell;
-}
+#include "lib/types.hh"
 
 namespace window::appearance::platform {
 /// Starts watching the desktop's accent colour.

@@ -7,14 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace lib {
-class Shell;
-class Window;
-namespace bridge {
-class Dispatcher;
-}
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace window::documents {
 

@@ -2,11 +2,7 @@
 #pragma once
 
 #include <string>
-
-namespace lib {
-class Shell;
-class Window;
-}  // namespace lib
+#include "lib/types.hh"
 
 namespace window::state {
 
