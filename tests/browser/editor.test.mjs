@@ -218,16 +218,8 @@ test("in the Markdown view hidden comments take no room and the caret steps over
 });
 
 test("the program's own page shows the editor in its centre and takes typed text", async (t) => {
-  const { launchBrowser, serveBuild } = await import("./harness.mjs");
-  const [site, browser] = await Promise.all([serveBuild(), launchBrowser()]);
-  t.after(async () => {
-    await browser.close();
-    await site.close();
-  });
-  const page = await browser.newPage();
-  const failures = [];
-  page.on("pageerror", (error) => failures.push(error.message));
-  await page.goto(site.url);
+  const { openBuiltPage } = await import("./harness.mjs");
+  const { page, failures } = await openBuiltPage(t);
   await page.waitForSelector(".body .editor .cm-content");
   await page.click(".cm-content");
   await page.keyboard.type("Hello");

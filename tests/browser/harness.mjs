@@ -79,3 +79,17 @@ export async function bundleModule(entry, fileName = "module") {
   });
   return (Array.isArray(result) ? result[0] : result).output[0].code;
 }
+
+/// The built page in a fresh Chromium, closed after the test; page errors are collected.
+export async function openBuiltPage(t) {
+  const [site, browser] = await Promise.all([serveBuild(), launchBrowser()]);
+  t.after(async () => {
+    await browser.close();
+    await site.close();
+  });
+  const page = await browser.newPage();
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  await page.goto(site.url);
+  return { page, failures };
+}
