@@ -48,10 +48,12 @@ async function driverReady(port) {
 }
 
 /// Starts the program; `copy` runs a copy of the binary from a folder that holds nothing else.
-/// `home` reuses the folders of an earlier run (started with `keepHome`), as a restart would.
-export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram, home: reused, keepHome = false } = {}) {
+/// `home` reuses the folders of an earlier run (started with `keepHome`), as a restart would;
+/// `prepare(home)` makes files before the start and gives more arguments (paths to open).
+export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram, home: reused, keepHome = false, prepare } = {}) {
   const home = reused ?? mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
   for (const folder of ["config", "data", "cache", "run", "work"]) mkdirSync(join(home, folder), { recursive: true });
+  if (prepare) args = [...args, ...((await prepare(home)) ?? [])];
   let binary = program;
   if (copy) {
     binary = join(home, "work", "lumisoria");

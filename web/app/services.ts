@@ -1,5 +1,6 @@
 import type { Point } from "../platform/types";
 import { editorStore } from "../editor/store";
+import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../ui/window.svelte";
 import { storeContext } from "./store.svelte";
@@ -20,8 +21,13 @@ function startMenus(): () => void {
     isShown: (item: FeatureItem) =>
       item === "note" ? app().functionality?.window?.note !== false : app().functionality?.views?.[item] !== false,
   });
+  const files = () => documentStore.use();
   setMenuTargets({
     actions: {
+      new: () => void files().files?.newDocument(),
+      open: () => void files().files?.openFile(),
+      save: () => void files().saving?.save({ isAsked: true }),
+      saveAs: () => void files().saving?.saveAs(),
       toolbar: () => view.toggleToolbar(),
       outline: () => view.toggleOutline(),
       format: () => view.toggleFormat(),
@@ -113,6 +119,7 @@ export const services: StartServices = {
     // The root's components find the window's stores made before they mount.
     settingsStore.use();
     windowStore.use();
+    documentStore.use();
     return storeContext();
   },
   loadShotFonts: async () => undefined,
@@ -123,15 +130,18 @@ export const services: StartServices = {
   watchTerms: stopNothing,
   shoot: none,
   document: {
-    start: none,
-    watchRules: stopNothing,
-    dropFiles: none,
-    dragFiles: none,
-    // Nothing can be opened yet, so no path is taken.
-    files: { openGiven: async () => false, fileChanged: none },
+    start: () => documentStore.use().start(),
+    watchRules: () => documentStore.use().watchRules(),
+    dropFiles: (paths, position) => documentStore.use().dropFiles(paths, position),
+    dragFiles: (paths, position) => documentStore.use().dragFiles(paths, position ?? null),
+    files: {
+      // Before the store started nothing can be opened, so no path is taken.
+      openGiven: (path, isTaken) => documentStore.use().files?.openGiven(path, isTaken) ?? Promise.resolve(false),
+      fileChanged: (path) => void documentStore.use().files?.fileChanged(path),
+    },
     images: { filesChanged: none },
-    // With nothing to save the window may always close.
-    saving: { release: async () => true },
+    // Without a saving controller there is nothing to save, so the window may close.
+    saving: { release: () => documentStore.use().saving?.release() ?? Promise.resolve(true) },
   },
   window: {
     view: () => windowStore.use(),

@@ -1,0 +1,79 @@
+import { describe, expect, it, vi } from "vitest";
+import { defaultPaper } from "../page/paper";
+import { DocumentStore, withImportedSettings, type DocumentEditor, type DocumentSettings } from "./document.svelte";
+import { fakeHost } from "./fakeHost";
+
+function setup() {
+  const host = fakeHost();
+  let text: string | null = null;
+  const editor = {
+    fileText: () => text,
+    getLength: () => text?.length ?? null,
+    load: (next: string) => void (text = next),
+    reload: (next: string) => void (text = next),
+    focus: vi.fn(),
+    layOutAnew: vi.fn(),
+    relinkImages: vi.fn(),
+    insertImages: vi.fn(),
+    placeAtPoint: () => null,
+    showDropCaret: vi.fn(),
+  } satisfies DocumentEditor;
+  const settings = {
+    app: { functionality: { files: { autosave: true }, formats: { textpack: true, pdf: false } } },
+    isAutosave: true,
+    looks: {},
+    page: {},
+    paper: defaultPaper(),
+    defaultPaper: defaultPaper(),
+    readDocumentSettings: vi.fn(),
+    writeStyle: vi.fn(),
+  } as unknown as DocumentSettings;
+  const store = new DocumentStore({ platform: host, settings: () => settings, editor: () => editor, storage: null });
+  const type = (next: string) => {
+    text = next;
+    store.edited();
+  };
+  return { host, store, type, text: () => text };
+}
+
+describe("the document store", () => {
+  it("starts untitled, shows a file, and saves it through its saving controller", async () => {
+    const { host, store, type, text } = setup();
+    store.start();
+    expect(store.name).toBe("Untitled");
+    expect(await store.saving!.release()).toBe(true);
+    host.disk.set("/d/a.md", { text: "hello", modified: 3 });
+    expect(await store.files!.openGiven("/d/a.md", true)).toBe(true);
+    expect(text()).toBe("hello");
+    expect(store.name).toBe("a.md");
+    expect(host.callsOf("setTitle").at(-1)?.args).toEqual(["a.md"]);
+    type("hello!");
+    expect(store.isEdited).toBe(true);
+    expect(await store.saving!.save({ isAsked: true })).toBe(true);
+    expect(host.disk.get("/d/a.md")?.text).toBe("hello!");
+    expect(store.isEdited).toBe(false);
+    expect(store.recentFiles[0]).toEqual({ path: "/d/a.md", name: "a.md" });
+  });
+
+  it("offers Markdown always and the other formats as switched on", () => {
+    const { store } = setup();
+    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md", "textpack", "docx", "odt", "rtf", "txt", "html"]);
+  });
+});
+
+describe("imported settings", () => {
+  const factory = defaultPaper();
+  const letter = { width: 612, height: 792 };
+  it.each([
+    ["no paper", null, factory, "text"],
+    ["the factory paper that is also the user's", { width: factory.width, height: factory.height }, factory, "text"],
+    ["the factory paper while the user's is another", { width: factory.width + 1, height: factory.height }, letter, "<!-- lumisoria v1 -->\n\ntext"],
+  ])("%s", (_, paper, userPaper, expected) => {
+    expect(withImportedSettings({ path: null, name: "x.md", text: "text", paper }, userPaper)).toBe(expected);
+  });
+
+  it("writes another paper as its page size", () => {
+    const text = withImportedSettings({ path: null, name: "x.md", text: "text", paper: { width: 792, height: 612 } }, factory);
+    expect(text).toMatch(/^<!-- lumisoria v1[\s\S]*size:letter[\s\S]*orientation:landscape[\s\S]*-->\n\ntext$/);
+  });
+});

@@ -1,0 +1,210 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeHost, fakeSaving, type FakeHost } from "./fakeHost";
+import { FilesController, type OpenedDocument } from "./files";
+import { ImageStore } from "./pictures";
+import { recentKey, withRecent, type Recent } from "./recent";
+
+const path = "/home/u/docs/notes.md";
+const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]);
+
+function memoryStorage(initial: Record<string, string> = {}) {
+  const items = new Map(Object.entries(initial));
+  return { getItem: (key: string) => items.get(key) ?? null, setItem: (key: string, value: string) => void items.set(key, value), items };
+}
+
+function setup(host: FakeHost = fakeHost(), storage = memoryStorage()) {
+  const { saving, editor, type } = fakeSaving(host);
+  const shown: OpenedDocument[] = [];
+  const reloaded: OpenedDocument[] = [];
+  const recent: Recent[][] = [];
+  const files = new FilesController({
+    host,
+    saving,
+    storage,
+    show: (document) => {
+      shown.push(document);
+      saving.load(document);
+      editor.text = document.text;
+    },
+    reload: (document) => {
+      reloaded.push(document);
+      saving.load(document);
+      editor.text = document.text;
+    },
+    untitled: () => ({ path: null, name: "Untitled", text: "" }),
+    onRecent: (list) => recent.push(list),
+  });
+  return { host, editor, saving, files, shown, reloaded, recent, type, storage };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("changes on disk", () => {
+  it("ignores the window's own write, and reloads a change silently when nothing is unsaved", async () => {
+    const { host, saving, files, reloaded, type } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    await files.openGiven(path, true);
+    type("ab");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(await files.fileChanged(path)).toBe(false);
+    host.touch(path, "theirs");
+    expect(await files.fileChanged(path)).toBe(true);
+    expect(reloaded.map((document) => document.text)).toEqual(["theirs"]);
+    expect(saving.savedText).toBe("theirs");
+    expect(host.callsOf("askToReload")).toEqual([]);
+    expect(await files.fileChanged("/other.md")).toBe(false);
+  });
+
+  it("asks with unsaved edits; Keep Mine holds the document in conflict", async () => {
+    const { host, saving, files, reloaded, type } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    await files.openGiven(path, true);
+    saving.setAuto(false);
+    type("mine");
+    host.touch(path, "theirs");
+    host.answers.askToReload = false;
+    expect(await files.fileChanged(path)).toBe(false);
+    expect(saving.isConflict).toBe(true);
+    expect(reloaded).toEqual([]);
+    host.answers.askToReload = true;
+    host.touch(path, "theirs again");
+    expect(await files.fileChanged(path)).toBe(true);
+    expect(reloaded.map((document) => document.text)).toEqual(["theirs again"]);
+  });
+
+  it("waits behind a running write", async () => {
+    const { host, saving, files, type } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    await files.openGiven(path, true);
+    host.writeDelay = 1000;
+    type("ab");
+    const write = saving.save({ isAsked: true });
+    const changed = files.fileChanged(path);
+    await vi.advanceTimersByTimeAsync(1000);
+    await write;
+    expect(await changed).toBe(false);
+    const order = host.calls.map((call) => call.member).filter((member) => member === "writeFile:end" || member === "fileModified");
+    expect(order).toEqual(["writeFile:end", "fileModified"]);
+  });
+});
+
+describe("opening", () => {
+  it("drops a path that failed to open from the recent files and closes the spare window", async () => {
+    const storage = memoryStorage({ [recentKey]: JSON.stringify([{ path: "/gone.md", name: "gone.md" }]) });
+    const { host, files } = setup(fakeHost(), storage);
+    expect(await files.openGiven("/gone.md", true)).toBe(false);
+    expect(host.callsOf("tell")[0].args[0]).toBe("The file could not be opened.");
+    expect(files.recent).toEqual([]);
+    expect(host.callsOf("closeSpare")).toHaveLength(1);
+    expect(host.callsOf("setDocument").at(-1)?.args).toEqual([null, true]);
+  });
+
+  it("does not replace a document whose release is refused", async () => {
+    const { host, files, shown, type, saving } = setup();
+    saving.load({ path: null, name: "Untitled", text: "" });
+    type("unsaved words");
+    host.answers.askToSave = "cancel";
+    host.disk.set(path, { text: "other", modified: 5 });
+    expect(await files.openGiven(path, false)).toBe(true);
+    expect(shown).toEqual([]);
+  });
+
+  it("tells the kind of a failure in the catalogue's words", async () => {
+    const { host, files } = setup();
+    host.readFile = async () => {
+      throw { kind: "notText" };
+    };
+    expect(await files.read(() => host.readFile("/x.bin"))).toBeNull();
+    expect(host.callsOf("tell")[0].args[1]).toBe("It is not a text file.");
+  });
+});
+
+describe("recent files", () => {
+  it("keeps ten, most recent first, each once", () => {
+    let list: Recent[] = [];
+    for (let n = 1; n <= 11; n++) list = withRecent(list, `/d/${n}.md`);
+    expect(list).toHaveLength(10);
+    expect(list[0]).toEqual({ path: "/d/11.md", name: "11.md" });
+    expect(list.at(-1)?.path).toBe("/d/2.md");
+    list = withRecent(list, "/d/5.md");
+    expect(list.map((entry) => entry.path).filter((each) => each === "/d/5.md")).toHaveLength(1);
+    expect(list[0].path).toBe("/d/5.md");
+    expect(withRecent([], "C:\\x\\a.md")[0].name).toBe("a.md");
+  });
+
+  it("seeds the native list from storage when it has none, and takes it when it has one", async () => {
+    const stored = [{ path: "/a.md", name: "a.md" }];
+    const first = setup(fakeHost(), memoryStorage({ [recentKey]: JSON.stringify(stored) }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(first.host.callsOf("setRecent")[0].args[0]).toEqual(stored);
+
+    const host = fakeHost();
+    host.recentFiles = async () => [{ path: "/b.md", name: "b.md" }];
+    const second = setup(host, memoryStorage({ [recentKey]: JSON.stringify(stored) }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(second.files.recent).toEqual([{ path: "/b.md", name: "b.md" }]);
+    expect(second.storage.items.get(recentKey)).toBe(JSON.stringify([{ path: "/b.md", name: "b.md" }]));
+    expect(host.callsOf("setRecent")).toEqual([]);
+  });
+});
+
+describe("Save As and pictures", () => {
+  it("never reads a linked local file that is not a picture into a bundle", async () => {
+    const { host, saving, editor } = setup();
+    host.disk.set("/home/u/.ssh/id_rsa", { text: "SECRET", modified: 1 });
+    host.disk.set("/home/u/.ssh/key.png", { text: "SECRET too", modified: 1 });
+    host.disk.set("/home/u/pics/cat.png", { bytes: png, modified: 1 });
+    saving.load({ path: null, name: "Untitled", text: "" });
+    editor.text = "![](/home/u/.ssh/id_rsa) ![](/home/u/.ssh/key.png) ![](/home/u/pics/cat.png)";
+    const taken = await saving.takeLinked(editor.text);
+    expect(host.callsOf("readBytes").map((call) => call.args[0])).toEqual(["/home/u/.ssh/key.png", "/home/u/pics/cat.png"]);
+    expect(taken.images.entries().map(([each]) => each)).toEqual(["assets/cat.png"]);
+    expect(taken.text).toBe("![](/home/u/.ssh/id_rsa) ![](/home/u/.ssh/key.png) ![](assets/cat.png)");
+  });
+
+  it("preselects TextPack for a new document with pictures of its own", async () => {
+    const { host, saving, editor } = setup();
+    saving.load({ path: null, name: "Untitled", text: "", images: new ImageStore([["assets/a.png", png]]) });
+    editor.text = "![](assets/a.png)";
+    await saving.save({ isAsked: true });
+    expect(host.callsOf("saveWithFormat")[0].args[4]).toBe("textpack");
+  });
+
+  it("writes a picture of a taken name under a new name beside the file and relinks it", async () => {
+    const { host, saving, editor } = setup();
+    host.disk.set("/home/u/docs/assets/a.png", { bytes: new Uint8Array([9, 9]), modified: 1 });
+    host.disk.set(path, { text: "", modified: 5 });
+    saving.load({ path, name: "notes.md", text: "", modified: 5, images: new ImageStore([["assets/a.png", png]]) });
+    editor.text = "![](assets/a.png)";
+    expect(await saving.save({ isAsked: true })).toBe(true);
+    expect(host.callsOf("writeBeside")[0].args[1]).toEqual(["assets/a-2.png"]);
+    expect(host.disk.get(path)?.text).toBe("![](assets/a-2.png)");
+    expect(host.disk.get("/home/u/docs/assets/a.png")?.bytes).toEqual(new Uint8Array([9, 9]));
+  });
+
+  it("relinks pictures on disk for a Markdown file saved into another folder, writing it twice only then", async () => {
+    const { host, saving, editor } = setup();
+    host.disk.set(path, { text: "![](pics/a.png)", modified: 5 });
+    saving.load({ path, name: "notes.md", text: "![](pics/a.png)", modified: 5 });
+    editor.text = "![](pics/a.png)";
+    host.answers.savePath = "/home/u/other/notes.md";
+    expect(await saving.saveAs()).toBe(true);
+    expect(host.disk.get("/home/u/other/notes.md")?.text).toBe("![](../docs/pics/a.png)");
+    expect(host.callsOf("writeFile")).toHaveLength(1);
+    expect(saving.path).toBe("/home/u/other/notes.md");
+    expect(saving.isEdited).toBe(false);
+  });
+
+  it("schedules autosave again after a cancelled Save As of an edited document", async () => {
+    const { host, saving, editor, type } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    saving.load({ path, name: "notes.md", text: "a", modified: 5 });
+    editor.text = "a";
+    type("ab");
+    host.answers.savePath = null;
+    expect(await saving.saveAs()).toBe(false);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(host.disk.get(path)?.text).toBe("ab");
+  });
+});
