@@ -1,0 +1,127 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync, utimesSync } from "node:fs";
+import { join } from "node:path";
+import { probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+
+// Starts the program on a file in a fresh work folder and waits for its text in the editor.
+async function openOn(t, name, bytes, { settings } = {}) {
+  const program = await startProgram({ program: probeProgram, env: english, args: [], keepHome: false, prepare: (home) => {
+    const path = join(home, "work", name);
+    writeFileSync(path, bytes);
+    return [path];
+  } });
+  t.after(() => program.stop());
+  if (settings) {
+    await program.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0])); location.reload();", settings);
+  }
+  return program;
+}
+
+function focusEditor(title) {
+  const [id] = visibleWindows(title);
+  xdotool("windowfocus", "--sync", id);
+  xdotool("mousemove", "--window", id, "500", "300", "click", "1");
+}
+
+const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
+
+test("a file named on the command line shows in the formatted view, takes typed text, and Ctrl+S saves it", async (t) => {
+  const program = await openOn(t, "notes.md", "# Notes\n\nFirst **bold** line.\n");
+  const path = join(program.home, "work", "notes.md");
+  await waitFor("the text in the editor", async () => (await editorText(program)).includes("First bold line."));
+  assert.ok(!(await editorText(program)).includes("**"), "the markup is hidden");
+  await waitFor("the window titled by its file", () => visibleWindows("notes.md").length === 1);
+  focusEditor("notes.md");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "20", " More.");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("More."));
+  xdotool("key", "ctrl+s");
+  await waitFor("the file on disk", () => readFileSync(path, "utf8").includes("More."));
+  assert.match(readFileSync(path, "utf8"), /^# Notes\n\nFirst \*\*bold\*\* line\.\n? More\./);
+});
+
+// Runs the program once to store the app settings, then again on a file: settings are read at start.
+async function openWithSettings(t, name, bytes, settings) {
+  const first = await startProgram({ program: probeProgram, env: english, keepHome: true });
+  await waitFor("the first page", () => first.run("return document.readyState === 'complete'"));
+  await first.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0]))", settings);
+  await first.stop();
+  const program = await startProgram({ program: probeProgram, env: english, home: first.home, prepare: (home) => {
+    const path = join(home, "work", name);
+    writeFileSync(path, bytes);
+    return [path];
+  } });
+  t.after(() => program.stop());
+  return program;
+}
+
+const autosave = { functionality: { files: { autosave: true } } };
+
+test("with autosave on an edit reaches the disk by itself", async (t) => {
+  const program = await openWithSettings(t, "auto.md", "Start.\n", autosave);
+  const path = join(program.home, "work", "auto.md");
+  await waitFor("the text", async () => (await editorText(program)).includes("Start."));
+  await waitFor("the window", () => visibleWindows("auto.md").length === 1);
+  focusEditor("auto.md");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "20", " Kept.");
+  await waitFor("the autosaved file", () => readFileSync(path, "utf8").includes("Kept."), { timeout: 5000 });
+});
+
+test("a file changed by another program while autosave is on is never overwritten, and the user is told", async (t) => {
+  const program = await openWithSettings(t, "shared.md", "Mine.\n", autosave);
+  const path = join(program.home, "work", "shared.md");
+  await waitFor("the text", async () => (await editorText(program)).includes("Mine."));
+  await waitFor("the window", () => visibleWindows("shared.md").length === 1);
+  writeFileSync(path, "Theirs.\n");
+  const later = new Date(Date.now() + 10000);
+  utimesSync(path, later, later);
+  focusEditor("shared.md");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "20", " Edited.");
+  await waitFor("the user to be told", () => visibleWindows("“shared.md” was changed by another app.").length === 1);
+  assert.equal(readFileSync(path, "utf8"), "Theirs.\n");
+  xdotool("key", "Return");
+  xdotool("type", "--delay", "20", " Again.");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("Again."));
+  assert.equal(readFileSync(path, "utf8"), "Theirs.\n", "autosave stopped");
+});
+
+test("a character windows-1252 has no form for asks before anything is written", async (t) => {
+  const program = await openOn(t, "ansi.md", Buffer.from([0x43, 0x61, 0x66, 0xe9, 0x0a]));
+  const path = join(program.home, "work", "ansi.md");
+  await waitFor("the text", async () => (await editorText(program)).includes("Café"));
+  await waitFor("the window", () => visibleWindows("ansi.md").length === 1);
+  focusEditor("ansi.md");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "20", " ő");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("ő"));
+  xdotool("key", "ctrl+s");
+  const question = "“ansi.md” cannot be saved as it is.";
+  await waitFor("the question", () => visibleWindows(question).length === 1);
+  assert.deepEqual(readFileSync(path), Buffer.from([0x43, 0x61, 0x66, 0xe9, 0x0a]), "unchanged until the user agrees");
+  const [id] = visibleWindows(question);
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "Return");
+  await waitFor("the UTF-8 file", () => readFileSync(path, "utf8").includes("Café ő"));
+});
+
+test("quitting with an unsaved untitled document asks", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: english });
+  t.after(() => program.stop());
+  await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
+  await waitFor("the window", () => visibleWindows("Lumisoria").length + visibleWindows("Untitled").length > 0);
+  const [title] = ["Untitled", "Lumisoria"].filter((name) => visibleWindows(name).length > 0);
+  focusEditor(title);
+  xdotool("type", "--delay", "20", "Something worth keeping");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("worth keeping"));
+  xdotool("key", "ctrl+q");
+  const question = "Do you want to save the changes made to “Untitled”?";
+  await waitFor("the question", () => visibleWindows(question).length === 1);
+  assert.ok(visibleWindows(title).length === 1, "the window stays while the user decides");
+});
