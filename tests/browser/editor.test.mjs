@@ -222,7 +222,8 @@ test("the program's own page shows the editor in its centre and takes typed text
   const { page, failures } = await openBuiltPage(t);
   await page.waitForSelector(".body .editor .cm-content");
   await page.click(".cm-content");
-  await page.keyboard.type("Hello");
-  assert.equal(await page.textContent(".cm-content"), "Hello");
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(" Hello");
+  assert.match(await page.textContent(".cm-content"), / Hello$/);
   assert.deepEqual(failures, []);
 });

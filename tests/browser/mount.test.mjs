@@ -4,8 +4,10 @@ import { openBuiltPage } from "./harness.mjs";
 
 test("the built page mounts its interface in a plain browser", async (t) => {
   const { page, failures } = await openBuiltPage(t);
-  await page.waitForSelector("#app .app > .main", { state: "attached" });
+  await page.waitForSelector("#app .app > .main .cm-content");
   assert.deepEqual(failures, []);
-  assert.equal(await page.title(), "Lumisoria");
+  // A new document in a plain tab is the sample document, and the tab is titled by it.
+  await page.waitForFunction(() => document.title === "basic.md");
+  assert.match(await page.textContent(".cm-content"), /Editor sample/);
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains("linux")));
 });
