@@ -115,8 +115,8 @@ test("quitting with an unsaved untitled document asks", async (t) => {
   const program = await startProgram({ program: probeProgram, env: english });
   t.after(() => program.stop());
   await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
-  await waitFor("the window", () => visibleWindows("Lumisoria").length + visibleWindows("Untitled").length > 0);
-  const [title] = ["Untitled", "Lumisoria"].filter((name) => visibleWindows(name).length > 0);
+  await waitFor("the window titled by its new document", () => visibleWindows("Untitled").length === 1);
+  const title = "Untitled";
   focusEditor(title);
   xdotool("type", "--delay", "20", "Something worth keeping");
   await waitFor("the typed text", async () => (await editorText(program)).includes("worth keeping"));

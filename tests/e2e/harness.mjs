@@ -152,6 +152,17 @@ export function command(program, name, args = {}, { body, headers } = {}) {
   );
 }
 
+/// The ids of the visible X windows of the program (and of the test program), whatever their titles.
+export function programWindows() {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--class", "^lumisoria"], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
 /// The ids of the visible X windows whose name matches exactly.
 export function visibleWindows(name) {
   try {

@@ -1,13 +1,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, probeProgram, programWindows, startProgram, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram({ program: probeProgram, env: { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" } });
   t.after(() => program.stop());
   await waitFor("the page", () => program.run("return document.querySelector('.cm-content') !== null"));
-  await waitFor("the window", () => visibleWindows("Lumisoria").length > 0);
+  await waitFor("the window", () => programWindows().length > 0);
   return program;
 }
 
@@ -15,7 +15,7 @@ const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" })
 
 // Focuses the "main" window and clicks into its editor, as a user would before typing.
 function focusEditor() {
-  const [id] = visibleWindows("Lumisoria");
+  const [id] = programWindows();
   xdotool("windowfocus", "--sync", id);
   xdotool("mousemove", "--window", id, "400", "300", "click", "1");
   return id;
@@ -37,7 +37,7 @@ test("Ctrl+N opens a second window and an Alt tap shows the menu bar, a second h
   assert.deepEqual((await windows(program)).labels.sort(), ["document-1", "main"]);
 });
 
-test("Ctrl+C and Ctrl+V copy and paste in the editor, and Ctrl+Q quits", async (t) => {
+test("Ctrl+C and Ctrl+V copy and paste in the editor", async (t) => {
   const program = await started(t);
   focusEditor();
   xdotool("type", "--delay", "20", "Hello there");
@@ -47,9 +47,13 @@ test("Ctrl+C and Ctrl+V copy and paste in the editor, and Ctrl+Q quits", async (
   xdotool("key", "End");
   xdotool("key", "ctrl+v");
   await waitFor("the pasted text", () => program.run("return document.querySelector('.cm-content').textContent.includes('Hello thereHello there')"));
+});
 
+test("Ctrl+Q quits a program whose document is untouched", async (t) => {
+  await started(t);
+  focusEditor();
   xdotool("key", "ctrl+q");
-  await waitFor("the program to end", () => visibleWindows("Lumisoria").length === 0);
+  await waitFor("the program to end", () => programWindows().length === 0);
 });
 
 test("a toggle shortcut toggles exactly once", async (t) => {

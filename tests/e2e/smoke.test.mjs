@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { programWindows, startProgram, waitFor } from "./harness.mjs";
 
 test("the program shows its window with the embedded page, and the page runs scripts", async (t) => {
   // A copy in an empty folder: the page can only come from the table compiled into the program.
@@ -25,5 +25,5 @@ test("the program shows its window with the embedded page, and the page runs scr
   assert.equal(await program.run("return arguments[0] + arguments[1];", 40, 2), 42);
 
   // The mounted page shows its window.
-  await waitFor("the window to be visible", () => visibleWindows("Lumisoria").length > 0);
+  await waitFor("the window to be visible", () => programWindows().length > 0);
 });
