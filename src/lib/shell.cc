@@ -18,19 +18,6 @@ std::string in_user_folder(const char* base, const std::string& identifier) {
   return path.get();
 }
 
-void finish_with_bytes(WebKitURISchemeRequest* request, std::vector<std::uint8_t>&& bytes, const std::string& mime) {
-  auto* copy = new std::vector<std::uint8_t>(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<std::vector<std::uint8_t>*>(held); }, copy);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(data);
-}
-
 }  // namespace
 
 Shell::Shell(Context context, Handlers handlers, bool automation)
@@ -39,7 +26,6 @@ Shell::Shell(Context context, Handlers handlers, bool automation)
   app_ = gtk_application_new(context_.manifest.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
-  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
 }
 
 Shell::~Shell() {
@@ -111,8 +97,6 @@ int Shell::on_command_line(GApplication*, GApplicationCommandLine* line, gpointe
   if (shell->handlers_.second_launch) shell->handlers_.second_launch(*shell, arguments, folder_text.get());
   return 0;
 }
-
-void Shell::on_activate(GApplication*, gpointer) {}
 
 Window& Shell::make_window(const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts) {
   windows_.push_back(std::make_unique<Window>(*this, entry, label, scripts));
@@ -207,7 +191,7 @@ void Shell::serve_resource(WebKitURISchemeRequest* request) {
     g_error_free(error);
     return;
   }
-  finish_with_bytes(request, std::move(served->bytes), served->mime);
+  bridge::finish(request, bridge::Reply{200, served->mime, std::move(served->bytes)}, true);
 }
 
 void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

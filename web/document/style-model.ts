@@ -94,7 +94,7 @@ function roundTo(value: number, decimals: number): number {
   return Number(value.toFixed(decimals))
 }
 
-// Rounds to the typed step inside the range, then to the specification's decimals.
+// Rounds to the typed step inside the range, then to the parameter's own number of decimals.
 function snapInRange(spec: ParamSpec, value: number): number {
   const step = spec.typedStep ?? spec.step
   let out = step ? Math.round(value / step) * step : value

@@ -42,23 +42,6 @@ std::map<std::string, std::string> read_headers(WebKitURISchemeRequest* request)
   return headers;
 }
 
-void finish(WebKitURISchemeRequest* request, Reply reply) {
-  auto* copy = new Bytes(std::move(reply.body));
-  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  soup_message_headers_append(headers, "Content-Type", reply.mime.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(data);
-}
-
 void refuse(WebKitURISchemeRequest* request, int status, const std::string& why) {
   finish(request, Reply{status, "application/json", [&] {
                           const std::string text = Json(why).dump();
@@ -67,6 +50,26 @@ void refuse(WebKitURISchemeRequest* request, int status, const std::string& why)
 }
 
 }  // namespace
+
+void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
+  auto* copy = new Bytes(std::move(reply.body));
+  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());
+  if (!is_stored) {
+    // Headers given replace the content type, so it is given again.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    soup_message_headers_append(headers, "Content-Type", reply.mime.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
 
 bool is_own_origin(const std::optional<std::string>& origin) { return !origin || *origin == Shell::origin; }
 
