@@ -11,11 +11,12 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 const entry = "\0lumisoria-formatted-page";
 const entryCode = `
 import { EditorView } from "@codemirror/view";
+import { syntaxTree } from "@codemirror/language";
 import { createState } from "${root}web/editor/setup";
 const view = new EditorView({ parent: document.getElementById("app") });
 const load = (text) => view.setState(createState(text, { view: "text" }));
 load("");
-window.__fmt = { view, load, text: () => view.state.doc.toString() };
+window.__fmt = { view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length };
 `;
 
 let script;
@@ -45,6 +46,9 @@ async function openPage(t, text) {
   await page.goto("http://formatted.test/");
   await page.waitForFunction(() => window.__fmt);
   await page.evaluate((value) => window.__fmt.load(value), text);
+  // Decorations follow the parse, which may finish after the first drawing.
+  await page.waitForFunction(() => window.__fmt.parsed());
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   return { page, failures };
 }
 
@@ -69,8 +73,13 @@ test("no markup is visible in the formatted view", async (t) => {
     "- one", "- [ ] task", "- [x] done", "", "1. first", "2. second", "", "<!-- hidden\ncomment -->", "", "```js", "let a;", "```", "", "***",
   ].join("\n");
   const { page, failures } = await openPage(t, doc);
+  const markups = ["**", "~~", "<u>", "</u>", "`", "](", "{color", "<!--", "title:", "# ", "> ", "- ", "[ ]", "[x]", "***"];
+  // The parser may finish the lower blocks after the first drawing; wait for it, then look.
+  await page
+    .waitForFunction((all) => !all.some((markup) => window.__fmt.view.contentDOM.innerText.includes(markup)), markups, { timeout: 5000 })
+    .catch(() => {});
   const text = await shown(page);
-  for (const markup of ["**", "~~", "<u>", "</u>", "`", "](", "{color", "<!--", "title:", "# ", "> ", "- ", "[ ]", "[x]", "***"]) {
+  for (const markup of markups) {
     assert.ok(!text.includes(markup), `${JSON.stringify(markup)} is visible in ${JSON.stringify(text)}`);
   }
   assert.match(text, /Some bold and it and gone and under and code and link and red and \* and {2}end/);
