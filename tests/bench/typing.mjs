@@ -55,7 +55,12 @@ try {
     }, true);
   });
   const letters = "the quick brown fox jumps over the lazy dog ";
-  for (let i = 0; i < count; i++) await page.keyboard.press(letters[i % letters.length] === " " ? "Space" : letters[i % letters.length]);
+  // One key at a time, each waiting for its frame, as a typist's keys come: keys pressed back to
+  // back make the browser put input first and hold back the frame being timed.
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.press(letters[i % letters.length] === " " ? "Space" : letters[i % letters.length]);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  }
   await page.waitForTimeout(200);
   const typed = await page.evaluate(() => window.__typed);
   console.log(`document: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines`);

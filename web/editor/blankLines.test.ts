@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
+import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../document";
 import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, visibleCaretPlace } from "./blankLines";
 
@@ -73,5 +74,49 @@ describe("transaction rules", () => {
   test("the visible place of a caret on a hidden line is the end of the text above", () => {
     expect(visibleCaretPlace(stateOf("One.\n\nTwo."), 5)).toBe(4);
     expect(visibleCaretPlace(stateOf("\nTwo."), 0)).toBe(1);
+  });
+});
+
+describe("keeping the field current", () => {
+  // What the view sees: the field's decorations as ranges, to compare with a state made afresh.
+  const shown = (state: EditorState) => {
+    const found: string[] = [];
+    for (const set of state.facet(EditorView.decorations)) {
+      if (typeof set === "function") continue;
+      set.between(0, state.doc.length, (from, to, value) => {
+        found.push(`${from}-${to}:${value.spec.class ?? "hide"}`);
+      });
+    }
+    return found.sort();
+  };
+  const fresh = (state: EditorState) => stateOf(state.doc.toString(), state.selection.main.head);
+  const body = Array.from({ length: 60 }, (_, i) => (i % 7 === 3 ? "- a\n\n  b" : i % 5 === 0 ? `Para ${i}.\n\n\n` : `Para ${i}.`)).join("\n\n");
+
+  test("edits give what computing the whole document anew gives, with nothing left twice", () => {
+    let state = stateOf(body, body.indexOf("Para 20.") + 8);
+    const edits: ((s: EditorState) => Parameters<EditorState["update"]>[0])[] = [
+      (s) => ({ changes: { from: s.selection.main.head, insert: "x" }, selection: { anchor: s.selection.main.head + 1 }, userEvent: "input.type" }),
+      (s) => ({ changes: { from: s.selection.main.head, insert: "\n\n" }, selection: { anchor: s.selection.main.head + 2 }, userEvent: "input" }),
+      (s) => ({ selection: { anchor: s.doc.line(3).to }, userEvent: "select" }),
+      (s) => ({ changes: { from: s.doc.line(10).from, to: s.doc.line(14).to }, userEvent: "delete" }),
+      (s) => ({ changes: { from: s.doc.line(5).to, insert: "\n\n\n\n" }, userEvent: "input.paste" }),
+      (s) => ({ changes: { from: 0, insert: "```\n\n\n" }, userEvent: "input.paste" }),
+    ];
+    for (const edit of edits) {
+      for (let i = 0; i < 3; i++) {
+        state = state.update(edit(state)).state;
+        expect(shown(state)).toEqual(shown(fresh(state)));
+      }
+    }
+  });
+
+  test("a parse that moves on alone updates the stretch it reached", () => {
+    const long = body.repeat(20);
+    const made = EditorState.create({ doc: long, selection: { anchor: 0 }, extensions: [dialectLanguage(), hiddenBlankLines()] });
+    ensureSyntaxTree(made, 200, 5000);
+    let state = made.update({}).state;
+    ensureSyntaxTree(state, long.length, 5000);
+    state = state.update({}).state;
+    expect(shown(state)).toEqual(shown(fresh(state)));
   });
 });

@@ -62,25 +62,60 @@ function reparsedStretch(tr: Transaction): { from: number; to: number } | null {
     lastB = toB;
   });
   if (first < 0) return null;
-  const kept = new Set<string>();
-  for (let node = syntaxTree(tr.startState).topNode.childAfter(lastA); node; node = node.nextSibling) {
-    if (node.from >= lastA) kept.add(`${node.name}:${tr.changes.mapPos(node.from)}:${tr.changes.mapPos(node.to)}`);
-  }
+  // The old nodes after the changes are walked along with the new ones, so the work stays
+  // within the stretch that was parsed anew.
+  let old: SyntaxNode | null = syntaxTree(tr.startState).topNode.childAfter(lastA);
+  while (old && old.from < lastA) old = old.nextSibling;
   const top = syntaxTree(tr.state).topNode;
   let to = lastB;
   for (let node: SyntaxNode | null = top.childBefore(first) ?? top.firstChild; node; node = node.nextSibling) {
-    if (node.from > lastB && kept.has(`${node.name}:${node.from}:${node.to}`)) break;
+    if (node.from > lastB) {
+      while (old && tr.changes.mapPos(old.from) < node.from) old = old.nextSibling;
+      if (old && old.name === node.name && tr.changes.mapPos(old.from) === node.from && tr.changes.mapPos(old.to) === node.to) break;
+    }
     to = Math.max(to, node.to);
   }
   return { from: first, to: Math.min(to, tr.newDoc.length) };
+}
+
+// When only the parse moved on, the top-level blocks that differ between the two trees: the
+// result equals computing the whole document anew, without touching the stretches that kept
+// their parse (so the view can skip comparing them).
+function changedParse(before: EditorState, after: EditorState): { from: number; to: number } | null {
+  const nodes = (state: EditorState) => {
+    const list: SyntaxNode[] = [];
+    for (let node = syntaxTree(state).topNode.firstChild; node; node = node.nextSibling) list.push(node);
+    return list;
+  };
+  const a = nodes(before);
+  const b = nodes(after);
+  const same = (x: SyntaxNode, y: SyntaxNode) => x.name === y.name && x.from === y.from && x.to === y.to;
+  let start = 0;
+  while (start < a.length && start < b.length && same(a[start], b[start])) start++;
+  let endA = a.length;
+  let endB = b.length;
+  while (endA > start && endB > start && same(a[endA - 1], b[endB - 1])) {
+    endA--;
+    endB--;
+  }
+  const lengthA = syntaxTree(before).length;
+  const lengthB = syntaxTree(after).length;
+  if (start === endA && start === endB && lengthA === lengthB) return null;
+  const edge = (list: SyntaxNode[], i: number, side: "from" | "to", fallback: number) => (list[i] ? list[i][side] : fallback);
+  const from = Math.min(edge(a, start, "from", lengthA), edge(b, start, "from", lengthB), lengthA, lengthB);
+  const to = Math.max(edge(a, endA - 1, "to", 0), edge(b, endB - 1, "to", 0), lengthA === lengthB ? 0 : Math.max(lengthA, lengthB));
+  return { from: Math.min(from, after.doc.length), to: Math.min(Math.max(from, to), after.doc.length) };
 }
 
 function update(value: BlankState, tr: Transaction): BlankState {
   const state = tr.state;
   const doc = state.doc;
   const treeChanged = syntaxTree(state) !== syntaxTree(tr.startState);
-  if (treeChanged && !tr.docChanged) return computeAll(state);
   const ranges: { from: number; to: number }[] = [];
+  if (treeChanged && !tr.docChanged) {
+    const stretch = changedParse(tr.startState, state);
+    if (stretch) ranges.push(stretch);
+  }
   if (tr.docChanged) {
     tr.changes.iterChangedRanges((_a, _b, fromB, toB) => ranges.push({ from: fromB, to: toB }));
     const stretch = reparsedStretch(tr);
@@ -101,8 +136,9 @@ function update(value: BlankState, tr: Transaction): BlankState {
   for (const range of ranges) {
     const layout = layoutBlankLines(state, doc.lineAt(range.from).number, doc.lineAt(range.to).number, caret.number);
     const made = rangesOf(state, layout);
-    const filterTo = made.to >= doc.length ? doc.length : made.to;
-    const drop = { filterFrom: made.from, filterTo, filter: (from: number) => from < made.from || from > filterTo };
+    // What starts at the stretch's last line end belongs to the run after it, unless that is the document's end.
+    const isToEnd = made.to >= doc.length;
+    const drop = { filterFrom: made.from, filterTo: made.to, filter: (from: number) => from < made.from || (isToEnd ? from > made.to : from >= made.to) };
     decorations = decorations.update({ ...drop, add: made.decorations, sort: true });
     atomic = atomic.update({ ...drop, add: made.atomic, sort: true });
     const newKept = layout.kept === null ? null : doc.line(layout.kept).from;

@@ -42,12 +42,12 @@ export function textLineNear(doc: Text, line: number): number | null {
 export function layoutBlankLines(state: EditorState, fromLine: number, toLine: number, caretLine: number): BlankLayout {
   const doc = state.doc;
   const tree = syntaxTree(state);
-  let first = fromLine;
+  // Widened by a line and then over blank lines, so the stretch starts and ends on text (or the
+  // document's ends) and every run it touches is seen whole.
+  let first = Math.max(1, fromLine - 1);
   while (first > 1 && isBlankText(doc.line(first).text)) first--;
-  if (first > 1 && first === fromLine) first--;
-  let last = toLine;
+  let last = Math.min(doc.lines, toLine + 1);
   while (last < doc.lines && isBlankText(doc.line(last).text)) last++;
-  if (last < doc.lines && last === toLine) last++;
   const layout: BlankLayout = { fromLine: first, toLine: last, classes: new Map(), hidden: [], kept: null };
   let run: { first: number; isItem: boolean } | null = null;
   const finish = (end: number) => {
