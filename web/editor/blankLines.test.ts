@@ -1,9 +1,9 @@
 import { describe, expect, test } from "vitest";
-import { EditorSelection, EditorState } from "@codemirror/state";
+import { EditorSelection, EditorState, type TransactionSpec } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../document";
-import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, visibleCaretPlace } from "./blankLines";
+import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, pointerPlace, visibleCaretPlace } from "./blankLines";
 
 const stateOf = (doc: string, caret = 0) => {
   const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
@@ -71,6 +71,12 @@ describe("transaction rules", () => {
     expect(put("Text.\n\n\n", 8)).toBe(7);
   });
 
+  test("a pointer inside a hidden stretch selects from its start; elsewhere where it lands", () => {
+    // "One." ends at 4; the hidden stretch runs from there to the start of "Two." at 7.
+    const state = stateOf("One.\n\n\nTwo.");
+    expect([3, 4, 5, 6, 7].map((pos) => pointerPlace(state, pos))).toEqual([3, 4, 4, 4, 7]);
+  });
+
   test("the visible place of a caret on a hidden line is the end of the text above", () => {
     expect(visibleCaretPlace(stateOf("One.\n\nTwo."), 5)).toBe(4);
     expect(visibleCaretPlace(stateOf("\nTwo."), 0)).toBe(1);
@@ -94,7 +100,7 @@ describe("keeping the field current", () => {
 
   test("edits give what computing the whole document anew gives, with nothing left twice", () => {
     let state = stateOf(body, body.indexOf("Para 20.") + 8);
-    const edits: ((s: EditorState) => Parameters<EditorState["update"]>[0])[] = [
+    const edits: ((s: EditorState) => TransactionSpec)[] = [
       (s) => ({ changes: { from: s.selection.main.head, insert: "x" }, selection: { anchor: s.selection.main.head + 1 }, userEvent: "input.type" }),
       (s) => ({ changes: { from: s.selection.main.head, insert: "\n\n" }, selection: { anchor: s.selection.main.head + 2 }, userEvent: "input" }),
       (s) => ({ selection: { anchor: s.doc.line(3).to }, userEvent: "select" }),

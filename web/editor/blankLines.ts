@@ -246,7 +246,33 @@ const onSelection = namedFilter("blankLinesSelection", (tr) => {
   return insert ? [spec, { changes: insert, sequential: true }] : spec;
 });
 
+/// Where a pointer at a position selects: the start of a hidden stretch it lands inside, else the position.
+export function pointerPlace(state: EditorState, pos: number): number {
+  const value = state.field(blankField, false);
+  let place = pos;
+  value?.atomic.between(pos, pos, (from, to) => {
+    if (from < pos && pos < to) place = from;
+  });
+  return place;
+}
+
+// Rule: a plain click inside a hidden stretch selects from the stretch's start, and so does the
+// other end while dragging; other presses keep the ordinary selection.
+const pointerSelection = EditorView.mouseSelectionStyle.of((view, event) => {
+  if (event.button !== 0 || event.shiftKey || event.altKey || event.detail !== 1) return null;
+  const at = (e: MouseEvent) => view.posAtCoords({ x: e.clientX, y: e.clientY }, false);
+  const start = at(event);
+  if (pointerPlace(view.state, start) === start) return null;
+  let anchor = pointerPlace(view.state, start);
+  return {
+    get: (current) => EditorSelection.single(anchor, pointerPlace(view.state, at(current))),
+    update: (update) => {
+      if (update.docChanged) anchor = update.changes.mapPos(anchor);
+    },
+  };
+});
+
 /// Hides the blank lines between blocks, shows the empty paragraphs they encode, and keeps the caret off hidden lines.
 export function hiddenBlankLines(): Extension {
-  return [blankField, afterDelete, onSelection];
+  return [blankField, afterDelete, onSelection, pointerSelection];
 }

@@ -4,8 +4,8 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Range } from "@codemirror/state";
 import { Decoration, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { decodePairValue, highlightVar, inkVar, isMarkOnlyLine, namedColor, readPairs } from "../document";
-import { blockLooks } from "./facets";
+import { blockSettingsOf, decodePairValue, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, readPairs } from "../document";
+import { blockLooks, imageDefaults } from "./facets";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { layoutLists, type TextMeasure } from "./decorationsLists";
 import { marksOfNode } from "./inlineMarks";
@@ -41,6 +41,8 @@ export class Collector {
   readonly atomic: Range<Decoration>[] = [];
   readonly spans: Range<Decoration>[] = [];
   readonly quoteLevels = new Map<number, number>();
+  /// Lines that hold a picture alone, by their start: the classes they take besides the quote's.
+  readonly imageLines = new Map<number, string>();
   private readonly lines = new Map<number, LineLook>();
   private readonly seen = new Set<string>();
 
@@ -223,6 +225,9 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
       c.quoteLevels.set(line.from, (c.quoteLevels.get(line.from) ?? 0) + 1);
       return;
     }
+    case "Image":
+      onImage(c, node.node);
+      return;
     case "HorizontalRule":
       c.line(node.from, "cm-rule-line");
       c.hide(node.from, node.to);
@@ -250,6 +255,27 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
       for (const mark of marksOfNode(state, node)) c.hide(mark.from, mark.to);
       return;
   }
+}
+
+const inlineHosts = new Set(["Link", "TableCell", "ListItem"]);
+
+// A picture alone on its line sets the line's picture classes; the picture itself is drawn elsewhere.
+function onImage(c: Collector, image: SyntaxNode): void {
+  const doc = c.state.doc;
+  const line = doc.lineAt(image.from);
+  if (image.to > line.to) return;
+  for (let up = image.parent; up; up = up.parent) if (inlineHosts.has(up.name)) return;
+  if (!/^[ \t>]*$/.test(doc.sliceString(line.from, image.from)) || !isBlankText(doc.sliceString(image.to, line.to))) return;
+  const paragraph = image.parent;
+  const isBlock =
+    paragraph !== null && isImageParagraph(paragraph, doc) && (paragraph.parent?.type.isTop === true || paragraph.parent?.name === "Blockquote");
+  let classes = isBlock ? "cm-image-line cm-image-block" : "cm-image-line";
+  if (isBlock && paragraph.parent?.type.isTop) {
+    const settings = blockSettingsOf(paragraph, doc, "editor") ?? {};
+    const align = typeof settings.align === "string" ? settings.align : c.state.facet(imageDefaults).align;
+    if (settings.wrap === "text" && (align === "left" || align === "right")) classes += ` cm-image-wrap cm-image-wrap-${align}`;
+  }
+  c.imageLines.set(line.from, classes);
 }
 
 // The first line that shows anything gets a class when lines before it were skipped.
@@ -296,7 +322,13 @@ const gapLine = /^[ \t]*(?:>[ \t]*)+$/;
 
 function markQuotes(c: Collector, caretLine: number): void {
   const { state } = c;
+  for (const [from, classes] of c.imageLines) {
+    const level = c.quoteLevels.get(from);
+    if (level) c.line(from, `${classes.replace(/ cm-image-wrap.*$/, "")} cm-quote-line`, `--quote-level: ${level}`);
+    else c.line(from, classes);
+  }
   for (const [from, level] of c.quoteLevels) {
+    if (c.imageLines.has(from)) continue;
     const line = state.doc.lineAt(from);
     c.line(from, "cm-quote-line", `--quote-level: ${level}`);
     if (line.number !== caretLine && gapLine.test(line.text) && !isInRawBlock(state, line.to)) c.lineAlways(from, "cm-quote-gap");

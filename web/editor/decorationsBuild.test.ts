@@ -1,0 +1,41 @@
+import { describe, expect, test } from "vitest";
+import { EditorState } from "@codemirror/state";
+import { ensureSyntaxTree } from "@codemirror/language";
+import { dialectLanguage } from "../document";
+import { buildDecorations } from "./decorationsBuild";
+
+// The line classes a build gives each line, by line number.
+function lineClasses(doc: string): Record<number, string> {
+  const state = EditorState.create({ doc, extensions: dialectLanguage() });
+  ensureSyntaxTree(state, doc.length, 5000);
+  const built = buildDecorations(state, [{ from: 0, to: doc.length }], null);
+  const found: Record<number, string> = {};
+  built.decorations.between(0, doc.length, (from, _to, deco) => {
+    const spec = deco.spec as { class?: string; attributes?: { style?: string } };
+    if (spec.class !== undefined && deco.startSide < -1e8) {
+      found[state.doc.lineAt(from).number] = [spec.class, spec.attributes?.style].filter(Boolean).join(" | ");
+    }
+  });
+  return found;
+}
+
+describe("picture lines", () => {
+  test.each([
+    ["a picture alone at the top level", "![a](p.png)", "cm-image-line cm-image-block"],
+    ["a picture with blanks after it", "![a](p.png)  ", "cm-image-line cm-image-block"],
+    ["a picture alone in a quote", "> ![a](p.png)", "cm-image-line cm-image-block cm-quote-line | --quote-level: 1"],
+    ["wrapped text to the left", "<!-- wrap:text align:left -->\n![a](p.png)", "cm-image-line cm-image-block cm-image-wrap cm-image-wrap-left cm-first-line"],
+    ["wrap without a side takes the centred default and no wrap", "<!-- wrap:text -->\n![a](p.png)", "cm-image-line cm-image-block cm-first-line"],
+  ])("%s", (_name, doc, classes) => {
+    const found = lineClasses(doc);
+    expect(found[doc.split("\n").length]).toBe(classes);
+  });
+
+  test.each([
+    ["beside text", "Look ![a](p.png)"],
+    ["in a link", "[![a](p.png)](https://example.org)"],
+    ["in a list", "- ![a](p.png)"],
+  ])("a picture %s is inline and sets no picture class", (_name, doc) => {
+    expect(lineClasses(doc)[1] ?? "").not.toContain("cm-image");
+  });
+});
