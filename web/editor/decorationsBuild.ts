@@ -4,8 +4,8 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Range } from "@codemirror/state";
 import { Decoration, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { blockSettingsOf, decodePairValue, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, readPairs } from "../document";
-import { blockLooks, imageDefaults } from "./facets";
+import { blockSettingsOf, type Settings, decodePairValue, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, readPairs } from "../document";
+import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "./facets";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { layoutLists, type TextMeasure } from "./decorationsLists";
 import { marksOfNode } from "./inlineMarks";
@@ -298,6 +298,17 @@ function markFirstLine(c: Collector): void {
   if (n > 1 && n <= doc.lines) c.lineAlways(doc.line(n).from, "cm-first-line");
 }
 
+// Answers per provider, by key and settings text: a new provider comes with new resolved settings.
+const lookAnswers = new WeakMap<BlockLooks, Map<string, BlockLook | null>>();
+
+function lookOf(looks: BlockLooks, key: string, settings: Settings): BlockLook | null {
+  let answers = lookAnswers.get(looks);
+  if (!answers) lookAnswers.set(looks, (answers = new Map()));
+  const text = `${key}\n${JSON.stringify(settings)}`;
+  if (!answers.has(text)) answers.set(text, looks(key, settings));
+  return answers.get(text) ?? null;
+}
+
 // Blocks with their own settings comment take the class and style the block looks give.
 function markOwnLooks(c: Collector, range: Span): void {
   const { state } = c;
@@ -311,7 +322,7 @@ function markOwnLooks(c: Collector, range: Span): void {
     delete settings.column;
     delete settings.row;
     if (Object.keys(settings).length === 0) continue;
-    const look = looks(comment.key, comment.settings);
+    const look = lookOf(looks, comment.key, comment.settings);
     if (!look) continue;
     const last = doc.lineAt(Math.max(node.from, node.to - 1)).number;
     for (let n = doc.lineAt(node.from).number; n <= last; n++) c.lineAlways(doc.line(n).from, look.class, look.style);

@@ -59,6 +59,13 @@ describe("block list", () => {
     expect(wholeBlockList(state)).toBe(list);
     expect([indexOfBlock(list, 0), indexOfBlock(list, 4), indexOfBlock(list, 99), indexOfBlock([], 3)]).toEqual([0, 1, 2, -1]);
   });
+
+  test("a complete list runs the parse to the end first", () => {
+    const doc = Array.from({ length: 3000 }, (_, i) => `Paragraph ${i}.`).join("\n\n");
+    const state = EditorState.create({ doc, extensions: dialectLanguage() });
+    expect(wholeBlockList(state).length).toBeLessThan(3000);
+    expect(wholeBlockList(state, { complete: true })).toHaveLength(3000);
+  });
 });
 
 test("line classes name the block, its first and last lines and its neighbours", () => {

@@ -1,11 +1,11 @@
 // The syntax tree seen as a document of blocks: style keys, the block list with its types, and the
 // line classes the style sheet draws blocks and the gaps between them with.
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import type { EditorState, Text } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { blockCommentLine, blockSettingsOf, blockSettingsRole, isMarkOnlyLine, type Settings } from "../document";
 import { isHiddenComment } from "./commentKeeper";
-import { markdownView } from "./facets";
+import { commentsShown, markdownView } from "./facets";
 import { settingsLineOf } from "./head";
 
 /// A block's type in the block list.
@@ -180,9 +180,11 @@ export function blockList(state: EditorState, from: number, to: number, options:
 
 const blockLists = new WeakMap<Tree, Map<boolean, BlockEntry[]>>();
 
-/// The block list of the whole document, cached per tree and per comments-shown flag.
-export function wholeBlockList(state: EditorState, tree: Tree = syntaxTree(state)): BlockEntry[] {
-  const flag = state.facet(markdownView);
+/// The block list of the whole document, cached per tree and per whether the Markdown view shows
+/// comments; with `complete` the parse is first run to the end (waiting up to 5 s).
+export function wholeBlockList(state: EditorState, options: { complete?: boolean } = {}): BlockEntry[] {
+  const tree = (options.complete ? ensureSyntaxTree(state, state.doc.length, 5000) : null) ?? syntaxTree(state);
+  const flag = state.facet(markdownView) && state.facet(commentsShown);
   let byFlag = blockLists.get(tree);
   if (!byFlag) blockLists.set(tree, (byFlag = new Map()));
   let list = byFlag.get(flag);
