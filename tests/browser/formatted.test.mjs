@@ -1,67 +1,13 @@
 // The formatted view in Chromium with real keys: no markup shows, the caret never stops inside
 // hidden markup, blank lines stay as typed, and the Markdown written back parses as intended.
-import { before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchBrowser } from "./harness.mjs";
-
-const root = fileURLToPath(new URL("../../", import.meta.url));
-const entry = "\0lumisoria-formatted-page";
-const entryCode = `
-import { EditorView } from "@codemirror/view";
-import { syntaxTree } from "@codemirror/language";
-import { createState } from "${root}web/editor/setup";
-const view = new EditorView({ parent: document.getElementById("app") });
-const load = (text) => view.setState(createState(text, { view: "text" }));
-load("");
-window.__fmt = { view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length };
-`;
-
-let script;
-before(async () => {
-  const result = await build({
-    configFile: `${root}vite.config.ts`,
-    logLevel: "silent",
-    plugins: [{ name: "formatted-page", enforce: "pre", resolveId: (id) => (id.endsWith("lumisoria-formatted-page") ? entry : null), load: (id) => (id === entry ? entryCode : null) }],
-    build: { write: false, minify: false, emptyOutDir: false, lib: { entry: "lumisoria-formatted-page", formats: ["es"], fileName: "formatted" } },
-  });
-  script = (Array.isArray(result) ? result[0] : result).output.find((file) => file.type === "chunk").code;
-});
-
-async function openPage(t, text) {
-  const browser = await launchBrowser();
-  t.after(() => browser.close());
-  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
-  const failures = [];
-  page.on("pageerror", (error) => failures.push(error.message));
-  const html = `<!doctype html><html><head><meta charset="utf-8"><style>
-    body { margin: 0; font: 16px sans-serif; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
-  </style></head><body><div id="app"></div><script type="module" src="/formatted.js"></script></body></html>`;
-  await page.route("http://formatted.test/**", (route) => {
-    const isScript = route.request().url().endsWith("/formatted.js");
-    route.fulfill({ body: isScript ? script : html, contentType: isScript ? "text/javascript" : "text/html" });
-  });
-  await page.goto("http://formatted.test/");
-  await page.waitForFunction(() => window.__fmt);
-  await page.evaluate((value) => window.__fmt.load(value), text);
-  // Decorations follow the parse, which may finish after the first drawing.
-  await page.waitForFunction(() => window.__fmt.parsed());
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  return { page, failures };
-}
+import { openStatePage as openPage, placeCaret } from "./state-page.mjs";
 
 const docText = (page) => page.evaluate(() => window.__fmt.text());
 const head = (page) => page.evaluate(() => window.__fmt.view.state.selection.main.head);
 const shown = (page) => page.evaluate(() => window.__fmt.view.contentDOM.innerText);
-const placeCaret = (page, pos) =>
-  page.evaluate((at) => {
-    const { view } = window.__fmt;
-    view.focus();
-    view.dispatch({ selection: { anchor: at } });
-  }, pos);
-
 /// The cmark-gfm XML of a Markdown text.
 const cmark = (text) => execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "tasklist", "-t", "xml"], { input: text, encoding: "utf8" });
 

@@ -125,3 +125,27 @@ test("quitting with an unsaved untitled document asks", async (t) => {
   await waitFor("the question", () => visibleWindows(question).length === 1);
   assert.ok(visibleWindows(title).length === 1, "the window stays while the user decides");
 });
+
+test("the formatted view shows no markup, cycles bullets by depth, and keeps blank lines as typed", async (t) => {
+  const text = "One.\n\nTwo has **bold**, *it* and [a link](https://example.org).\n\n> Quoted\n\n## Heading\n\n- a\n  - b\n    - c\n      - d\n";
+  const program = await openOn(t, "shown.md", text);
+  const path = join(program.home, "work", "shown.md");
+  await waitFor("the text in the editor", async () => (await editorText(program)).includes("Heading"));
+  const shown = await editorText(program);
+  for (const markup of ["**", "](", "> ", "## ", "- "]) assert.ok(!shown.includes(markup), `${JSON.stringify(markup)} shows in ${JSON.stringify(shown)}`);
+  assert.match(shown, /Two has bold, it and a link\./);
+  const bullets = await program.run(
+    "return [...document.querySelectorAll('.cm-bullet')].filter((b) => !b.closest('.cm-list-indent')).map((b) => b.className)",
+  );
+  assert.deepEqual(bullets, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
+  await waitFor("the window", () => visibleWindows("shown.md").length === 1);
+  focusEditor("shown.md");
+  xdotool("key", "ctrl+Home", "End", "Return");
+  await waitFor("the new line open", () => program.run("return document.querySelectorAll('.cm-new-line').length === 1"));
+  xdotool("key", "Up", "ctrl+s");
+  await waitFor("the file on disk", () => readFileSync(path, "utf8").startsWith("One.\n\n\n\nTwo"));
+  assert.equal(readFileSync(path, "utf8"), text.replace("One.\n\n", "One.\n\n\n\n"));
+  // Blank lines are separators to any Markdown reader: the structure stays what it was.
+  const cmark = (markdown) => execFileSync("cmark-gfm", ["-t", "xml"], { input: markdown, encoding: "utf8" });
+  assert.equal(cmark(readFileSync(path, "utf8")), cmark(text));
+});

@@ -3,7 +3,7 @@ import { EditorSelection, EditorState, type TransactionSpec } from "@codemirror/
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../document";
-import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, pointerPlace, visibleCaretPlace } from "./blankLines";
+import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, placeOutsideHidden, visibleCaretPlace } from "./blankLines";
 
 const stateOf = (doc: string, caret = 0) => {
   const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
@@ -74,7 +74,12 @@ describe("transaction rules", () => {
   test("a pointer inside a hidden stretch selects from its start; elsewhere where it lands", () => {
     // "One." ends at 4; the hidden stretch runs from there to the start of "Two." at 7.
     const state = stateOf("One.\n\n\nTwo.");
-    expect([3, 4, 5, 6, 7].map((pos) => pointerPlace(state, pos))).toEqual([3, 4, 4, 4, 7]);
+    expect([3, 4, 5, 6, 7].map((pos) => placeOutsideHidden(state, pos))).toEqual([3, 4, 4, 4, 7]);
+  });
+
+  test("a caret put inside hidden lines, as End at a line before them does, goes to the text above", () => {
+    const state = stateOf("One.\n\nTwo.", 0).update({ selection: { anchor: 5 }, userEvent: "select" }).state;
+    expect(state.selection.main.head).toBe(4);
   });
 
   test("the visible place of a caret on a hidden line is the end of the text above", () => {

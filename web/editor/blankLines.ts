@@ -239,15 +239,17 @@ function leavingBreak(tr: Transaction, head: number): { from: number; insert: st
 
 const onSelection = namedFilter("blankLinesSelection", (tr) => {
   if (tr.docChanged || tr.selection === undefined || tr.selection.ranges.length > 1 || !tr.selection.main.empty) return tr;
-  const place = trailingPlace(tr.startState, tr.selection.main.head);
-  const head = place ?? tr.selection.main.head;
+  // Line-boundary motion does not skip atomic ranges: a caret left inside hidden lines goes to the text above.
+  const asked = tr.selection.main.head;
+  const place = trailingPlace(tr.startState, asked) ?? (placeOutsideHidden(tr.startState, asked) === asked ? null : placeOutsideHidden(tr.startState, asked));
+  const head = place ?? asked;
   const spec = place === null ? tr : rebuilt(tr, { selection: EditorSelection.single(place) });
   const insert = leavingBreak(tr, head);
   return insert ? [spec, { changes: insert, sequential: true }] : spec;
 });
 
-/// Where a pointer at a position selects: the start of a hidden stretch it lands inside, else the position.
-export function pointerPlace(state: EditorState, pos: number): number {
+/// The start of the hidden stretch a position lies inside, else the position.
+export function placeOutsideHidden(state: EditorState, pos: number): number {
   const value = state.field(blankField, false);
   let place = pos;
   value?.atomic.between(pos, pos, (from, to) => {
@@ -262,10 +264,10 @@ const pointerSelection = EditorView.mouseSelectionStyle.of((view, event) => {
   if (event.button !== 0 || event.shiftKey || event.altKey || event.detail !== 1) return null;
   const at = (e: MouseEvent) => view.posAtCoords({ x: e.clientX, y: e.clientY }, false);
   const start = at(event);
-  if (pointerPlace(view.state, start) === start) return null;
-  let anchor = pointerPlace(view.state, start);
+  if (placeOutsideHidden(view.state, start) === start) return null;
+  let anchor = placeOutsideHidden(view.state, start);
   return {
-    get: (current) => EditorSelection.single(anchor, pointerPlace(view.state, at(current))),
+    get: (current) => EditorSelection.single(anchor, placeOutsideHidden(view.state, at(current))),
     update: (update) => {
       if (update.docChanged) anchor = update.changes.mapPos(anchor);
     },

@@ -16,6 +16,7 @@ import { defaultShortcutOptions, shortcutKeymap, type ShortcutOptions } from "./
 import { spellingGroup, type Spelling } from "./spelling";
 import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "./formatted";
 import { visibleCaretPlace } from "./blankLines";
+import { selectionMarks } from "./selectionMarks";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -104,7 +105,9 @@ export function createState(text: string, options: StateOptions): EditorState {
       EditorView.lineWrapping,
       // Smart quotes come here.
       blockLineClassesView(),
-      // Drawn caret, selection marks, drag handles, clipboard and block animations come here.
+      // The drawn caret comes here.
+      selectionMarks(),
+      // Drag handles, clipboard and block animations come here.
       updateHookCaller,
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),

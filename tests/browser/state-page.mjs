@@ -1,0 +1,60 @@
+// A page holding one editor view made from the program's own state set-up (no interface around
+// it), for tests that drive the formatted or the Markdown view with real keys.
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser } from "./harness.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entry = "\0lumisoria-state-page";
+const entryCode = `
+import { EditorView } from "@codemirror/view";
+import { syntaxTree } from "@codemirror/language";
+import { createState } from "${root}web/editor/setup";
+const view = new EditorView({ parent: document.getElementById("app") });
+const load = (text, options) => view.setState(createState(text, options ?? { view: "text" }));
+load("");
+window.__fmt = { view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length };
+`;
+
+let script = null;
+
+async function bundle() {
+  script ??= build({
+    configFile: `${root}vite.config.ts`,
+    logLevel: "silent",
+    plugins: [{ name: "state-page", enforce: "pre", resolveId: (id) => (id.endsWith("lumisoria-state-page") ? entry : null), load: (id) => (id === entry ? entryCode : null) }],
+    build: { write: false, minify: false, emptyOutDir: false, lib: { entry: "lumisoria-state-page", formats: ["es"], fileName: "state" } },
+  }).then((result) => (Array.isArray(result) ? result[0] : result).output.find((file) => file.type === "chunk").code);
+  return script;
+}
+
+/// Opens a page with an editor on `text` in the given view options, once the parse has reached the end and two frames were drawn.
+export async function openStatePage(t, text, options = { view: "text" }) {
+  const [browser, code] = await Promise.all([launchBrowser(), bundle()]);
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  const html = `<!doctype html><html><head><meta charset="utf-8"><style>
+    body { margin: 0; font: 16px sans-serif; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
+  </style></head><body><div id="app"></div><script type="module" src="/state.js"></script></body></html>`;
+  await page.route("http://state.test/**", (route) => {
+    const isScript = route.request().url().endsWith("/state.js");
+    route.fulfill({ body: isScript ? code : html, contentType: isScript ? "text/javascript" : "text/html" });
+  });
+  await page.goto("http://state.test/");
+  await page.waitForFunction(() => window.__fmt);
+  await page.evaluate(([value, given]) => window.__fmt.load(value, given), [text, options]);
+  // Decorations follow the parse, which may finish after the first drawing.
+  await page.waitForFunction(() => window.__fmt.parsed());
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  return { page, failures };
+}
+
+/// Focuses the editor and puts the caret at a position.
+export const placeCaret = (page, pos) =>
+  page.evaluate((at) => {
+    const { view } = window.__fmt;
+    view.focus();
+    view.dispatch({ selection: { anchor: at } });
+  }, pos);
