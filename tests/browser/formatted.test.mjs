@@ -109,3 +109,22 @@ test("ArrowLeft at a list item's text start goes to the end of the previous item
   await page.keyboard.press("ArrowRight");
   assert.equal(await head(page), "- first\n\n\n- ".length);
 });
+
+test("Shift+ArrowLeft at a list item's text start selects the hidden marker, then reaches the previous item's text", async (t) => {
+  const { page } = await openPage(t, "- first\n- second");
+  const start = "- first\n- ".length;
+  await placeCaret(page, start);
+  const selection = () => page.evaluate(() => { const { anchor, head } = window.__fmt.view.state.selection.main; return [anchor, head]; });
+  await page.keyboard.press("Shift+ArrowLeft");
+  assert.deepEqual(await selection(), [start, "- first\n".length]);
+  await page.keyboard.press("Shift+ArrowLeft");
+  assert.deepEqual(await selection(), [start, "- first".length]);
+});
+
+test("a click below the text puts the caret at the end of the last paragraph, or on the last empty paragraph", async (t) => {
+  for (const [doc, expected] of [["One.\n\nTwo.\n\n", "One.\n\nTwo.".length], ["One.\n\nTwo.\n\n\n", "One.\n\nTwo.\n\n".length]]) {
+    const { page } = await openPage(t, doc);
+    await page.mouse.click(400, 600);
+    assert.equal(await head(page), expected, JSON.stringify(doc));
+  }
+});

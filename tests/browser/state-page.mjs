@@ -36,7 +36,7 @@ export async function openStatePage(t, text, options = { view: "text" }) {
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   const html = `<!doctype html><html><head><meta charset="utf-8"><style>
-    body { margin: 0; font: 16px sans-serif; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
+    body { margin: 0; font: 16px sans-serif; } .cm-editor { height: 100vh; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
   </style></head><body><div id="app"></div><script type="module" src="/state.js"></script></body></html>`;
   await page.route("http://state.test/**", (route) => {
     const isScript = route.request().url().endsWith("/state.js");
