@@ -128,3 +128,12 @@ test("a click below the text puts the caret at the end of the last paragraph, or
     assert.equal(await head(page), expected, JSON.stringify(doc));
   }
 });
+
+test("after a font change the hanging indents are measured in the new font", async (t) => {
+  const { page } = await openPage(t, "1. one\n2. two");
+  const hang = () => page.evaluate(() => document.querySelector(".cm-hanging").style.getPropertyValue("--hang"));
+  const before = await hang();
+  await page.addStyleTag({ content: ".cm-content { font-family: monospace; letter-spacing: 2px; }" });
+  await page.evaluate(() => window.__fmt.refresh());
+  assert.notEqual(await hang(), before);
+});

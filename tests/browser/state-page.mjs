@@ -10,10 +10,14 @@ const entryCode = `
 import { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
 import { createState } from "${root}web/editor/setup";
+import { markupRefresh } from "${root}web/editor/formatted";
 const view = new EditorView({ parent: document.getElementById("app") });
 const load = (text, options) => view.setState(createState(text, options ?? { view: "text" }));
 load("");
-window.__fmt = { view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length };
+window.__fmt = {
+  view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length,
+  refresh: () => view.dispatch({ effects: markupRefresh.of(null) }),
+};
 `;
 
 let script = null;

@@ -1,7 +1,7 @@
 // The formatted view's decorations: the markup drawn away, bullets, boxes and hanging lists drawn
 // in, and the caret kept out of everything hidden.
 import { syntaxTree } from "@codemirror/language";
-import { Prec, type EditorState, type Extension } from "@codemirror/state";
+import { Prec, StateEffect, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { blockLooks, imageTheme, tableDefaults, imageDefaults } from "./facets";
 import { buildDecorations, type Built, type Span } from "./decorationsBuild";
@@ -39,6 +39,11 @@ function canvasMeasure(view: EditorView): TextMeasure | null {
   };
 }
 
+/// Makes the formatted view build its decorations anew, measuring list texts afresh (after a font change).
+export const markupRefresh = StateEffect.define<null>();
+
+const isRefresh = (update: ViewUpdate) => update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
+
 const looksOf = (state: EditorState) => [state.facet(blockLooks), state.facet(tableDefaults), state.facet(imageDefaults), state.facet(imageTheme)];
 
 const isOutside = (view: EditorView, pos: number) => !view.visibleRanges.some((r) => r.from <= pos && pos <= r.to);
@@ -62,7 +67,9 @@ const markupPlugin = ViewPlugin.fromClass(
       this.built = buildDecorations(view.state, buildRanges(view), this.measure);
     }
     update(update: ViewUpdate) {
-      if (needsRebuild(update)) this.built = buildDecorations(update.state, buildRanges(update.view), this.measure);
+      // Widths measured in the old font are stale.
+      if (isRefresh(update)) this.measure = canvasMeasure(update.view);
+      if (isRefresh(update) || needsRebuild(update)) this.built = buildDecorations(update.state, buildRanges(update.view), this.measure);
     }
   },
   {

@@ -6,6 +6,7 @@ import { markdownDecorations } from "./decorations";
 import { lineMarkCaret } from "./lineMarks";
 
 export { blockLineClassesView } from "./structureLines";
+export { markupRefresh } from "./decorations";
 
 /// The formatted view's hidden-markup set: the line-mark caret rules first, so their keys are tried
 /// before the inline ones, then the decorations with their atomic ranges.
