@@ -4,22 +4,9 @@
 // the frame after it, which includes the browser's own input path and the wait for the frame). Reports the figures; asserts nothing.
 // Run with: node tests/bench/typing.mjs [characters]
 import { editorBundle, openEditorPage } from "../browser/editor-page.mjs";
+import { document1mb, figures } from "./document.mjs";
 
 const count = Number(process.argv[2] ?? 200);
-
-function document1mb() {
-  const blocks = [];
-  let size = 0;
-  for (let i = 0; size < 1_000_000; i++) {
-    const block =
-      i % 12 === 0 ? `## Section ${i / 12}` :
-      i % 5 === 0 ? `- item **${i}** with *emphasis*\n- another item\n- a third one with \`code\`` :
-      `Paragraph ${i} has **bold**, *italic* and [a link](https://example.org/${i}) among ` + "plain words ".repeat(30);
-    blocks.push(block);
-    size += block.length + 2;
-  }
-  return blocks.join("\n\n");
-}
 
 const cleanups = [];
 const t = { after: (fn) => cleanups.push(fn) };
@@ -65,11 +52,7 @@ try {
   const typed = await page.evaluate(() => window.__typed);
   console.log(`document: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines`);
   console.log(`opening to first paint: ${opened.toFixed(0)} ms`);
-  for (const [name, list] of Object.entries(typed)) {
-    const times = list.sort((a, b) => a - b);
-    const median = times[Math.floor(times.length / 2)];
-    console.log(`per typed character (${name}) over ${times.length}: median ${median.toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms`);
-  }
+  for (const [name, list] of Object.entries(typed)) console.log(figures(name, list));
 } finally {
   for (const cleanup of cleanups) await cleanup();
 }
