@@ -137,3 +137,22 @@ test("after a font change the hanging indents are measured in the new font", asy
   await page.evaluate(() => window.__fmt.refresh());
   assert.notEqual(await hang(), before);
 });
+
+test("arrows and deletions at a line's edge step over the marks there and go on", async (t) => {
+  const cases = [
+    // [text, caret, key, caret after or null, text after]
+    ["first\n\n**bold** text", 9, "ArrowLeft", 5, null],
+    ["text **bold**\n\nnext", 11, "ArrowRight", 15, null],
+    ["text **bold**\n\nnext", 11, "Delete", null, "text **bold**next"],
+    ["first\n\n## **bold** x", 12, "Backspace", null, /\*\*bold\*\* x$/],
+  ];
+  for (const [doc, caret, key, expectedHead, expectedText] of cases) {
+    const { page } = await openPage(t, doc);
+    await placeCaret(page, caret);
+    await page.keyboard.press(key);
+    const what = `${key} at ${caret} in ${JSON.stringify(doc)}`;
+    if (expectedHead !== null) assert.equal(await head(page), expectedHead, what);
+    if (typeof expectedText === "string") assert.equal(await docText(page), expectedText, what);
+    else if (expectedText) assert.match(await docText(page), expectedText, what);
+  }
+});

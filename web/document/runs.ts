@@ -83,16 +83,21 @@ function entity(text: string): string {
   return name && Object.hasOwn(named, name) ? named[name] : text
 }
 
-function spanMarks(context: RunContext, node: SyntaxNode, marks: Marks): Marks {
-  const settingsNode = childNamed(node, 'SpanSettings')
+/// The text colour and background colour that a colour span's settings text (inside its braces) gives.
+export function spanColors(text: string): { color: string | null; background: string | null } {
   const settings: Settings = {}
-  const pairs = settingsNode ? readPairs(context.text.slice(settingsNode.from + 1, settingsNode.to - 1)) : null
-  for (const [key, raw] of pairs ?? []) {
+  for (const [key, raw] of readPairs(text) ?? []) {
     const value = raw === null ? null : decodePairValue(raw)
     if (value !== null) setParam(settings, spanRole, key, value, 'line')
   }
-  const color = (getPath(settings, 'color') as string | undefined) ?? null
-  const background = (getPath(settings, 'background.color') as string | undefined) ?? null
+  const color = getPath(settings, 'color')
+  const background = getPath(settings, 'background.color')
+  return { color: typeof color === 'string' ? color : null, background: typeof background === 'string' ? background : null }
+}
+
+function spanMarks(context: RunContext, node: SyntaxNode, marks: Marks): Marks {
+  const settingsNode = childNamed(node, 'SpanSettings')
+  const { color, background } = settingsNode ? spanColors(context.text.slice(settingsNode.from + 1, settingsNode.to - 1)) : { color: null, background: null }
   if (!background) return { ...marks, color: color ?? marks.color }
   const onHighlight = context.isHighlightTransparent ? null : highlightTextOf(background)
   return {

@@ -111,6 +111,10 @@ describe("keeping the field current", () => {
       (s) => ({ selection: { anchor: s.doc.line(3).to }, userEvent: "select" }),
       (s) => ({ changes: { from: s.doc.line(10).from, to: s.doc.line(14).to }, userEvent: "delete" }),
       (s) => ({ changes: { from: s.doc.line(5).to, insert: "\n\n\n\n" }, userEvent: "input.paste" }),
+      // Typing below a list item's second paragraph keeps that paragraph's class.
+      (s) => ({ changes: { from: s.doc.length, insert: "\n\n- a\n\n  b\n\n\n\ngamma" }, userEvent: "input.paste" }),
+      (s) => ({ changes: { from: s.doc.length, insert: "x" }, selection: { anchor: s.doc.length + 1 }, userEvent: "input.type" }),
+      // An unclosed fence at the top turns everything into code.
       (s) => ({ changes: { from: 0, insert: "```\n\n\n" }, userEvent: "input.paste" }),
     ];
     for (const edit of edits) {

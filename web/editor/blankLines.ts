@@ -38,7 +38,9 @@ function rangesOf(state: EditorState, layout: BlankLayout) {
       atomic.push(atomicMark.range(0, end));
     }
   }
-  return { from: doc.line(layout.fromLine).from, to: doc.line(layout.toLine).to, decorations, atomic };
+  // A stretch starts on a text line (or line 1); that line's own class, if any, comes from the run above it.
+  const from = layout.fromLine === 1 ? 0 : doc.line(layout.fromLine).to;
+  return { from, to: doc.line(layout.toLine).to, decorations, atomic };
 }
 
 const caretLine = (state: EditorState) => state.doc.lineAt(state.selection.main.head).number;

@@ -39,3 +39,29 @@ describe("picture lines", () => {
     expect(lineClasses(doc)[1] ?? "").not.toContain("cm-image");
   });
 });
+
+describe("colour spans", () => {
+  const spanStyles = (doc: string) => {
+    const state = EditorState.create({ doc, extensions: dialectLanguage() });
+    ensureSyntaxTree(state, doc.length, 5000);
+    const styles: string[] = [];
+    buildDecorations(state, [{ from: 0, to: doc.length }], null).spanLooks.between(0, doc.length, (from, to, deco) => {
+      styles.push(`${doc.slice(from, to)}: ${(deco.spec as { attributes: { style: string } }).attributes.style}`);
+    });
+    return styles;
+  };
+
+  test("a colour and a named background give their properties; a span without either gives none", () => {
+    const [colored, highlighted, plain] = [
+      spanStyles("a [word]{color:red} b"),
+      spanStyles("a [word]{background:{ color:yellow }} b"),
+      spanStyles("a [word]{font:{ size:2 }} b"),
+    ];
+    expect(colored).toHaveLength(1);
+    expect(colored[0]).toMatch(/^word: --span--color: /);
+    expect(highlighted).toHaveLength(1);
+    expect(highlighted[0]).toContain("--span--background: ");
+    expect(highlighted[0]).toContain("--span--highlight-text: var(--highlight--yellow--text)");
+    expect(plain).toEqual([]);
+  });
+});

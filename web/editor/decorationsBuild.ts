@@ -4,7 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Range } from "@codemirror/state";
 import { Decoration, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { blockSettingsOf, type Settings, decodePairValue, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, readPairs } from "../document";
+import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, spanColors } from "../document";
 import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "./facets";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { layoutLists, type TextMeasure } from "./decorationsLists";
@@ -128,10 +128,7 @@ function depthOf(item: SyntaxNode): number {
 
 // The colour span's style properties from its settings, or "" for none.
 function spanStyle(settings: string): string {
-  const pairs = readPairs(settings.replace(/^\{|\}$/g, "")) ?? [];
-  const values = Object.fromEntries(pairs.map(([key, raw]) => [key, raw === null ? null : decodePairValue(raw)]));
-  const color = typeof values.color === "string" ? values.color : null;
-  const background = typeof values.background === "string" ? values.background : null;
+  const { color, background } = spanColors(settings.replace(/^\{|\}$/g, ""));
   if (!color && !background) return "";
   const parts: string[] = [];
   if (color) parts.push(`--span--color: ${inkVar(color)}`);

@@ -25,7 +25,8 @@ function arrow(dir: 1 | -1, isShift: boolean): Command {
     if (past === main.head) return false;
     if (dir > 0 && !isShift && onlyWhitespaceAfter(view, past)) return true;
     const selection = isShift ? EditorSelection.range(main.anchor, past) : EditorSelection.cursor(past);
-    view.dispatch({ selection, userEvent: userEvents.select });
+    // A step of the key, not a placement: unlabelled, so the caret is not put back inside the marks.
+    view.dispatch({ selection });
     ordinary(view);
     return true;
   };
@@ -41,7 +42,7 @@ function deletion(dir: 1 | -1): Command {
     if (past === main.head) return false;
     const edge = dir > 0 ? line.to : contentStart(state, line.number);
     if (past === edge) {
-      view.dispatch({ selection: EditorSelection.cursor(past), userEvent: userEvents.select });
+      view.dispatch({ selection: EditorSelection.cursor(past) });
       return false;
     }
     const offset = past - line.from;
