@@ -85,6 +85,8 @@ describe("which block takes a comment", () => {
     ["a paragraph in a quote", "> <!-- align:right -->\n> text", "Paragraph", null],
     ["a nested list", "- a\n  <!-- color:red -->\n  - b", "BulletList", null],
     ["a task list", "Intro\n\n<!-- gap:1 -->\n- [ ] a", "BulletList", { gap: 1 }],
+    ["below a comment line of the list item before", "- item\n  <!-- color:red -->\n## Title", "ATXHeading2", null],
+    ["below a line of indented code that reads as a comment", "    <!-- color:red -->\n## Title", "ATXHeading2", null],
   ])("%s", (_, text, name, expected) => {
     expect(settingsOf(text, name).settings).toEqual(expected);
   });

@@ -98,6 +98,11 @@ export function blockCommentLine(node: SyntaxNode, doc: LineSource): { from: num
   const blockLine = doc.lineAt(node.from);
   if (blockLine.number === 1 || !canCarryComment(node, doc)) return null;
   const above = doc.line(blockLine.number - 1);
+  // Only a comment block of its own on that line, not a comment line that belongs to the block
+  // before (a list item's, or a line of indented code).
+  let before = node.prevSibling;
+  while (before && before.name === "QuoteMark") before = before.prevSibling;
+  if (!before || before.name !== "CommentBlock" || before.from < above.from || before.to > above.to) return null;
   // A picture in a quote takes only a comment inside the same quote.
   const isQuotedImage = !node.parent?.type.isTop && node.name !== "Table";
   if (isQuotedImage && quotePrefix(above.text) !== quotePrefix(blockLine.text)) return null;

@@ -192,6 +192,9 @@ describe("editor helpers", () => {
     ["- a\n-", 4, false],
     ["   ", 0, false],
     ["> -", 0, false],
+    ["## #", 0, true],
+    ["> ## ", 0, true],
+    ["## # x", 0, false],
   ])("isMarkOnlyLine(%j, %i) is %s", (doc, pos, expected) => {
     const s = state(doc);
     completeTree(s);

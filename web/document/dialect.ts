@@ -4,7 +4,7 @@
 import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
 import { ensureSyntaxTree, syntaxTree, type LanguageSupport } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
-import type { Tree } from "@lezer/common";
+import type { SyntaxNode, Tree } from "@lezer/common";
 import { Autolink, Emoji, Strikethrough, Subscript, Superscript, TaskList, parser, type MarkdownParser } from "@lezer/markdown";
 import { Tables } from "./dialect-tables";
 import { Frontmatter, Span, Underline } from "./dialect-syntax";
@@ -60,9 +60,17 @@ export function completeTree(state: EditorState, wait = 5000): Tree {
 const headingMarks = /^#{1,6}\s*$/;
 const listMarker = /^(?:[-*+]|\d{1,9}[.)])\s*$/;
 
-/// Whether the line at `pos` holds only heading marks, or only the marker of a list's single item.
+/// Whether an ATX heading node holds nothing but its "#" marks (opening and closing).
+export function isMarksOnlyHeading(doc: { sliceString(from: number, to: number): string }, node: { name: string; from: number; to: number }): boolean {
+  return node.name.startsWith("ATXHeading") && /^[#\s]*$/.test(doc.sliceString(node.from, node.to));
+}
+
+/// Whether the line at `pos` is a heading of only its marks, or holds only the marker of a list's single item.
 export function isMarkOnlyLine(state: EditorState, pos: number): boolean {
   const line = state.doc.lineAt(pos);
+  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(line.to, -1); node; node = node.parent) {
+    if (node.name.startsWith("ATXHeading")) return state.doc.lineAt(node.from).number === line.number && isMarksOnlyHeading(state.doc, node);
+  }
   const indent = line.text.length - line.text.trimStart().length;
   const body = line.text.slice(indent);
   if (headingMarks.test(body)) return true;

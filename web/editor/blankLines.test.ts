@@ -57,6 +57,12 @@ describe("transaction rules", () => {
     expect(lines(state, isLineHidden)).toEqual([2, 4]);
   });
 
+  test("extending a selection off a new line also keeps it as an empty paragraph", () => {
+    const state = stateOf("One.\n\n\nTwo.", 5).update({ selection: { anchor: 5, head: 2 }, userEvent: "select" }).state;
+    expect(state.doc.toString()).toBe("One.\n\n\n\nTwo.");
+    expect(lines(state, isEmptyParagraphLine)).toEqual([3]);
+  });
+
   test("a deletion that leaves the caret on a hidden line puts it at the end of the text above", () => {
     // The caret on the empty paragraph of a three-line run; Backspace leaves a plain separator.
     const state = stateOf("One.\n\n\n\nTwo.", 6);

@@ -240,10 +240,11 @@ function leavingBreak(tr: Transaction, head: number): { from: number; insert: st
 }
 
 const onSelection = namedFilter("blankLinesSelection", (tr) => {
-  if (tr.docChanged || tr.selection === undefined || tr.selection.ranges.length > 1 || !tr.selection.main.empty) return tr;
+  if (tr.docChanged || tr.selection === undefined || tr.selection.ranges.length > 1) return tr;
   // Line-boundary motion does not skip atomic ranges: a caret left inside hidden lines goes to the text above.
   const asked = tr.selection.main.head;
-  const place = trailingPlace(tr.startState, asked) ?? (placeOutsideHidden(tr.startState, asked) === asked ? null : placeOutsideHidden(tr.startState, asked));
+  const outside = placeOutsideHidden(tr.startState, asked);
+  const place = !tr.selection.main.empty ? null : (trailingPlace(tr.startState, asked) ?? (outside === asked ? null : outside));
   const head = place ?? asked;
   const spec = place === null ? tr : rebuilt(tr, { selection: EditorSelection.single(place) });
   const insert = leavingBreak(tr, head);

@@ -65,3 +65,25 @@ describe("colour spans", () => {
     expect(plain).toEqual([]);
   });
 });
+
+describe("headings of only their marks", () => {
+  test.each([["## "], ["## #"], ["> ## "]])("%j shows its marks as typed", (doc) => {
+    expect(lineClasses(doc)[1]).toContain("cm-raw-line");
+  });
+
+  test("a heading with text hides its marks and keeps no raw class", () => {
+    expect(lineClasses("## Title")[1] ?? "").not.toContain("cm-raw-line");
+  });
+});
+
+describe("hanging lists", () => {
+  // Without a canvas a character counts as half an em.
+  test.each([
+    ["- one", 0.9 + 0.5],
+    ["1. one", 1 + 0.5],
+    ["- [ ] one", 1.2 + 0.5],
+    ["1. [ ] one", 1 + 0.5 + 1.2 + 0.5],
+  ])("%j hangs by its markers and the blanks after them", (doc, hang) => {
+    expect(lineClasses(doc)[1]).toContain(`--hang: ${Math.round(hang * 10000) / 10000}em`);
+  });
+});

@@ -4,7 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Range } from "@codemirror/state";
 import { Decoration, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, namedColor, spanColors } from "../document";
+import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, isMarksOnlyHeading, namedColor, spanColors } from "../document";
 import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "./facets";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { layoutLists, type TextMeasure } from "./decorationsLists";
@@ -170,7 +170,7 @@ function onHeaderMark(c: Collector, node: SyntaxNodeRef): void {
     c.collapse(line.number);
     return;
   }
-  if (isMarkOnlyLine(state, node.from)) {
+  if (isMarksOnlyHeading(state.doc, heading)) {
     c.line(line.from, "cm-raw-line");
     return;
   }

@@ -17,7 +17,7 @@ const bulletRoom = 0.9;
 const boxRoom = 1 + 0.2;
 const round = (n: number) => Math.round(n * 10000) / 10000;
 
-type ItemInfo = { node: SyntaxNode; marker: string; after: string; number: boolean; task: boolean; column: number };
+type ItemInfo = { node: SyntaxNode; marker: string; after: string; afterBox: string; number: boolean; task: boolean; column: number };
 
 function itemInfo(c: Collector, item: SyntaxNode, measure: TextMeasure, columns: Map<number, number>): ItemInfo {
   const doc = c.state.doc;
@@ -35,7 +35,9 @@ function itemInfo(c: Collector, item: SyntaxNode, measure: TextMeasure, columns:
     column = round(Math.max(0.9, ...markers.filter((m) => m.length === longest).map((m) => measure(m, "list.number"))));
     columns.set(list.from, column);
   }
-  return { node: item, marker, after, number: isNumber, task: item.getChild("Task") !== null, column: column ?? 0 };
+  const box = item.getChild("Task")?.getChild("TaskMarker") ?? null;
+  const afterBox = box ? /^[ \t]*/.exec(line.text.slice(box.to - line.from))![0] : "";
+  return { node: item, marker, after, afterBox, number: isNumber, task: box !== null, column: column ?? 0 };
 }
 
 function markerWidth(info: ItemInfo): number {
@@ -95,7 +97,10 @@ function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors
   const space = measure(" ", role);
   let hang = 0;
   for (const ancestor of items.ancestors) hang += markerWidth(ancestor) + space * (ancestor.number && ancestor.task ? 2 : 1);
-  for (const own of items.own) hang += markerWidth(own) + measure(own.after, role);
+  // A number keeps the blanks after it; a box (drawn over a hidden bullet, or after a number) the blanks after the box.
+  for (const own of items.own) {
+    hang += markerWidth(own) + (own.number || !own.task ? measure(own.after, role) : 0) + (own.task ? measure(own.afterBox, role) : 0);
+  }
   const kind = items.ancestors.length === 0 ? "" : items.own.length > 0 ? " cm-nested-item" : " cm-item-line";
   c.line(line.from, `cm-hanging${kind}`, `--hang: ${round(hang)}em`);
   for (const own of items.own) {

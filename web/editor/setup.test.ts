@@ -94,6 +94,17 @@ describe("groups", () => {
     expect(classes(state)).toContain("cm-text");
   });
 
+  it("move a caret off a hidden blank line when the view hides it, and leave a selection alone", () => {
+    const from = (selection: { anchor: number; head?: number }, view: "text" | "page") => {
+      const state = createState("One.\n\nTwo.", { view: "markdown" }).update({ selection }).state;
+      const { anchor, head } = state.update(switchView(state, view)).state.selection.main;
+      return [anchor, head];
+    };
+    expect(from({ anchor: 5 }, "text")).toEqual([4, 4]);
+    expect(from({ anchor: 5 }, "page")).toEqual([4, 4]);
+    expect(from({ anchor: 0, head: 5 }, "page")).toEqual([0, 5]);
+  });
+
   it("set the comments flag and the spelling attributes", () => {
     let state = createState("text", { view: "markdown" });
     state = state.update(setCommentsShown(true)).state;

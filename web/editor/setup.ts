@@ -128,8 +128,8 @@ export function createState(text: string, options: StateOptions): EditorState {
 /// Switches a state's view; out of the Markdown view a caret moves to the nearest visible place.
 export function switchView(state: EditorState, view: ViewId): TransactionSpec {
   const effects = groups.view.reconfigure(viewGroup(view));
-  if (view !== "text") return { effects };
-  // The caret leaves a blank line that the formatted view hides.
+  if (view === "markdown" || !state.selection.main.empty) return { effects };
+  // The caret leaves a blank line that the formatted and page views hide.
   const head = state.selection.main.head;
   const place = visibleCaretPlace(state, head);
   return place === head ? { effects } : { effects, selection: { anchor: place } };

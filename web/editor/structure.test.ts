@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { EditorState } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../document";
-import { blockLineClasses, blockList, emptyParagraphLines, indexOfBlock, styleKey, wholeBlockList } from "./structure";
+import { blockLineClasses, blockList, emptyParagraphLines, indexOfBlock, isSettingsLine, styleKey, wholeBlockList } from "./structure";
 
 const stateOf = (doc: string) => {
   const state = EditorState.create({ doc, extensions: dialectLanguage() });
@@ -40,6 +40,7 @@ describe("block list", () => {
   const types = (doc: string) => blockList(stateOf(doc), 0, doc.length).map((b) => (b.level ? `${b.type}${b.level}` : b.type));
   test.each([
     ["# alone is text", "#\n\nNext", ["paragraph", "paragraph"]],
+    ["a heading of only opening and closing marks is text", "## #\n\nNext", ["paragraph", "paragraph"]],
     ["a lone bare item is a paragraph", "- \n\nNext", ["paragraph", "paragraph"]],
     ["two bare items are items", "- \n- \n", ["listItem", "listItem"]],
     ["kinds of block", "## H\n\n> q\n\n---\n\n```\nx\n```\n\n<div>\n</div>", ["heading2", "quote", "rule", "code", "html"]],
@@ -93,4 +94,15 @@ test.each([
 ])("a run of %i blank lines (at the start: %s) stands for %i empty paragraphs", (count, fromFirst, empties) => {
   const first = fromFirst ? 1 : 4;
   expect(emptyParagraphLines(first, first + count - 1, fromFirst)).toHaveLength(empties);
+});
+
+describe("settings lines", () => {
+  test.each([
+    ["a top-level block's", "Intro\n\n<!-- align:center -->\nText", 3, true],
+    ["a picture's inside a quote", "> a\n> <!-- align:center -->\n> ![p](p.png)", 2, true],
+    ["a comment above a paragraph in a quote is no picture's", "> a\n> <!-- align:center -->\n> text", 2, false],
+    ["an ordinary line", "Intro\n\nText", 1, false],
+  ])("%s", (_name, doc, line, expected) => {
+    expect(isSettingsLine(stateOf(doc), line)).toBe(expected);
+  });
 });

@@ -3,7 +3,7 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import type { EditorState, Text } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
-import { blockCommentLine, blockSettingsOf, blockSettingsRole, isMarkOnlyLine, type Settings } from "../document";
+import { blockCommentLine, blockSettingsOf, blockSettingsRole, isMarkOnlyLine, isMarksOnlyHeading, type Settings } from "../document";
 import { isHiddenComment } from "./commentKeeper";
 import { commentsShown, markdownView } from "./facets";
 import { settingsLineOf } from "./head";
@@ -62,7 +62,7 @@ function listKind(list: SyntaxNode): ListKind {
 // The type and level of one top-level node; list nodes are split into their items by the caller.
 function typeOf(state: EditorState, node: SyntaxNode): { type: BlockType; level: number } {
   const heading = headingLevel(node.name);
-  if (heading) return isMarkOnlyLine(state, node.from) && node.name.startsWith("ATX") ? { type: "paragraph", level: 0 } : { type: "heading", level: Number(heading[1]) };
+  if (heading) return isMarksOnlyHeading(state.doc, node) ? { type: "paragraph", level: 0 } : { type: "heading", level: Number(heading[1]) };
   switch (node.name) {
     case "Paragraph":
       return { type: "paragraph", level: 0 };
@@ -100,7 +100,12 @@ export function isSettingsLine(state: EditorState, line: number): boolean {
   const doc = state.doc;
   if (line >= doc.lines) return false;
   const node = syntaxTree(state).topNode.childAfter(doc.line(line).from);
-  return node !== null && doc.lineAt(node.from).number === line && isSettingsCommentNode(state, node);
+  if (node !== null && doc.lineAt(node.from).number === line && isSettingsCommentNode(state, node)) return true;
+  // The comment of a picture in a quote lies inside the quote.
+  for (let up: SyntaxNode | null = syntaxTree(state).resolveInner(doc.line(line + 1).to, -1); up; up = up.parent) {
+    if (up.name === "Paragraph") return !up.parent?.type.isTop && blockSettingsComment(doc, up)?.line === line;
+  }
+  return false;
 }
 
 // Whether the block list leaves a top-level node out.
