@@ -3,6 +3,7 @@ import { EditorState } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../document";
 import { buildDecorations } from "./decorationsBuild";
+import { blockLooks, type BlockLooks } from "./facets";
 
 // The line classes a build gives each line, by line number.
 function lineClasses(doc: string): Record<number, string> {
@@ -85,5 +86,19 @@ describe("hanging lists", () => {
     ["1. [ ] one", 1 + 0.5 + 1.2 + 0.5],
   ])("%j hangs by its markers and the blanks after them", (doc, hang) => {
     expect(lineClasses(doc)[1]).toContain(`--hang: ${Math.round(hang * 10000) / 10000}em`);
+  });
+});
+
+describe("own looks", () => {
+  test("blocks with settings of their own, pictures in quotes among them, take the looks' class on every line", () => {
+    const doc = "<!-- align:center -->\nCentred\ntext\n\n> words\n>\n> <!-- align:right -->\n> ![p](p.png)";
+    const looks: BlockLooks = (key, settings) => ({ class: `own-${key}-${String(settings.align)}`, style: "" });
+    const state = EditorState.create({ doc, extensions: [dialectLanguage(), blockLooks.of(looks)] });
+    ensureSyntaxTree(state, doc.length, 5000);
+    const owned: number[] = [];
+    buildDecorations(state, [{ from: 0, to: doc.length }], null).decorations.between(0, doc.length, (from, _to, deco) => {
+      if (String((deco.spec as { class?: string }).class).includes("own-")) owned.push(state.doc.lineAt(from).number);
+    });
+    expect(owned).toEqual([2, 3, 8]);
   });
 });

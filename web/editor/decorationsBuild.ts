@@ -312,18 +312,22 @@ function markOwnLooks(c: Collector, range: Span): void {
   const looks = state.facet(blockLooks);
   if (!looks) return;
   const doc = state.doc;
-  for (let node = syntaxTree(state).topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling) {
+  const mark = (node: SyntaxNode) => {
     const comment = blockSettingsComment(doc, node);
-    if (!comment) continue;
-    const settings = { ...comment.settings };
+    const settings = { ...comment?.settings };
     delete settings.column;
     delete settings.row;
-    if (Object.keys(settings).length === 0) continue;
-    const look = lookOf(looks, comment.key, comment.settings);
-    if (!look) continue;
-    const last = doc.lineAt(Math.max(node.from, node.to - 1)).number;
-    for (let n = doc.lineAt(node.from).number; n <= last; n++) c.lineAlways(doc.line(n).from, look.class, look.style);
-  }
+    const look = comment && Object.keys(settings).length > 0 ? lookOf(looks, comment.key, comment.settings) : null;
+    if (look) {
+      const last = doc.lineAt(Math.max(node.from, node.to - 1)).number;
+      for (let n = doc.lineAt(node.from).number; n <= last; n++) c.lineAlways(doc.line(n).from, look.class, look.style);
+    }
+    // Pictures inside quotes carry comments of their own.
+    if (node.name === "Blockquote") {
+      for (let child = node.firstChild; child; child = child.nextSibling) if (child.name === "Blockquote" || child.name === "Paragraph") mark(child);
+    }
+  };
+  for (let node = syntaxTree(state).topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling) mark(node);
 }
 
 const gapLine = /^[ \t]*(?:>[ \t]*)+$/;
