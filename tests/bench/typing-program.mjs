@@ -34,9 +34,7 @@ try {
     xdotool("key", letters[i % letters.length]);
     await waitFor("the frame", () => program.run("return window.__frames.length >= arguments[0]", i + 1), { every: 5 });
   }
-  const frames = await program.run("return window.__frames");
-  console.log(figures("key press to frame", frames));
-  if (process.env.BENCH_ALL) console.log(frames.map((f) => f.toFixed(0)).join(" "));
+  console.log(figures("key press to frame", await program.run("return window.__frames")));
 } finally {
   await program.stop();
 }

@@ -124,14 +124,19 @@ export function withBlockParam(settings: Settings | null, key: string, value: st
   return next;
 }
 
+/// What a comment line written for a block starts with: inside a quote the quote markers, so that
+/// the comment stays in it; elsewhere the block's indentation.
+export function blockCommentPrefix(node: SyntaxNode, doc: LineSource): string {
+  const text = doc.lineAt(node.from).text;
+  return hasAncestor(node, "Blockquote") ? `${quotePrefix(text)} ` : /^[ \t]*/.exec(text)![0];
+}
+
 /// The one change that gives a block new settings: the comment above it replaced, removed or inserted; null for none.
 export function blockSettingsChange(node: SyntaxNode, doc: LineSource, settings: Settings, reading: RoleReading = "editor"): TextChange | null {
   const role = blockSettingsRole(node, doc, reading);
   if (!role || !canCarryComment(node, doc)) return null;
   const line = doc.lineAt(node.from);
-  // Inside a quote the comment needs the quote markers to stay in it; elsewhere it takes the block's indentation.
-  const prefix = hasAncestor(node, "Blockquote") ? `${quotePrefix(line.text)} ` : /^[ \t]*/.exec(line.text)![0];
-  const text = writeBlockSettings(settings, role, prefix);
+  const text = writeBlockSettings(settings, role, blockCommentPrefix(node, doc));
   const comment = blockCommentLine(node, doc);
   const hasComment = comment !== null && readBlockSettings(comment.text, role) !== null;
   if (comment && hasComment) {

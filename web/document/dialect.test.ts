@@ -193,7 +193,7 @@ describe("editor helpers", () => {
     ["   ", 0, false],
     ["> -", 0, false],
     ["## #", 0, true],
-    ["> ## ", 0, true],
+    ["> ## ", 0, false],
     ["## # x", 0, false],
   ])("isMarkOnlyLine(%j, %i) is %s", (doc, pos, expected) => {
     const s = state(doc);

@@ -68,10 +68,11 @@ export function isMarksOnlyHeading(doc: { sliceString(from: number, to: number):
 /// Whether the line at `pos` is a heading of only its marks, or holds only the marker of a list's single item.
 export function isMarkOnlyLine(state: EditorState, pos: number): boolean {
   const line = state.doc.lineAt(pos);
-  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(line.to, -1); node; node = node.parent) {
-    if (node.name.startsWith("ATXHeading")) return state.doc.lineAt(node.from).number === line.number && isMarksOnlyHeading(state.doc, node);
-  }
   const indent = line.text.length - line.text.trimStart().length;
+  // A heading behind a list marker or quote marks leaves the line those marks.
+  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(line.to, -1); node; node = node.parent) {
+    if (node.name.startsWith("ATXHeading")) return node.from === line.from + indent && isMarksOnlyHeading(state.doc, node);
+  }
   const body = line.text.slice(indent);
   if (headingMarks.test(body)) return true;
   if (!listMarker.test(body)) return false;

@@ -3,7 +3,7 @@ import { EditorSelection, EditorState, type TransactionSpec } from "@codemirror/
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../document";
-import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, placeOutsideHidden, visibleCaretPlace } from "./blankLines";
+import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, hiddenStretchStart, visibleCaretPlace } from "./blankLines";
 
 const stateOf = (doc: string, caret = 0) => {
   const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
@@ -80,7 +80,7 @@ describe("transaction rules", () => {
   test("a pointer inside a hidden stretch selects from its start; elsewhere where it lands", () => {
     // "One." ends at 4; the hidden stretch runs from there to the start of "Two." at 7.
     const state = stateOf("One.\n\n\nTwo.");
-    expect([3, 4, 5, 6, 7].map((pos) => placeOutsideHidden(state, pos))).toEqual([3, 4, 4, 4, 7]);
+    expect([3, 4, 5, 6, 7].map((pos) => hiddenStretchStart(state, pos))).toEqual([null, null, 4, 4, null]);
   });
 
   test("a caret put inside hidden lines, as End at a line before them does, goes to the text above", () => {

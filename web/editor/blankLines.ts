@@ -243,22 +243,20 @@ const onSelection = namedFilter("blankLinesSelection", (tr) => {
   if (tr.docChanged || tr.selection === undefined || tr.selection.ranges.length > 1) return tr;
   // Line-boundary motion does not skip atomic ranges: a caret left inside hidden lines goes to the text above.
   const asked = tr.selection.main.head;
-  const outside = placeOutsideHidden(tr.startState, asked);
-  const place = !tr.selection.main.empty ? null : (trailingPlace(tr.startState, asked) ?? (outside === asked ? null : outside));
+  const place = tr.selection.main.empty ? (trailingPlace(tr.startState, asked) ?? hiddenStretchStart(tr.startState, asked)) : null;
   const head = place ?? asked;
   const spec = place === null ? tr : rebuilt(tr, { selection: EditorSelection.single(place) });
   const insert = leavingBreak(tr, head);
   return insert ? [spec, { changes: insert, sequential: true }] : spec;
 });
 
-/// The start of the hidden stretch a position lies inside, else the position.
-export function placeOutsideHidden(state: EditorState, pos: number): number {
-  const value = state.field(blankField, false);
-  let place = pos;
-  value?.atomic.between(pos, pos, (from, to) => {
-    if (from < pos && pos < to) place = from;
+/// The start of the hidden stretch a position lies inside, or null when it lies in none.
+export function hiddenStretchStart(state: EditorState, pos: number): number | null {
+  let start: number | null = null;
+  state.field(blankField, false)?.atomic.between(pos, pos, (from, to) => {
+    if (from < pos && pos < to) start = from;
   });
-  return place;
+  return start;
 }
 
 // Rule: a plain click inside a hidden stretch selects from the stretch's start, and so does the
@@ -266,11 +264,14 @@ export function placeOutsideHidden(state: EditorState, pos: number): number {
 const pointerSelection = EditorView.mouseSelectionStyle.of((view, event) => {
   if (event.button !== 0 || event.shiftKey || event.altKey || event.detail !== 1) return null;
   const at = (e: MouseEvent) => view.posAtCoords({ x: e.clientX, y: e.clientY }, false);
-  const start = at(event);
-  if (placeOutsideHidden(view.state, start) === start) return null;
-  let anchor = placeOutsideHidden(view.state, start);
+  const start = hiddenStretchStart(view.state, at(event));
+  if (start === null) return null;
+  let anchor = start;
   return {
-    get: (current) => EditorSelection.single(anchor, placeOutsideHidden(view.state, at(current))),
+    get: (current) => {
+      const head = at(current);
+      return EditorSelection.single(anchor, hiddenStretchStart(view.state, head) ?? head);
+    },
     update: (update) => {
       if (update.docChanged) anchor = update.changes.mapPos(anchor);
     },

@@ -47,9 +47,10 @@ describe("the block at a position", () => {
     ["the quote itself on a text line", "<!-- align:right -->\n> wo^rds\n>\n> ![a](b.png)", { key: "quote", from: 21, line: 1, settings: { align: "right" }, prefix: "" }],
   ])("%s", (_name, text, expected) => {
     const { state, pos } = marked(text);
-    const block = blockAt(state, pos);
+    const { node, ...block } = blockAt(state, pos)!;
     const line = expected.line === null ? null : state.doc.line(expected.line);
     expect(block).toEqual({ ...expected, line: line && { from: line.from, to: line.to, text: line.text } });
+    expect(state.doc.lineAt(node.from).from).toBe(block.from);
   });
 
   test.each([

@@ -4,7 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import type { ChangeSpec, EditorState, Text } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
-import { canCarryComment, cloneSettings, withBlockParam, writeBlockSettings, type Settings } from "../document";
+import { blockCommentPrefix, blockSettingsChange, canCarryComment, cloneSettings, withBlockParam, type Settings } from "../document";
 import { blockSettingsComment, isSettingsLine, styleKey } from "./structure";
 import { userEvents } from "./tags";
 
@@ -27,6 +27,8 @@ export interface BlockAt {
   settings: Settings;
   /// What a comment line written for it starts with: a quote picture's quote marks and blanks, else the line's leading blanks.
   prefix: string;
+  /// The block's syntax node.
+  node: SyntaxNode;
 }
 
 // The top-level node that holds the position, looking after it and then before it; null in a gap.
@@ -75,25 +77,19 @@ export function blockAt(state: EditorState, pos: number): BlockAt | null {
   const first = doc.lineAt(node.from);
   const comment = blockSettingsComment(doc, node);
   const commentLine = comment ? doc.line(comment.line) : null;
-  const isQuotePicture = !node.parent?.type.isTop;
   return {
     key,
     from: first.from,
     line: commentLine ? { from: commentLine.from, to: commentLine.to, text: commentLine.text } : null,
     settings: comment ? comment.settings : {},
-    prefix: (isQuotePicture ? /^[ \t>]*/ : /^[ \t]*/).exec(first.text)![0],
+    prefix: blockCommentPrefix(node, doc),
+    node,
   };
 }
 
 /// The change that gives a block new settings: its comment line replaced, deleted or inserted; null when nothing changes.
 export function settingsWrite(state: EditorState, block: BlockAt, settings: Settings): ChangeSpec | null {
-  const text = writeBlockSettings(settings, block.key, block.prefix);
-  const line = block.line;
-  if (line) {
-    if (text === line.text) return null;
-    return text === "" ? { from: line.from, to: Math.min(line.to + 1, state.doc.length) } : { from: line.from, to: line.to, insert: text };
-  }
-  return text === "" ? null : { from: block.from, insert: text + state.lineBreak };
+  return blockSettingsChange(block.node, state.doc, settings);
 }
 
 // Writes a block's settings, the selection staying after a line inserted at its place.

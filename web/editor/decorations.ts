@@ -68,8 +68,9 @@ const markupPlugin = ViewPlugin.fromClass(
     }
     update(update: ViewUpdate) {
       // Widths measured in the old font are stale.
-      if (isRefresh(update)) this.measure = canvasMeasure(update.view);
-      if (isRefresh(update) || needsRebuild(update)) this.built = buildDecorations(update.state, buildRanges(update.view), this.measure);
+      const isRefreshed = isRefresh(update);
+      if (isRefreshed) this.measure = canvasMeasure(update.view);
+      if (isRefreshed || needsRebuild(update)) this.built = buildDecorations(update.state, buildRanges(update.view), this.measure);
     }
   },
   {

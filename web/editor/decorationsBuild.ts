@@ -334,10 +334,10 @@ const gapLine = /^[ \t]*(?:>[ \t]*)+$/;
 
 function markQuotes(c: Collector, caretLine: number): void {
   const { state } = c;
+  // Picture lines in a quote keep their quote look (a quoted picture never wraps text).
   for (const [from, classes] of c.imageLines) {
     const level = c.quoteLevels.get(from);
-    if (level) c.line(from, `${classes.replace(/ cm-image-wrap.*$/, "")} cm-quote-line`, `--quote-level: ${level}`);
-    else c.line(from, classes);
+    c.line(from, level ? `${classes} cm-quote-line` : classes, level ? `--quote-level: ${level}` : "");
   }
   for (const [from, level] of c.quoteLevels) {
     if (c.imageLines.has(from)) continue;

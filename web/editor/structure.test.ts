@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { EditorState } from "@codemirror/state";
+import { EditorState, StateEffect } from "@codemirror/state";
+import { markdownView } from "./facets";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../document";
 import { blockLineClasses, blockList, emptyParagraphLines, indexOfBlock, isSettingsLine, styleKey, wholeBlockList } from "./structure";
@@ -59,6 +60,13 @@ describe("block list", () => {
     const list = wholeBlockList(state);
     expect(wholeBlockList(state)).toBe(list);
     expect([indexOfBlock(list, 0), indexOfBlock(list, 4), indexOfBlock(list, 99), indexOfBlock([], 3)]).toEqual([0, 1, 2, -1]);
+  });
+
+  test("the cached list follows the view: the Markdown view lists the frontmatter", () => {
+    const state = stateOf("---\ntitle: T\n---\n\nText");
+    const shown = state.update({ effects: StateEffect.appendConfig.of(markdownView.of(true)) }).state;
+    expect(wholeBlockList(state).map((b) => b.type)).toEqual(["paragraph"]);
+    expect(wholeBlockList(shown).map((b) => b.type)).toEqual(["frontmatter", "paragraph"]);
   });
 
   test("a complete list runs the parse to the end first", () => {

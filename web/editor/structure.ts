@@ -1,9 +1,9 @@
 // The syntax tree seen as a document of blocks: style keys, the block list with its types, and the
 // line classes the style sheet draws blocks and the gaps between them with.
-import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Text } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
-import { blockCommentLine, blockSettingsOf, blockSettingsRole, isMarkOnlyLine, isMarksOnlyHeading, type Settings } from "../document";
+import { blockCommentLine, blockSettingsOf, blockSettingsRole, completeTree, isMarkOnlyLine, isMarksOnlyHeading, type Settings } from "../document";
 import { isHiddenComment } from "./commentKeeper";
 import { commentsShown, markdownView } from "./facets";
 import { settingsLineOf } from "./head";
@@ -183,13 +183,15 @@ export function blockList(state: EditorState, from: number, to: number, options:
   return list;
 }
 
-const blockLists = new WeakMap<Tree, Map<boolean, BlockEntry[]>>();
+const blockLists = new WeakMap<Tree, Map<string, BlockEntry[]>>();
 
-/// The block list of the whole document, cached per tree and per whether the Markdown view shows
-/// comments; with `complete` the parse is first run to the end (waiting up to 5 s).
+/// The block list of the whole document, cached per tree, per view and per whether the Markdown
+/// view shows comments (both decide what is left out); with `complete` the parse is first run to
+/// the end (waiting up to 5 s).
 export function wholeBlockList(state: EditorState, options: { complete?: boolean } = {}): BlockEntry[] {
-  const tree = (options.complete ? ensureSyntaxTree(state, state.doc.length, 5000) : null) ?? syntaxTree(state);
-  const flag = state.facet(markdownView) && state.facet(commentsShown);
+  const tree = options.complete ? completeTree(state) : syntaxTree(state);
+  const isMarkdown = state.facet(markdownView);
+  const flag = `${isMarkdown}:${isMarkdown && state.facet(commentsShown)}`;
   let byFlag = blockLists.get(tree);
   if (!byFlag) blockLists.set(tree, (byFlag = new Map()));
   let list = byFlag.get(flag);
