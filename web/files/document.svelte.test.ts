@@ -33,7 +33,7 @@ function setup() {
     text = next;
     store.edited();
   };
-  return { host, store, type, text: () => text };
+  return { host, store, settings, type, text: () => text };
 }
 
 describe("the document store", () => {
@@ -55,9 +55,26 @@ describe("the document store", () => {
     expect(store.recentFiles[0]).toEqual({ path: "/d/a.md", name: "a.md" });
   });
 
-  it("offers Markdown always and the other formats as switched on", () => {
-    const { store } = setup();
-    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md", "textpack", "docx", "odt", "rtf", "txt", "html"]);
+  it("offers only the formats it can write: Markdown always, the others as switched on", () => {
+    const { store, settings } = setup();
+    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md", "txt"]);
+    (settings.app as { functionality: { formats: Record<string, boolean> } }).functionality.formats.txt = false;
+    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md"]);
+  });
+
+  it("saves a new document that links a picture on disk as Markdown, the format it can write", async () => {
+    const { host, store, type } = setup();
+    store.start();
+    type("A trip.\n\n![beach](/home/u/pics/beach.png)\n");
+    host.answers.savePath = "/home/u/trip.md";
+    expect(await store.saving!.save({ isAsked: true })).toBe(true);
+    const [call] = host.callsOf("saveWithFormat");
+    expect((call.args[3] as { extensions: string[] }[]).map((format) => format.extensions[0])).toEqual(["md", "txt"]);
+    expect(call.args[4]).toBe("md");
+    expect(host.callsOf("tell")).toEqual([]);
+    const file = host.disk.get("/home/u/trip.md");
+    expect(file?.text ?? new TextDecoder().decode(file?.bytes)).toMatch(/^A trip\.\n\n!\[beach\]\(.*beach\.png\)\n$/);
+    expect(store.saving!.path).toBe("/home/u/trip.md");
   });
 });
 

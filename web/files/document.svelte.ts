@@ -9,7 +9,7 @@ import platform from "../platform";
 import type { Platform, Point } from "../platform/types";
 import { settingsStore } from "../settings/settings.svelte";
 import { FilesController, type Importer, type OpenedDocument, type TextpackReader } from "./files";
-import { formatGroups, initialDocument, type FormatRecord, type ImageThemes } from "./formats";
+import { formatGroups, initialDocument, isWritten, type FormatRecord, type ImageThemes } from "./formats";
 import { pictureTypeOf } from "./pictures";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
@@ -115,7 +115,7 @@ export class DocumentStore {
   get saveFormatGroups(): FormatRecord[][] {
     const switches = pathOf(this.#deps.settings().app, "functionality.formats") as Record<string, unknown> | undefined;
     return formatGroups(this.isTextBundle)
-      .map((group) => group.filter((format) => format.extensions[0] === "md" || switches?.[format.extensions[0]] !== false))
+      .map((group) => group.filter((format) => isWritten(format) && (format.extensions[0] === "md" || switches?.[format.extensions[0]] !== false)))
       .filter((group) => group.length > 0);
   }
 

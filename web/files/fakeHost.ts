@@ -1,7 +1,7 @@
 // A stand-in for the platform facade in tests of the saving road: files in memory with stamps,
 // writes that take time, injected failures and scripted answers to every question.
 import type { BundleRead, BytesRead, DocumentRead, FileError, Platform, SaveAnswer, ReplaceAnswer } from "../platform/types";
-import { nameOf, writableFormats } from "./formats";
+import { formatGroups, nameOf } from "./formats";
 import { withImageLinks } from "./pictures";
 import { Saving } from "./saveAs";
 import type { SavingOptions } from "./saving";
@@ -236,7 +236,8 @@ export function fakeSaving(host: FakeHost, options: Partial<SavingOptions> = {})
     host,
     getText: () => editor.text,
     idle: (run) => setTimeout(run, 0),
-    getFormats: () => writableFormats(false),
+    // Every format, as if each writer were built: the controller's own rules are tested here.
+    getFormats: () => formatGroups(false).flat(),
     relink: (links) => {
       editor.text = withImageLinks(editor.text ?? "", links);
       saving.edited();

@@ -34,9 +34,17 @@ export function formatGroups(withTextBundle: boolean): FormatRecord[][] {
   return [first, second];
 }
 
-/// The groups of `formatGroups` as one list.
+/// The formats whose writers are built; each writer adds its format here when it lands.
+export const writtenFormats: ReadonlySet<string> = new Set(["md", "txt"]);
+
+/// Whether a format of the save dialog can be written today.
+export function isWritten(format: FormatRecord): boolean {
+  return writtenFormats.has(format.extensions[0]);
+}
+
+/// The formats of `formatGroups` that can be written, as one list.
 export function writableFormats(withTextBundle: boolean): FormatRecord[] {
-  return formatGroups(withTextBundle).flat();
+  return formatGroups(withTextBundle).flat().filter(isWritten);
 }
 
 /// The extensions the Open dialog offers beside Markdown's.

@@ -47,9 +47,12 @@ export class Saving extends SavingCore {
     const text = this.textNow();
     if (text === null) return false;
     const format = this.format ?? (writtenExtensionOf(this.name) || "md");
+    const formats = this.options.getFormats?.() ?? [];
     const needsBundle = this.images.inUse(text).length > 0 || (this.path === null && this.linkedFiles(text).length > 0);
-    const selected = needsBundle && isTextFormat(format) ? "textpack" : format;
-    return this.saveIn(this.options.getFormats?.() ?? [], selected, folder, title);
+    // TextPack is only proposed once it can be written.
+    const canBundle = formats.some((each) => each.extensions[0] === "textpack");
+    const selected = needsBundle && canBundle && isTextFormat(format) ? "textpack" : format;
+    return this.saveIn(formats, selected, folder, title);
   }
 
   /// Save As: a new file for a document with a path; the first save for one without.

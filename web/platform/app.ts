@@ -120,7 +120,7 @@ export function createAppPlatform(shell: Shell, scene: Scene | null, environment
     ...windowMembers(shell, scene),
     ...files,
     ...questions,
-    ...fileDialogMembers(shell, { ...files, askToOverwrite: questions.askToOverwrite }),
+    ...fileDialogMembers(shell, { ...files, askToReplaceFile: questions.askToReplaceFile }),
     printPdf: createPdfPrinter(environment),
     // The desktop's own copy already carries text and HTML here.
     writeClipboard: async () => undefined,

@@ -24,6 +24,7 @@ describe("the browser's file members", () => {
     ["askToReplace", ["a.docx", "comments"], "cancel"],
     ["askToBundle", ["a.md"], "markdown"],
     ["askToOverwrite", ["a.md"], false],
+    ["askToReplaceFile", ["a.md"], false],
     ["askToReload", ["a.md"], false],
     ["askToConvert", ["a.md", "€"], false],
     ["askToClose", ["a.md", { kind: "changed" }], false],

@@ -133,6 +133,7 @@ export function browserFileMembers(page: FilePage): FileMembers {
 
     askToSave: async (name) => (page.confirm?.(say("messages.save.browser", { name })) ? "discard" : "cancel"),
     askToOverwrite: async () => false,
+    askToReplaceFile: async () => false,
     askToReload: async () => false,
     askToReplace: async () => "cancel",
     askToConvert: async () => false,

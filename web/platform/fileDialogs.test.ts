@@ -91,9 +91,9 @@ describe("saving under a chosen name", () => {
     expect(shell.sent[2]).toMatchObject({ name: "write_bytes", options: { headers: { path: encodeURIComponent("/d/Trip 2.DOCX") } } });
   });
 
-  it("keeps the stem when no free name comes, and writes a bundle as a folder", async () => {
+  it("writes a bundle as a folder in the format of the chosen extension", async () => {
     const shell = fakeShell({
-      free_name: () => Promise.reject("no"),
+      free_name: "Trip",
       "plugin:dialog|save": "/d/Trip.textpack",
       make_bundle: { root: "/d/Trip.textpack/", text: "text.md", assets: [] },
       write_file: 8,
@@ -104,6 +104,29 @@ describe("saving under a chosen name", () => {
     expect(shell.sent[1].args.defaultPath).toBe("/d/Trip.pdf");
     expect(saved).toEqual({ path: "/d/Trip.textpack", name: "Trip.textpack", modified: 8, extension: "textpack" });
     expect(shell.sent.map((each) => each.name).slice(2)).toEqual(["make_bundle", "write_file", "remove_assets"]);
+  });
+
+  // A failed look-up is no answer: neither "the name is free" nor "no such file".
+  it.each([
+    ["free_name fails", { free_name: () => Promise.reject("Command free_name not found") }, "/d", "Command free_name not found"],
+    ["free_name gives no name", { free_name: "" }, "/d", "No free name for “Trip” was found."],
+    ["file_modified fails", { file_modified: () => Promise.reject("Command file_modified not found") }, null, "Command file_modified not found"],
+    ["file_modified gives no stamp", { file_modified: "yes" }, null, "Whether “report.docx” exists could not be told."],
+  ])("fails and writes nothing when %s", async (_, answers, directory, failure) => {
+    const shell = fakeShell({ "plugin:dialog|save": "/d/report", write_bytes: 4, ...answers });
+    const make = vi.fn(() => new Uint8Array());
+    const saving = createAppPlatform(shell, null).saveWithFormat("Export", directory, "Trip", formats, "docx", make);
+    await expect(saving).rejects.toSatisfy((error) => error === failure || (error as { message?: string }).message === failure);
+    expect(make).not.toHaveBeenCalled();
+    expect(shell.sent.map((each) => each.name)).not.toContain("write_bytes");
+  });
+
+  it("fails when no format is offered", async () => {
+    const shell = fakeShell({ "plugin:dialog|save": "/d/a.md" });
+    await expect(createAppPlatform(shell, null).saveWithFormat("Save", null, "a", [], "md", () => new Uint8Array())).rejects.toMatchObject({
+      kind: "io",
+    });
+    expect(shell.sent).toEqual([]);
   });
 
   it("appends the default extension to a typed name and writes when no such file exists", async () => {
@@ -124,7 +147,11 @@ describe("saving under a chosen name", () => {
     const make = vi.fn(() => new Uint8Array());
     const saved = await createAppPlatform(shell, null).saveWithFormat("Export", null, "Trip", formats, "docx", make);
     const question = shell.sent.find((each) => each.name === "plugin:dialog|message");
-    expect(question?.args).toMatchObject({ title: "“report.old.docx” was changed by another app.", kind: "warning" });
+    expect(question?.args).toMatchObject({
+      title: "“report.old.docx” already exists.",
+      kind: "warning",
+      buttons: { ok: "Replace", cancel: "Cancel" },
+    });
     expect(saved?.path ?? null).toBe(writes ? "/d/report.old.docx" : null);
     expect(make).toHaveBeenCalledTimes(writes ? 1 : 0);
     expect(shell.sent.some((each) => each.name === "write_bytes")).toBe(writes);

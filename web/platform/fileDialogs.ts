@@ -1,4 +1,5 @@
 import { say } from "../words";
+import { ioError } from "./fileError";
 import { extensionOf, joinPath, nameOf } from "./paths";
 import type { Shell } from "./shell";
 import type { FileMembers, SaveFormat } from "./types";
@@ -8,7 +9,7 @@ type DialogMember = "pickFile" | "pickPath" | "pickImages" | "saveAs" | "saveWit
 /// What the dialog members call of the other members.
 export type DialogNeeds = Pick<
   FileMembers,
-  "readFile" | "readBytes" | "readBundle" | "writeFile" | "writeBytes" | "writeBundle" | "askToOverwrite"
+  "readFile" | "readBytes" | "readBundle" | "writeFile" | "writeBytes" | "writeBundle" | "askToReplaceFile"
 >;
 
 /// The extensions of the documents the program opens.
@@ -32,10 +33,13 @@ export function fileDialogMembers(shell: Shell, needs: DialogNeeds): Pick<FileMe
     open<string>({ multiple: false, filters: [{ name: say("panels.documents"), extensions: [...documentExtensions, ...extensions] }] });
 
   // A name typed without a known extension gets the default one, and so a path the dialog
-  // never showed; that file is only replaced when the user agrees.
+  // never asked about; that file is only replaced when the user agrees. A failed look-up says
+  // nothing about the file, so it fails the save rather than count as "no such file".
   async function mayReplace(path: string): Promise<boolean> {
-    const stamp = await shell.invoke<number | null>("file_modified", { path }).catch(() => null);
-    return stamp === null || stamp === undefined || (await needs.askToOverwrite(nameOf(path)));
+    const stamp = await shell.invoke<unknown>("file_modified", { path });
+    if (stamp === null) return true;
+    if (typeof stamp !== "number") throw ioError(`Whether “${nameOf(path)}” exists could not be told.`);
+    return needs.askToReplaceFile(nameOf(path));
   }
 
   return {
@@ -73,12 +77,12 @@ export function fileDialogMembers(shell: Shell, needs: DialogNeeds): Pick<FileMe
 
     async saveWithFormat(title, directory, stem, formats, extension, make) {
       const chosen = formats.find((format) => format.extensions.includes(extension)) ?? formats[0];
+      if (!chosen) throw ioError("No format this document can be saved in is offered.");
       const fallback = chosen.extensions[0];
       if (directory) {
-        stem = await shell.invoke<string>("free_name", { directory, stem, extension: fallback }).then(
-          (free) => (typeof free === "string" && free !== "" ? free : stem),
-          () => stem,
-        );
+        const free = await shell.invoke<unknown>("free_name", { directory, stem, extension: fallback });
+        if (typeof free !== "string" || free === "") throw ioError(`No free name for “${stem}” was found.`);
+        stem = free;
       }
       const file = stem + "." + fallback;
       let path = await save({

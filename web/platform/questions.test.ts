@@ -32,6 +32,17 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
     [["Replace", true], ["Cancel", false], [null, false]],
   ],
   [
+    "askToReplaceFile",
+    (p) => p.askToReplaceFile("report.md"),
+    {
+      title: "“report.md” already exists.",
+      message: "Replacing it overwrites what the file holds now with this document.",
+      kind: "warning",
+      buttons: { ok: "Replace", cancel: "Cancel" },
+    },
+    [["Replace", true], ["Cancel", false], [null, false]],
+  ],
+  [
     "askToReload",
     (p) => p.askToReload("Trip.md"),
     { title: "“Trip.md” was changed by another app.", kind: "warning", buttons: { ok: "Reload", cancel: "Keep Mine" } },

@@ -4,6 +4,7 @@ import type { AppDialog, DialogRequest, FileMembers, QuestionButtons } from "./t
 type QuestionMember =
   | "askToSave"
   | "askToOverwrite"
+  | "askToReplaceFile"
   | "askToReload"
   | "askToReplace"
   | "askToConvert"
@@ -65,6 +66,13 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
     askToOverwrite: (name) =>
       ask(
         warn(say("messages.changed.title", { name }), say("messages.changed.text"), okCancel(say("messages.changed.replace"))),
+        { ok: true },
+        false,
+      ),
+
+    askToReplaceFile: (name) =>
+      ask(
+        warn(say("messages.exists.title", { name }), say("messages.exists.text"), okCancel(say("messages.exists.replace"))),
         { ok: true },
         false,
       ),

@@ -216,6 +216,8 @@ export interface FileMembers {
   askToSave(name: string): Promise<SaveAnswer>;
   /// Asks whether to replace a file that another program changed.
   askToOverwrite(name: string): Promise<boolean>;
+  /// Asks whether to replace a file that already exists where a document is saved.
+  askToReplaceFile(name: string): Promise<boolean>;
   /// Asks whether to reload a file that another program changed.
   askToReload(name: string): Promise<boolean>;
   /// Asks whether to replace a file whose formatting Markdown loses (`lost` names it).
