@@ -73,6 +73,18 @@ describe("changes on disk", () => {
     expect(reloaded.map((document) => document.text)).toEqual(["theirs again"]);
   });
 
+  it("tells when the file's state cannot be looked up, and neither reloads nor drops the change", async () => {
+    const { host, saving, files, reloaded } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    await files.openGiven(path, true);
+    host.touch(path, "theirs");
+    host.fileModified = () => Promise.reject("Command file_modified not found");
+    expect(await files.fileChanged(path)).toBe(false);
+    expect(host.callsOf("tell").map((call) => call.args)).toEqual([["“notes.md” was changed by another app.", "Command file_modified not found"]]);
+    expect(reloaded).toEqual([]);
+    expect(saving.savedText).toBe("a");
+  });
+
   it("waits behind a running write", async () => {
     const { host, saving, files, type } = setup();
     host.disk.set(path, { text: "a", modified: 5 });
@@ -90,6 +102,16 @@ describe("changes on disk", () => {
 });
 
 describe("opening", () => {
+  it.each([
+    ["the Open dialog fails", { pickPath: () => Promise.reject("Command plugin:dialog|open not found") }, "Command plugin:dialog|open not found"],
+    ["opening the chosen path fails", { pickPath: async () => path, openPaths: () => Promise.reject("no window") }, "no window"],
+  ])("tells when %s", async (_, members, message) => {
+    const host = Object.assign(fakeHost(), members);
+    const { files } = setup(host);
+    await files.openFile();
+    expect(host.callsOf("tell").map((call) => call.args)).toEqual([["The file could not be opened.", message]]);
+  });
+
   it("drops a path that failed to open from the recent files and closes the spare window", async () => {
     const storage = memoryStorage({ [recentKey]: JSON.stringify([{ path: "/gone.md", name: "gone.md" }]) });
     const { host, files } = setup(fakeHost(), storage);
@@ -131,6 +153,15 @@ describe("recent files", () => {
     expect(list.map((entry) => entry.path).filter((each) => each === "/d/5.md")).toHaveLength(1);
     expect(list[0].path).toBe("/d/5.md");
     expect(withRecent([], "C:\\x\\a.md")[0].name).toBe("a.md");
+  });
+
+  it("keeps the native list when it cannot be read, instead of seeding it with this window's", async () => {
+    const host = fakeHost();
+    host.recentFiles = () => Promise.reject("Command recent_files not found");
+    const { files } = setup(host, memoryStorage({ [recentKey]: JSON.stringify([{ path: "/a.md", name: "a.md" }]) }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.callsOf("setRecent")).toEqual([]);
+    expect(files.recent).toEqual([{ path: "/a.md", name: "a.md" }]);
   });
 
   it("seeds the native list from storage when it has none, and takes it when it has one", async () => {

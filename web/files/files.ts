@@ -1,7 +1,7 @@
 // The files controller of a window: opening documents (new, Open dialog, recent files, paths
 // given to the window), reading a file by its kind, changes on disk, and what the native
 // registry is told about the window.
-import { toFileError } from "../platform/fileError";
+import { failureText, toFileError } from "../platform/fileError";
 import type { Asset, BundleRead, BytesRead, DocumentRead, PickedFile, Platform } from "../platform/types";
 import { lostList, say } from "../words";
 import { extensionOf, folderOf, isImportPath, openExtensions, stemOf } from "./formats";
@@ -115,13 +115,22 @@ export class FilesController {
       await this.open(await this.read(async () => (await this.#host.pickFile([...openExtensions])) ?? Promise.reject(null)));
       return;
     }
-    const path = await this.#host.pickPath([...openExtensions]).catch(() => null);
-    if (path) await this.#host.openPaths([path]).catch(ignore);
+    // A dialog or an open that failed is told: it is no cancel.
+    try {
+      const path = await this.#host.pickPath([...openExtensions]);
+      if (path) await this.#host.openPaths([path]);
+    } catch (failure) {
+      await this.#tellUnopened(failure);
+    }
+  }
+
+  async #tellUnopened(failure: unknown): Promise<void> {
+    await this.#host.tell(say("messages.open.title"), failureText(failure)).catch(ignore);
   }
 
   /// Opens an entry of the recent files.
   async openRecent(path: string): Promise<void> {
-    if (this.#host.hasWindows) return this.#host.openPaths([path]).catch(ignore);
+    if (this.#host.hasWindows) return this.#host.openPaths([path]).catch((failure) => this.#tellUnopened(failure));
     const document = await this.read(() => this.readByKind(path));
     if (document) await this.open(document);
     else this.recentFiles.removeRecent(path);
@@ -221,7 +230,14 @@ export class FilesController {
     const saving = this.#options.saving;
     return saving.enqueue(async () => {
       if (path !== saving.path) return false;
-      const stamp = await this.#host.fileModified(path).catch(() => null);
+      let stamp: number | null;
+      try {
+        stamp = await this.#host.fileModified(path);
+      } catch (failure) {
+        // Not knowing the file's state is no answer that it is gone or unchanged.
+        await this.#host.tell(say("messages.changed.title", { name: saving.name }), failureText(failure)).catch(ignore);
+        return false;
+      }
       // The window's own write carries the stamp it was given.
       if (stamp === null || stamp === undefined || stamp === saving.modified || path !== saving.path) return false;
       if (saving.isUnsaved() && !(await this.#host.askToReload(saving.name))) {

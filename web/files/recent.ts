@@ -67,7 +67,13 @@ export class RecentFiles {
   async start(): Promise<void> {
     this.#onRecent(this.recent);
     void this.#host.onRecent((list) => this.takeRecent(recentsOf(list))).catch(ignore);
-    const native = await this.#host.recentFiles().catch(() => null);
+    let native: unknown;
+    try {
+      native = await this.#host.recentFiles();
+    } catch {
+      // Without the native list this window's may be older than another's: it must not replace it.
+      return;
+    }
     if (Array.isArray(native)) this.takeRecent(recentsOf(native));
     else this.setRecent(this.recent);
   }

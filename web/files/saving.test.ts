@@ -142,6 +142,9 @@ describe("conflicts", () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(host.disk.get(path)?.text).toBe("theirs");
     expect(host.callsOf("tell")).toHaveLength(1);
+    // Held: autosave neither asks to overwrite nor tries another write.
+    expect(host.callsOf("askToOverwrite")).toEqual([]);
+    expect(writes()).toEqual(["mine"]);
 
     host.answers.askToOverwrite = false;
     expect(await saving.save({ isAsked: true })).toBe(false);
@@ -227,6 +230,33 @@ describe("release", () => {
     expect(await release).toBe(true);
     expect(host.disk.get(path)?.text).toBe("abc");
     expect(host.callsOf("askToSave")).toEqual([]);
+  });
+
+  it.each([
+    { case: "a file", at: path },
+    { case: "a new document in its first save", at: null },
+  ])("does not let $case close while an asked save is still writing, and saves what was typed during it", async ({ at }) => {
+    const { host, saving, open, type } = setup();
+    open("a", { path: at });
+    host.answers.savePath = path;
+    host.writeDelay = 1000;
+    type("ab");
+    const asked = saving.save({ isAsked: true });
+    await vi.advanceTimersByTimeAsync(100);
+    type("abc");
+    let released: boolean | null = null;
+    void saving.release().then((answer) => (released = answer));
+    await vi.advanceTimersByTimeAsync(899);
+    expect(released).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await asked).toBe(true);
+    expect(released).toBeNull();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(released).toBe(true);
+    const file = host.disk.get(path);
+    expect(file?.text ?? new TextDecoder().decode(file?.bytes)).toBe("abc");
+    expect(host.callsOf("askToSave")).toEqual([]);
+    expect(host.mostAtOnce).toBe(1);
   });
 
   it("asks to close anyway when the silent save fails", async () => {
