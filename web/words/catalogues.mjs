@@ -1,5 +1,6 @@
 // Parses the three message catalogues and writes their `ui` sections as one JSON
-// file for the native side to embed: node web/words/catalogues.mjs OUTPUT.json
+// file for the native side to embed: node web/words/catalogues.mjs OUTPUT.json [FOLDER]
+// (FOLDER holds the catalogues; this file's own folder when none is given).
 // A catalogue that does not parse stops the build here, naming the file.
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -43,11 +44,11 @@ const isMain = process.argv[1] && fileURLToPath(import.meta.url) === process.arg
 if (isMain) {
   const output = process.argv[2];
   if (!output) {
-    console.error("usage: node web/words/catalogues.mjs OUTPUT.json");
+    console.error("usage: node web/words/catalogues.mjs OUTPUT.json [FOLDER]");
     process.exit(2);
   }
   try {
-    const sections = uiSections(readCatalogues());
+    const sections = uiSections(readCatalogues(process.argv[3] ?? here));
     mkdirSync(dirname(output), { recursive: true });
     writeFileSync(output, JSON.stringify(sections) + "\n");
   } catch (error) {
