@@ -1,7 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram({ program: probeProgram });
@@ -42,4 +44,74 @@ test("a message dialog answers with the label of the pressed button, or null whe
   await waitFor("the dialog", () => visibleWindows("Close?").length === 1);
   press("Close?", "Escape");
   assert.deepEqual(await waitFor("the answer", () => program.run("return window.__answer")), { value: null });
+});
+
+const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+// Types into a dialog: its field's text replaced by the given text, then Return.
+function fill(id, text) {
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "ctrl+a");
+  xdotool("type", "--delay", "10", text);
+  xdotool("key", "Return");
+}
+
+// The one visible program window that was not there before.
+async function newWindow(what, before) {
+  const [id] = await waitFor(what, () => {
+    const added = programWindows().filter((each) => !before.includes(each));
+    return added.length === 1 ? added : null;
+  });
+  return id;
+}
+
+test("saving over an existing file through the Save dialog asks first, and a refusal leaves the file as it was", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: english });
+  t.after(() => program.stop());
+  const report = join(program.home, "work", "report.md");
+  writeFileSync(report, "Old report.\n");
+  await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
+  await waitFor("the untitled window", () => visibleWindows("Untitled").length === 1);
+  const [main] = visibleWindows("Untitled");
+  xdotool("windowfocus", "--sync", main);
+  xdotool("mousemove", "--window", main, "500", "300", "click", "1");
+  xdotool("type", "--delay", "20", "Mine.");
+  await waitFor("the typed text", () => program.run("return document.querySelector('.cm-content').innerText.includes('Mine.')"));
+
+  // The file picked by its full name: the dialog's own confirmation is asked.
+  xdotool("key", "ctrl+s");
+  await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
+  const [dialog] = visibleWindows("Save");
+  const before = programWindows();
+  fill(dialog, report);
+  const confirmation = await newWindow("the question whether to replace report.md", before);
+  assert.equal(readFileSync(report, "utf8"), "Old report.\n", "nothing written while the question is open");
+  xdotool("windowfocus", "--sync", confirmation);
+  xdotool("key", "Escape");
+  await waitFor("the question to close", () => !programWindows().includes(confirmation));
+  press("Save", "Escape");
+  await waitFor("the Save dialog to close", () => visibleWindows("Save").length === 0);
+  assert.equal(readFileSync(report, "utf8"), "Old report.\n");
+
+  // A name typed without its extension: the page adds ".md" and asks itself, since the dialog
+  // never saw that name.
+  xdotool("key", "ctrl+s");
+  await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
+  fill(visibleWindows("Save")[0], join(program.home, "work", "report"));
+  const hasLookUp = (await command(program, "file_modified", { path: report })).status === 200;
+  if (hasLookUp) {
+    const question = "“report.md” already exists.";
+    await waitFor("the page's question", () => visibleWindows(question).length === 1);
+    assert.equal(readFileSync(report, "utf8"), "Old report.\n", "nothing written while the question is open");
+    press(question, "Escape");
+    await waitFor("the question to close", () => visibleWindows(question).length === 0);
+  } else {
+    // Until the program answers file_modified the look-up fails, and the user is told so:
+    // the save stops rather than count the file as absent.
+    const told = "“Untitled” could not be saved.";
+    await waitFor("the failure told", () => visibleWindows(told).length === 1);
+    press(told, "Return");
+  }
+  assert.equal(readFileSync(report, "utf8"), "Old report.\n");
 });
