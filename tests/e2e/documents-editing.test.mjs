@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync, utimesSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync, utimesSync } from "node:fs";
 import { join } from "node:path";
 import { probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
@@ -62,15 +62,21 @@ async function openWithSettings(t, name, bytes, settings) {
 
 const autosave = { functionality: { files: { autosave: true } } };
 
-test("with autosave on an edit reaches the disk by itself", async (t) => {
+test("with autosave on an edit reaches the disk by itself, 400 ms after the last key", async (t) => {
   const program = await openWithSettings(t, "auto.md", "Start.\n", autosave);
   const path = join(program.home, "work", "auto.md");
   await waitFor("the text", async () => (await editorText(program)).includes("Start."));
   await waitFor("the window", () => visibleWindows("auto.md").length === 1);
   focusEditor("auto.md");
   xdotool("key", "ctrl+End");
+  await program.run("window.__lastKey = 0; addEventListener('keydown', () => { window.__lastKey = Date.now(); }, true);");
   xdotool("type", "--delay", "20", " Kept.");
-  await waitFor("the autosaved file", () => readFileSync(path, "utf8").includes("Kept."), { timeout: 5000 });
+  await waitFor("the autosaved file", () => readFileSync(path, "utf8").includes("Kept."), { every: 10 });
+  // The page's clock and the file's modification time are the same wall clock; the file system
+  // takes its time at a coarser tick, so a few milliseconds early is still on time.
+  const delay = statSync(path).mtimeMs - (await program.run("return window.__lastKey"));
+  assert.ok(delay >= 390, `written ${Math.round(delay)} ms after the last key: autosave waits 400 ms`);
+  assert.ok(delay < 700, `written ${Math.round(delay)} ms after the last key: autosave runs 400 ms after it, plus the write`);
 });
 
 test("a file changed by another program while autosave is on is never overwritten, and the user is told", async (t) => {
