@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, statSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, startProgram, waitFor } from "./harness.mjs";
+import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram();
@@ -80,4 +80,34 @@ test("a file changed on disk behind the page's back is refused with changed", as
   const refused = await command(program, "write_file", { path, text: "mine, edited\n", expected: opened.value.modified, encoding: "utf-8" });
   assert.deepEqual(refused, { status: 400, type: "application/json", value: { kind: "changed" } });
   assert.equal(readFileSync(path, "utf8"), "theirs\n");
+});
+
+test("a first start with no document shows an untitled empty document, ready for typing", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" } });
+  t.after(() => program.stop());
+  await waitFor("the window titled by its new document", () => visibleWindows("Untitled").length === 1);
+  const shown = await waitFor("the editor", () =>
+    program.run(`const content = document.querySelector('.cm-content');
+      if (!content) return null;
+      const selection = getSelection();
+      return {
+        text: content.innerText.trim(),
+        isFocused: content.contains(document.activeElement) || content === document.activeElement,
+        caretInside: selection.rangeCount === 1 && selection.isCollapsed && content.contains(selection.anchorNode),
+      };`),
+  );
+  assert.deepEqual(shown, { text: "", isFocused: true, caretInside: true });
+  // No click first: the caret is already in the document, and it is drawn (it blinks, so some
+  // picture of the window shows it).
+  const [id] = visibleWindows("Untitled");
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  // Only the first line's box counts, below whatever the window shows above the page.
+  const line = await program.run(`const box = document.querySelector('.cm-line').getBoundingClientRect();
+    return { x: Math.floor(box.x), y: Math.floor(box.y), width: Math.ceil(box.width), height: Math.ceil(box.height), page: innerHeight };`);
+  const height = Number(/Geometry: \d+x(\d+)/.exec(execFileSync("xdotool", ["getwindowgeometry", id], { encoding: "utf8" }))[1]);
+  const crop = `${line.width}x${line.height}+${line.x}+${line.y + height - line.page}`;
+  const darkest = () => Number(execFileSync("sh", ["-c", `import -window ${id} png:- | convert png:- -crop ${crop} -format "%[fx:minima.intensity]" info:`], { encoding: "utf8" }));
+  await waitFor("the caret drawn", () => darkest() < 0.5, { every: 100 });
+  execFileSync("xdotool", ["type", "--delay", "20", "First words"]);
+  await waitFor("the typed text", () => program.run("return document.querySelector('.cm-content').innerText.trim() === 'First words'"));
 });
