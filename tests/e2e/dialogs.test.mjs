@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
@@ -114,4 +114,26 @@ test("saving over an existing file through the Save dialog asks first, and a ref
     press(told, "Return");
   }
   assert.equal(readFileSync(report, "utf8"), "Old report.\n");
+});
+
+test("the first save of a new document that links a picture on disk proposes Markdown and writes it", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: english });
+  t.after(() => program.stop());
+  await waitFor("the untitled window", () => visibleWindows("Untitled").length === 1);
+  const [main] = visibleWindows("Untitled");
+  xdotool("windowfocus", "--sync", main);
+  xdotool("mousemove", "--window", main, "500", "300", "click", "1");
+  const picture = join(program.home, "work", "beach.png");
+  xdotool("type", "--delay", "20", `A trip. ![beach](${picture})`);
+  // The menu's accelerator can overtake keys the page has not taken yet: the whole link first.
+  await waitFor("the typed link", () => program.run("return document.querySelector('.cm-content').innerText.includes('beach.png)')"));
+  xdotool("key", "ctrl+s");
+  await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
+  // The proposed name as it stands, in the dialog's folder (the program's working folder).
+  press("Save", "Return");
+  const saved = join(program.home, "work", "Untitled.md");
+  await waitFor("the Markdown file", () => existsSync(saved));
+  assert.match(readFileSync(saved, "utf8"), /^A trip\. !\[beach\]\(\S*beach\.png\)\n?$/);
+  assert.equal(visibleWindows("“Untitled” could not be saved.").length, 0);
+  await waitFor("the window titled by its file", () => visibleWindows("Untitled.md").length === 1);
 });
