@@ -78,6 +78,16 @@ describe("the document store", () => {
   });
 });
 
+describe("dropped files", () => {
+  it("tells when the dropped documents cannot be opened", async () => {
+    const { host, store } = setup();
+    store.start();
+    host.openPaths = () => Promise.reject("Command open_paths not found");
+    store.dropFiles(["/d/a.md", "/d/b.png"], null);
+    await vi.waitFor(() => expect(host.callsOf("tell").map((call) => call.args)).toEqual([["The file could not be opened.", "Command open_paths not found"]]));
+  });
+});
+
 describe("imported settings", () => {
   const factory = defaultPaper();
   const letter = { width: 612, height: 792 };

@@ -253,7 +253,7 @@ export class DocumentStore {
       editor.insertImages(paths, point ? editor.placeAtPoint(point.x, point.y) : null);
       return;
     }
-    if (this.#platform.hasWindows) void this.#platform.openPaths(paths).catch(ignore);
+    if (this.#platform.hasWindows) void this.files?.openPaths(paths);
     else void this.files?.openPath(paths[0]);
   }
 

@@ -104,7 +104,7 @@ describe("changes on disk", () => {
 describe("opening", () => {
   it.each([
     ["the Open dialog fails", { pickPath: () => Promise.reject("Command plugin:dialog|open not found") }, "Command plugin:dialog|open not found"],
-    ["opening the chosen path fails", { pickPath: async () => path, openPaths: () => Promise.reject("no window") }, "no window"],
+    ["opening the chosen path fails", { pickPath: async (): Promise<string | null> => path, openPaths: () => Promise.reject("no window") }, "no window"],
   ])("tells when %s", async (_, members, message) => {
     const host = Object.assign(fakeHost(), members);
     const { files } = setup(host);

@@ -115,10 +115,20 @@ export class FilesController {
       await this.open(await this.read(async () => (await this.#host.pickFile([...openExtensions])) ?? Promise.reject(null)));
       return;
     }
-    // A dialog or an open that failed is told: it is no cancel.
+    let path: string | null;
     try {
-      const path = await this.#host.pickPath([...openExtensions]);
-      if (path) await this.#host.openPaths([path]);
+      path = await this.#host.pickPath([...openExtensions]);
+    } catch (failure) {
+      // A dialog that failed is told: it is no cancel.
+      return this.#tellUnopened(failure);
+    }
+    if (path) await this.openPaths([path]);
+  }
+
+  /// Hands paths to the native side, which opens them where it opens paths; a failure is told.
+  async openPaths(paths: string[]): Promise<void> {
+    try {
+      await this.#host.openPaths(paths);
     } catch (failure) {
       await this.#tellUnopened(failure);
     }
@@ -130,7 +140,7 @@ export class FilesController {
 
   /// Opens an entry of the recent files.
   async openRecent(path: string): Promise<void> {
-    if (this.#host.hasWindows) return this.#host.openPaths([path]).catch((failure) => this.#tellUnopened(failure));
+    if (this.#host.hasWindows) return this.openPaths([path]);
     const document = await this.read(() => this.readByKind(path));
     if (document) await this.open(document);
     else this.recentFiles.removeRecent(path);
