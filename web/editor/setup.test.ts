@@ -57,6 +57,19 @@ describe("shortcut keymap", () => {
     expect(bindings.every((b) => b.preventDefault)).toBe(true);
   });
 
+  it("redoes with Mod-y too while Redo keeps its factory combination, and not once it is redefined", () => {
+    const view = bareView("one");
+    view.dispatch({ changes: { from: 3, insert: " two" }, userEvent: "input.type" });
+    const run = (options: typeof defaultShortcutOptions, key: string) => shortcutBindings(options).find((b) => b.key === key)?.run?.(view);
+    expect(run(defaultShortcutOptions, "Mod-z")).toBe(true);
+    expect(view.state.doc.toString()).toBe("one");
+    const redefined = { ...defaultShortcutOptions, combinationOf: (id: string) => (id === "redo" ? "Mod+Shift+R" : null) };
+    expect(run(redefined, "Mod-y")).toBeUndefined();
+    expect(view.state.doc.toString()).toBe("one");
+    expect(run(defaultShortcutOptions, "Mod-y")).toBe(true);
+    expect(view.state.doc.toString()).toBe("one two");
+  });
+
   it("takes Mod+U and does nothing while underline is off; calls the view toggle for Mod+Minus", () => {
     let toggles = 0;
     const bindings = shortcutBindings({ ...defaultShortcutOptions, onToggleMarkdown: () => toggles++ });

@@ -1,0 +1,122 @@
+// What a new user meets in the first minutes: the writing area, undo and redo, Enter, new windows.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+
+// Starts the program on a file in its work folder; waits for the text and for the window.
+async function openOn(t, name, text) {
+  const program = await startProgram({ program: probeProgram, env: english, prepare: (home) => {
+    const path = join(home, "work", name);
+    writeFileSync(path, text);
+    return [path];
+  } });
+  t.after(() => program.stop());
+  const path = join(program.home, "work", name);
+  const first = text.split("\n")[0].replace(/[#*]/g, "").trim();
+  await waitFor("the text in the editor", async () => (await editorText(program)).includes(first));
+  await waitFor("the window titled by its file", () => visibleWindows(name).length === 1);
+  const [id] = visibleWindows(name);
+  xdotool("windowfocus", "--sync", id);
+  // A click before the page has the focus may not reach the editor.
+  await waitFor("the page to have the focus", () => program.run("return document.hasFocus()"));
+  return { program, path, id };
+}
+
+const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
+const savedText = (path) => readFileSync(path, "utf8");
+
+// Clicks at a point of the window, given from its bottom-left corner when `fromBottom`; waits
+// until the page has the click, since the web view may take keys typed next before it.
+async function clickAt(program, id, x, y, { fromBottom = false } = {}) {
+  const height = Number(/Geometry: \d+x(\d+)/.exec(xdotool("getwindowgeometry", id))[1]);
+  await program.run("window.__clicked = false; addEventListener('mouseup', () => (window.__clicked = true), { once: true, capture: true });");
+  xdotool("mousemove", "--window", id, String(x), String(fromBottom ? height - y : y), "click", "1");
+  await waitFor("the click to reach the page", () => program.run("return window.__clicked"));
+}
+
+// The editor's box against the page's viewport and the room the toolbar takes above it.
+const editorBox = (program) =>
+  program.run(`const box = document.querySelector('.cm-editor').getBoundingClientRect();
+    const toolbar = document.querySelector('.main > .toolbar');
+    return { top: box.top, bottom: box.bottom, height: box.height, viewport: innerHeight,
+      room: toolbar ? toolbar.getBoundingClientRect().bottom : 0,
+      view: document.querySelector('.cm-editor').classList.contains('cm-markdown') ? 'markdown' : 'formatted',
+      page: document.querySelector('.editor').classList.contains('page') };`);
+
+test("the editor fills the window below the toolbar in the formatted, Markdown and page views", async (t) => {
+  const { program } = await openOn(t, "layout.md", "# Layout\n\nA short text.\n");
+  const fills = async () => {
+    const box = await editorBox(program);
+    return Math.abs(box.bottom - box.viewport) <= 1 && box.top <= box.room + 1 && box ;
+  };
+  const formatted = await waitFor("the formatted view to fill the window", fills);
+  assert.equal(formatted.view, "formatted");
+  assert.ok(formatted.height > 600, `the editor is ${formatted.height} px tall`);
+  xdotool("key", "ctrl+minus");
+  await waitFor("the Markdown view", async () => (await editorBox(program)).view === "markdown");
+  assert.ok(await waitFor("the Markdown view to fill the window", fills));
+  xdotool("key", "ctrl+minus");
+  xdotool("key", "ctrl+equal");
+  await waitFor("the page view", async () => (await editorBox(program)).page);
+  assert.ok(await waitFor("the page view to fill the window", fills));
+});
+
+test("a click near the bottom of the window places the caret, and what is typed then is saved", async (t) => {
+  const { program, path, id } = await openOn(t, "short.md", "Only a line.\n");
+  await clickAt(program, id, 500, 20, { fromBottom: true });
+  xdotool("type", "--delay", "20", " Below.");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("Below."));
+  xdotool("key", "ctrl+s");
+  await waitFor("the saved file", () => savedText(path).includes("Below."));
+  assert.equal(savedText(path), "Only a line. Below.\n");
+});
+
+// Types at the end of the text, undoes and redoes with the keys, then undoes from the Edit menu;
+// each state is saved and read back from the disk.
+async function undoAndRedo(t, { markdown }) {
+  const saved = "Saved text.\n";
+  const { program, path, id } = await openOn(t, "undo.md", saved);
+  if (markdown) {
+    xdotool("key", "ctrl+minus");
+    await waitFor("the Markdown view", () => program.run("return document.querySelector('.cm-markdown') !== null"));
+  }
+  await clickAt(program, id, 500, 20, { fromBottom: true });
+  xdotool("type", "--delay", "20", " Added");
+  const hasAdded = async () => (await editorText(program)).includes("Added");
+  await waitFor("the typed text", hasAdded);
+  xdotool("key", "ctrl+z");
+  await waitFor("the undo", async () => !(await hasAdded()));
+  xdotool("key", "ctrl+y");
+  await waitFor("the redo with Ctrl+Y", hasAdded);
+  xdotool("key", "ctrl+shift+z");
+  // Nothing is left to redo; Ctrl+Shift+Z is tried again after an undo.
+  xdotool("key", "ctrl+z");
+  await waitFor("the second undo", async () => !(await hasAdded()));
+  xdotool("key", "ctrl+shift+z");
+  await waitFor("the redo with Ctrl+Shift+Z", hasAdded);
+  xdotool("key", "ctrl+s");
+  await waitFor("the typed text saved", () => savedText(path).includes("Added"));
+  const added = savedText(path);
+  assert.match(added, /^Saved text\.\n? Added\n?$/);
+  // Edit > Undo, reached by its mnemonics as a keyboard user would.
+  xdotool("key", "alt+e");
+  await waitFor("the Edit menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+  xdotool("key", "u");
+  await waitFor("the undo from the menu", async () => !(await hasAdded()));
+  xdotool("key", "ctrl+s");
+  await waitFor("the saved text back on disk", () => savedText(path) === saved);
+  xdotool("key", "alt+e");
+  xdotool("key", "r");
+  await waitFor("the redo from the menu", hasAdded);
+}
+
+test("Ctrl+Z undoes typing in the formatted view, Ctrl+Y and Ctrl+Shift+Z redo it, and so does the Edit menu", (t) =>
+  undoAndRedo(t, { markdown: false }));
+
+test("undo and redo work in the Markdown view, from the keys and from the Edit menu", (t) => undoAndRedo(t, { markdown: true }));
