@@ -120,3 +120,23 @@ test("Ctrl+Z undoes typing in the formatted view, Ctrl+Y and Ctrl+Shift+Z redo i
   undoAndRedo(t, { markdown: false }));
 
 test("undo and redo work in the Markdown view, from the keys and from the Edit menu", (t) => undoAndRedo(t, { markdown: true }));
+
+test("Enter keeps the space after the caret, and Backspace then gives the text back byte for byte, in both views", async (t) => {
+  const original = "Some words (typed here) where they stand.\n";
+  const { program, path } = await openOn(t, "enter.md", original);
+  for (const view of ["formatted", "markdown"]) {
+    if (view === "markdown") {
+      xdotool("key", "ctrl+minus");
+      await waitFor("the Markdown view", () => program.run("return document.querySelector('.cm-markdown') !== null"));
+    }
+    xdotool("key", "ctrl+Home");
+    for (let i = 0; i < "Some words (typed here)".length; i++) xdotool("key", "Right");
+    xdotool("key", "Return");
+    xdotool("key", "ctrl+s");
+    await waitFor(`the line break saved (${view})`, () => savedText(path) !== original);
+    assert.equal(savedText(path), "Some words (typed here)\n where they stand.\n", view);
+    xdotool("key", "BackSpace");
+    xdotool("key", "ctrl+s");
+    await waitFor(`the text back on disk (${view})`, () => savedText(path) === original);
+  }
+});

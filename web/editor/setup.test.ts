@@ -32,6 +32,24 @@ describe("key bindings", () => {
     expect(view.state.doc.toString()).toBe("one two");
   });
 
+  it.each([
+    ["Some words| where", "Some words\n where"],
+    ["  |indented", "  \nindented"],
+    ["a line|", "a line\n"],
+    ["one [two| three]", "one [two\n three]"],
+  ])("break %j with Enter into %j, and Backspace gives the text back", (marked, broken) => {
+    const caret = marked.indexOf("|");
+    const text = marked.replace("|", "");
+    const view = bareView(text);
+    view.dispatch({ selection: { anchor: caret } });
+    const key = (name: string) => editorDefaultKeymap.find((b) => b.key === name)?.run?.(view);
+    expect(key("Enter")).toBe(true);
+    expect(view.state.doc.toString()).toBe(broken);
+    expect(view.state.selection.main.head).toBe(caret + 1);
+    expect(key("Backspace")).toBe(true);
+    expect(view.state.doc.toString()).toBe(text);
+  });
+
   it("always take Backspace, Tab and Shift-Tab in the Markdown view", () => {
     const view = bareView("", { view: "markdown" });
     for (const key of ["Backspace", "Tab", "Shift-Tab"]) expect(markdownViewKeymap.find((b) => b.key === key)?.run?.(view)).toBe(true);
