@@ -140,3 +140,20 @@ test("Enter keeps the space after the caret, and Backspace then gives the text b
     await waitFor(`the text back on disk (${view})`, () => savedText(path) === original);
   }
 });
+
+test("new windows made from the same front window cascade to frames of their own", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: english });
+  t.after(() => program.stop());
+  await waitFor("the window", () => programWindows().length === 1);
+  const [main] = programWindows();
+  const front = async () => (await command(program, "probe_windows")).value.front;
+  for (let count = 2; count <= 3; count++) {
+    xdotool("windowfocus", "--sync", main);
+    await waitFor("the first window in front", async () => (await front()) === "main");
+    xdotool("key", "ctrl+n");
+    await waitFor(`window ${count}`, () => programWindows().length === count);
+  }
+  const frames = programWindows().map((id) => /Position: (\S+)/.exec(xdotool("getwindowgeometry", id))[1]);
+  assert.equal(new Set(frames).size, 3, `frames ${frames.join(" ")}`);
+  assert.ok(frames.includes("28,28") && frames.includes("56,56"), `one step and two steps on: ${frames.join(" ")}`);
+});
