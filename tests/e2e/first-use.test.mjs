@@ -1,9 +1,10 @@
 // What a new user meets in the first minutes: the writing area, undo and redo, Enter, new windows.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, relative, resolve } from "node:path";
 import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -156,4 +157,28 @@ test("new windows made from the same front window cascade to frames of their own
   const frames = programWindows().map((id) => /Position: (\S+)/.exec(xdotool("getwindowgeometry", id))[1]);
   assert.equal(new Set(frames).size, 3, `frames ${frames.join(" ")}`);
   assert.ok(frames.includes("28,28") && frames.includes("56,56"), `one step and two steps on: ${frames.join(" ")}`);
+});
+
+test("scripts/run started from another folder opens the relative path it is given from there", async (t) => {
+  const home = mkdtempSync(join(tmpdir(), "lumisoria-run-"));
+  for (const folder of ["config", "data", "cache", "docs"]) mkdirSync(join(home, folder));
+  writeFileSync(join(home, "docs", "report.md"), "# Report\n");
+  const script = relative(join(home, "docs"), resolve(import.meta.dirname, "../../scripts/run"));
+  const env = { ...process.env, ...english, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"), NO_AT_BRIDGE: "1" };
+  // A group of its own, so the program and its web processes end together.
+  const run = spawn(script, ["report.md"], { cwd: join(home, "docs"), env, stdio: "ignore", detached: true });
+  const exited = new Promise((done) => run.on("exit", done));
+  t.after(async () => {
+    try {
+      process.kill(-run.pid, "SIGTERM");
+      await Promise.race([exited, new Promise((done) => setTimeout(done, 5000))]);
+      process.kill(-run.pid, "SIGKILL");
+    } catch {
+      // Already gone.
+    }
+    rmSync(home, { recursive: true, force: true });
+  });
+  await waitFor("the window of report.md", () => visibleWindows("report.md").length === 1, { timeout: 60000 });
+  assert.deepEqual(visibleWindows("Untitled"), []);
 });
