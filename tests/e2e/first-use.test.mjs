@@ -68,14 +68,27 @@ test("the editor fills the window below the toolbar in the formatted, Markdown a
   assert.ok(await waitFor("the page view to fill the window", fills));
 });
 
-test("a click near the bottom of the window places the caret, and what is typed then is saved", async (t) => {
-  const { program, path, id } = await openOn(t, "short.md", "Only a line.\n");
-  await clickAt(program, id, 500, 20, { fromBottom: true });
+test("a click on a line near the bottom of the window places the caret there, and what is typed then is saved", async (t) => {
+  const text = Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1}.`).join("\n\n") + "\n";
+  const { program, path, id } = await openOn(t, "long.md", text);
+  // The lowest line shown whole inside the window (the one a click there reaches), and a point
+  // beside its end.
+  const target = await program.run(`const middle = (box) => Math.round((box.top + box.bottom) / 2);
+    const lines = [...document.querySelectorAll('.cm-line')]
+      .map((line) => ({ line, text: line.textContent, box: line.getBoundingClientRect() }))
+      .filter(({ line, text, box }) => text && box.bottom <= innerHeight - 4 &&
+        document.elementFromPoint(box.left + 2, middle(box))?.closest('.cm-line') === line);
+    const last = lines[lines.length - 1];
+    return { text: last.text, y: middle(last.box), viewport: innerHeight };`);
+  assert.ok(target.y > target.viewport * 0.75, `the lowest line is drawn at ${target.y} of ${target.viewport} px`);
+  // As after a click elsewhere: only this click may give the editor the keys.
+  await program.run("document.activeElement.blur()");
+  await clickAt(program, id, 900, target.y);
   xdotool("type", "--delay", "20", " Below.");
   await waitFor("the typed text", async () => (await editorText(program)).includes("Below."));
   xdotool("key", "ctrl+s");
   await waitFor("the saved file", () => savedText(path).includes("Below."));
-  assert.equal(savedText(path), "Only a line. Below.\n");
+  assert.equal(savedText(path), text.replace(`${target.text}\n`, `${target.text} Below.\n`));
 });
 
 // Types at the end of the text, undoes and redoes with the keys, then undoes from the Edit menu;
