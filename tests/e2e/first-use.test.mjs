@@ -167,9 +167,14 @@ test("new windows made from the same front window cascade to frames of their own
     xdotool("key", "ctrl+n");
     await waitFor(`window ${count}`, () => programWindows().length === count);
   }
-  const frames = programWindows().map((id) => /Position: (\S+)/.exec(xdotool("getwindowgeometry", id))[1]);
-  assert.equal(new Set(frames).size, 3, `frames ${frames.join(" ")}`);
-  assert.ok(frames.includes("28,28") && frames.includes("56,56"), `one step and two steps on: ${frames.join(" ")}`);
+  const frames = () => programWindows().map((id) => /Position: (\S+)/.exec(xdotool("getwindowgeometry", id))[1]);
+  assert.equal(new Set(frames()).size, 3, `frames ${frames().join(" ")}`);
+  assert.ok(frames().includes("28,28") && frames().includes("56,56"), `one step and two steps on: ${frames().join(" ")}`);
+  // Two at once, the second made before the first is shown.
+  await command(program, "open_window");
+  await command(program, "open_window");
+  await waitFor("five windows", () => programWindows().length === 5);
+  assert.equal(new Set(frames()).size, 5, `frames ${frames().join(" ")}`);
 });
 
 test("scripts/run started from another folder opens the relative path it is given from there", async (t) => {
