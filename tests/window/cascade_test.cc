@@ -6,6 +6,8 @@ namespace {
 
 using file::new_window::Area;
 using file::new_window::cascade;
+using file::new_window::cascade_past;
+using file::new_window::Position;
 using file::new_window::Placement;
 using file::new_window::Size;
 using window::documents::WindowPlace;
@@ -42,6 +44,29 @@ TEST(Cascade, ARequestedSizeKeepsTheReferenceDecoration) {
   EXPECT_EQ(cascade(front, Size{600, 880}, 28, 1, screen), (Placement{600, 880, 28, 28}));
   EXPECT_EQ(cascade(front, Size{-5, 1e12}, 28, 1, std::nullopt).inner_width, 0u);
   EXPECT_EQ(cascade(front, Size{-5, 1e12}, 28, 1, std::nullopt).inner_height, 4294967295u);
+}
+
+TEST(Cascade, StepsPastPositionsOtherWindowsTake) {
+  struct Case {
+    const char* what;
+    WindowPlace reference;
+    double offset;
+    std::vector<Position> taken;
+    std::int32_t x, y;
+  };
+  const Case cases[] = {
+      {"nothing in the way", front, 28, {{100, 80}}, 128, 108},
+      {"one window already one step on", front, 28, {{100, 80}, {128, 108}}, 156, 136},
+      {"two in a row", front, 28, {{128, 108}, {156, 136}}, 184, 164},
+      {"past the corner again", {400, 150, 1000, 790, 1000, 760}, 28, {{428, 178}, {28, 28}}, 56, 56},
+      {"a preview replacing another keeps its place", front, 0, {{100, 80}}, 100, 80},
+      {"larger than the work area: the reference's position", {10, 20, 1500, 1000, 1500, 970}, 28, {{10, 20}}, 10, 20},
+  };
+  for (const auto& each : cases) {
+    const auto placed = cascade_past(each.reference, std::nullopt, each.offset, 1, screen, each.taken);
+    EXPECT_EQ(Position(placed.x, placed.y), Position(each.x, each.y)) << each.what;
+    EXPECT_EQ(placed.inner_width, each.reference.inner_width) << each.what;
+  }
 }
 
 }  // namespace

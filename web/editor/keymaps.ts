@@ -1,5 +1,7 @@
 // The key bindings every view shares, and each view's own keymap.
-import { defaultKeymap, deleteCharBackward, historyKeymap, indentLess, indentMore, redo, undo } from "@codemirror/commands";
+import {
+  defaultKeymap, deleteCharBackward, historyKeymap, indentLess, indentMore, insertNewline, insertNewlineAndIndent, redo, undo,
+} from "@codemirror/commands";
 import { Prec, type Extension } from "@codemirror/state";
 import { keymap, type Command, type KeyBinding } from "@codemirror/view";
 
@@ -10,8 +12,16 @@ const unbound = new Set([
 
 const taken: Command = () => true;
 
-/// The component's standard bindings without line moves, line copies and extra carets.
-export const editorDefaultKeymap: readonly KeyBinding[] = defaultKeymap.filter((binding) => !binding.key || !unbound.has(binding.key));
+// The component's own Enter removes the spaces after the caret and before it on a blank start
+// of line, so Enter and Backspace would not give the text back; a plain line break keeps them.
+const keepingText = (binding: KeyBinding): KeyBinding =>
+  binding.run === insertNewlineAndIndent ? { ...binding, run: insertNewline, shift: insertNewline } : binding;
+
+/// The component's standard bindings without line moves, line copies and extra carets, and with
+/// an Enter that only breaks the line.
+export const editorDefaultKeymap: readonly KeyBinding[] = defaultKeymap
+  .filter((binding) => !binding.key || !unbound.has(binding.key))
+  .map(keepingText);
 
 /// The history bindings with undo and redo taken but doing nothing: the shortcut keymap undoes.
 export const editorHistoryKeymap: readonly KeyBinding[] = historyKeymap.map((binding) =>

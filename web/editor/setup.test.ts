@@ -32,6 +32,24 @@ describe("key bindings", () => {
     expect(view.state.doc.toString()).toBe("one two");
   });
 
+  it.each([
+    ["Some words| where", "Some words\n where"],
+    ["  |indented", "  \nindented"],
+    ["a line|", "a line\n"],
+    ["one [two| three]", "one [two\n three]"],
+  ])("break %j with Enter into %j, and Backspace gives the text back", (marked, broken) => {
+    const caret = marked.indexOf("|");
+    const text = marked.replace("|", "");
+    const view = bareView(text);
+    view.dispatch({ selection: { anchor: caret } });
+    const key = (name: string) => editorDefaultKeymap.find((b) => b.key === name)?.run?.(view);
+    expect(key("Enter")).toBe(true);
+    expect(view.state.doc.toString()).toBe(broken);
+    expect(view.state.selection.main.head).toBe(caret + 1);
+    expect(key("Backspace")).toBe(true);
+    expect(view.state.doc.toString()).toBe(text);
+  });
+
   it("always take Backspace, Tab and Shift-Tab in the Markdown view", () => {
     const view = bareView("", { view: "markdown" });
     for (const key of ["Backspace", "Tab", "Shift-Tab"]) expect(markdownViewKeymap.find((b) => b.key === key)?.run?.(view)).toBe(true);
@@ -55,6 +73,19 @@ describe("shortcut keymap", () => {
     const bindings = shortcutBindings({ ...defaultShortcutOptions, combinationOf: (id) => (id === "undo" ? "Mod+Shift+U" : null) });
     expect(bindings.map((b) => b.key)).toEqual(["Mod-Shift-u", "Mod-Alt-1", "Mod-Alt-2", "Mod-Alt-3", "Mod-Alt-4", "Mod-Alt-5", "Mod-Alt-6"]);
     expect(bindings.every((b) => b.preventDefault)).toBe(true);
+  });
+
+  it("redoes with Mod-y too while Redo keeps its factory combination, and not once it is redefined", () => {
+    const view = bareView("one");
+    view.dispatch({ changes: { from: 3, insert: " two" }, userEvent: "input.type" });
+    const run = (options: typeof defaultShortcutOptions, key: string) => shortcutBindings(options).find((b) => b.key === key)?.run?.(view);
+    expect(run(defaultShortcutOptions, "Mod-z")).toBe(true);
+    expect(view.state.doc.toString()).toBe("one");
+    const redefined = { ...defaultShortcutOptions, combinationOf: (id: string) => (id === "redo" ? "Mod+Shift+R" : null) };
+    expect(run(redefined, "Mod-y")).toBeUndefined();
+    expect(view.state.doc.toString()).toBe("one");
+    expect(run(defaultShortcutOptions, "Mod-y")).toBe(true);
+    expect(view.state.doc.toString()).toBe("one two");
   });
 
   it("takes Mod+U and does nothing while underline is off; calls the view toggle for Mod+Minus", () => {

@@ -96,6 +96,8 @@ export function shortcutBindings(options: ShortcutOptions): KeyBinding[] {
     if (key) bindings.push({ key, run, preventDefault: true });
   }
   for (let level = 1; level <= 6; level++) bindings.push({ key: `Mod-Alt-${level}`, run: format("heading", level), preventDefault: true });
+  // Mod-y is the other common Redo key; it stays with Redo while Redo keeps its factory combination.
+  if (options.combinationOf("redo") === factoryShortcuts.redo) bindings.push({ key: "Mod-y", run: redo, preventDefault: true });
   return bindings;
 }
 

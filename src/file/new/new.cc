@@ -44,6 +44,21 @@ struct Order {
   std::optional<WindowPlace> closed_place;
 };
 
+// The outer positions of the program's other windows, in physical pixels; a window not yet
+// shown gives the position it will be shown at.
+std::vector<Position> positions_besides(lib::Shell& shell, const std::string& label) {
+  std::vector<Position> taken;
+  for (const auto& each : shell.labels()) {
+    lib::Window* other = each == label ? nullptr : shell.window(each);
+    if (!other || !other->gtk()) continue;
+    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(other->gtk())));
+    int x = 0, y = 0;
+    gtk_window_get_position(other->gtk(), &x, &y);
+    taken.emplace_back(x * scale, y * scale);
+  }
+  return taken;
+}
+
 void build(lib::Shell& shell, const Order& order) {
   lib::Window& window = shell.make_window(entry_for(shell, order.label), order.label);
   std::optional<view::note_mode::Frame> frame;
@@ -53,7 +68,7 @@ void build(lib::Shell& shell, const Order& order) {
   if (order.reference && shell.window(*order.reference)) reference = window::documents::normal_place(shell, *order.reference);
   // Failures to size or move leave the window where the shell put it; it is prepared anyway.
   if (reference) {
-    (void)place(window, *reference, std::nullopt, order.offset);
+    (void)place(window, *reference, std::nullopt, order.offset, positions_besides(shell, order.label));
   } else if (order.closed_place) {
     const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window.gtk())));
     gtk_window_resize(window.gtk(), std::max(1, int(order.closed_place->inner_width) / scale),
@@ -104,8 +119,25 @@ Placement cascade(const WindowPlace& reference, const std::optional<Size>& size,
   return placement;
 }
 
+Placement cascade_past(const WindowPlace& reference, const std::optional<Size>& size, double offset, double scale,
+                       const std::optional<Area>& work_area, const std::vector<Position>& taken) {
+  Placement placement = cascade(reference, size, offset, scale, work_area);
+  if (offset == 0) return placement;
+  const auto is_taken = [&](const Placement& candidate) {
+    return std::find(taken.begin(), taken.end(), Position{candidate.x, candidate.y}) != taken.end();
+  };
+  // Each step lands on a new position or repeats one, so one step per taken position is enough.
+  for (std::size_t step = 0; step < taken.size() && is_taken(placement); ++step) {
+    WindowPlace from = reference;
+    from.x = placement.x;
+    from.y = placement.y;
+    placement = cascade(from, size, offset, scale, work_area);
+  }
+  return placement;
+}
+
 error::Result<error::Done> place(lib::Window& window, const WindowPlace& reference, const std::optional<Size>& size,
-                                 double offset) {
+                                 double offset, const std::vector<Position>& taken) {
   GtkWindow* gtk = window.gtk();
   if (!gtk) return error::Error("the window is gone");
   const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(gtk)));
@@ -118,7 +150,7 @@ error::Result<error::Done> place(lib::Window& window, const WindowPlace& referen
     gdk_monitor_get_workarea(monitor, &work);
     area = Area{work.x * scale, work.y * scale, work.width * scale, work.height * scale};
   }
-  const Placement placement = cascade(reference, size, offset, scale, area);
+  const Placement placement = cascade_past(reference, size, offset, scale, area, taken);
   gtk_window_resize(gtk, std::max(1, int(placement.inner_width / unsigned(scale))), std::max(1, int(placement.inner_height / unsigned(scale))));
   gtk_window_move(gtk, placement.x / scale, placement.y / scale);
   return error::Done{};

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "error.hh"
 #include "window/documents/documents.hh"
@@ -39,12 +41,21 @@ struct Size {
 Placement cascade(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset,
                   double scale, const std::optional<Area>& work_area);
 
+/// An outer position in physical pixels.
+using Position = std::pair<std::int32_t, std::int32_t>;
+
+/// The cascade from a reference, stepped on again from each candidate position that another
+/// window already takes, so no two windows share a frame; a zero offset (a preview replacing
+/// another) takes its reference's position as it is.
+Placement cascade_past(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset,
+                       double scale, const std::optional<Area>& work_area, const std::vector<Position>& taken);
+
 /// Registers and starts building a document window for a path (none: an empty one); returns at once.
 void make_window(lib::Shell& shell, const std::optional<std::string>& path);
 
-/// Sizes and moves a window from a reference place (main thread).
+/// Sizes and moves a window from a reference place, past the positions of `taken` (main thread).
 error::Result<error::Done> place(lib::Window& window, const window::documents::WindowPlace& reference,
-                                 const std::optional<Size>& size, double offset);
+                                 const std::optional<Size>& size, double offset, const std::vector<Position>& taken = {});
 
 /// Prepares a document window: menu bar, spelling, paint, and the fail-safe that shows it.
 void prepare(lib::Window& window);
