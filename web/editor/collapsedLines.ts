@@ -4,6 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { commentsShown } from "./facets";
+import { collapsedLineTheme } from "./formattedTheme";
 import { settingsLineOf } from "./head";
 
 class Nothing extends WidgetType {
@@ -110,7 +111,7 @@ export function collapsedLinesView(): Extension {
     },
     { decorations: (p) => p.collapsed.decorations },
   );
-  return [plugin, EditorView.atomicRanges.of((view) => view.plugin(plugin)?.collapsed.atomic ?? Decoration.none)];
+  return [plugin, collapsedLineTheme, EditorView.atomicRanges.of((view) => view.plugin(plugin)?.collapsed.atomic ?? Decoration.none)];
 }
 
 function empty(): Collapsed {

@@ -158,7 +158,9 @@ function onListMark(c: Collector, node: SyntaxNodeRef): void {
     return;
   }
   const level = (depthOf(item) % 3) + 1;
-  c.replace(node.from, node.to + spaceAfter(line.text, rest, 1), Decoration.replace({ widget: new BulletWidget(level) }));
+  // The space after the mark stays: the hang counts the bullet's room and that space.
+  c.replace(node.from, node.to, Decoration.replace({ widget: new BulletWidget(level) }));
+  c.makeAtomic(node.from, node.to + spaceAfter(line.text, rest, 1));
 }
 
 function onHeaderMark(c: Collector, node: SyntaxNodeRef): void {

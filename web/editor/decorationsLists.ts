@@ -4,6 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import { Decoration } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarkOnlyLine } from "../document";
+import { isLineHidden } from "./blankLines";
 import type { Collector, Span } from "./decorationsBuild";
 import { ListIndentWidget, type IndentPart } from "./decorationsWidgets";
 import { isBlankText } from "./structure";
@@ -70,7 +71,8 @@ export function layoutLists(c: Collector, range: Span, measure: TextMeasure | nu
       }
       let items: { own: ItemInfo[]; ancestors: ItemInfo[] };
       if (isBlank) {
-        if (!previous) continue;
+        // A hidden line's indent would be drawn at the end of the line above it.
+        if (!previous || isLineHidden(c.state, n)) continue;
         items = { own: [], ancestors: [...previous.ancestors, ...previous.own] };
       } else {
         const at = line.from + (line.text.length - line.text.trimStart().length);
@@ -109,8 +111,9 @@ function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors
   }
   if (items.ancestors.length === 0) return;
   const parts: IndentPart[] = items.ancestors.flatMap((a): IndentPart[] => {
-    if (a.number && a.task) return [{ kind: "number", text: a.marker }, { kind: "task" }];
-    return [a.task ? { kind: "task" } : a.number ? { kind: "number", text: a.marker } : { kind: "bullet" }];
+    const number: IndentPart = { kind: "number", text: a.marker, column: a.column };
+    if (a.number && a.task) return [number, { kind: "task" }];
+    return [a.task ? { kind: "task" } : a.number ? number : { kind: "bullet" }];
   });
   const lead = line.text.length - line.text.trimStart().length;
   const widget = Decoration.replace({ widget: new ListIndentWidget(parts) });
