@@ -5,7 +5,7 @@ import { type EditorState, type Extension, type Range } from "@codemirror/state"
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { commentsShown } from "./facets";
 import { collapsedLineTheme } from "./formattedTheme";
-import { settingsLineOf } from "./head";
+import { settingsLineIn } from "./head";
 
 class Nothing extends WidgetType {
   override toDOM(): HTMLElement {
@@ -37,7 +37,7 @@ export function collapsedLines(state: EditorState, ranges: readonly { from: numb
       lines.add(before);
     }
   };
-  const settings = settingsLineOf(doc);
+  const settings = settingsLineIn(state);
   if (settings) collapse(settings.first, settings.last);
   const tree = syntaxTree(state);
   const caret = doc.lineAt(state.selection.main.head);
