@@ -19,8 +19,6 @@ async function openOn(t, name, text) {
   return program;
 }
 
-const shownText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
-
 test("mixed nested lists draw the markers cmark-gfm reads, each line's text at its hang", async (t) => {
   const program = await openOn(t, "lists.md", listsText);
   const expected = expectedMarkers(listsText);
@@ -38,14 +36,20 @@ test("the frontmatter, the settings line and comments take no room", async (t) =
   const head = "---\ntitle: Report\nauthor: Ana\n---\n\n<!-- lumisoria v1 text.font.size=12 -->\n\n";
   const body = "First paragraph.\n\n<!-- a note\nover two lines -->\n\nSecond paragraph.\n\n<!-- another -->\n\nThird.\n\nFourth.\n";
   const program = await openOn(t, "report.md", head + body);
-  await waitFor("the text", async () => (await shownText(program)).includes("Fourth."));
-  const rows = await program.run(`
-    const content = document.querySelector('.cm-content').getBoundingClientRect().top;
+  const shownRows = () => program.run(`
+    const content = document.querySelector('.cm-content')?.getBoundingClientRect().top ?? 0;
     return [...document.querySelectorAll('.cm-content .cm-line')]
       .filter((line) => line.getBoundingClientRect().height > 0)
       .map((line) => [line.innerText, Math.round(line.getBoundingClientRect().top - content)]);
   `);
-  assert.deepEqual(rows.map(([text]) => text), ["First paragraph.", "Second paragraph.", "Third.", "Fourth."]);
+  const paragraphs = ["First paragraph.", "Second paragraph.", "Third.", "Fourth."];
+  // The head and comments collapse once the parse has reached them.
+  let rows;
+  await waitFor("the head collapsed", async () => {
+    rows = await shownRows();
+    return JSON.stringify(rows.map(([text]) => text)) === JSON.stringify(paragraphs);
+  }).catch(() => {});
+  assert.deepEqual(rows.map(([text]) => text), paragraphs);
   // Nothing above the first paragraph but the content's own padding, and a comment between two
   // paragraphs leaves the gap that plain text would.
   const tops = rows.map(([, top]) => top);
