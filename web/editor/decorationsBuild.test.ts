@@ -26,6 +26,16 @@ function lineClasses(doc: string): Record<number, string> {
   return found;
 }
 
+describe("the head", () => {
+  test.each([
+    ["a closed frontmatter collapses", "---\ntitle: x\n---\nText", { 1: "cm-collapsed-line", 2: "cm-collapsed-line", 3: "cm-collapsed-line", 4: "cm-first-line" }],
+    // Running to the end of the text, it would hide the whole document while it is being typed.
+    ["an unclosed frontmatter stays text", "---\ntitle: x\nText\n\nMore", {}],
+  ])("%s", (_name, doc, classes) => {
+    expect(lineClasses(doc)).toEqual(classes);
+  });
+});
+
 describe("picture lines", () => {
   test.each([
     ["a picture alone at the top level", "![a](p.png)", "cm-image-line cm-image-block"],

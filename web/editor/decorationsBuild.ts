@@ -10,6 +10,7 @@ import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { blanksAt, drawnDepth, isRawItem, layoutLists, listDepth, type TextMeasure } from "./decorationsLists";
 import { marksOfNode } from "./inlineMarks";
 import { isInRawBlock } from "./lineMarksModel";
+import { headScanOf } from "./head";
 import { blockSettingsComment, isBlankText } from "./structure";
 
 /// The three sets of one build.
@@ -185,6 +186,9 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
   const doc = state.doc;
   switch (node.name) {
     case "Frontmatter":
+      // An unclosed frontmatter runs to the end of the text: it stays text until it is closed.
+      if (headScanOf(state).close > 0) collapseLines(c, node, range);
+      return false;
     case "CommentBlock":
       collapseLines(c, node, range);
       return false;
@@ -277,7 +281,8 @@ function markFirstLine(c: Collector): void {
     if (isBlankText(line.text)) continue;
     const node = top.childAfter(line.from);
     const covering = node && node.from <= line.from ? node : top.childBefore(line.from);
-    if (covering && covering.to >= line.from && (covering.name === "CommentBlock" || covering.name === "Frontmatter")) {
+    const isHidden = covering?.name === "CommentBlock" || (covering?.name === "Frontmatter" && headScanOf(state).close > 0);
+    if (covering && covering.to >= line.from && isHidden) {
       n = doc.lineAt(Math.max(covering.from, covering.to - 1)).number;
       continue;
     }
