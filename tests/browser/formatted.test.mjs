@@ -4,6 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { openStatePage as openPage, placeCaret } from "./state-page.mjs";
+import { drawnMarkers, expectedMarkers, listsText } from "../fixtures/lists.mjs";
 
 const docText = (page) => page.evaluate(() => window.__fmt.text());
 const head = (page) => page.evaluate(() => window.__fmt.view.state.selection.main.head);
@@ -91,6 +92,13 @@ test("bullets cycle by depth and the nesting survives in the Markdown", async (t
   const levels = await page.evaluate(() => [...document.querySelectorAll(".cm-bullet")].filter((b) => !b.closest(".cm-list-indent")).map((b) => b.className));
   assert.deepEqual(levels, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
   assert.equal((cmark(await docText(page)).match(/<list type="bullet"/g) ?? []).length, 4);
+});
+
+test("mixed nested lists draw the markers cmark-gfm reads, each line's text at its hang", async (t) => {
+  const { page } = await openPage(t, listsText);
+  const { lines, faults } = await page.evaluate(`(${drawnMarkers})()`);
+  assert.deepEqual(faults, []);
+  assert.deepEqual(lines, expectedMarkers(listsText));
 });
 
 test("clicking a task box checks it and the Markdown says so", async (t) => {

@@ -137,8 +137,12 @@ test("the formatted view shows no markup, cycles bullets by depth, and keeps bla
   const program = await openOn(t, "shown.md", text);
   const path = join(program.home, "work", "shown.md");
   await waitFor("the text in the editor", async () => (await editorText(program)).includes("Heading"));
+  // The text is shown before the parse under a loaded machine has reached it; the markup goes once it has.
+  const markups = ["**", "](", "> ", "## ", "- "];
+  const isDrawn = (text) => !markups.some((markup) => text.includes(markup));
+  await waitFor("the markup drawn away", async () => isDrawn(await editorText(program))).catch(() => {});
   const shown = await editorText(program);
-  for (const markup of ["**", "](", "> ", "## ", "- "]) assert.ok(!shown.includes(markup), `${JSON.stringify(markup)} shows in ${JSON.stringify(shown)}`);
+  for (const markup of markups) assert.ok(!shown.includes(markup), `${JSON.stringify(markup)} shows in ${JSON.stringify(shown)}`);
   assert.match(shown, /Two has bold, it and a link\./);
   const bullets = await program.run(
     "return [...document.querySelectorAll('.cm-bullet')].filter((b) => !b.closest('.cm-list-indent')).map((b) => b.className)",

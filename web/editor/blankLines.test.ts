@@ -125,7 +125,10 @@ describe("keeping the field current", () => {
     ];
     for (const edit of edits) {
       for (let i = 0; i < 3; i++) {
-        state = state.update(edit(state)).state;
+        // A time-limited parse may stop early under load; the field follows it to the end.
+        const edited = state.update(edit(state)).state;
+        ensureSyntaxTree(edited, edited.doc.length, 5000);
+        state = edited.update({}).state;
         expect(shown(state)).toEqual(shown(fresh(state)));
       }
     }

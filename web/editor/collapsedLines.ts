@@ -4,7 +4,8 @@ import { syntaxTree } from "@codemirror/language";
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { commentsShown } from "./facets";
-import { settingsLineOf } from "./head";
+import { collapsedLineTheme } from "./formattedTheme";
+import { settingsLineIn } from "./head";
 
 class Nothing extends WidgetType {
   override toDOM(): HTMLElement {
@@ -36,7 +37,7 @@ export function collapsedLines(state: EditorState, ranges: readonly { from: numb
       lines.add(before);
     }
   };
-  const settings = settingsLineOf(doc);
+  const settings = settingsLineIn(state);
   if (settings) collapse(settings.first, settings.last);
   const tree = syntaxTree(state);
   const caret = doc.lineAt(state.selection.main.head);
@@ -110,7 +111,7 @@ export function collapsedLinesView(): Extension {
     },
     { decorations: (p) => p.collapsed.decorations },
   );
-  return [plugin, EditorView.atomicRanges.of((view) => view.plugin(plugin)?.collapsed.atomic ?? Decoration.none)];
+  return [plugin, collapsedLineTheme, EditorView.atomicRanges.of((view) => view.plugin(plugin)?.collapsed.atomic ?? Decoration.none)];
 }
 
 function empty(): Collapsed {

@@ -5,7 +5,7 @@ import type { EditorState, Extension, Transaction } from "@codemirror/state";
 import type { SyntaxNode } from "@lezer/common";
 import { blockSettingsOf } from "../document";
 import { commentsShown, markdownView } from "./facets";
-import { settingsLineOf } from "./head";
+import { settingsLineIn } from "./head";
 import { isEvent, rebuilt } from "./tags";
 import { namedFilter } from "./filters";
 
@@ -13,7 +13,7 @@ import { namedFilter } from "./filters";
 export function isHiddenComment(state: EditorState, node: SyntaxNode): boolean {
   if (node.name !== "CommentBlock") return false;
   const doc = state.doc;
-  const settings = settingsLineOf(doc);
+  const settings = settingsLineIn(state);
   if (settings && doc.lineAt(node.from).number === settings.first) return false;
   const next = node.nextSibling;
   if (next && doc.lineAt(next.from).number === doc.lineAt(node.to).number + 1) {

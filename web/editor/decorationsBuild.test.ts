@@ -3,13 +3,19 @@ import { EditorState } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../document";
 import { buildDecorations } from "./decorationsBuild";
+import { drawnDepth } from "./decorationsLists";
 import { blockLooks, type BlockLooks } from "./facets";
+
+// A build over the whole of a text, parsed to the end.
+function buildOf(doc: string) {
+  const state = EditorState.create({ doc, extensions: dialectLanguage() });
+  ensureSyntaxTree(state, doc.length, 60000);
+  return { state, built: buildDecorations(state, [{ from: 0, to: doc.length }], null) };
+}
 
 // The line classes a build gives each line, by line number.
 function lineClasses(doc: string): Record<number, string> {
-  const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, 5000);
-  const built = buildDecorations(state, [{ from: 0, to: doc.length }], null);
+  const { state, built } = buildOf(doc);
   const found: Record<number, string> = {};
   built.decorations.between(0, doc.length, (from, _to, deco) => {
     const spec = deco.spec as { class?: string; attributes?: { style?: string } };
@@ -19,6 +25,16 @@ function lineClasses(doc: string): Record<number, string> {
   });
   return found;
 }
+
+describe("the head", () => {
+  test.each([
+    ["a closed frontmatter collapses", "---\ntitle: x\n---\nText", { 1: "cm-collapsed-line", 2: "cm-collapsed-line", 3: "cm-collapsed-line", 4: "cm-first-line" }],
+    // Running to the end of the text, it would hide the whole document while it is being typed.
+    ["an unclosed frontmatter stays text", "---\ntitle: x\nText\n\nMore", {}],
+  ])("%s", (_name, doc, classes) => {
+    expect(lineClasses(doc)).toEqual(classes);
+  });
+});
 
 describe("picture lines", () => {
   test.each([
@@ -100,5 +116,34 @@ describe("own looks", () => {
       if (String((deco.spec as { class?: string }).class).includes("own-")) owned.push(state.doc.lineAt(from).number);
     });
     expect(owned).toEqual([2, 3, 8]);
+  });
+});
+
+describe("deep nesting", () => {
+  // The widgets a build over a whole text makes, by class.
+  function widgets(doc: string): Record<string, number> {
+    const { built } = buildOf(doc);
+    const found: Record<string, number> = {};
+    built.decorations.between(0, doc.length, (_from, _to, deco) => {
+      const widget = deco.spec.widget;
+      if (widget) found[widget.constructor.name] = (found[widget.constructor.name] ?? 0) + 1;
+    });
+    return found;
+  }
+
+  test("a line nested 10,000 bullets deep draws a bounded number of them, the rest as text", () => {
+    const drawn = widgets("- ".repeat(10000) + "x");
+    expect(drawn).toEqual({ BulletWidget: drawnDepth });
+  });
+
+  test("each line of a list nested deeper than drawn has a bounded indent", () => {
+    const doc = Array.from({ length: 200 }, (_, depth) => `${"  ".repeat(depth)}- level ${depth}`).join("\n");
+    const { built } = buildOf(doc);
+    let longest = 0;
+    built.decorations.between(0, doc.length, (_from, _to, deco) => {
+      const parts = (deco.spec.widget as { parts?: unknown[] } | undefined)?.parts;
+      if (parts) longest = Math.max(longest, parts.length);
+    });
+    expect(longest).toBe(drawnDepth);
   });
 });

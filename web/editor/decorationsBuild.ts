@@ -4,12 +4,13 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Range } from "@codemirror/state";
 import { Decoration, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarkOnlyLine, isMarksOnlyHeading, namedColor, spanColors } from "../document";
+import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarksOnlyHeading, namedColor, spanColors } from "../document";
 import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "./facets";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
-import { layoutLists, type TextMeasure } from "./decorationsLists";
+import { blanksAt, drawnDepth, isRawItem, layoutLists, listDepth, type TextMeasure } from "./decorationsLists";
 import { marksOfNode } from "./inlineMarks";
 import { isInRawBlock } from "./lineMarksModel";
+import { headScanOf } from "./head";
 import { blockSettingsComment, isBlankText } from "./structure";
 
 /// The three sets of one build.
@@ -114,18 +115,6 @@ export class Collector {
   }
 }
 
-const spaceAfter = (text: string, at: number, most = Infinity) => {
-  let n = 0;
-  while (n < most && (text[at + n] === " " || text[at + n] === "\t")) n++;
-  return n;
-};
-
-function depthOf(item: SyntaxNode): number {
-  let depth = 0;
-  for (let up = item.parent; up; up = up.parent) if (up.name === "ListItem") depth++;
-  return depth;
-}
-
 // The colour span's style properties from its settings, or "" for none.
 function spanStyle(settings: string): string {
   const { color, background } = spanColors(settings.replace(/^\{|\}$/g, ""));
@@ -146,19 +135,20 @@ function onListMark(c: Collector, node: SyntaxNodeRef): void {
   const list = item?.parent;
   if (!item || !list) return;
   const line = state.doc.lineAt(node.from);
-  if (list.getChildren("ListItem").length === 1 && isMarkOnlyLine(state, node.from)) {
+  if (isRawItem(state, item)) {
     c.line(line.from, "cm-raw-line");
     return;
   }
   // Numbers stay visible; their mark comes from the list layout.
-  if (list.name !== "BulletList") return;
-  const rest = node.to - line.from;
+  if (list.name !== "BulletList" || listDepth(item) >= drawnDepth) return;
   if (item.getChild("Task")) {
-    c.hide(node.from, node.to + spaceAfter(line.text, rest));
+    c.hide(node.from, node.to + blanksAt(state.doc, node.to, line.to));
     return;
   }
-  const level = (depthOf(item) % 3) + 1;
-  c.replace(node.from, node.to + spaceAfter(line.text, rest, 1), Decoration.replace({ widget: new BulletWidget(level) }));
+  const level = (listDepth(item) % 3) + 1;
+  // The space after the mark stays: the hang counts the bullet's room and that space.
+  c.replace(node.from, node.to, Decoration.replace({ widget: new BulletWidget(level) }));
+  c.makeAtomic(node.from, node.to + blanksAt(state.doc, node.to, line.to, 1));
 }
 
 function onHeaderMark(c: Collector, node: SyntaxNodeRef): void {
@@ -175,7 +165,7 @@ function onHeaderMark(c: Collector, node: SyntaxNodeRef): void {
     return;
   }
   const isOpening = heading.firstChild?.from === node.from;
-  if (isOpening) c.hide(node.from, node.to + spaceAfter(line.text, node.to - line.from));
+  if (isOpening) c.hide(node.from, node.to + blanksAt(state.doc, node.to, line.to));
   else {
     let start = node.from;
     while (start > line.from && /[ \t]/.test(line.text[start - line.from - 1])) start--;
@@ -196,6 +186,9 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
   const doc = state.doc;
   switch (node.name) {
     case "Frontmatter":
+      // An unclosed frontmatter runs to the end of the text: it stays text until it is closed.
+      if (headScanOf(state).close > 0) collapseLines(c, node, range);
+      return false;
     case "CommentBlock":
       collapseLines(c, node, range);
       return false;
@@ -212,13 +205,15 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
     case "ListMark":
       return onListMark(c, node);
     case "TaskMarker": {
+      const item = node.node.parent?.parent;
+      if (item && listDepth(item) >= drawnDepth) return;
       const text = doc.sliceString(node.from, node.to);
       c.replace(node.from, node.to, Decoration.replace({ widget: new CheckboxWidget(/x/i.test(text)) }));
       return;
     }
     case "QuoteMark": {
       const line = doc.lineAt(node.from);
-      c.hide(node.from, node.to + spaceAfter(line.text, node.to - line.from, 1));
+      c.hide(node.from, node.to + blanksAt(doc, node.to, line.to, 1));
       c.quoteLevels.set(line.from, (c.quoteLevels.get(line.from) ?? 0) + 1);
       return;
     }
@@ -286,7 +281,8 @@ function markFirstLine(c: Collector): void {
     if (isBlankText(line.text)) continue;
     const node = top.childAfter(line.from);
     const covering = node && node.from <= line.from ? node : top.childBefore(line.from);
-    if (covering && covering.to >= line.from && (covering.name === "CommentBlock" || covering.name === "Frontmatter")) {
+    const isHidden = covering?.name === "CommentBlock" || (covering?.name === "Frontmatter" && headScanOf(state).close > 0);
+    if (covering && covering.to >= line.from && isHidden) {
       n = doc.lineAt(Math.max(covering.from, covering.to - 1)).number;
       continue;
     }

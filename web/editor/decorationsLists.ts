@@ -1,9 +1,11 @@
 // Hanging lists: each list line is indented by the width of its items' markers, measured in em, and
 // a nested line's leading blanks are replaced by an invisible copy of the ancestors' markers.
 import { syntaxTree } from "@codemirror/language";
+import type { EditorState, Text } from "@codemirror/state";
 import { Decoration } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarkOnlyLine } from "../document";
+import { isLineHidden } from "./blankLines";
 import type { Collector, Span } from "./decorationsBuild";
 import { ListIndentWidget, type IndentPart } from "./decorationsWidgets";
 import { isBlankText } from "./structure";
@@ -16,6 +18,30 @@ const roughMeasure: TextMeasure = (text) => text.length * 0.5;
 const bulletRoom = 0.9;
 const boxRoom = 1 + 0.2;
 const round = (n: number) => Math.round(n * 10000) / 10000;
+
+/// How deep lists are drawn: items nested deeper show their marks as text, so the work per line
+/// stays bounded however deep a text nests.
+export const drawnDepth = 24;
+
+/// The list nesting depth of an item counted from 0, or `drawnDepth` when it is that deep or deeper.
+export function listDepth(item: SyntaxNode): number {
+  let depth = 0;
+  for (let up = item.parent; up && depth < drawnDepth; up = up.parent) if (up.name === "ListItem") depth++;
+  return depth;
+}
+
+const containers = new Set(["BulletList", "OrderedList", "ListItem", "Blockquote"]);
+
+// The drawn list items that hold a position, outermost first, found from the top-level list down.
+function itemsAt(list: SyntaxNode, at: number): SyntaxNode[] {
+  const items: SyntaxNode[] = [];
+  for (let node: SyntaxNode | null = list; node && items.length < drawnDepth; ) {
+    if (node.name === "ListItem") items.push(node);
+    const child: SyntaxNode | null = node.childBefore(at + 1);
+    node = child && child.to > at && containers.has(child.name) ? child : null;
+  }
+  return items;
+}
 
 type ItemInfo = { node: SyntaxNode; marker: string; after: string; afterBox: string; number: boolean; task: boolean; column: number };
 
@@ -44,8 +70,36 @@ function markerWidth(info: ItemInfo): number {
   return (info.number ? info.column : 0) + (info.task ? boxRoom : info.number ? 0 : bulletRoom);
 }
 
-function isRaw(c: Collector, item: SyntaxNode): boolean {
-  return item.parent!.getChildren("ListItem").length === 1 && isMarkOnlyLine(c.state, item.from);
+/// The blanks (spaces and tabs) in a document from a position, at most `most` and not past `end`;
+/// read in small pieces, so a long line is not copied for every mark on it.
+export function blanksAt(doc: Text, pos: number, end: number, most = Infinity): number {
+  let n = 0;
+  for (let at = pos; at < end && n < most; at += 64) {
+    const piece = doc.sliceString(at, Math.min(end, at + 64));
+    const run = /^[ \t]*/.exec(piece)![0].length;
+    n += run;
+    if (run < piece.length) break;
+  }
+  return Math.min(n, most);
+}
+
+function isOnlyItem(item: SyntaxNode): boolean {
+  for (let other = item.prevSibling; other; other = other.prevSibling) if (other.name === "ListItem") return false;
+  for (let other = item.nextSibling; other; other = other.nextSibling) if (other.name === "ListItem") return false;
+  return true;
+}
+
+/// Whether an item is drawn raw: the only item of its list, on a line that holds only its mark.
+export function isRawItem(state: EditorState, item: SyntaxNode): boolean {
+  if (!isOnlyItem(item)) return false;
+  // Anything but blanks and heading marks right after the mark settles it without reading the line.
+  const mark = item.getChild("ListMark");
+  if (mark) {
+    const end = state.doc.lineAt(mark.to).to;
+    const after = mark.to + blanksAt(state.doc, mark.to, end);
+    if (after < end && state.doc.sliceString(after, after + 1) !== "#") return false;
+  }
+  return isMarkOnlyLine(state, item.from);
 }
 
 /// Lays out the lines of every top-level list inside a build range.
@@ -70,15 +124,15 @@ export function layoutLists(c: Collector, range: Span, measure: TextMeasure | nu
       }
       let items: { own: ItemInfo[]; ancestors: ItemInfo[] };
       if (isBlank) {
-        if (!previous) continue;
+        // A hidden line's indent would be drawn at the end of the line above it.
+        if (!previous || isLineHidden(c.state, n)) continue;
         items = { own: [], ancestors: [...previous.ancestors, ...previous.own] };
       } else {
         const at = line.from + (line.text.length - line.text.trimStart().length);
         const own: ItemInfo[] = [];
         const ancestors: ItemInfo[] = [];
-        for (let up: SyntaxNode | null = tree.resolveInner(at, 1); up; up = up.parent) {
-          if (up.name !== "ListItem" || isRaw(c, up)) continue;
-          (up.from >= line.from ? own : ancestors).unshift(itemInfo(c, up, measured, columns));
+        for (const item of itemsAt(node, at)) {
+          if (!isRawItem(c.state, item)) (item.from >= line.from ? own : ancestors).push(itemInfo(c, item, measured, columns));
         }
         items = { own, ancestors };
       }
@@ -109,8 +163,9 @@ function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors
   }
   if (items.ancestors.length === 0) return;
   const parts: IndentPart[] = items.ancestors.flatMap((a): IndentPart[] => {
-    if (a.number && a.task) return [{ kind: "number", text: a.marker }, { kind: "task" }];
-    return [a.task ? { kind: "task" } : a.number ? { kind: "number", text: a.marker } : { kind: "bullet" }];
+    const number: IndentPart = { kind: "number", text: a.marker, column: a.column };
+    if (a.number && a.task) return [number, { kind: "task" }];
+    return [a.task ? { kind: "task" } : a.number ? number : { kind: "bullet" }];
   });
   const lead = line.text.length - line.text.trimStart().length;
   const widget = Decoration.replace({ widget: new ListIndentWidget(parts) });

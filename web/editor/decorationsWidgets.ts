@@ -39,7 +39,7 @@ export class CheckboxWidget extends WidgetType {
 }
 
 /// What an ancestor item contributes to a list indent: a box, a number text or a bullet.
-export type IndentPart = { kind: "task" } | { kind: "number"; text: string } | { kind: "bullet" };
+export type IndentPart = { kind: "task" } | { kind: "number"; text: string; column: number } | { kind: "bullet" };
 
 /// An invisible copy of the ancestor items' markers, exactly as wide as they are.
 export class ListIndentWidget extends WidgetType {
@@ -59,6 +59,7 @@ export class ListIndentWidget extends WidgetType {
       else {
         const number = document.createElement("span");
         number.className = "cm-number";
+        number.style.setProperty("--number", `${part.column}em`);
         number.textContent = part.text;
         span.append(number);
       }

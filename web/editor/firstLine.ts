@@ -1,7 +1,7 @@
 // The first line's place: the caret top of the first text line, the Markdown view's first line
 // aligned with the formatted one's, and whether text lies under the toolbar.
 import type { EditorView, ViewUpdate } from "@codemirror/view";
-import { settingsLineOf } from "./head";
+import { settingsLineIn } from "./head";
 
 // The top of the first text that is not inside a non-editable element, from the line's own top.
 function textTop(line: HTMLElement): number {
@@ -41,7 +41,7 @@ export function placeFirstLine(view: EditorView, root: HTMLElement, start = 0): 
 /// Whether an update touched the first lines (up to two lines after the settings line, or line 1).
 export function touchesFirstLines(update: ViewUpdate): boolean {
   if (!update.docChanged) return update.geometryChanged;
-  const settings = settingsLineOf(update.startState.doc);
+  const settings = settingsLineIn(update.startState);
   const lastLine = Math.min(update.startState.doc.lines, settings ? settings.last + 2 : 1);
   const end = update.startState.doc.line(lastLine).to;
   let isTouched = false;

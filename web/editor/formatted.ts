@@ -3,6 +3,7 @@
 import type { Extension } from "@codemirror/state";
 import { hiddenBlankLines } from "./blankLines";
 import { markdownDecorations } from "./decorations";
+import { formattedTheme } from "./formattedTheme";
 import { lineMarkCaret } from "./lineMarks";
 
 export { blockLineClassesView } from "./structureLines";
@@ -11,7 +12,7 @@ export { markupRefresh } from "./decorations";
 /// The formatted view's hidden-markup set: the line-mark caret rules first, so their keys are tried
 /// before the inline ones, then the decorations with their atomic ranges.
 export function hiddenMarkupSet(): Extension {
-  return [lineMarkCaret(), markdownDecorations()];
+  return [lineMarkCaret(), markdownDecorations(), formattedTheme()];
 }
 
 /// Extra blank lines shown as empty paragraphs, the caret skipping the hidden ones.

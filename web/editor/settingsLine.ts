@@ -1,12 +1,12 @@
 // The document settings line read from and written to the editor's text.
 import { Text, Transaction, type EditorState, type TransactionSpec } from "@codemirror/state";
 import { settingsLineChange } from "../document";
-import { settingsLineOf } from "./head";
+import { settingsLineIn } from "./head";
 import { userEvents } from "./tags";
 
 /// The text of the document settings line, or null.
 export function readDocumentSettings(state: EditorState): string | null {
-  return settingsLineOf(state.doc)?.text ?? null;
+  return settingsLineIn(state)?.text ?? null;
 }
 
 /// The transaction that writes the settings line (null removes it), or null when nothing changes.

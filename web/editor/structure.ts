@@ -6,7 +6,7 @@ import type { SyntaxNode, Tree } from "@lezer/common";
 import { blockCommentLine, blockSettingsOf, blockSettingsRole, completeTree, isMarkOnlyLine, isMarksOnlyHeading, type Settings } from "../document";
 import { isHiddenComment } from "./commentKeeper";
 import { commentsShown, markdownView } from "./facets";
-import { settingsLineOf } from "./head";
+import { headScanOf, settingsLineIn } from "./head";
 
 /// A block's type in the block list.
 export type BlockType = "listItem" | "heading" | "paragraph" | "code" | "quote" | "table" | "rule" | "html" | "reference" | "frontmatter" | "other";
@@ -110,9 +110,9 @@ export function isSettingsLine(state: EditorState, line: number): boolean {
 
 // Whether the block list leaves a top-level node out.
 function isSkipped(state: EditorState, node: SyntaxNode): boolean {
-  if (node.name === "Frontmatter") return !state.facet(markdownView);
+  if (node.name === "Frontmatter") return !state.facet(markdownView) && headScanOf(state).close > 0;
   if (node.name !== "CommentBlock") return false;
-  const settings = settingsLineOf(state.doc);
+  const settings = settingsLineIn(state);
   if (settings && state.doc.lineAt(node.from).number === settings.first) return true;
   return isSettingsCommentNode(state, node) || isHiddenComment(state, node);
 }

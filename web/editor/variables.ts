@@ -1,26 +1,23 @@
 // Frontmatter variables changed through the editor, and the placeholders that name them.
-import type { EditorState, TransactionSpec, ChangeSpec, Text } from "@codemirror/state";
-import {
-  frontmatterFields, isFrontmatterClosing, isFrontmatterOpening, removeFrontmatterField, renameFrontmatterField,
-  setFrontmatterField, type FrontmatterField, type TextChange,
-} from "../document";
+import type { EditorState, TransactionSpec, ChangeSpec } from "@codemirror/state";
+import { frontmatterFields, removeFrontmatterField, renameFrontmatterField, setFrontmatterField, type FrontmatterField, type TextChange } from "../document";
+import { headScanOf } from "./head";
 import { completeTree } from "../document";
 import { userEvents } from "./tags";
 
 /// The text from the document's start to the end of its frontmatter, or "" without a closed one.
-export function frontmatterText(doc: Text): string {
-  if (doc.lines < 2 || !isFrontmatterOpening(doc.line(1).text, doc.line(2).text)) return "";
-  for (let n = 3; n <= doc.lines; n++) if (isFrontmatterClosing(doc.line(n).text)) return doc.sliceString(0, doc.line(n).to);
-  return "";
+export function frontmatterText(state: EditorState): string {
+  const { close } = headScanOf(state);
+  return close > 0 ? state.doc.sliceString(0, state.doc.line(close).to) : "";
 }
 
 /// The frontmatter's variables in order.
 export function variablesOf(state: EditorState): { name: string; value: string }[] {
-  return frontmatterFields(frontmatterText(state.doc)).map((field) => ({ name: field.name, value: field.value }));
+  return frontmatterFields(frontmatterText(state)).map((field) => ({ name: field.name, value: field.value }));
 }
 
 function fieldsOf(state: EditorState): FrontmatterField[] {
-  return frontmatterFields(frontmatterText(state.doc));
+  return frontmatterFields(frontmatterText(state));
 }
 
 // The one change at the head, with the selection mapped to stay after what is inserted at it.
@@ -31,7 +28,7 @@ function spec(state: EditorState, changes: ChangeSpec): TransactionSpec {
 
 // The frontmatter helpers speak of a whole text; the frontmatter's own text starts the document the same way.
 function headChange(state: EditorState, make: (text: string) => TextChange | null): TransactionSpec | null {
-  const change = make(frontmatterText(state.doc));
+  const change = make(frontmatterText(state));
   return change ? spec(state, change) : null;
 }
 
@@ -50,7 +47,7 @@ export function addVariable(state: EditorState, name: string): TransactionSpec |
 
 /// Removes a variable's line, or the whole frontmatter when it was the only entry.
 export function removeVariable(state: EditorState, name: string): TransactionSpec | null {
-  const text = frontmatterText(state.doc);
+  const text = frontmatterText(state);
   if (!text) return null;
   // Removing the last entry takes the closing line's break with it, which lies past the head text.
   const change = removeFrontmatterField(state.doc.sliceString(0, Math.min(state.doc.length, text.length + 1)), name);
@@ -64,7 +61,7 @@ const codeNodes = new Set(["InlineCode", "FencedCode", "CodeBlock"]);
 export function renameVariable(state: EditorState, name: string, newName: string): TransactionSpec | null {
   const fields = fieldsOf(state);
   if (!fields.some((f) => f.name === name) || fields.some((f) => f.name === newName)) return null;
-  const key = renameFrontmatterField(frontmatterText(state.doc), name, newName);
+  const key = renameFrontmatterField(frontmatterText(state), name, newName);
   if (!key) return null;
   const changes: ChangeSpec[] = [key];
   const tree = completeTree(state);

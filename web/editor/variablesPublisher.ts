@@ -1,7 +1,8 @@
 // Publishes the frontmatter's variables to the document store when the head of the text changes.
 import type { EditorState } from "@codemirror/state";
 import type { ViewUpdate } from "@codemirror/view";
-import { frontmatterText, variablesOf } from "./variables";
+import { headScanOf } from "./head";
+import { variablesOf } from "./variables";
 
 /// Where the variables are published to.
 export interface VariablesTarget {
@@ -9,18 +10,23 @@ export interface VariablesTarget {
   setVariables(list: { name: string; value: string }[]): void;
 }
 
-// The end of the text that can hold variables: the frontmatter and one more, an unfinished one
-// whole, else the first four characters (room for a "---" to begin one).
-function headEnd(state: EditorState): number {
-  const text = frontmatterText(state.doc);
-  if (text) return text.length + 1;
-  const head = state.doc.sliceString(0, Math.min(state.doc.length, 4));
-  return head.startsWith("---") ? state.doc.length : 4;
+// Whether an edit can change the variables: it opens, closes or moves the frontmatter, or touches it.
+// The head scan follows an unclosed frontmatter without reading the text again on every key.
+function touchesFrontmatter(update: ViewUpdate): boolean {
+  const before = headScanOf(update.startState);
+  const after = headScanOf(update.state);
+  if (before.isOpened !== after.isOpened || before.close !== after.close) return true;
+  if (before.close === 0) return false;
+  const end = update.startState.doc.line(before.close).to;
+  let isTouched = false;
+  update.changes.iterChangedRanges((fromA) => {
+    if (fromA <= end) isTouched = true;
+  });
+  return isTouched;
 }
 
 /// The variables publisher of an editor.
 export class VariablesPublisher {
-  #end = 4;
   #target: VariablesTarget;
 
   constructor(target: VariablesTarget, state: EditorState) {
@@ -30,18 +36,12 @@ export class VariablesPublisher {
 
   /// Publishes the variables of a state (on creation and every load).
   publish(state: EditorState): void {
-    this.#end = headEnd(state);
     const list = variablesOf(state);
     if (JSON.stringify(list) !== JSON.stringify(this.#target.variables)) this.#target.setVariables(list);
   }
 
   /// Publishes again after an edit that touches the head.
   update(update: ViewUpdate): void {
-    if (!update.docChanged) return;
-    let isTouched = false;
-    update.changes.iterChangedRanges((fromA) => {
-      if (fromA <= this.#end) isTouched = true;
-    });
-    if (isTouched) this.publish(update.state);
+    if (update.docChanged && touchesFrontmatter(update)) this.publish(update.state);
   }
 }
