@@ -65,7 +65,8 @@ error::Result<std::string> of_page(std::string_view text) {
     for (;;) {
       const std::size_t end = native.find('/', start);
       const std::string_view part = std::string_view(native).substr(start, end == std::string::npos ? end : end - start);
-      if (part.empty() || part == "." || part == "..") {
+      // A folder may end in "/", as the page's folder paths do.
+      if ((part.empty() && end != std::string::npos) || part == "." || part == "..") {
         return error::Error("The path " + shown + " is not in its plain form (it has an empty, “.” or “..” part).");
       }
       if (end == std::string::npos) break;

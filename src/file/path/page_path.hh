@@ -24,7 +24,7 @@ std::string to_page(std::string_view native);
 std::string from_page(std::string_view text);
 
 /// The native path for a file command: decoded, and refused unless it is absolute and in its
-/// plain form (no ".", ".." or empty parts, no NUL).
+/// plain form (no ".", ".." or empty parts but a final "/", no NUL).
 error::Result<std::string> of_page(std::string_view text);
 
 }  // namespace file::path

@@ -27,6 +27,7 @@ TEST(PagePath, CarriesEveryNameLosslessly) {
 TEST(PagePath, FileCommandsTakeOnlyAbsolutePlainPaths) {
   EXPECT_EQ(of_page("/docs/a.md").value(), "/docs/a.md");
   EXPECT_EQ(of_page("/").value(), "/");
+  EXPECT_EQ(of_page("/docs/").value(), "/docs/");
   EXPECT_EQ(of_page("/docs/..a/.b").value(), "/docs/..a/.b");
   EXPECT_EQ(of_page("/docs/caf\U0010FFE9.md").value(), "/docs/caf\xe9.md");
   const std::pair<std::string, std::string> refused[] = {
@@ -36,7 +37,6 @@ TEST(PagePath, FileCommandsTakeOnlyAbsolutePlainPaths) {
       {"/docs/../etc/passwd", "The path “/docs/../etc/passwd” is not in its plain form (it has an empty, “.” or “..” part)."},
       {"/docs/./a.md", "The path “/docs/./a.md” is not in its plain form (it has an empty, “.” or “..” part)."},
       {"/docs//a.md", "The path “/docs//a.md” is not in its plain form (it has an empty, “.” or “..” part)."},
-      {"/docs/", "The path “/docs/” is not in its plain form (it has an empty, “.” or “..” part)."},
       {"/docs/..", "The path “/docs/..” is not in its plain form (it has an empty, “.” or “..” part)."},
       {std::string("/docs/a\0b", 9), std::string("The path “/docs/a\0b” holds a NUL character.", 47)},
   };

@@ -37,6 +37,7 @@ TEST(FreeName, NumbersTheStemPastTheFilesThere) {
       {"caf\U0010FFE9", "md", "caf\U0010FFE9 3"},    // names that are not UTF-8 as the page carries them
   };
   for (const auto& [stem, extension, expected] : cases) EXPECT_EQ(free_name(dir, stem, extension), expected) << stem;
+  EXPECT_EQ(free_name(dir + "/", "Untitled", "md"), "Untitled 3") << "a folder as the page gives it, ending in /";
 }
 
 TEST(FreeName, RefusesNamesThatLeaveTheFolder) {
