@@ -357,12 +357,16 @@ TEST(WriteAtomic, AKilledSaveLeavesExactlyTheOldOrTheNewText) {
       write_atomic(path, bytes_of(new_text), io);
       ::_exit(0);
     }
+    // Only the child holds the writing end, so a child that ends without stopping gives end of file.
+    ::close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the save ended before its moment " << int(moment);
+    const bool stopped = ::read(ready[0], &byte, 1) == 1;
+    if (!stopped) ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(stopped) << "the save ended before its moment " << int(moment);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    for (const int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
+    for (const int fd : {ready[0], hold[0], hold[1]}) ::close(fd);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string after = slurp(path);
