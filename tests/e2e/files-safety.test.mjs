@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
@@ -105,4 +105,28 @@ test("a path on the command line that does not exist is told, not shown as an em
   const program = await startProgram({ program: probeProgram, env: english, args: ["/nowhere/notes.md"] });
   t.after(() => program.stop());
   await waitFor("the user to be told", () => visibleWindows("The file could not be opened.").length === 1);
+});
+
+test("a folder that takes no new files is saved into in place, the old text kept in the data folder meanwhile", async (t) => {
+  const program = await started(t);
+  const folder = join(program.home, "work", "locked");
+  const path = join(folder, "notes.md");
+  mkdirSync(folder);
+  writeFileSync(path, "old\n");
+  try {
+    execFileSync("chattr", ["+i", folder], { stdio: "ignore" });
+  } catch {
+    t.skip("chattr +i is not allowed here");
+    return;
+  }
+  const kept = join(program.home, "data", "app.lumisoria.Lumisoria", "kept");
+  let written;
+  try {
+    written = await command(program, "write_file", { path, text: "new, and longer\n", expected: null, encoding: null });
+  } finally {
+    execFileSync("chattr", ["-i", folder]);
+  }
+  assert.equal(written.status, 200, JSON.stringify(written.value));
+  assert.equal(readFileSync(path, "utf8"), "new, and longer\n");
+  assert.deepEqual(readdirSync(kept), [], "the copy goes once the new text is on the disk");
 });
