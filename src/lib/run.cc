@@ -20,6 +20,7 @@
 #include "app/words/commands.hh"
 #include "dev/dev.hh"
 #include "file/save/save.hh"
+#include "file/watch/modified.hh"
 #include "gtk_main.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
@@ -39,14 +40,8 @@ namespace {
 // The file dialogs component; the dialogs themselves are made when a page asks for one.
 struct FileDialogs {};
 
-std::vector<std::string> arguments_as_text(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    GCharPtr text(g_utf8_make_valid(argv[i], -1));
-    arguments.emplace_back(text.get());
-  }
-  return arguments;
-}
+// Kept as the bytes they are: a file name need not be UTF-8, and opening carries it losslessly.
+std::vector<std::string> arguments_as_text(int argc, char** argv) { return {argv, argv + argc}; }
 
 // Resolved at start: after an upgrade the running file may be gone or replaced.
 std::string own_executable() {
@@ -169,6 +164,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::open::register_commands(commands);
     file::recent::register_commands(commands);
     file::save::register_commands(commands);
+    file::watch::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);
     app::words::register_commands(commands);

@@ -86,15 +86,11 @@ int Shell::on_command_line(GApplication*, GApplicationCommandLine* line, gpointe
   }
   int argc = 0;
   gchar** argv = g_application_command_line_get_arguments(line, &argc);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    GCharPtr text(g_utf8_make_valid(argv[i], -1));
-    arguments.emplace_back(text.get());
-  }
+  // Kept as bytes: a file name need not be UTF-8, and opening carries it losslessly.
+  std::vector<std::string> arguments(argv, argv + argc);
   g_strfreev(argv);
   const gchar* folder = g_application_command_line_get_cwd(line);
-  GCharPtr folder_text(g_utf8_make_valid(folder ? folder : "", -1));
-  if (shell->handlers_.second_launch) shell->handlers_.second_launch(*shell, arguments, folder_text.get());
+  if (shell->handlers_.second_launch) shell->handlers_.second_launch(*shell, arguments, folder ? folder : "");
   return 0;
 }
 

@@ -38,7 +38,7 @@ test("files in each encoding are read with it, and edits are written back as ico
     const written = each.encoding === "windows-1252" ? edited.replace(" ✓", "") : edited;
     const saved = await command(program, "write_file", { path, text: written, expected: opened.value.modified, encoding: each.encoding });
     assert.equal(saved.status, 200, JSON.stringify(saved.value));
-    assert.equal(saved.value, Math.floor(statSync(path).mtimeMs));
+    assert.equal(saved.value, (await command(program, "read_file", { path })).value.modified);
     // The page keeps a byte-order mark as U+FEFF at the start of the text.
     const plain = written.startsWith("\ufeff") ? written.slice(1) : written;
     const expected = Buffer.concat([Buffer.from(each.mark ?? []), iconv(each.iconv, plain)]);

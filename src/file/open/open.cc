@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "file/new/new.hh"
+#include "file/path/page_path.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
 #include "lib/gobject_ptr.hh"
@@ -24,22 +25,44 @@ void raise(lib::Window& window) {
 
 }  // namespace
 
+bool is_openable(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  return !error && (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status));
+}
+
+error::Result<std::vector<std::string>> native_paths(const std::vector<std::string>& texts) {
+  std::vector<std::string> paths;
+  for (const auto& text : texts) {
+    auto path = file::path::of_page(text);
+    if (!path) return path.error();
+    // A missing file is handed on for its page to tell; a FIFO or a device is never opened.
+    std::error_code error;
+    const auto status = std::filesystem::status(path.value(), error);
+    if (!error && std::filesystem::exists(status) && !is_openable(path.value())) {
+      return error::Error("“" + text + "” is neither a file nor a folder, so it cannot be opened.");
+    }
+    paths.push_back(std::move(path.value()));
+  }
+  return paths;
+}
+
 std::optional<std::string> from_arguments(const std::vector<std::string>& arguments, const std::string& folder) {
+  std::optional<std::string> refused;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument.empty() || argument.starts_with('-')) continue;
     std::filesystem::path path(argument);
     if (path.is_relative()) path = std::filesystem::path(folder) / path;
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::exists(status)) return path.string();
+    if (is_openable(path.string())) return path.string();
+    if (!refused) refused = path.string();
   }
-  return std::nullopt;
+  // Handed on all the same, so that the page tells why it cannot be opened.
+  return refused;
 }
 
 void open_path(lib::Shell& shell, const std::string& path, const std::optional<std::string>& caller) {
-  lib::GCharPtr valid(g_utf8_make_valid(path.c_str(), static_cast<gssize>(path.size())));
-  const std::string text = valid.get();
+  const std::string text = file::path::to_page(path);
   window::documents::Route route;
   {
     auto& documents = window::documents::of(shell);
@@ -78,7 +101,9 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   using lib::bridge::Call;
   using lib::bridge::Outcome;
   dispatcher.add_sync("open_paths", [](Call& call) -> Outcome {
-    for (const auto& path : call.args.required<std::vector<std::string>>("paths")) open_path(call.shell, path, call.label);
+    auto paths = native_paths(call.args.required<std::vector<std::string>>("paths"));
+    if (!paths) return lib::bridge::Failure{lib::bridge::Json(paths.error().message)};
+    for (const auto& path : paths.value()) open_path(call.shell, path, call.label);
     return Outcome::none();
   });
   dispatcher.add_sync("close_spare", [](Call& call) -> Outcome {

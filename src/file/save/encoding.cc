@@ -177,6 +177,12 @@ Encoded encode_utf16(std::string_view text, bool is_little) {
 
 }  // namespace
 
+std::optional<char32_t> next_char(std::string_view text, std::size_t& at) {
+  return next_utf8(std::span<const char>(text.data(), text.size()), at);
+}
+
+void append_char(std::string& out, char32_t c) { append_utf8(out, c); }
+
 bool is_utf8(std::span<const std::uint8_t> bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {

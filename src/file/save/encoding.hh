@@ -35,6 +35,12 @@ Encoded encode(std::string_view text, std::string_view encoding);
 /// The bytes as UTF-8 text, each byte of a malformed sequence replaced by U+FFFD.
 std::string lossy_utf8(std::span<const std::uint8_t> bytes);
 
+/// Reads one UTF-8 character at `at` and moves past it; nothing, `at` unmoved, on a malformed sequence.
+std::optional<char32_t> next_char(std::string_view text, std::size_t& at);
+
+/// Appends a character as UTF-8.
+void append_char(std::string& out, char32_t c);
+
 /// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_utf8(std::span<const std::uint8_t> bytes);
 

@@ -12,7 +12,7 @@
 
 namespace file::save {
 
-/// A file's last-modification time in whole milliseconds since the Unix epoch (0 before it).
+/// A file's identity and state as one opaque number (`stamp_of`); the page only compares it.
 using Stamp = std::uint64_t;
 
 /// Why a file command failed; the page turns each kind into its own dialog.

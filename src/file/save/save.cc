@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file/path/page_path.hh"
 #include "file/save/encoding.hh"
 #include "file/save/file_error.hh"
+#include "file/save/name.hh"
 #include "file/save/save_lock.hh"
 #include "file/save/stamp.hh"
 #include "file/save/write.hh"
 #include "lib/bridge/dispatcher.hh"
+#include "lib/gobject_ptr.hh"
+#include "lib/shell.hh"
 
 namespace file::save {
 
@@ -25,56 +29,74 @@ using lib::bridge::Outcome;
 
 Outcome failed(const FileError& failure) { return Failure{failure.json()}; }
 
-// A NUL would cut the path short at the system call and reach another file.
-std::optional<FileError> refuse_nul(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return FileError::from_errno(EINVAL);
-  return std::nullopt;
+FileError too_large(const std::string& path) {
+  return FileError::io("“" + path + "” is larger than 1 GiB, too large to open.");
 }
+
+// The native path of a path the page sent; only absolute paths in their plain form pass.
+FileResult<std::string> native(const std::string& text) {
+  auto path = file::path::of_page(text);
+  if (!path) return FileError::io(path.error().message);
+  return path.value();
+}
+
+// More than one read may take: beyond any document, and a guard against files that never end.
+constexpr off_t most_read = off_t{1} << 30;
 
 struct Contents {
   Bytes bytes;
   Stamp stamp = 0;
 };
 
-// Reads a whole file, taking the stamp from the open file before reading, so a change made
-// while reading shows as a newer stamp later instead of being overwritten unnoticed.
-FileResult<Contents> read_whole(const std::string& path) {
-  if (auto refused = refuse_nul(path)) return *refused;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return FileError::folder();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads a whole regular file, taking the stamp from the open file before reading, so a change
+// made while reading shows as a newer stamp later instead of being overwritten unnoticed.
+// Opened without blocking and refused unless regular: a FIFO or a device would hold the worker.
+FileResult<Contents> read_whole(const std::string& text) {
+  const auto path = native(text);
+  if (!path) return path.error();
+  const int fd = ::open(path.value().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return FileError::from_errno(errno);
   Contents contents;
-  int failure = 0;
+  struct stat status {};
+  std::optional<FileError> failure;
   if (::fstat(fd, &status) != 0) {
-    failure = errno;
+    failure = FileError::from_errno(errno);
   } else if (S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return FileError::folder();
+    failure = FileError::folder();
+  } else if (!S_ISREG(status.st_mode)) {
+    failure = FileError::io("“" + text + "” is not a regular file, so it cannot be opened.");
+  } else if (status.st_size > most_read) {
+    failure = too_large(text);
   } else {
     contents.stamp = stamp_of(status);
-    if (status.st_size > 0) contents.bytes.reserve(static_cast<std::size_t>(status.st_size));
+    contents.bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::uint8_t chunk[65536];
     for (;;) {
       const ssize_t count = ::read(fd, chunk, sizeof chunk);
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) failure = errno;
+      if (count < 0) failure = FileError::from_errno(errno);
       if (count <= 0) break;
       contents.bytes.insert(contents.bytes.end(), chunk, chunk + count);
+      if (static_cast<off_t>(contents.bytes.size()) > most_read) {
+        failure = too_large(text);
+        break;
+      }
     }
   }
   ::close(fd);
-  if (failure) return FileError::from_errno(failure);
+  if (failure) return *failure;
   return contents;
 }
 
 // Checks the stamp and writes, holding the file's lock so that two saves cannot interleave.
-Outcome save(const std::string& path, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected) {
-  if (auto refused = refuse_nul(path)) return failed(*refused);
-  const std::string resolved = target(path);
+Outcome save(const std::string& text, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected,
+             const write::Io& io) {
+  const auto path = native(text);
+  if (!path) return failed(path.error());
+  const std::string resolved = target(path.value());
   const SaveLock lock(resolved);
   if (!check(resolved, expected)) return failed(FileError::changed());
-  auto written = write::write_atomic(resolved, bytes);
+  auto written = write::write_atomic(resolved, bytes, io);
   if (!written) return failed(written.error());
   return Json(written.value());
 }
@@ -152,7 +174,7 @@ Outcome read_file(const Args& args) {
               {"encoding", std::move(decoded->encoding)}};
 }
 
-Outcome write_file(const Args& args) {
+Outcome write_file(const Args& args, const write::Io& io) {
   const auto path = args.required<std::string>("path");
   const auto text = args.required<std::string>("text");
   const auto expected = args.optional<Stamp>("expected");
@@ -162,7 +184,7 @@ Outcome write_file(const Args& args) {
   if (const auto* refused = std::get_if<encoding::Unencodable>(&encoded)) {
     return failed(FileError::not_encodable(refused->character));
   }
-  return save(path, std::get<Bytes>(encoded), expected);
+  return save(path, std::get<Bytes>(encoded), expected, io);
 }
 
 Outcome read_bytes(const Args& args) {
@@ -175,20 +197,29 @@ Outcome read_bytes(const Args& args) {
   return reply;
 }
 
-Outcome write_bytes(const Args& args) {
+Outcome write_bytes(const Args& args, const write::Io& io) {
   if (is_json_request(args)) return failed(FileError::io("No bytes to write."));
   const auto path = path_header(args);
   if (!path) return failed(FileError::io("No path to write to."));
   const auto expected = expected_header(args);
   if (!expected) return failed(expected.error());
-  return save(*path, args.body(), expected.value());
+  return save(*path, args.body(), expected.value(), io);
+}
+
+write::Io io_of(const lib::Shell& shell) {
+  write::Io io = write::Io::system();
+  lib::GCharPtr folder(g_build_filename(g_get_user_data_dir(), shell.context().manifest.identifier.c_str(), "kept", nullptr));
+  io.keep_folder = folder.get();
+  return io;
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {
-  dispatcher.add_async("read_file", [](lib::bridge::Call& call) { return read_file(call.args); });
-  dispatcher.add_async("write_file", [](lib::bridge::Call& call) { return write_file(call.args); });
-  dispatcher.add_async("read_bytes", [](lib::bridge::Call& call) { return read_bytes(call.args); });
-  dispatcher.add_async("write_bytes", [](lib::bridge::Call& call) { return write_bytes(call.args); });
+  using lib::bridge::Call;
+  dispatcher.add_async("read_file", [](Call& call) { return read_file(call.args); });
+  dispatcher.add_async("write_file", [](Call& call) { return write_file(call.args, io_of(call.shell)); });
+  dispatcher.add_async("read_bytes", [](Call& call) { return read_bytes(call.args); });
+  dispatcher.add_async("write_bytes", [](Call& call) { return write_bytes(call.args, io_of(call.shell)); });
+  dispatcher.add_async("free_name", [](Call& call) { return name::free_name(call.args); });
 }
 
 }  // namespace file::save

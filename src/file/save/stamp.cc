@@ -6,8 +6,22 @@
 namespace file::save {
 
 Stamp stamp_of(const struct stat& status) {
-  if (status.st_mtim.tv_sec < 0) return 0;
-  return static_cast<Stamp>(status.st_mtim.tv_sec) * 1000 + static_cast<Stamp>(status.st_mtim.tv_nsec) / 1000000;
+  // FNV-1a over the fields, byte by byte.
+  Stamp hash = 0xcbf29ce484222325ull;
+  const auto mix = [&hash](std::uint64_t value) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      hash ^= (value >> shift) & 0xFF;
+      hash *= 0x100000001b3ull;
+    }
+  };
+  mix(status.st_dev);
+  mix(status.st_ino);
+  mix(static_cast<std::uint64_t>(status.st_size));
+  mix(static_cast<std::uint64_t>(status.st_mtim.tv_sec));
+  mix(static_cast<std::uint64_t>(status.st_mtim.tv_nsec));
+  mix(static_cast<std::uint64_t>(status.st_ctim.tv_sec));
+  mix(static_cast<std::uint64_t>(status.st_ctim.tv_nsec));
+  return hash & ((Stamp{1} << 53) - 1);
 }
 
 std::string target(const std::string& path) {

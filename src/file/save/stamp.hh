@@ -10,7 +10,9 @@
 
 namespace file::save {
 
-/// The stamp of a file's metadata: whole seconds times 1000 plus the milliseconds of the rest.
+/// The stamp of a file's metadata: a hash of which file it is (device, inode) and of its state
+/// (size, modification and change times to the nanosecond), so that a file swapped for another or
+/// changed behind a restored modification time no longer matches. 53 bits, exact in JavaScript.
 Stamp stamp_of(const struct stat& status);
 
 /// The path to write: the canonical form of `path`, or `path` itself when that cannot be made.

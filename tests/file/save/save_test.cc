@@ -40,15 +40,15 @@ TEST(FileCommands, ReadFileRepliesOpenedInItsKeyOrder) {
   Scratch folder;
   const auto path = folder / "notes.md";
   put(path, "\xEF\xBB\xBFhello");
-  set_mtime(path, 1700000000, 123456789);
   EXPECT_EQ(reply(file::save::read_file(json_args("read_file", {{"path", path}}))),
-            "{\"text\":\"\uFEFFhello\",\"modified\":1700000000123,\"encoding\":\"utf-8\"}");
+            "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"encoding\":\"utf-8\"}");
 }
 
 TEST(FileCommands, ReadFileFailures) {
   Scratch folder;
   put(folder / "binary", std::string("a\x1B\xE9", 3));
   put(folder / "empty", "");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {folder / "empty",
        R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8"})"},
@@ -56,38 +56,62 @@ TEST(FileCommands, ReadFileFailures) {
       {folder / "binary", R"(failure {"kind":"notText"})"},
       {folder / "missing", R"J(failure {"kind":"io","message":"No such file or directory (os error 2)"})J"},
       {folder / "empty" + std::string(1, '\0') + "x",
-       R"J(failure {"kind":"io","message":"Invalid argument (os error 22)"})J"},
+       "failure {\"kind\":\"io\",\"message\":\"The path \u201c" + folder / "empty\\u0000x\u201d holds a NUL character.\"}"},
+      {"notes.md", R"J(failure {"kind":"io","message":"The path “notes.md” is not absolute."})J"},
+      {folder / "../x.md",
+       "failure {\"kind\":\"io\",\"message\":\"The path \u201c" + folder / "../x.md\u201d is not in its plain form (it has an empty, \u201c.\u201d or \u201c..\u201d part).\"}"},
+      {"/dev/null", R"J(failure {"kind":"io","message":"“/dev/null” is not a regular file, so it cannot be opened."})J"},
+      {"/dev/zero", R"J(failure {"kind":"io","message":"“/dev/zero” is not a regular file, so it cannot be opened."})J"},
+      // Opening a FIFO nobody writes to would wait for ever.
+      {folder / "fifo", "failure {\"kind\":\"io\",\"message\":\"\u201c" + folder / "fifo\u201d is not a regular file, so it cannot be opened.\"}"},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(reply(file::save::read_file(json_args("read_file", {{"path", path}}))), expected) << path;
+    if (expected.starts_with("failure") && expected.find("notText") == std::string::npos) {
+      EXPECT_EQ(reply(file::save::read_bytes(json_args("read_bytes", {{"path", path}}))), expected) << path;
+    }
   }
 }
 
-TEST(FileCommands, StampsBeforeTheEpochAreZero) {
-  struct stat status {};
-  status.st_mtim = {-5, 500000000};
-  EXPECT_EQ(file::save::stamp_of(status), 0u);
-  status.st_mtim = {1, 999999999};
-  EXPECT_EQ(file::save::stamp_of(status), 1999u);
+TEST(FileCommands, TheStampIsTheFilesIdentityAndState) {
+  Scratch folder;
+  const auto path = folder / "notes.md";
+  put(path, "text");
+  set_mtime(path, 1700000000, 5);
+  const auto first = stamp_on_disk(path);
+  EXPECT_LT(first, std::uint64_t{1} << 53) << "exact as a JavaScript number";
+  EXPECT_EQ(stamp_on_disk(path), first);
+  put(path, "txet");  // same size, the time put back: only the change time tells
+  set_mtime(path, 1700000000, 5);
+  EXPECT_NE(stamp_on_disk(path), first);
+  struct stat status = status_of(path);
+  const auto base = file::save::stamp_of(status);
+  for (const auto& change : std::initializer_list<std::function<void(struct stat&)>>{
+           [](struct stat& s) { s.st_ino += 1; }, [](struct stat& s) { s.st_dev += 1; },
+           [](struct stat& s) { s.st_size += 1; }, [](struct stat& s) { s.st_mtim.tv_nsec += 1; },
+           [](struct stat& s) { s.st_ctim.tv_nsec += 1; }, [](struct stat& s) { s.st_ctim.tv_sec += 1; }}) {
+    struct stat changed = status;
+    change(changed);
+    EXPECT_NE(file::save::stamp_of(changed), base);
+  }
 }
 
 TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   Scratch folder;
   const auto path = folder / "notes.md";
   put(path, "mine");
-  set_mtime(path, 1000);
-  const Json stale = 1000000;
-  set_mtime(path, 2000);  // someone else saved meanwhile
+  const Json stale = stamp_on_disk(path);
+  put(path, "theirs");  // someone else saved meanwhile
   const auto write = [&](Json expected, const char* text = "ours", Json encoding = nullptr) {
     return file::save::write_file(
         json_args("write_file", {{"path", path}, {"text", text}, {"expected", expected}, {"encoding", encoding}}));
   };
   EXPECT_EQ(reply(write(stale)), R"(failure {"kind":"changed"})");
-  EXPECT_EQ(slurp(path), "mine");
+  EXPECT_EQ(slurp(path), "theirs");
   // Encoding is judged before the stamp.
   EXPECT_EQ(reply(write(stale, "\uFEFFours", "windows-1252")),
             "failure {\"kind\":\"notEncodable\",\"character\":\"\uFEFF\"}");
-  expect_new_stamp(write(2000000, "\u00C4rger", "windows-1252"), path);
+  expect_new_stamp(write(stamp_on_disk(path), "\u00C4rger", "windows-1252"), path);
   EXPECT_EQ(slurp(path), "\xC4rger");
   expect_new_stamp(write(nullptr, "\uFEFFover"), path);  // null: no check
   EXPECT_EQ(slurp(path), "\xEF\xBB\xBFover");
@@ -96,6 +120,34 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
                        "write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})),
                    fresh);
   EXPECT_EQ(slurp(fresh), std::string("n\0e\0w\0", 6));
+  EXPECT_EQ(reply(file::save::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
+            R"J(failure {"kind":"io","message":"The path “fresh.md” is not absolute."})J");
+}
+
+TEST(FileCommands, ConflictsThatKeepTheModificationTimeAreSeen) {
+  Scratch folder;
+  const auto path = folder / "notes.md";
+  const auto other = folder / "other.md";
+  // Another program writes the same number of bytes and puts the time back.
+  put(path, "mine");
+  set_mtime(path, 1700000000, 0);
+  const Json known = stamp_on_disk(path);
+  put(path, "your");
+  set_mtime(path, 1700000000, 0);
+  EXPECT_EQ(reply(file::save::write_file(json_args("write_file", {{"path", path}, {"text", "ours"}, {"expected", known}}))),
+            R"(failure {"kind":"changed"})");
+  EXPECT_EQ(slurp(path), "your");
+  // The file is swapped for a link to another file of the same time, as `touch -r` makes it.
+  put(path, "mine");
+  const Json before = stamp_on_disk(path);
+  put(other, "another file");
+  const auto time = status_of(path).st_mtim;
+  set_mtime(other, time.tv_sec, time.tv_nsec);
+  std::filesystem::remove(path);
+  ::symlink(other.c_str(), path.c_str());
+  const auto written = file::save::write_bytes(raw_args("ours", {{"path", path}, {"expected", before.dump()}}));
+  EXPECT_EQ(reply(written), R"(failure {"kind":"changed"})");
+  EXPECT_EQ(slurp(other), "another file");
 }
 
 TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
@@ -117,10 +169,9 @@ TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
 TEST(FileCommands, ReadBytesEndsWithTheStamp) {
   Scratch folder;
   put(folder / "empty", "");
-  set_mtime(folder / "empty", 0x0102030405, 0);
   const auto empty = file::save::read_bytes(json_args("read_bytes", {{"path", folder / "empty"}}));
   ASSERT_TRUE(empty.is_bytes());
-  const auto stamp = 0x0102030405ull * 1000;
+  const auto stamp = stamp_on_disk(folder / "empty");
   Bytes expected;
   for (int shift = 0; shift < 64; shift += 8) expected.push_back(std::uint8_t(stamp >> shift));
   EXPECT_EQ(empty.bytes(), expected);
@@ -149,7 +200,6 @@ TEST(FileCommands, WriteBytesRefusals) {
   Scratch folder;
   const auto path = folder / "notes.md";
   put(path, "old");
-  set_mtime(path, 1000);
   const std::string no_path = R"(failure {"kind":"io","message":"No path to write to."})";
   const std::string bad_stamp = R"(failure {"kind":"io","message":"The expected modification stamp is not a number."})";
   const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
@@ -160,6 +210,7 @@ TEST(FileCommands, WriteBytesRefusals) {
       {{{"path", path + "%00"}}, no_path},     // would cut the path short
       {{{"path", path + "\u00FC"}}, no_path},  // not visible ASCII
       {{{"path", path}, {"expected", "999"}}, R"(failure {"kind":"changed"})"},
+      {{{"path", "notes.md"}}, R"J(failure {"kind":"io","message":"The path “notes.md” is not absolute."})J"},
       {{{"path", path}, {"expected", "12x"}}, bad_stamp},
       {{{"path", path}, {"expected", "+"}}, bad_stamp},
       {{{"path", path}, {"expected", "18446744073709551616"}}, bad_stamp},
@@ -171,10 +222,13 @@ TEST(FileCommands, WriteBytesRefusals) {
   EXPECT_EQ(reply(file::save::write_bytes(json)), R"(failure {"kind":"io","message":"No bytes to write."})");
   EXPECT_EQ(slurp(path), "old");
 
-  for (const char* stamp : {"1000000", "+1000000", ""}) {
-    expect_new_stamp(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", stamp}})), path);
-    set_mtime(path, 1000);
+  for (const char* sign : {"", "+"}) {
+    const std::string given = sign + std::to_string(stamp_on_disk(path));
+    expect_new_stamp(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", given}})), path);
+    EXPECT_EQ(reply(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", given}}))),
+              R"(failure {"kind":"changed"})") << "the write itself gives a new stamp";
   }
+  expect_new_stamp(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", ""}})), path);
 }
 
 TEST(FileCommands, PathFormsOfOneFileShareALock) {
@@ -210,12 +264,12 @@ TEST(FileCommands, ConcurrentSavesOfOneFileDoNotInterleave) {
   EXPECT_EQ(folder.names().size(), 2u);
 }
 
-TEST(FileCommands, RegistersTheFourCommandsAsAsynchronous) {
+TEST(FileCommands, RegistersTheFileCommandsAsAsynchronous) {
   std::vector<std::function<void()>> spawned;
   lib::bridge::Dispatcher dispatcher([&](std::function<void()> task) { spawned.push_back(std::move(task)); },
                                      [](std::function<void()> task) { task(); });
   file::save::register_commands(dispatcher);
-  for (const char* name : {"read_file", "write_file", "read_bytes", "write_bytes"}) EXPECT_TRUE(dispatcher.has(name));
+  for (const char* name : {"read_file", "write_file", "read_bytes", "write_bytes", "free_name"}) EXPECT_TRUE(dispatcher.has(name));
 }
 
 }  // namespace
