@@ -99,20 +99,11 @@ test("saving over an existing file through the Save dialog asks first, and a ref
   xdotool("key", "ctrl+s");
   await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
   fill(visibleWindows("Save")[0], join(program.home, "work", "report"));
-  const hasLookUp = (await command(program, "file_modified", { path: report })).status === 200;
-  if (hasLookUp) {
-    const question = "“report.md” already exists.";
-    await waitFor("the page's question", () => visibleWindows(question).length === 1);
-    assert.equal(readFileSync(report, "utf8"), "Old report.\n", "nothing written while the question is open");
-    press(question, "Escape");
-    await waitFor("the question to close", () => visibleWindows(question).length === 0);
-  } else {
-    // Until the program answers file_modified the look-up fails, and the user is told so:
-    // the save stops rather than count the file as absent.
-    const told = "“Untitled” could not be saved.";
-    await waitFor("the failure told", () => visibleWindows(told).length === 1);
-    press(told, "Return");
-  }
+  const question = "“report.md” already exists.";
+  await waitFor("the page's question", () => visibleWindows(question).length === 1);
+  assert.equal(readFileSync(report, "utf8"), "Old report.\n", "nothing written while the question is open");
+  press(question, "Escape");
+  await waitFor("the question to close", () => visibleWindows(question).length === 0);
   assert.equal(readFileSync(report, "utf8"), "Old report.\n");
 });
 
