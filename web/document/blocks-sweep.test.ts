@@ -119,11 +119,6 @@ function packageFiles(bound: number): string[] {
 
 // Where the block model reads a file otherwise than cmark-gfm, on purpose or as a known limit, by file, part and index.
 const disagreements: Record<string, string> = {
-  // The parser decides on links before the definitions are known: a bracketed text without a destination inside
-  // a link's text becomes the link, and the outer link is lost. The whole text shows as written; nothing is lost.
-  "node_modules/socks/README.md items 11": "a bracketed text in a link's text",
-  "node_modules/source-map-js/README.md items 14": "a bracketed text in a link's text",
-  "node_modules/source-map/README.md items 13": "a bracketed text in a link's text",
   // cmark-gfm removes a column less from fenced code after a tab that a list item takes in part (the same
   // lines with four blanks for the tab lose it); a tab counts as the blanks up to its tab stop, as CommonMark says.
   "node_modules/type-fest/readme.md code 4": "a partly taken tab before fenced code",

@@ -55,6 +55,8 @@ describe('inline runs', () => {
     ['a defined shortcut, in other case', '[Options]\n\n[options]: /o', [t('Options', { link: '/o' })]],
     ['a definition inside a quote', '[x]\n\n> [X]: /q', [t('x', { link: '/q' })]],
     ['an empty destination', '[x]()', [t('x')]],
+    ['brackets inside a link\'s text', '[fn(a[, cb])](#fn)', [t('fn(a[, cb])', { link: '#fn' })]],
+    ['a reference after an unclosed bracket', '[[bar [foo]\n\n[foo]: /url', [t('[[bar '), t('foo', { link: '/url' })]],
   ])('%s', (_name, markdown, expected) => {
     const block = parseBlocks(markdown).blocks[0]
     expect(block.type === 'heading' || block.type === 'paragraph' ? block.runs : block).toEqual(expected)
