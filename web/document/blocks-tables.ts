@@ -35,6 +35,11 @@ function alignOf(cell: string): Align {
   return left && right ? 'center' : right ? 'right' : left ? 'left' : null
 }
 
+// A pipe escaped in a cell is the cell's text, inside code too, where no other escape counts.
+function cellRuns(context: RunContext, cell: SyntaxNode): Run[] {
+  return trimRuns(readRuns(context, cell, cell.from, cell.to)).map((run) => (!run.isBreak && run.isCode ? { ...run, text: run.text.replace(/\\\|/g, '|') } : run))
+}
+
 /// The table block of a `Table` node.
 export function tableBlock(context: RunContext, node: SyntaxNode, settings: Settings | null): TableBlock {
   const rowNodes: SyntaxNode[] = []
@@ -57,7 +62,7 @@ export function tableBlock(context: RunContext, node: SyntaxNode, settings: Sett
     const at: number[] = []
     for (let c = 0; c < count; c++) {
       const cell = row[c]
-      runs.push(cell?.node ? trimRuns(readRuns(context, cell.node, cell.node.from, cell.node.to)) : [])
+      runs.push(cell?.node ? cellRuns(context, cell.node) : [])
       at.push(cell ? cell.at : rowNodes[r].from)
     }
     rows.push(runs)

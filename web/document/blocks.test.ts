@@ -87,6 +87,34 @@ describe('block model', () => {
     expect(parseBlocks('<div>\n*x*\n</div>').blocks[0]).toEqual({ type: 'paragraph', runs: [t('<div>'), { isBreak: true }, t('*x*'), { isBreak: true }, t('</div>')], from: 0 })
   })
 
+  it.each([
+    ['indented code keeps its inner indent', '    code\n      more', 'code\n  more'],
+    ['a tab indents to its tab stop', '\tcode\n\t  more\n\t\tdeeper', 'code\n  more\n\tdeeper'],
+    ['in a list item', '- a\n\n      code\n        more', 'code\n  more'],
+    ['a tab a list item takes in part', '- foo\n\n\t\tbar', '  bar'],
+    ['on the line of its list marker', '1.      code\n\n   p\n\n       more', ' code'],
+    ['in a quote', '>     code\n>       more', 'code\n  more'],
+    ['fenced in a list item', '- a\n\n  ```\n  x\n    y\n  ```', 'x\n  y'],
+    ['unclosed fence', '```\nx\n', 'x'],
+    ['CR LF fenced', '```\r\ncode\r\nx\r\n```\r\n', 'code\nx'],
+    ['CR LF indented', '    a\r\n      b\r\n', 'a\n  b'],
+  ])('code text: %s', (_name, text, code) => {
+    const find = (blocks: Block[]): Block | undefined =>
+      blocks.map((b) => (b.type === 'code' ? b : b.type === 'quote' ? find(b.blocks) : b.type === 'list' ? find(b.items.flatMap((i) => i.blocks)) : undefined)).find(Boolean)
+    expect(find(parseBlocks(text).blocks)).toMatchObject({ type: 'code', text: code })
+  })
+
+  it('reads CR LF text as its LF form, with offsets into the text as given', () => {
+    const text = '# T\r\n\r\n| a | b |\r\n|---|---|\r\n| c | d |\r\n\r\n    x\r\n'
+    const { blocks } = parseBlocks(text)
+    expect(blocks).toEqual([
+      { type: 'heading', level: 1, runs: [t('T')], from: 1 },
+      { type: 'table', align: [null, null], rows: [[[t('a')], [t('b')]], [[t('c')], [t('d')]]], dashes: [3, 3],
+        froms: [[text.indexOf('a |'), text.indexOf('b |')], [text.indexOf('c |'), text.indexOf('d |')]] },
+      { type: 'code', text: 'x', from: text.indexOf('x'), start: text.indexOf('x') },
+    ])
+  })
+
   it('applies picture variants and fills titles from the first heading', () => {
     const themes = { separate: true, light: '*', dark: '*.dark' }
     const model = parseBlocks('# Doc\n\n![a](pic.png)\n\n{{title}} {{page.count}}', { images: true, imageThemes: themes, withDark: true })

@@ -4,12 +4,14 @@ import type { Block, ListBlock, ListItem, ParseResult, Running, RunningRow } fro
 import { dialectParser } from './dialect'
 import { lineSource, type LineSource } from './dialect-lines'
 import { frontmatterValues } from './frontmatter'
+import { linkDefinitions } from './links'
 import { fillPlaceholders, type PlaceholderValues } from './placeholders'
 import { imageOf, readRuns, referenceLabel, runsText, trimRuns, type RunContext } from './runs'
 import type { Run } from './runs-types'
 import { readSettingsLine } from './settings-line'
 import { findSettingsLineIn } from './settings-line-place'
 import { getPath, imageVariants, variantPath, type ImageThemes, type Settings } from './style-model'
+import { codeText } from './blocks-code'
 import { tableBlock } from './blocks-tables'
 
 export type * from './blocks-types'
@@ -58,33 +60,6 @@ function empties(doc: LineSource, previous: SyntaxNode | null, next: SyntaxNode)
   if (!previous) for (let i = 0; i + 1 < blanks.length; i += 2) out.push({ type: 'empty', from: blanks[i] })
   else for (let i = 2; i < blanks.length; i += 2) out.push({ type: 'empty', from: blanks[i] })
   return out
-}
-
-function codeText(build: Build, node: SyntaxNode): { text: string; from: number } {
-  const { doc } = build
-  const line = doc.lineAt(node.from)
-  const prefix = doc.sliceString(line.from, node.from)
-  const quotes = (prefix.match(/>/g) ?? []).length
-  const width = prefix.replace(/^(?: {0,3}> ?)*/, '').replace(/\t/g, '    ').length + (node.name === 'CodeBlock' ? 4 : 0)
-  let from: number
-  let to: number
-  if (node.name === 'FencedCode') {
-    const codeLine = line.number + 1
-    from = codeLine <= doc.lines ? doc.line(codeLine).from : node.to
-    // Quote markers split the code text into one node per line; the last one ends it.
-    const body = node.getChildren('CodeText')
-    to = body.length ? body[body.length - 1].to : from
-    if (to < from) to = from
-  } else {
-    from = line.from
-    to = node.to
-  }
-  const lines = doc.sliceString(from, to).split('\n').map((text) => {
-    let out = text
-    for (let i = 0; i < quotes; i++) out = out.replace(/^ {0,3}> ?/, '')
-    return out.replace(new RegExp(`^ {0,${width}}`), '')
-  })
-  return { text: lines.join('\n'), from: node.name === 'FencedCode' ? from : node.from }
 }
 
 function headingRuns(build: Build, node: SyntaxNode): { runs: Run[]; from: number } {
@@ -155,7 +130,7 @@ function nodeBlocks(build: Build, node: SyntaxNode, isTop: boolean): Block[] {
       return listBlocks(build, node, settings, isTop)
     case 'FencedCode':
     case 'CodeBlock':
-      return [own({ type: 'code', ...codeText(build, node), start: node.from })]
+      return [own({ type: 'code', ...codeText(doc, node), start: node.from })]
     case 'HorizontalRule':
       return [{ type: 'rule' }]
     case 'Table':
@@ -175,16 +150,11 @@ function nodeBlocks(build: Build, node: SyntaxNode, isTop: boolean): Block[] {
 
 function references(text: string, top: SyntaxNode): Map<string, string> {
   const out = new Map<string, string>()
-  const visit = (node: SyntaxNode) => {
-    if (node.name === 'LinkReference') {
-      const label = node.getChild('LinkLabel')
-      const url = node.getChild('URL')
-      if (label && url) out.set(referenceLabel(text.slice(label.from, label.to)), text.slice(url.from, url.to).replace(/^<(.*)>$/, '$1'))
-      return
-    }
-    for (let child = node.firstChild; child; child = child.nextSibling) visit(child)
+  for (const node of linkDefinitions(top)) {
+    const label = node.getChild('LinkLabel')
+    const url = node.getChild('URL')
+    if (label && url) out.set(referenceLabel(text.slice(label.from, label.to)), text.slice(url.from, url.to).replace(/^<(.*)>$/, '$1'))
   }
-  visit(top)
   return out
 }
 
@@ -235,7 +205,41 @@ export function rowOf(text: string, options: { images?: boolean } = {}): Running
   return table && table.type === 'table' ? { cells: table.rows[0] ?? [], align: table.align, dashes: table.dashes } : null
 }
 
-function buildBlocks(text: string, options: BlockOptions & { withRunning?: boolean }): ParseResult {
+// Offsets of a text with its CR LF and CR line ends made LF, mapped back to the text as given.
+function lineEnds(given: string): { text: string; offset: (at: number) => number } | null {
+  if (!given.includes('\r')) return null
+  const removed: number[] = []
+  const text = given.replace(/\r\n?/g, (end, at: number) => {
+    if (end.length === 2) removed.push(at - removed.length)
+    return '\n'
+  })
+  const offset = (at: number) => {
+    let low = 0
+    let high = removed.length
+    while (low < high) {
+      const mid = (low + high) >> 1
+      if (removed[mid] < at) low = mid + 1
+      else high = mid
+    }
+    return at + low
+  }
+  return { text, offset }
+}
+
+function moveOffsets(blocks: Block[], offset: (at: number) => number): void {
+  for (const block of blocks) {
+    if ('from' in block) block.from = offset(block.from)
+    if (block.type === 'code') block.start = offset(block.start)
+    else if (block.type === 'table') block.froms = block.froms.map((row) => row.map(offset))
+    else if (block.type === 'quote') moveOffsets(block.blocks, offset)
+    else if (block.type === 'list') block.items.forEach((item) => moveOffsets(item.blocks, offset))
+  }
+}
+
+function buildBlocks(given: string, options: BlockOptions & { withRunning?: boolean }): ParseResult {
+  // The parser knows only LF line ends; offsets stay those of the text as given.
+  const ends = lineEnds(given)
+  const text = ends ? ends.text : given
   const tree = dialectParser.parse(text)
   const doc = lineSource(text)
   const top = tree.topNode
@@ -253,6 +257,7 @@ function buildBlocks(text: string, options: BlockOptions & { withRunning?: boole
     const values: PlaceholderValues = { file: options.file ?? null, date: options.date ?? null, title: front.title ?? firstTitle(blocks), author: front.author, meta: front.meta }
     mapRuns(blocks, (runs) => runs.map((run) => (run.isBreak ? run : fillPlaceholders([run], values)[0])))
   }
+  if (ends) moveOffsets(blocks, ends.offset)
   const running = options.withRunning === false ? { header: null, footer: null, first: null } : readRunning(text, options.images ?? false)
   return { blocks, running, front }
 }

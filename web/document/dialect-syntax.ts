@@ -112,6 +112,69 @@ export const Span: MarkdownConfig = {
   ],
 };
 
+type Brackets = { enclosing: Map<number, number>; closes: Map<number, number> };
+const bracketsBySection = new WeakMap<InlineContext, Brackets>();
+
+// The bracket pairs of an inline section, found in one pass: for a closing bracket, the opening
+// bracket around its pair, and for an opening bracket, where it closes.
+function bracketsOf(cx: InlineContext): Brackets {
+  let found = bracketsBySection.get(cx);
+  if (found) return found;
+  found = { enclosing: new Map(), closes: new Map() };
+  const open: number[] = [];
+  for (let i = 0; i < cx.text.length; i++) {
+    const ch = cx.text[i];
+    if (ch === "\\") i++;
+    else if (ch === "[") open.push(cx.offset + i);
+    else if (ch === "]" && open.length) {
+      found.closes.set(open.pop()!, cx.offset + i);
+      if (open.length) found.enclosing.set(cx.offset + i, open[open.length - 1]);
+    }
+  }
+  bracketsBySection.set(cx, found);
+  return found;
+}
+
+// Whether a bracket around the pair that closes at `pos` closes as a link would, followed by a
+// destination or a label (looked for up to a fixed depth, so that deep nesting costs no more).
+function isInLinkText(cx: InlineContext, pos: number): boolean {
+  const { enclosing, closes } = bracketsOf(cx);
+  let close: number | undefined = pos;
+  for (let depth = 0; depth < 32 && close !== undefined; depth++) {
+    const opener = enclosing.get(close);
+    close = opener === undefined ? undefined : closes.get(opener);
+    if (close !== undefined && /[([]/.test(cx.slice(close + 1, close + 2))) return true;
+  }
+  return false;
+}
+
+/// Bracketed text inside the text of a link to be: `[fn(a[, b])](#fn)` is one link, as CommonMark reads it
+/// when `, b` has no definition. The parser cannot know the definitions, and would take the inner
+/// brackets for a reference and lose the outer link; inside another opening bracket they stay text.
+export const InnerBrackets: MarkdownConfig = {
+  parseInline: [
+    {
+      name: "InnerBrackets",
+      parse(cx, next, pos) {
+        const after = cx.char(pos + 1);
+        // "(" and "[" after the bracket are the link rules' own: an inline link or a full reference.
+        if (next !== 93 || after === 40 || after === 91 || after === 123) return -1;
+        const link = cx.findOpeningDelimiter(InlineContext.linkStart);
+        const image = cx.findOpeningDelimiter(InlineContext.imageStart);
+        if (link === null || (image !== null && image > link)) return -1;
+        if (!isInLinkText(cx, pos)) return -1;
+        let outer = false;
+        for (let i = link - 1; i >= 0 && !outer; i--) outer = cx.getDelimiterAt(i)?.type === InlineContext.linkStart;
+        if (!outer) return -1;
+        // The opening bracket becomes text; what it held stays, and so does this bracket.
+        for (const element of cx.takeContent(link)) cx.addElement(element);
+        return pos + 1;
+      },
+      before: "LinkEnd",
+    },
+  ],
+};
+
 const underlineDelimiter = { resolve: "Underline", mark: "UnderlineMark" };
 
 /// Underline: `<u>`…`</u>` in any case, paired like emphasis; unmatched tags stay text.

@@ -14,6 +14,7 @@ export * from "./frontmatter";
 export * from "./looks-data";
 export * from "./looks-derived";
 export * from "./looks-types";
+export * from "./links";
 export * from "./looks";
 export * from "./pairs";
 export * from "./placeholders";

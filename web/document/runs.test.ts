@@ -39,9 +39,38 @@ describe('inline runs', () => {
     expect(runs('[hi]{background:{ color:yellow }}', { isHighlightTransparent: true })).toEqual([t('hi', { background: '#fff1a9' })])
   })
 
-  it('reads pictures', () => {
-    expect(runs('a ![x\\*y](p%20q.png "T")', { images: true })).toEqual([t('a '), { ...plain, text: 'x*y', image: { path: 'p q.png', alt: 'x*y', title: 'T' } }])
-    expect(runs('a ![alt](p.png)')).toEqual([t('a alt')])
+  it('reads pictures as picture runs whether or not pictures become blocks', () => {
+    const picture = { ...plain, text: 'x*y', image: { path: 'p q.png', alt: 'x*y', title: 'T' } }
+    expect(runs('a ![x\\*y](p%20q.png "T") b', { images: true })).toEqual([t('a '), picture, t(' b')])
+    expect(runs('a ![x\\*y](p%20q.png "T") b')).toEqual([t('a '), picture, t(' b')])
+    // A reference picture has no path: its alternative text stays.
+    expect(runs('a ![alt][r] b')).toEqual([t('a alt b')])
+  })
+
+  it.each([
+    ['an undefined shortcut reference', 'See [options].', [t('See [options].')]],
+    ['brackets in a heading', '### fn(a, [options])', [t('fn(a, [options])')]],
+    ['an undefined full reference', '[x][nope] and [y][]', [t('[x][nope] and [y][]')]],
+    ['marks inside kept brackets', '[*a*]', [t('['), t('a', { isItalic: true }), t(']')]],
+    ['a defined shortcut, in other case', '[Options]\n\n[options]: /o', [t('Options', { link: '/o' })]],
+    ['a definition inside a quote', '[x]\n\n> [X]: /q', [t('x', { link: '/q' })]],
+    ['an empty destination', '[x]()', [t('x')]],
+    ['brackets inside a link\'s text', '[fn(a[, cb])](#fn)', [t('fn(a[, cb])', { link: '#fn' })]],
+    ['a reference after an unclosed bracket', '[[bar [foo]\n\n[foo]: /url', [t('[[bar '), t('foo', { link: '/url' })]],
+  ])('%s', (_name, markdown, expected) => {
+    const block = parseBlocks(markdown).blocks[0]
+    expect(block.type === 'heading' || block.type === 'paragraph' ? block.runs : block).toEqual(expected)
+  })
+
+  it.each([
+    ['a tag naming no HTML element is text', '# Promise<Readable> and Map<K, V>', [t('Promise<Readable> and Map<K, V>')]],
+    ['HTML elements are markup', '# a <span>b</span> <Em>c</Em>', [t('a b c')]],
+    ['code spans over lines lose the next line\'s indent and markers', '> `a\n>   b`', [t('a b', { isCode: true })]],
+    ['an escaped pipe in a code cell', '| `a\\|b` |\n|---|', [[[t('a|b', { isCode: true })]]]],
+  ])('%s', (_name, markdown, expected) => {
+    const block = parseBlocks(markdown).blocks[0]
+    const inner = block.type === 'quote' ? block.blocks[0] : block
+    expect(inner.type === 'table' ? inner.rows : 'runs' in inner ? inner.runs : inner).toEqual(expected)
   })
 
   it('normalises labels and trims', () => {

@@ -1,10 +1,12 @@
 import type { SyntaxNode } from '@lezer/common'
 import { highlightTextOf, highlightTint } from './colors'
+import { isLink, referenceLabel } from './links'
 import { decodePairValue, readPairs } from './pairs'
 import type { BreakRun, Marks, Picture, Run, TextRun } from './runs-types'
 import { getPath, setParam, spanRole, type Settings } from './style-model'
 
 export type * from './runs-types'
+export { referenceLabel } from './links'
 
 /// What reading runs needs: the text, the link references and the reading options.
 export interface RunContext {
@@ -12,7 +14,7 @@ export interface RunContext {
   /// Normalised label to target.
   references: ReadonlyMap<string, string>
   isHighlightTransparent: boolean
-  /// Whether pictures become picture runs (otherwise their alternative text is read).
+  /// Whether a paragraph of one picture becomes an image block; pictures are picture runs either way.
   images: boolean
 }
 
@@ -25,6 +27,15 @@ const silent = new Set(['QuoteMark', 'TaskMarker', 'HeaderMark', 'ListMark', 'Em
 const flags: Record<string, keyof Marks> = { Emphasis: 'isItalic', StrongEmphasis: 'isBold', Strikethrough: 'isStrike', Underline: 'isUnderline' }
 const markNames = new Set(['EmphasisMark', 'StrikethroughMark', 'UnderlineMark'])
 const named: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: ' ' }
+// The elements of HTML: a tag naming one is markup and is dropped; any other (`Promise<Readable>`) is text.
+const htmlElements = new Set(
+  ('a abbr acronym address area article aside audio b base bdi bdo big blockquote body br button canvas caption center cite code col colgroup ' +
+    'data datalist dd del details dfn dialog dir div dl dt em embed fieldset figcaption figure font footer form frame frameset h1 h2 h3 h4 h5 h6 ' +
+    'head header hgroup hr html i iframe img input ins kbd label legend li link main map mark menu meta meter nav noframes noscript object ol ' +
+    'optgroup option output p param picture pre progress q rp rt ruby s samp script search section select slot small source span strike strong ' +
+    'style sub summary sup svg table tbody td template textarea tfoot th thead time title tr track tt u ul var video wbr math').split(' '),
+)
+
 const breakRun: BreakRun = Object.freeze({ isBreak: true }) as BreakRun
 
 function children(node: SyntaxNode): SyntaxNode[] {
@@ -35,11 +46,6 @@ function children(node: SyntaxNode): SyntaxNode[] {
 
 function childNamed(node: SyntaxNode, name: string): SyntaxNode | null {
   return node.getChild(name)
-}
-
-/// The label as references are matched: brackets gone, trimmed, blanks collapsed, lower case.
-export function referenceLabel(label: string): string {
-  return label.replace(/^\[/, '').replace(/\]$/, '').trim().replace(/\s+/g, ' ').toLowerCase()
 }
 
 const unescape = (text: string) => text.replace(/\\([!-/:-@[-`{-~])/g, '$1')
@@ -58,6 +64,12 @@ export function imageOf(context: RunContext, node: SyntaxNode): Picture {
   const alt = marks.length >= 2 ? unescape(context.text.slice(marks[0].to, marks[1].from)) : ''
   const title = childNamed(node, 'LinkTitle')
   return { path, alt, title: title ? unescape(context.text.slice(title.from + 1, title.to - 1)) : '' }
+}
+
+/// Whether an inline HTML tag is markup (an HTML element, a declaration or an instruction) rather than text.
+export function isHtmlMarkup(tag: string): boolean {
+  const name = /^<\/?([A-Za-z][A-Za-z0-9-]*)/.exec(tag)?.[1]
+  return name === undefined || htmlElements.has(name.toLowerCase())
 }
 
 function textRun(text: string, marks: Marks): TextRun {
@@ -108,7 +120,8 @@ function spanMarks(context: RunContext, node: SyntaxNode, marks: Marks): Marks {
 }
 
 function inlineCode(text: string): string {
-  const flat = text.replace(/\r?\n/g, ' ')
+  // A line end and what stands before the next line's text (its indent, quote markers) make one blank.
+  const flat = text.replace(/\r?\n(?:[ \t]*>)*[ \t]*/g, ' ')
   return flat.length >= 2 && flat.startsWith(' ') && flat.endsWith(' ') && /[^ ]/.test(flat) ? flat.slice(1, -1) : flat
 }
 
@@ -118,6 +131,19 @@ function linkTarget(context: RunContext, node: SyntaxNode, label: string): strin
   const labelNode = childNamed(node, 'LinkLabel')
   const key = referenceLabel(labelNode ? context.text.slice(labelNode.from, labelNode.to) : label)
   return context.references.get(key) ?? null
+}
+
+// A bracketed text that is no link reads as written, its brackets too.
+function unlinked(context: RunContext, node: SyntaxNode, marks: Marks, out: Run[]): void {
+  const text = context.text
+  const close = node.getChildren('LinkMark').find((mark) => mark.from > node.from && text.slice(mark.from, mark.to) === ']')
+  if (!close) {
+    collect(context, node, node.from, node.to, marks, out)
+    return
+  }
+  pushText('[', marks, out)
+  collect(context, node, node.from + 1, close.from, marks, out)
+  pushText(text.slice(close.from, node.to), marks, out)
 }
 
 function readChild(context: RunContext, child: SyntaxNode, marks: Marks, out: Run[]): void {
@@ -145,6 +171,10 @@ function readChild(context: RunContext, child: SyntaxNode, marks: Marks, out: Ru
       return
     }
     case 'Link': {
+      if (!isLink(child, text, context.references)) {
+        unlinked(context, child, marks, out)
+        return
+      }
       const edges = child.getChildren('LinkMark')
       const close = edges.find((mark) => text.slice(mark.from, mark.to) === ']')
       const from = edges.length ? edges[0].to : child.from
@@ -154,7 +184,7 @@ function readChild(context: RunContext, child: SyntaxNode, marks: Marks, out: Ru
       return
     }
     case 'Image': {
-      if (context.images && childNamed(child, 'URL')) {
+      if (childNamed(child, 'URL')) {
         const image = imageOf(context, child)
         out.push({ ...marks, text: image.alt, image })
         return
@@ -184,9 +214,12 @@ function readChild(context: RunContext, child: SyntaxNode, marks: Marks, out: Ru
     case 'HardBreak':
       out.push(breakRun)
       return
-    case 'HTMLTag':
-      if (/^<br[ \t]*\/?>$/i.test(text.slice(child.from, child.to))) out.push(breakRun)
+    case 'HTMLTag': {
+      const tag = text.slice(child.from, child.to)
+      if (/^<br[ \t]*\/?>$/i.test(tag)) out.push(breakRun)
+      else if (!isHtmlMarkup(tag)) pushText(tag, marks, out)
       return
+    }
     default:
       collect(context, child, child.from, child.to, marks, out)
   }

@@ -84,6 +84,16 @@ describe("reading", () => {
     expect(readSettingsLine(text)?.rest).toEqual(rest);
   });
 
+  test.each([
+    ["left then right", "page:{ size:144x144 margin:{ left:72 right:72 } }", { size: "144x144", margin: { left: 72 } }, [["page.margin.right", "72"]]],
+    ["the paper last", "page:{ margin:{ left:100 right:100 } size:144x300 }", { margin: { left: 100, right: 100 } }, [["page.size", "144x300"]]],
+    ["room left", "page:{ size:144x144 margin:{ left:72 right:68 } }", { size: "144x144", margin: { left: 72, right: 68 } }, []],
+  ])("margins that leave no text width are refused and kept as written: %s", (_, pairs, page, rest) => {
+    const record = readSettingsLine(`<!-- lumisoria v1 ${pairs} -->`)!;
+    expect([record.settings.page, record.rest]).toEqual([page, rest]);
+    expect(readSettingsLine(writeSettingsLine(record))).toEqual(record);
+  });
+
   test.each([["<!-- other -->"], ["<!-- lumisoria --> x"], ["<!-- lumisoriax -->"], ["lumisoria -->"]])("%j is not a settings line", (text) => {
     expect(readSettingsLine(text)).toBeNull();
   });

@@ -5,7 +5,7 @@ import { isFrontmatterClosing, isFrontmatterOpening } from "./frontmatter";
 import { decodePairValue, readPairs, writePairs, type Pair, type WrittenPair } from "./pairs";
 import {
   formatValue, getPath, groups, isSettingsObject, pageKeys, pageSpecOf, paramsOf, parseValue, roleOrder,
-  setParam, setPath, settingsMark, type Settings,
+  setPageParam, setParam, setPath, settingsMark, type Settings,
 } from "./style-model";
 
 /// A kept entry: a pair not accepted ([key, raw value or null]) or a line that is not pair text ([null, line]).
@@ -74,12 +74,9 @@ const rolesByLength = [...roleOrder].sort((a, b) => b.length - a.length);
 // Offers one pair to the settings; false when it is refused.
 function offer(settings: Settings, key: string, raw: string | null): boolean {
   if (key.startsWith("page.")) {
-    const spec = pageSpecOf(key);
     const decoded = raw === null ? null : decodePairValue(raw);
-    const value = spec && decoded !== null ? parseValue(spec, decoded) : null;
-    if (value === null) return false;
-    setPath(settings, key, value);
-    return true;
+    // Refused, and kept as written, when it would leave no text width between the side margins.
+    return decoded !== null && setPageParam(settings, key, decoded);
   }
   const path = rolesByLength.find((p) => key === p || key.startsWith(`${p}.`));
   if (!path) return false;

@@ -1,7 +1,7 @@
 // Generated from the schema tables; keep the row order, it is the writing order.
 import type { ParamSpec, RoleRow, Paper, MarkerRow } from './style-types'
 
-/// Parameter specifications in parameter order.
+/// Parameter definitions in parameter order.
 export const paramRows: readonly (readonly [string, ParamSpec])[] = [
   ["font.family", {"kind": "family"}],
   ["font.weight", {"kind": "weight"}],

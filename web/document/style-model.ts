@@ -19,13 +19,13 @@ function deepFreeze<T>(value: T): T {
   return value
 }
 
-/// Parameter specifications by key, in parameter order (the writing order).
+/// Parameter definitions by key, in parameter order (the writing order).
 export const params: Readonly<Record<string, ParamSpec>> = deepFreeze(Object.fromEntries(paramRows))
 
 /// All parameter keys in parameter order.
 export const paramKeys: readonly string[] = Object.freeze(paramRows.map(([key]) => key))
 
-/// Page setting specifications by key, in page-key order.
+/// Page setting definitions by key, in page-key order.
 export const page: Readonly<Record<string, ParamSpec>> = deepFreeze(Object.fromEntries(pageRows))
 
 /// The twelve page keys in page-key order.
@@ -78,14 +78,14 @@ export function paramKeysOf(record: RoleRecord | PartRecord): readonly string[] 
   return record.takes
 }
 
-/// A parameter's specification with the role's override merged in, or null when the role does not take it.
+/// A parameter's definition with the role's override merged in, or null when the role does not take it.
 export function paramSpecOf(record: RoleRecord | PartRecord, key: string): ParamSpec | null {
   if (!record.takes.includes(key)) return null
   const over = record.over[key]
   return over ? { ...params[key], ...over } : params[key]
 }
 
-/// The specification of a page key, or null.
+/// The definition of a page key, or null.
 export function pageSpecOf(key: string): ParamSpec | null {
   return Object.hasOwn(page, key) ? page[key] : null
 }
@@ -113,7 +113,7 @@ export function isColorValue(text: unknown): text is string {
   return colorNames.includes(lower) || hexColor.test(lower)
 }
 
-/// The value of a raw text under a specification, or null when it is not valid.
+/// The value of a raw text under a definition, or null when it is not valid.
 export function parseValue(spec: ParamSpec, raw: unknown): SettingValue | null {
   if (typeof raw !== 'string' && typeof raw !== 'number') return null
   const text = String(raw)

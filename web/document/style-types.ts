@@ -7,7 +7,7 @@ export interface NumberRange {
   readonly max: number
 }
 
-/// Specification of one style parameter or page key.
+/// Definition of one style parameter or page key.
 export interface ParamSpec {
   readonly kind?: ValueKind
   readonly words?: readonly string[]

@@ -3,6 +3,7 @@
 import { syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
+import { definedLabels, isLink } from "../document/links";
 
 /// One hidden mark: its range, and whether it opens its element (starts where the element starts).
 export type InlineMark = { from: number; to: number; isOpening: boolean };
@@ -17,6 +18,8 @@ export function marksOfNode(state: EditorState, node: SyntaxNodeRef): InlineMark
     return [{ from: node.from, to: node.to, isOpening: parent !== null && parent.from === node.from }];
   }
   if (name !== "Link" && name !== "Span") return [];
+  // A bracketed text without a destination or a definition is text, brackets and all.
+  if (name === "Link" && !isLink(node.node, state.doc, () => definedLabels(syntaxTree(state), state.doc))) return [];
   const markName = name === "Link" ? "LinkMark" : "SpanMark";
   const marks = node.node.getChildren(markName);
   const open = marks[0];

@@ -157,6 +157,25 @@ describe("document settings", () => {
     }
   });
 
+  it("refuse page settings whose margins leave no text width", () => {
+    const { settings } = windowOn(sharedStorage());
+    const line = "<!-- lumisoria v1 page:{ size:144x144 margin:{ left:72 } } -->";
+    const doc = documentLink(settings, line);
+    expect(settings.setPageSetting("page.margin.right", 72)).toBe(false);
+    settings.setLayout("page.margin.right", 80);
+    expect(doc.line).toBe(line);
+    expect(settings.setPageSetting("page.margin.right", 68)).toBe(true);
+    expect(settings.documentSettings?.settings.page).toEqual({ size: "144x144", margin: { left: 72, right: 68 } });
+    // A narrower paper under wide margins is refused too.
+    documentLink(settings, "<!-- lumisoria v1 page:{ margin:{ left:100 right:100 } } -->");
+    expect(settings.setPaper({ format: "custom", width: 200, height: 400 })).toBe(false);
+    expect(settings.paper.format).toBe("a4");
+    // So are the user's defaults.
+    expect(settings.setDocumentDefault("page.margin.left", 144)).toBe(true);
+    expect(settings.setDocumentDefault("page.size", "144x144")).toBe(false);
+    expect(settings.defaultSettings).toEqual({ page: { margin: { left: 144 } } });
+  });
+
   it("store a paper apart from the factory paper and drop the factory paper", () => {
     const { settings } = windowOn(sharedStorage());
     const doc = documentLink(settings, "<!-- lumisoria v1 -->");

@@ -4,12 +4,15 @@ import {
   cloneSettings, deletePath, factoryStyles, familiesOf, getPath, groups, readSettingsLine, resolve, setPath, shown,
   writeSettingsLine, type Settings, type SettingsRecord,
 } from "../document";
-import { paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../page/paper";
+import { leavesTextWidth, paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../page/paper";
 import { defineStore } from "../app/store.svelte";
 import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";
 import { pageStored, type StoredSettings } from "./stored";
+
+// Whether settings leave room for text between the side margins of their paper.
+const hasTextWidth = (settings: Plain) => leavesTextWidth(asRecord(settings.page) as Parameters<typeof leavesTextWidth>[0]);
 
 /// How the store reads and writes the document's settings line (the editor hands it over).
 export interface SettingsLineLink {
@@ -326,9 +329,15 @@ export class SettingsStore {
     this.setPaper(paperOf({ size: this.paperSize, orientation: word ?? (this.defaultOf("page.orientation") as string) }));
   }
 
-  /// Sets the document's paper (null: the user's default paper).
-  setPaper(paper: PaperRecord | null): void {
-    this.setDocumentSettings(this.withPaper(this.ownSettings, paper ?? this.defaultPaper));
+  /// Sets the document's paper (null: the user's default paper); false, and nothing changed, when the margins would leave no text width.
+  setPaper(paper: PaperRecord | null): boolean {
+    return this.#setPage(this.withPaper(this.ownSettings, paper ?? this.defaultPaper));
+  }
+
+  #setPage(settings: Plain): boolean {
+    if (!hasTextWidth(settings)) return false;
+    this.setDocumentSettings(settings);
+    return true;
   }
 
   /// A copy of the settings carrying the paper; the factory paper is stored as no paper.
@@ -343,9 +352,10 @@ export class SettingsStore {
   }
 
   /// Sets a page setting of the document; null writes the user's default, the factory value removes it.
-  setPageSetting(key: string, value: unknown): void {
+  /// False, and nothing changed, when the margins would leave no text width.
+  setPageSetting(key: string, value: unknown): boolean {
     const next = value ?? this.defaultOf(key);
-    this.setDocumentSettings(withChange(this.ownSettings, key, next, factoryOf(key)));
+    return this.#setPage(withChange(this.ownSettings, key, next, factoryOf(key)));
   }
 
   /// Makes the current value of a layout key the user's default.
@@ -364,14 +374,19 @@ export class SettingsStore {
     else if (key.startsWith("editor.")) this.setEditorDefault(key.slice(7), null);
   }
 
-  /// Sets a page setting of the user's defaults.
-  setDocumentDefault(key: string, value: unknown): void {
+  /// Sets a page setting of the user's defaults; false, and nothing changed, when the margins would leave no text width.
+  setDocumentDefault(key: string, value: unknown): boolean {
     const paper = this.defaultPaper;
+    let isRefused = false;
     this.#changeUserDefaults((record) => {
-      if (key === "page.size") return this.withPaper(record, paperOf({ size: value as string, orientation: paperOrientation(paper) }));
-      if (key === "page.orientation") return this.withPaper(record, paperOf({ size: paperKey(paper), orientation: value as string }));
-      return withChange(record, key, value, factoryOf(key));
+      let next: Plain;
+      if (key === "page.size") next = this.withPaper(record, paperOf({ size: value as string, orientation: paperOrientation(paper) }));
+      else if (key === "page.orientation") next = this.withPaper(record, paperOf({ size: paperKey(paper), orientation: value as string }));
+      else next = withChange(record, key, value, factoryOf(key));
+      isRefused = !hasTextWidth(next);
+      return isRefused ? record : next;
     });
+    return !isRefused;
   }
 
   /// Edits the running header or footer rows of the document.
