@@ -34,6 +34,32 @@ export const Frontmatter: MarkdownConfig = {
   ],
 };
 
+/// How many lists deep the parser nests; a list marker deeper in is read as paragraph text.
+export const listNestingLimit = 100;
+
+const listStart = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
+
+/// Stops list nesting at `listNestingLimit`: the parser's cost grows with the square of the
+/// nesting on one line, so a line of thousands of "- " would freeze the page; deeper than the
+/// limit, the rest of the line is a paragraph.
+export const ListNestingLimit: MarkdownConfig = {
+  parseBlock: [
+    {
+      name: "ListNestingLimit",
+      parse(cx: BlockContext, line: Line) {
+        // Every list level is two blocks: the list and its item.
+        if (cx.depth < 2 * listNestingLimit || !listStart.test(line.text.slice(line.pos))) return false;
+        const from = cx.lineStart + line.pos;
+        const to = cx.lineStart + line.text.length;
+        cx.addElement(cx.elt("Paragraph", from, to, cx.parser.parseInline(line.text.slice(line.pos), from)));
+        cx.nextLine();
+        return true;
+      },
+      before: "BulletList",
+    },
+  ],
+};
+
 /// Whether a text is valid colour-span settings: at least one pair, every pair accepted by the span role.
 export function isSpanSettings(text: string): boolean {
   const pairs = readPairs(text);

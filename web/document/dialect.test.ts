@@ -5,6 +5,7 @@ import {
   completeTree, dialectLanguage, dialectNodeNames, dialectParser, editorOnlyNodeNames, isMarkOnlyLine,
   isTableDelimiterRow, markdownNodeNames, writeSpan,
 } from "./dialect";
+import { listNestingLimit } from "./dialect-syntax";
 
 const marks = new Set(["TableDelimiter", "QuoteMark", "ListMark", "HeaderMark", "EmphasisMark", "LinkMark", "CodeMark", "SpanMark", "UnderlineMark", "StrikethroughMark", "SubscriptMark", "SuperscriptMark"]);
 
@@ -199,5 +200,34 @@ describe("editor helpers", () => {
     const s = state(doc);
     completeTree(s);
     expect(isMarkOnlyLine(s, pos)).toBe(expected);
+  });
+});
+
+describe("deep lists", () => {
+  const itemsAndInnermost = (tree: Tree, text: string) => {
+    let items = 0;
+    let innermost = "";
+    tree.iterate({
+      enter: (node) => {
+        if (node.name === "ListItem") items++;
+        if (node.name === "Paragraph") innermost = text.slice(node.from, node.to);
+      },
+    });
+    return { items, innermost };
+  };
+
+  test.each([
+    ["bullets", "- ", "x"],
+    ["numbers", "1. ", "x"],
+  ])("%s nest up to the limit, and the rest of the line is text, in both parsers", (_name, marker, end) => {
+    const text = marker.repeat(listNestingLimit + 5) + end;
+    for (const parse of [(t: string) => dialectParser.parse(t), (t: string) => editorParser().parse(t)]) {
+      expect(itemsAndInnermost(parse(text), text)).toEqual({ items: listNestingLimit, innermost: marker.repeat(5) + end });
+    }
+  });
+
+  test("a list within the limit is the list CommonMark reads", () => {
+    const text = "- a\n  - b\n    - c\n";
+    expect(modelShape(text)).toBe("BulletList(ListItem(Paragraph BulletList(ListItem(Paragraph BulletList(ListItem(Paragraph))))))");
   });
 });

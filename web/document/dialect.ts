@@ -7,7 +7,7 @@ import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { Autolink, Emoji, Strikethrough, Subscript, Superscript, TaskList, parser, type MarkdownParser } from "@lezer/markdown";
 import { Tables } from "./dialect-tables";
-import { Frontmatter, InnerBrackets, Span, Underline } from "./dialect-syntax";
+import { Frontmatter, InnerBrackets, ListNestingLimit, Span, Underline } from "./dialect-syntax";
 
 export { isTableDelimiterRow } from "./dialect-tables";
 export { isSpanSettings, underlineTag, writeSpan, writeSpanSettings } from "./dialect-syntax";
@@ -33,7 +33,7 @@ export const markdownNodeNames = Object.freeze([
 export const editorOnlyNodeNames = Object.freeze(["Subscript", "Superscript", "Emoji"] as const);
 
 // Order matters: frontmatter, tables, colour spans, inner brackets, underline.
-const dialectRules = [Frontmatter, Tables, Span, InnerBrackets, Underline];
+const dialectRules = [Frontmatter, ListNestingLimit, Tables, Span, InnerBrackets, Underline];
 const gfmPieces = [TaskList, Strikethrough, Autolink];
 
 /// The block model's parser: CommonMark, GFM pieces and the dialect, without subscript, superscript or emoji.
