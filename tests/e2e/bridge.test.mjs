@@ -54,21 +54,31 @@ test("failures arrive as JSON values: Error strings, FileError objects and the b
   assert.deepEqual((await command(program, "probe_label")).value, "main");
 });
 
-test("a subframe of another origin cannot run commands", async (t) => {
+test("frames other than the page's own top frame cannot run commands", async (t) => {
   const program = await started(t);
   const before = (await command(program, "plugin:window|title")).value;
-  await program.run(`
-    const attack = "fetch('lumisoria://app/__cmd/plugin%3Awindow%7Cset_title', {method: 'POST', body: JSON.stringify({title: 'taken over'})})" +
-      ".then(() => parent.postMessage('sent', '*'), () => parent.postMessage('sent', '*'))";
-    const sandboxed = document.createElement("iframe");
-    sandboxed.setAttribute("sandbox", "allow-scripts");
-    sandboxed.srcdoc = "<script>" + attack + "<" + "/script>";
+  const result = await program.run(`
+    const attack = (frame) => frame.contentWindow.fetch("lumisoria://app/__cmd/plugin%3Awindow%7Cset_title", {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ title: "taken over" }),
+    }).then((reply) => reply.status, (failure) => String(failure));
+    const loaded = (frame) => new Promise((done) => { frame.addEventListener("load", done, { once: true }); document.body.append(frame); });
+    // Frames of the page's own origin, made by a script: a blank one and a blob one.
+    const blank = document.createElement("iframe");
+    await loaded(blank);
+    const blob = document.createElement("iframe");
+    blob.src = URL.createObjectURL(new Blob(["<p>blob</p>"], { type: "text/html" }));
+    await loaded(blob);
+    // A frame of another origin is not even made, and its script would not run.
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (event) => violations.push(event.effectiveDirective));
     const data = document.createElement("iframe");
-    data.src = "data:text/html," + encodeURIComponent("<script>" + attack + "<" + "/script>");
-    window.__sent = 0;
-    window.addEventListener("message", () => window.__sent++);
-    document.body.append(sandboxed, data);`);
-  await waitFor("both frames to try", () => program.run("return window.__sent === 2"));
+    data.src = "data:text/html," + encodeURIComponent("<script>parent.postMessage('ran', '*')<" + "/script>");
+    document.body.append(data);
+    while (!violations.includes("frame-src")) await new Promise((next) => setTimeout(next, 20));
+    return { blank: await attack(blank), blob: await attack(blob), violations };`);
+  assert.equal(result.blank, 403);
+  assert.equal(result.blob, 403);
+  assert.ok(result.violations.includes("frame-src"));
   assert.equal((await command(program, "plugin:window|title")).value, before);
   assert.equal(visibleWindows("taken over").length, 0);
 });
