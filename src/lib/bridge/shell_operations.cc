@@ -139,7 +139,8 @@ void run_shell_operation(Shell& shell, const Request& request, Dispatcher::Respo
   Call call{shell, request.label, Args(request.name, request.args, {}, request.headers)};
   if (name->component == "dialog") {
     try {
-      show_dialog(shell, request.label, name->operation, call.args, std::move(respond));
+      // A copy: when an argument is refused, ours answers.
+      show_dialog(shell, request.label, name->operation, call.args, respond);
     } catch (const ArgumentFailure& failure) {
       // Nothing was shown, so the reply is still ours to give.
       fail(failure.message);
