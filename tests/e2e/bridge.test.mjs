@@ -1,5 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
@@ -112,4 +115,45 @@ test("operations outside the grants are refused", async (t) => {
   assert.match((await command(program, "plugin:window|set_size", { width: 10, height: 10 })).value, /not allowed/);
   assert.match((await command(program, "plugin:event|emit", { event: "menu" })).value, /not allowed/);
   assert.match((await command(program, "plugin:updater|check")).value, /not allowed/);
+});
+
+test("keys typed while the Open dialog is shown never reach the document behind it", async (t) => {
+  const program = await startProgram({
+    program: probeProgram,
+    prepare: (home) => {
+      const path = join(home, "work", "notes.md");
+      writeFileSync(path, "Start.\n");
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  const editorText = () => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
+  await waitFor("the text in the editor", async () => (await editorText()).includes("Start."));
+  await waitFor("the window", () => visibleWindows("notes.md").length === 1);
+  const [document] = visibleWindows("notes.md");
+  // The keys do reach the document while no dialog is open.
+  execFileSync("xdotool", ["windowfocus", "--sync", document]);
+  execFileSync("xdotool", ["mousemove", "--window", document, "500", "300", "click", "1"]);
+  execFileSync("xdotool", ["key", "ctrl+End"]);
+  execFileSync("xdotool", ["type", "--delay", "20", "Seen"]);
+  await waitFor("the typed text", async () => (await editorText()).includes("Seen"));
+
+  await program.run(`window.__answer = undefined;
+    fetch("lumisoria://app/__cmd/" + encodeURIComponent("plugin:dialog|open"), {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ multiple: false }),
+    }).then((r) => r.json()).then((v) => { window.__answer = { value: v }; });`);
+  await waitFor("the Open dialog", () => visibleWindows("Open").length === 1);
+  execFileSync("xdotool", ["windowfocus", "--sync", document]);
+  execFileSync("xdotool", ["type", "--delay", "20", "Lost"]);
+  // The typed text went to the dialog's location field: the first Escape may only close that.
+  const answer = await waitFor("the answer", async () => {
+    const [dialog] = visibleWindows("Open");
+    if (dialog) {
+      execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+      execFileSync("xdotool", ["key", "Escape"]);
+    }
+    return program.run("return window.__answer");
+  }, { every: 300 });
+  assert.deepEqual(answer, { value: null });
+  assert.ok(!(await editorText()).includes("Lost"), await editorText());
 });
