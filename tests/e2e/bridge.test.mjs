@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram({ program: probeProgram });
@@ -156,4 +156,18 @@ test("keys typed while the Open dialog is shown never reach the document behind 
   }, { every: 300 });
   assert.deepEqual(answer, { value: null });
   assert.ok(!(await editorText()).includes("Lost"), await editorText());
+});
+
+test("the window shows the program's icon", async (t) => {
+  const program = await started(t);
+  await program.run("return 1");
+  const [id] = await waitFor("a window", () => {
+    const found = programWindows();
+    return found.length > 0 && found;
+  });
+  const icon = execFileSync("xprop", ["-id", id, "_NET_WM_ICON"], { encoding: "utf8" });
+  assert.match(icon, /Icon \(32 x 32\):/);
+  // xprop draws the picture; a blank one would be spaces only.
+  const drawn = icon.slice(icon.indexOf("):") + 2).replace(/\s/g, "");
+  assert.ok(drawn.length > 200, icon);
 });
