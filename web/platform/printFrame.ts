@@ -21,6 +21,9 @@ export function createPdfPrinter(page: PrintPage): (bytes: Uint8Array, title: st
       shown.title = title;
       shown.setAttribute("aria-hidden", "true");
       shown.tabIndex = -1;
+      // Every frame that shows what a document holds is sandboxed, and never with
+      // "allow-same-origin": whatever the content carries, it cannot reach the page or the bridge.
+      shown.setAttribute("sandbox", "allow-modals");
       shown.style.cssText = "position: fixed; left: -10000px; top: 0; width: 600px; height: 800px; border: 0;";
       shown.addEventListener(
         "load",
