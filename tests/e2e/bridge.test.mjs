@@ -171,3 +171,22 @@ test("the window shows the program's icon", async (t) => {
   const drawn = icon.slice(icon.indexOf("):") + 2).replace(/\s/g, "");
   assert.ok(drawn.length > 200, icon);
 });
+
+test("inner_position is where the page begins, below a shown menu bar", async (t) => {
+  const program = await started(t);
+  const [id] = await waitFor("a window", () => {
+    const found = programWindows();
+    return found.length > 0 && found;
+  });
+  const ask = async (operation) => (await command(program, `plugin:window|${operation}`)).value;
+  // An Alt tap shows the menu bar above the page.
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  execFileSync("xdotool", ["key", "alt"]);
+  const [inner, outer] = await waitFor("the menu bar", async () => {
+    const sizes = [await ask("inner_size"), await ask("outer_size")];
+    return sizes[0].height < sizes[1].height && sizes;
+  });
+  const [innerAt, outerAt] = [await ask("inner_position"), await ask("outer_position")];
+  assert.equal(innerAt.x - outerAt.x, outer.width - inner.width);
+  assert.equal(innerAt.y - outerAt.y, outer.height - inner.height);
+});
