@@ -42,14 +42,14 @@ std::map<std::string, std::string> read_headers(WebKitURISchemeRequest* request)
   return headers;
 }
 
+}  // namespace
+
 void refuse(WebKitURISchemeRequest* request, int status, const std::string& why) {
   finish(request, Reply{status, "application/json", [&] {
-                          const std::string text = Json(why).dump();
+                          const std::string text = Json(why).dump(-1, ' ', false, Json::error_handler_t::replace);
                           return Bytes(text.begin(), text.end());
                         }()});
 }
-
-}  // namespace
 
 std::optional<std::string> load_arguments(Request& call, GInputStream* stream, bool is_json) {
   auto body = read_body(stream);

@@ -36,6 +36,9 @@ std::optional<std::string> load_arguments(Request& call, GInputStream* stream, b
 /// "no-store" header.
 void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored = false);
 
+/// Answers a request with a status and a reason as a JSON string.
+void refuse(WebKitURISchemeRequest* request, int status, const std::string& why);
+
 /// Serves one command request and answers it exactly once.
 void serve(Shell& shell, WebKitURISchemeRequest* request);
 
