@@ -97,3 +97,35 @@ test("arguments of the wrong type to every command and shell operation are refus
   }
   assert.equal((await command(program, "probe_label")).value, "main");
 });
+
+test("the page may compile WebAssembly and start its own workers, but never evaluate text as script", async (t) => {
+  const program = await startProgram({ program: probeProgram });
+  t.after(() => program.stop());
+  await waitFor("the page", () => program.run("return document.readyState === 'complete'"));
+  const result = await program.run(`
+    const outcome = (run) => { try { run(); return "ran"; } catch (failure) { return failure.name; } };
+    // The smallest valid module: the magic number and the version.
+    const wasm = await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(() => "compiled", (failure) => failure.name);
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (event) => violations.push(event.effectiveDirective));
+    // A module worker of the program's own origin is let through: this path is served as the page
+    // itself, so the worker fails on its content, with no refusal reported.
+    await new Promise((done) => { new Worker("/assets/no-such-worker.js", { type: "module" }).onerror = done; });
+    const ownRefused = violations.includes("worker-src");
+    const blob = outcome(() => new Worker(URL.createObjectURL(new Blob(["postMessage(1)"], { type: "text/javascript" }))));
+    const evaluated = outcome(() => eval("1 + 1"));
+    const made = outcome(() => new Function("return 1")());
+    window.__inlineRan = false;
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true";
+    document.body.append(script);
+    while (!violations.includes("script-src-elem")) await new Promise((next) => setTimeout(next, 20));
+    if (blob === "ran") while (!violations.includes("worker-src")) await new Promise((next) => setTimeout(next, 20));
+    return { wasm, ownRefused, evaluated, made, inline: window.__inlineRan, violations };`);
+  assert.equal(result.wasm, "compiled");
+  assert.equal(result.evaluated, "EvalError");
+  assert.equal(result.made, "EvalError");
+  assert.equal(result.inline, false);
+  assert.equal(result.ownRefused, false);
+  assert.ok(result.violations.includes("worker-src"), "a blob worker is refused");
+});
