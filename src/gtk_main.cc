@@ -39,7 +39,7 @@ bool detail::post(std::function<void()> run, std::function<void()> dropped) {
   }
   g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
     auto* each = static_cast<Posted*>(data);
-    each->run();
+    lib::run_guarded(each->run);
     return G_SOURCE_REMOVE;
   }, posted, [](gpointer data) {
     auto* each = static_cast<Posted*>(data);

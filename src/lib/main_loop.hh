@@ -11,5 +11,8 @@ bool is_main_thread();
 void on_main_loop(std::function<void()> work);
 /// Posts the work to the main loop, also from the main thread; it runs after the current event.
 void post_to_main_loop(std::function<void()> work);
+/// Runs work that was handed to a GLib callback or a worker: an exception it throws is logged
+/// and goes no further, since one escaping there would end the program.
+void run_guarded(const std::function<void()>& work) noexcept;
 
 }  // namespace lib

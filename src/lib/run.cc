@@ -18,10 +18,12 @@
 #include "app/settings/share.hh"
 #include "app/update/update.hh"
 #include "app/words/commands.hh"
+#include "app/words/words.hh"
 #include "dev/dev.hh"
 #include "file/save/save.hh"
 #include "file/watch/modified.hh"
 #include "gtk_main.hh"
+#include "lib/bridge/dialogs.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
 #include "file/recent/recent.hh"
@@ -37,8 +39,31 @@ namespace lib {
 
 namespace {
 
-// The file dialogs component; the dialogs themselves are made when a page asks for one.
-struct FileDialogs {};
+// The file dialogs component: titles in the current language, and the folder of the window's
+// document (else the documents folder) to start in; the dialogs are made when a page asks.
+std::shared_ptr<bridge::DialogDefaults> file_dialogs(Shell& shell) {
+  auto defaults = std::make_shared<bridge::DialogDefaults>();
+  defaults->title = [](const std::string& operation) {
+    std::string text = app::words::say_with(operation == "save" ? "panels.saveAs" : "menu.open");
+    std::erase(text, '&');
+    if (text.ends_with("…")) text.resize(text.size() - std::string_view("…").size());
+    return text;
+  };
+  defaults->folder = [&shell](const std::string& label) -> std::string {
+    auto& documents = window::documents::of(shell);
+    {
+      std::lock_guard lock(documents.lock);
+      const auto found = documents.windows.find(label);
+      if (found != documents.windows.end() && found->second.path) {
+        GCharPtr folder(g_path_get_dirname(found->second.path->c_str()));
+        return folder.get();
+      }
+    }
+    const char* own = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return own && g_file_test(own, G_FILE_TEST_IS_DIR) ? own : g_get_home_dir();
+  };
+  return defaults;
+}
 
 // Kept as the bytes they are: a file name need not be UTF-8, and opening carries it losslessly.
 std::vector<std::string> arguments_as_text(int argc, char** argv) { return {argv, argv + argc}; }
@@ -155,7 +180,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     shell.states().manage(std::make_shared<file::recent::Recents>());
     shell.states().manage(std::make_shared<shot::Shots>());
     app::update::init(shell);
-    shell.states().manage(std::make_shared<FileDialogs>());
+    shell.states().manage(file_dialogs(shell));
     window::state::plugin(shell);
 
     bridge::Dispatcher& commands = shell.dispatcher();

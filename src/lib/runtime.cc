@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/main_loop.hh"
+
 namespace lib {
 
 ThreadPool::ThreadPool(unsigned threads) {
@@ -35,7 +37,7 @@ void ThreadPool::work() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    run_guarded(task);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "lib/bridge/events.hh"
 #include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
+#include "lib/main_loop.hh"
 
 namespace lib {
 
@@ -79,6 +80,13 @@ void Shell::on_startup(GApplication*, gpointer self) {
 
 int Shell::on_command_line(GApplication*, GApplicationCommandLine* line, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
+  int status = 0;
+  run_guarded([&] { status = shell->take_command_line(line); });
+  return status;
+}
+
+int Shell::take_command_line(GApplicationCommandLine* line) {
+  Shell* shell = this;
   // The first command line is this process's own, which the setup step has already read.
   if (shell->first_command_line_ && !g_application_command_line_get_is_remote(line)) {
     shell->first_command_line_ = false;
@@ -171,11 +179,16 @@ void Shell::forget(Window& window) {
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path && std::string_view(path).starts_with(bridge::command_prefix)) {
-    bridge::serve(*shell, request);
-    return;
+  // Nothing thrown may leave a GLib callback: it would end the program with every window.
+  try {
+    if (path && std::string_view(path).starts_with(bridge::command_prefix)) {
+      bridge::serve(*shell, request);
+      return;
+    }
+    shell->serve_resource(request);
+  } catch (const std::exception& failure) {
+    bridge::refuse(request, 500, std::string("The request failed: ") + failure.what());
   }
-  shell->serve_resource(request);
 }
 
 void Shell::serve_resource(WebKitURISchemeRequest* request) {

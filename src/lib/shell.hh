@@ -74,6 +74,7 @@ public:
 private:
   static void on_startup(GApplication*, gpointer self);
   static int on_command_line(GApplication*, GApplicationCommandLine*, gpointer self);
+  int take_command_line(GApplicationCommandLine* line);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
   static WebKitWebView* on_automation_web_view(WebKitAutomationSession*, gpointer self);

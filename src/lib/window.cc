@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/bridge/events.hh"
+#include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
@@ -11,11 +12,20 @@ namespace lib {
 
 namespace {
 
-// The marker that tells the page it runs inside the program, and which window it is.
-std::string marker_script(const std::string& label) {
+// The marker that tells the page it runs inside the program, and which window it is. The top
+// frame's own fetch adds the frame key to command requests; a frame's realm has its own fetch,
+// without it.
+std::string marker_script(const std::string& label, const std::string& frame_key) {
   const nlohmann::json marker = {{"label", label}};
+  const nlohmann::json key = frame_key;
+  const nlohmann::json base = std::string(Shell::origin) + bridge::command_prefix;
   return "Object.defineProperty(window, '__LUMISORIA__', {value: Object.freeze(" + marker.dump(-1, ' ', true) +
-         "), configurable: false, writable: false});";
+         "), configurable: false, writable: false});"
+         "(() => { const own = window.fetch.bind(window), key = " + key.dump() + ", base = " + base.dump() + ";"
+         "Object.defineProperty(window, 'fetch', {configurable: false, writable: false, value: function fetch(input, init) {"
+         "const request = new Request(input, init);"
+         "if (request.url.startsWith(base)) request.headers.set('" + std::string(bridge::frame_key_header) + "', key);"
+         "return own(request); }}); })();";
 }
 
 // Navigation stays within the program's own pages; frames may also hold blank, blob and data
@@ -58,6 +68,8 @@ std::vector<std::string> paths_of_uri_list(const std::string& text) {
 
 Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label, const std::vector<std::string>& scripts)
     : shell_(shell), label_(label) {
+  GCharPtr key(g_uuid_string_random());
+  frame_key_ = key.get();
   window_ = GTK_WINDOW(gtk_application_window_new(shell.application()));
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
   gtk_window_set_title(window_, entry.title.c_str());
@@ -69,7 +81,7 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::vector<std::string> all_scripts{marker_script(label)};
+  std::vector<std::string> all_scripts{marker_script(label, frame_key_)};
   all_scripts.insert(all_scripts.end(), scripts.begin(), scripts.end());
   for (const auto& source : all_scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -40,6 +40,9 @@ public:
   Window& operator=(const Window&) = delete;
 
   const std::string& label() const { return label_; }
+  /// The key the page's top frame adds to its command requests; frames of their own (script-made
+  /// blank or blob frames) send none, so the bridge can tell them from the page.
+  const std::string& frame_key() const { return frame_key_; }
   GtkWindow* gtk() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
 
@@ -76,6 +79,7 @@ private:
 
   Shell& shell_;
   std::string label_;
+  std::string frame_key_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   int last_x_ = G_MININT, last_y_ = G_MININT, last_width_ = -1, last_height_ = -1;

@@ -1,6 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram({ program: probeProgram });
@@ -54,21 +57,31 @@ test("failures arrive as JSON values: Error strings, FileError objects and the b
   assert.deepEqual((await command(program, "probe_label")).value, "main");
 });
 
-test("a subframe of another origin cannot run commands", async (t) => {
+test("frames other than the page's own top frame cannot run commands", async (t) => {
   const program = await started(t);
   const before = (await command(program, "plugin:window|title")).value;
-  await program.run(`
-    const attack = "fetch('lumisoria://app/__cmd/plugin%3Awindow%7Cset_title', {method: 'POST', body: JSON.stringify({title: 'taken over'})})" +
-      ".then(() => parent.postMessage('sent', '*'), () => parent.postMessage('sent', '*'))";
-    const sandboxed = document.createElement("iframe");
-    sandboxed.setAttribute("sandbox", "allow-scripts");
-    sandboxed.srcdoc = "<script>" + attack + "<" + "/script>";
+  const result = await program.run(`
+    const attack = (frame) => frame.contentWindow.fetch("lumisoria://app/__cmd/plugin%3Awindow%7Cset_title", {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ title: "taken over" }),
+    }).then((reply) => reply.status, (failure) => String(failure));
+    const loaded = (frame) => new Promise((done) => { frame.addEventListener("load", done, { once: true }); document.body.append(frame); });
+    // Frames of the page's own origin, made by a script: a blank one and a blob one.
+    const blank = document.createElement("iframe");
+    await loaded(blank);
+    const blob = document.createElement("iframe");
+    blob.src = URL.createObjectURL(new Blob(["<p>blob</p>"], { type: "text/html" }));
+    await loaded(blob);
+    // A frame of another origin is not even made, and its script would not run.
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (event) => violations.push(event.effectiveDirective));
     const data = document.createElement("iframe");
-    data.src = "data:text/html," + encodeURIComponent("<script>" + attack + "<" + "/script>");
-    window.__sent = 0;
-    window.addEventListener("message", () => window.__sent++);
-    document.body.append(sandboxed, data);`);
-  await waitFor("both frames to try", () => program.run("return window.__sent === 2"));
+    data.src = "data:text/html," + encodeURIComponent("<script>parent.postMessage('ran', '*')<" + "/script>");
+    document.body.append(data);
+    while (!violations.includes("frame-src")) await new Promise((next) => setTimeout(next, 20));
+    return { blank: await attack(blank), blob: await attack(blob), violations };`);
+  assert.equal(result.blank, 403);
+  assert.equal(result.blob, 403);
+  assert.ok(result.violations.includes("frame-src"));
   assert.equal((await command(program, "plugin:window|title")).value, before);
   assert.equal(visibleWindows("taken over").length, 0);
 });
@@ -102,4 +115,78 @@ test("operations outside the grants are refused", async (t) => {
   assert.match((await command(program, "plugin:window|set_size", { width: 10, height: 10 })).value, /not allowed/);
   assert.match((await command(program, "plugin:event|emit", { event: "menu" })).value, /not allowed/);
   assert.match((await command(program, "plugin:updater|check")).value, /not allowed/);
+});
+
+test("keys typed while the Open dialog is shown never reach the document behind it", async (t) => {
+  const program = await startProgram({
+    program: probeProgram,
+    prepare: (home) => {
+      const path = join(home, "work", "notes.md");
+      writeFileSync(path, "Start.\n");
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  const editorText = () => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
+  await waitFor("the text in the editor", async () => (await editorText()).includes("Start."));
+  await waitFor("the window", () => visibleWindows("notes.md").length === 1);
+  const [document] = visibleWindows("notes.md");
+  // The keys do reach the document while no dialog is open.
+  execFileSync("xdotool", ["windowfocus", "--sync", document]);
+  execFileSync("xdotool", ["mousemove", "--window", document, "500", "300", "click", "1"]);
+  execFileSync("xdotool", ["key", "ctrl+End"]);
+  execFileSync("xdotool", ["type", "--delay", "20", "Seen"]);
+  await waitFor("the typed text", async () => (await editorText()).includes("Seen"));
+
+  await program.run(`window.__answer = undefined;
+    fetch("lumisoria://app/__cmd/" + encodeURIComponent("plugin:dialog|open"), {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ multiple: false }),
+    }).then((r) => r.json()).then((v) => { window.__answer = { value: v }; });`);
+  await waitFor("the Open dialog", () => visibleWindows("Open").length === 1);
+  execFileSync("xdotool", ["windowfocus", "--sync", document]);
+  execFileSync("xdotool", ["type", "--delay", "20", "Lost"]);
+  // The typed text went to the dialog's location field: the first Escape may only close that.
+  const answer = await waitFor("the answer", async () => {
+    const [dialog] = visibleWindows("Open");
+    if (dialog) {
+      execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+      execFileSync("xdotool", ["key", "Escape"]);
+    }
+    return program.run("return window.__answer");
+  }, { every: 300 });
+  assert.deepEqual(answer, { value: null });
+  assert.ok(!(await editorText()).includes("Lost"), await editorText());
+});
+
+test("the window shows the program's icon", async (t) => {
+  const program = await started(t);
+  await program.run("return 1");
+  const [id] = await waitFor("a window", () => {
+    const found = programWindows();
+    return found.length > 0 && found;
+  });
+  const icon = execFileSync("xprop", ["-id", id, "_NET_WM_ICON"], { encoding: "utf8" });
+  assert.match(icon, /Icon \(32 x 32\):/);
+  // xprop draws the picture; a blank one would be spaces only.
+  const drawn = icon.slice(icon.indexOf("):") + 2).replace(/\s/g, "");
+  assert.ok(drawn.length > 200, icon);
+});
+
+test("inner_position is where the page begins, below a shown menu bar", async (t) => {
+  const program = await started(t);
+  const [id] = await waitFor("a window", () => {
+    const found = programWindows();
+    return found.length > 0 && found;
+  });
+  const ask = async (operation) => (await command(program, `plugin:window|${operation}`)).value;
+  // An Alt tap shows the menu bar above the page.
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  execFileSync("xdotool", ["key", "alt"]);
+  const [inner, outer] = await waitFor("the menu bar", async () => {
+    const sizes = [await ask("inner_size"), await ask("outer_size")];
+    return sizes[0].height < sizes[1].height && sizes;
+  });
+  const [innerAt, outerAt] = [await ask("inner_position"), await ask("outer_position")];
+  assert.equal(innerAt.x - outerAt.x, outer.width - inner.width);
+  assert.equal(innerAt.y - outerAt.y, outer.height - inner.height);
 });

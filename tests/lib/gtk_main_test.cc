@@ -1,5 +1,7 @@
 #include "gtk_main.hh"
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,17 @@ namespace {
 
 // Never dereferenced: the work below only checks it arrives.
 GtkWindow* const some_window = reinterpret_cast<GtkWindow*>(0x1);
+
+// Runs `on_main` on a worker while this thread runs the main loop; the result comes back through
+// a future, so nothing is read while the worker writes it.
+error::Result<int> from_worker(lib::gtk_main::Lookup lookup, std::function<int(GtkWindow*)> work) {
+  std::packaged_task<error::Result<int>()> task([&] { return lib::gtk_main::on_main<int>(lookup, work); });
+  auto result = task.get_future();
+  std::thread worker(std::move(task));
+  while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) g_main_context_iteration(nullptr, FALSE);
+  worker.join();
+  return result.get();
+}
 
 TEST(OnMain, RunsAtOnceOnTheMainThread) {
   auto result = lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow* window) { return window == some_window ? 7 : 0; });
@@ -20,21 +33,15 @@ TEST(OnMain, FailsWithoutHangingWhenTheWindowIsGone) {
   ASSERT_FALSE(inline_result.ok());
   EXPECT_EQ(inline_result.error().message, "failed to receive message");
 
-  std::optional<error::Result<int>> result;
-  std::thread worker([&] { result.emplace(lib::gtk_main::on_main<int>([] { return nullptr; }, [](GtkWindow*) { return 1; })); });
-  while (!result) g_main_context_iteration(nullptr, FALSE);
-  worker.join();
-  ASSERT_FALSE(result->ok());
-  EXPECT_EQ(result->error().message, "failed to receive message");
+  const auto result = from_worker([] { return nullptr; }, [](GtkWindow*) { return 1; });
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "failed to receive message");
 }
 
 TEST(OnMain, BringsTheResultBackFromAnotherThread) {
-  std::optional<error::Result<int>> result;
-  std::thread worker([&] { result.emplace(lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 42; })); });
-  while (!result) g_main_context_iteration(nullptr, FALSE);
-  worker.join();
-  ASSERT_TRUE(result->ok());
-  EXPECT_EQ(result->value(), 42);
+  const auto result = from_worker([] { return some_window; }, [](GtkWindow*) { return 42; });
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value(), 42);
 }
 
 }  // namespace

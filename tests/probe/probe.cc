@@ -41,6 +41,8 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     return error::Error("plain failure");
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
+  // Every registered command name, so tests can reach each one.
+  commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome { return Json(commands.names()); });
   // The windows as the shell and the registry see them, for tests that cannot drive new windows.
   commands.add_sync("probe_windows", [](Call& call) -> Outcome {
     Json visible = Json::array();

@@ -21,6 +21,9 @@ export function createPdfPrinter(page: PrintPage): (bytes: Uint8Array, title: st
       shown.title = title;
       shown.setAttribute("aria-hidden", "true");
       shown.tabIndex = -1;
+      // A frame that shows a document's own markup (a preview) is sandboxed, never with
+      // "allow-same-origin", so nothing it holds reaches the page or the bridge. This one holds
+      // only a PDF the program wrote, and a sandboxed frame could not be printed from here.
       shown.style.cssText = "position: fixed; left: -10000px; top: 0; width: 600px; height: 800px; border: 0;";
       shown.addEventListener(
         "load",

@@ -46,15 +46,18 @@ guint key_of(std::string_view part) {
   for (const auto& [name, key] : named_keys) {
     if (name == part) return key;
   }
-  // GDK knows F1 to F35.
-  if (part.size() <= 3 && part[0] == 'F') {
-    unsigned number = 0;
-    const auto [end, failure] = std::from_chars(part.data() + 1, part.data() + part.size(), number);
-    if (failure == std::errc{} && end == part.data() + part.size() && number >= 1 && number <= 35) {
-      return GDK_KEY_F1 + number - 1;
-    }
-  }
   return 0;
+}
+
+// The page's table takes "F" and one or two digits; GDK has keys for F1 to F35 only.
+std::optional<guint> function_key_of(std::string_view part) {
+  if (part.size() < 2 || part.size() > 3 || part[0] != 'F') return std::nullopt;
+  unsigned number = 0;
+  const auto [end, failure] = std::from_chars(part.data() + 1, part.data() + part.size(), number);
+  if (failure != std::errc{} || end != part.data() + part.size() || !std::isdigit(static_cast<unsigned char>(part[1]))) {
+    return std::nullopt;
+  }
+  return number >= 1 && number <= 35 ? GDK_KEY_F1 + number - 1 : 0;
 }
 
 }  // namespace
@@ -68,6 +71,11 @@ error::Result<Accel> parse_accelerator(const std::string& text) {
     // A last part of "+" alone would be an empty key name; "Plus" is not among the key names.
     const std::string_view part = rest.substr(0, plus);
     if (plus == std::string_view::npos) {
+      if (const auto function_key = function_key_of(part)) {
+        // A function key GDK lacks stays the page's own: taken, with nothing bound natively.
+        accel.key = *function_key;
+        return accel;
+      }
       accel.key = key_of(part);
       if (accel.key == 0 || !gtk_accelerator_valid(accel.key, accel.mods)) return refuse();
       return accel;

@@ -18,7 +18,8 @@ struct Accel {
 };
 
 /// Reads an accelerator string: modifiers `CmdOrCtrl` (also `CommandOrControl`, `Ctrl`,
-/// `Control`), `Alt`, `Shift`, `Super`, then one key name of the web side's table.
+/// `Control`), `Alt`, `Shift`, `Super`, then one key name of the web side's table. A function
+/// key the web side takes but GDK has none for (F0, F36 to F99) gives key 0: nothing to bind.
 error::Result<Accel> parse_accelerator(const std::string& text);
 
 /// A catalogue label in GTK's mnemonic form: "&x" marks the access key as "_x", "&&" is a

@@ -109,7 +109,7 @@ struct Model::Bar {
   }
 
   void add_accel(GtkWidget* widget, const std::optional<Accel>& accel) {
-    if (accel) gtk_widget_add_accelerator(widget, "activate", group, accel->key, accel->mods, GTK_ACCEL_VISIBLE);
+    if (accel && accel->key) gtk_widget_add_accelerator(widget, "activate", group, accel->key, accel->mods, GTK_ACCEL_VISIBLE);
   }
 
   GtkWidget* make(const NodePtr& node) {

@@ -37,33 +37,28 @@ void on_message_response(GtkDialog* dialog, int response, gpointer data) {
 
 void on_file_response(GtkNativeDialog* dialog, int response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  Json chosen = nullptr;
+  Outcome chosen = Outcome::none();
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    Json paths = Json::array();
+    std::vector<std::string> names;
     for (GSList* each = files; each; each = each->next) {
-      paths.push_back(static_cast<char*>(each->data));
+      names.emplace_back(static_cast<char*>(each->data));
       g_free(each->data);
     }
     g_slist_free(files);
-    if (pending->multiple) chosen = paths;
-    else if (!paths.empty()) chosen = paths.front();
+    chosen = chosen_paths(names, pending->multiple);
   }
-  answer(pending, chosen);
+  auto respond = std::move(pending->respond);
+  if (respond) respond(reply_of(chosen));
   g_object_unref(dialog);
 }
 
-void add_filters(GtkFileChooser* chooser, const Json& filters) {
-  if (!filters.is_array()) return;
+void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
   for (const auto& each : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, each.value("name", std::string()).c_str());
-    for (const auto& extension : each.value("extensions", Json::array())) {
-      if (!extension.is_string()) continue;
-      // Extensions match in any letter case.
-      const std::string pattern = any_case_pattern(extension.get<std::string>());
-      gtk_file_filter_add_pattern(filter, pattern.c_str());
-    }
+    gtk_file_filter_set_name(filter, each.name.c_str());
+    // Extensions match in any letter case.
+    for (const auto& extension : each.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
 }
@@ -85,6 +80,48 @@ std::string any_case_pattern(const std::string& extension) {
   return pattern;
 }
 
+std::vector<Filter> parse_filters(const Args& args) {
+  const Json filters = args.value("filters");
+  if (filters.is_null()) return {};
+  const auto refuse = [&](const std::string& expected, const Json& found) -> std::vector<Filter> {
+    throw ArgumentFailure{"invalid args `filters` for command `" + args.command() + "`: expected " + expected + ", found " +
+                          type_name(found)};
+  };
+  if (!filters.is_array()) return refuse("a list of filters", filters);
+  std::vector<Filter> parsed;
+  for (const auto& each : filters) {
+    if (!each.is_object()) return refuse("a filter record", each);
+    Filter filter;
+    if (const auto name = each.find("name"); name != each.end() && !name->is_null()) {
+      if (!name->is_string()) return refuse("a string as a filter's name", *name);
+      filter.name = name->get<std::string>();
+    }
+    if (const auto extensions = each.find("extensions"); extensions != each.end() && !extensions->is_null()) {
+      if (!extensions->is_array()) return refuse("a list of strings as a filter's extensions", *extensions);
+      for (const auto& extension : *extensions) {
+        if (!extension.is_string()) return refuse("a string as an extension", extension);
+        filter.extensions.push_back(extension.get<std::string>());
+      }
+    }
+    parsed.push_back(std::move(filter));
+  }
+  return parsed;
+}
+
+Outcome chosen_paths(const std::vector<std::string>& paths, bool multiple) {
+  for (const auto& path : paths) {
+    // The page carries paths as text; one that is not UTF-8 cannot reach it unchanged.
+    if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
+      GCharPtr shown(g_utf8_make_valid(path.data(), static_cast<gssize>(path.size())));
+      return error::Error("The file name of “" + std::string(shown.get()) +
+                          "” is not valid UTF-8, so the program cannot open or save it yet. Rename it and try again.");
+    }
+  }
+  if (multiple) return Json(paths);
+  if (paths.empty()) return Outcome::none();
+  return Json(paths.front());
+}
+
 std::vector<std::pair<std::string, std::string>> message_buttons(const Json& buttons) {
   std::vector<std::pair<std::string, std::string>> shown;
   if (!buttons.is_object()) return {{"ok", "OK"}};
@@ -95,18 +132,36 @@ std::vector<std::pair<std::string, std::string>> message_buttons(const Json& but
   return shown;
 }
 
+GtkFileChooserNative* make_file_dialog(const std::string& title, GtkWindow* parent, bool saving) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), parent, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  // Modal, so keys typed while it is open never reach the document behind it.
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (saving) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  return dialog;
+}
+
 void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args,
                  Dispatcher::Respond respond) {
   Window* window = shell.window(label);
   GtkWindow* parent = window ? window->gtk() : nullptr;
+  const auto defaults = shell.states().find<DialogDefaults>();
   // Every argument is read before anything is shown, so a refused one leaves the reply to the caller.
-  const std::string title = args.optional<std::string>("title").value_or("");
+  std::string title = args.optional<std::string>("title").value_or("");
   const std::string text = args.optional<std::string>("message").value_or("");
   const std::string kind = args.optional<std::string>("kind").value_or("info");
   const bool multiple = args.optional<bool>("multiple").value_or(false);
   const auto default_path = args.optional<std::string>("defaultPath");
-  const Json filters = args.value("filters");
-  const auto shown = message_buttons(args.value("buttons"));
+  const auto filters = parse_filters(args);
+  const Json buttons = args.value("buttons");
+  if (!buttons.is_null() && !buttons.is_object()) {
+    throw ArgumentFailure{"invalid args `buttons` for command `" + args.command() + "`: expected a record, found " +
+                          type_name(buttons)};
+  }
+  const auto shown = message_buttons(buttons);
+  if (operation != "message" && operation != "open" && operation != "save") {
+    throw ArgumentFailure{"dialog." + operation + " is not available"};
+  }
   auto* pending = new Pending{std::move(respond), {}, false};
   const auto free_pending = [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); };
 
@@ -128,18 +183,17 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   }
 
   const bool saving = operation == "save";
-  if (!saving && operation != "open") {
-    answer(pending, Json(nullptr));
-    delete pending;
-    return;
-  }
   pending->multiple = !saving && multiple;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), parent, saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  if (title.empty() && defaults && defaults->title) title = defaults->title(operation);
+  GtkFileChooserNative* dialog = make_file_dialog(title, parent, saving);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, pending->multiple);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, filters);
+  // Without a folder of its own the chooser opens on "Recent"; it starts where the document is.
+  if (defaults && defaults->folder) {
+    const std::string folder = defaults->folder(label);
+    if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  }
   if (const auto& path = default_path) {
     GCharPtr folder(g_path_get_dirname(path->c_str()));
     GCharPtr name(g_path_get_basename(path->c_str()));

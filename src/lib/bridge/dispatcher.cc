@@ -4,8 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include <glib.h>
-
+#include "lib/main_loop.hh"
 #include "lib/runtime.hh"
 
 namespace lib::bridge {
@@ -24,14 +23,6 @@ Reply json_reply(int status, const Json& value) {
     status = status == 200 ? 500 : status;
   }
   return Reply{status, "application/json", text_bytes(text)};
-}
-
-void post_to_main_loop(std::function<void()> work) {
-  auto* held = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
-  }, held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ Outcome run_command(const Dispatcher::Command& command, Call& call) {
 Dispatcher::Dispatcher(Spawn spawn, Post post) : spawn_(std::move(spawn)), post_(std::move(post)) {}
 
 Dispatcher::Dispatcher()
-    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); }, post_to_main_loop) {}
+    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); }, lib::post_to_main_loop) {}
 
 void Dispatcher::add(const std::string& name, Command command, bool is_async) {
   if (!commands_.emplace(name, Entry{std::move(command), is_async}).second) {
@@ -69,23 +60,42 @@ void Dispatcher::add_sync(const std::string& name, Command command) { add(name, 
 
 void Dispatcher::add_async(const std::string& name, Command command) { add(name, std::move(command), true); }
 
+std::vector<std::string> Dispatcher::names() const {
+  std::vector<std::string> found;
+  for (const auto& [name, entry] : commands_) found.push_back(name);
+  return found;
+}
+
 void Dispatcher::dispatch(Shell& shell, Request request, Respond respond) const {
   const auto found = commands_.find(request.name);
   if (found == commands_.end()) {
     respond(reply_of(Failure{Json("Command " + request.name + " not found")}));
     return;
   }
-  auto call = std::make_shared<Call>(Call{shell, request.label,
-                                          Args(request.name, std::move(request.args), std::move(request.body),
-                                               std::move(request.headers))});
   const Command& command = found->second.command;
+  // Loads the body, runs the command and gives its reply; nothing it throws leaves it.
+  auto run = [&shell, &command](Request& each) -> Reply {
+    try {
+      if (each.load) {
+        if (auto refused = each.load(each)) return reply_of(Failure{Json(*refused)});
+      }
+      Call call{shell, each.label, Args(each.name, std::move(each.args), std::move(each.body), std::move(each.headers))};
+      return reply_of(run_command(command, call));
+    } catch (const std::exception& failure) {
+      return reply_of(Failure{Json(std::string(failure.what()))});
+    } catch (...) {
+      return reply_of(Failure{Json("the command failed")});
+    }
+  };
   if (!found->second.is_async) {
-    respond(reply_of(run_command(command, *call)));
+    respond(run(request));
     return;
   }
-  spawn_([this, call, &command, respond = std::move(respond)]() mutable {
-    auto reply = std::make_shared<Reply>(reply_of(run_command(command, *call)));
-    post_([reply, respond = std::move(respond)] { respond(std::move(*reply)); });
+  auto held = std::make_shared<Request>(std::move(request));
+  spawn_([run, held, respond = std::move(respond), post = post_]() mutable {
+    auto reply = std::make_shared<Reply>(run(*held));
+    held.reset();
+    post([reply, respond = std::move(respond)] { respond(std::move(*reply)); });
   });
 }
 

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "lib/bridge/command.hh"
@@ -23,6 +25,9 @@ struct Request {
   Json args;  ///< the JSON object of arguments (null for raw-body requests)
   Bytes body;
   std::map<std::string, std::string> headers;
+  /// Reads the body into `args` or `body` where the command runs (on a worker for asynchronous
+  /// commands); its failure text fails the request. Absent: the request is already complete.
+  std::function<std::optional<std::string>(Request&)> load;
 };
 
 /// Turns an outcome into the reply the page receives.
@@ -47,6 +52,8 @@ public:
   /// Registers a command that runs as a task of the runtime.
   void add_async(const std::string& name, Command command);
   bool has(const std::string& name) const { return commands_.contains(name); }
+  /// The registered names, in order.
+  std::vector<std::string> names() const;
 
   /// Dispatches one request; `respond` is called exactly once, on the calling thread for
   /// synchronous commands and failures of the request, through `post` for asynchronous ones.

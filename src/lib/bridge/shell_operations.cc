@@ -88,10 +88,18 @@ Outcome window_operation(Shell& shell, Window& window, const std::string& operat
     gtk_window_get_size(gtk, &width, &height);
     return size_of(width * scale, height * scale);
   }
-  if (operation == "outer_position" || operation == "inner_position") {
+  if (operation == "outer_position") {
     int x = 0, y = 0;
     gtk_window_get_position(gtk, &x, &y);
     return position_of(x * scale, y * scale);
+  }
+  if (operation == "inner_position") {
+    // Where the page's area begins on the screen, below the title bar and menu bar.
+    int x = 0, y = 0;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk))) gdk_window_get_origin(gdk, &x, &y);
+    int within_x = 0, within_y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(window.web_view()), GTK_WIDGET(gtk), 0, 0, &within_x, &within_y);
+    return position_of((x + within_x) * scale, (y + within_y) * scale);
   }
   return error::Error("window." + operation + " is not available");
 }
@@ -131,10 +139,13 @@ void run_shell_operation(Shell& shell, const Request& request, Dispatcher::Respo
   Call call{shell, request.label, Args(request.name, request.args, {}, request.headers)};
   if (name->component == "dialog") {
     try {
-      show_dialog(shell, request.label, name->operation, call.args, std::move(respond));
+      // A copy: when an argument is refused, ours answers.
+      show_dialog(shell, request.label, name->operation, call.args, respond);
     } catch (const ArgumentFailure& failure) {
       // Nothing was shown, so the reply is still ours to give.
       fail(failure.message);
+    } catch (const std::exception& failure) {
+      fail(failure.what());
     }
     return;
   }

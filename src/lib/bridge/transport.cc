@@ -12,18 +12,18 @@ namespace lib::bridge {
 
 namespace {
 
-Bytes read_body(WebKitURISchemeRequest* request) {
+// A read error fails the request: a truncated body must never be taken for the whole one.
+error::Result<Bytes> read_body(GInputStream* stream) {
   Bytes body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
-  std::uint8_t chunk[65536];
+  std::vector<std::uint8_t> chunk(1 << 20);
   while (true) {
-    const gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (read <= 0) break;
-    body.insert(body.end(), chunk, chunk + read);
+    GErrorPtr failure;
+    const gssize read = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, failure.out());
+    if (read < 0) return error::Error(std::string("the request body could not be read: ") + failure.message());
+    if (read == 0) return body;
+    body.insert(body.end(), chunk.data(), chunk.data() + read);
   }
-  g_object_unref(stream);
-  return body;
 }
 
 std::map<std::string, std::string> read_headers(WebKitURISchemeRequest* request) {
@@ -42,14 +42,31 @@ std::map<std::string, std::string> read_headers(WebKitURISchemeRequest* request)
   return headers;
 }
 
+}  // namespace
+
 void refuse(WebKitURISchemeRequest* request, int status, const std::string& why) {
   finish(request, Reply{status, "application/json", [&] {
-                          const std::string text = Json(why).dump();
+                          const std::string text = Json(why).dump(-1, ' ', false, Json::error_handler_t::replace);
                           return Bytes(text.begin(), text.end());
                         }()});
 }
 
-}  // namespace
+std::optional<std::string> load_arguments(Request& call, GInputStream* stream, bool is_json) {
+  auto body = read_body(stream);
+  if (!body) return "The request " + call.name + " failed: " + body.error().message;
+  if (!is_json) {
+    call.body = std::move(body.value());
+    return std::nullopt;
+  }
+  if (body.value().empty()) {
+    call.args = Json::object();
+    return std::nullopt;
+  }
+  call.args = Json::parse(body.value().begin(), body.value().end(), nullptr, false);
+  if (call.args.is_discarded()) return "The arguments of " + call.name + " are not valid JSON.";
+  if (!call.args.is_object()) return "The arguments of " + call.name + " are not a JSON record.";
+  return std::nullopt;
+}
 
 void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
   auto* copy = new Bytes(std::move(reply.body));
@@ -58,13 +75,12 @@ void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());
-  if (!is_stored) {
-    // Headers given replace the content type, so it is given again.
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    soup_message_headers_append(headers, "Content-Type", reply.mime.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  }
+  // Headers given replace the content type, so it is given again.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!is_stored) soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Content-Type", reply.mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", content_policy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -77,8 +93,10 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
   auto headers = read_headers(request);
   const auto origin = headers.contains("origin") ? std::optional<std::string>(headers["origin"]) : std::nullopt;
   Window* window = shell.window_of(webkit_uri_scheme_request_get_web_view(request));
-  // Only the program's own pages may run commands; a frame of another origin runs nothing.
-  if (!window || !is_own_origin(origin)) {
+  // Only the program's own top frames may run commands: a frame of another origin runs nothing,
+  // and a frame of the page's own origin lacks the key its top frame's fetch adds.
+  const auto key = headers.find(frame_key_header);
+  if (!window || !is_own_origin(origin) || key == headers.end() || key->second != window->frame_key()) {
     refuse(request, 403, "This page may not call the program.");
     return;
   }
@@ -87,26 +105,18 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
     refuse(request, 405, "Commands are sent with POST.");
     return;
   }
+  headers.erase(frame_key_header);
   const std::string path = webkit_uri_scheme_request_get_path(request);
   Request call;
   call.name = decode_path(std::string_view(path).substr(std::string_view(command_prefix).size()));
   call.label = window->label();
-  call.body = read_body(request);
   const auto type = headers.find("content-type");
   const bool is_json = type == headers.end() || type->second.starts_with("application/json") || type->second.starts_with("text/plain");
-  if (is_json) {
-    if (call.body.empty()) {
-      call.args = Json::object();
-    } else {
-      call.args = Json::parse(call.body.begin(), call.body.end(), nullptr, false);
-      if (call.args.is_discarded()) {
-        refuse(request, 400, "The arguments of " + call.name + " are not valid JSON.");
-        return;
-      }
-    }
-    call.body.clear();
-  }
   call.headers = std::move(headers);
+  // Read where the command runs, so a large body never holds up the main loop.
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  call.load = [body = std::shared_ptr<GInputStream>(stream, [](GInputStream* held) { if (held) g_object_unref(held); }),
+               is_json](Request& each) { return load_arguments(each, body.get(), is_json); };
 
   g_object_ref(request);
   auto respond = [request](Reply reply) {
@@ -114,6 +124,10 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
     g_object_unref(request);
   };
   if (call.name.starts_with("plugin:")) {
+    if (auto refused = call.load(call)) {
+      respond(reply_of(Failure{Json(*refused)}));
+      return;
+    }
     run_shell_operation(shell, call, respond);
     return;
   }

@@ -154,12 +154,26 @@ protected:
     gtk_widget_show_all(window);
     app::menu::hide::set_up(GTK_WINDOW(window));
     gtk_widget_grab_focus(entry);
+    // A menu opened before the X server has mapped the window cannot take its grab and stays
+    // shut, so the window is made only once it can be seen.
+    wait_until([window] { return gdk_window_is_viewable(gtk_widget_get_window(window)); });
     settle();
     return GTK_WINDOW(window);
   }
 
   static void settle() {
     for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  }
+
+  /// Runs the main loop until the condition holds (at most 10 s).
+  template <typename Ready>
+  static void wait_until(Ready ready) {
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    // Wakes the loop so the condition is looked at again even when no event comes.
+    const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!ready() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    ASSERT_TRUE(ready()) << "timed out";
   }
 
   std::vector<std::string> ran;

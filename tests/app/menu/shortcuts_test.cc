@@ -24,13 +24,18 @@ TEST(MenuAccelerator, ReadsTheShellsForm) {
       {"Ctrl+Enter", {GDK_KEY_Return, ctrl}},
       {"F11", {GDK_KEY_F11, GdkModifierType(0)}},
       {"Shift+F35", {GDK_KEY_F35, shift}},
+      {"F01", {GDK_KEY_F1, GdkModifierType(0)}},
+      // Function keys the page's table takes but GDK has none for: nothing bound natively.
+      {"F36", {0, GdkModifierType(0)}},
+      {"CmdOrCtrl+F99", {0, ctrl}},
+      {"F0", {0, GdkModifierType(0)}},
   };
   for (const auto& [text, accel] : valid) {
     const auto parsed = app::menu::parse_accelerator(text);
     ASSERT_TRUE(parsed.ok()) << text;
     EXPECT_EQ(parsed.value(), accel) << text;
   }
-  for (const char* text : {"", "CmdOrCtrl+", "CmdOrCtrl+Shift", "Ctrl+Ctrl+S", "CmdOrCtrl+Foo", "F36", "F0", "Hyper+S",
+  for (const char* text : {"", "CmdOrCtrl+", "CmdOrCtrl+Shift", "Ctrl+Ctrl+S", "CmdOrCtrl+Foo", "F100", "F1x", "F+1", "Hyper+S",
                            "Mod+S", "CmdOrCtrl+SS", "S+CmdOrCtrl", "CmdOrCtrl++"}) {
     const auto parsed = app::menu::parse_accelerator(text);
     ASSERT_FALSE(parsed.ok()) << text;
@@ -85,6 +90,9 @@ TEST_F(MenuShortcuts, ChangeOnlyTheNamedItems) {
       {"null removes", {{"find", std::nullopt}}, {{"find", std::nullopt}, {"findNext", Accel{GDK_KEY_g, ctrl}}}},
       {"an item without one gets one", {{"centered", "CmdOrCtrl+Shift+C"}}, {{"centered", Accel{GDK_KEY_c, GdkModifierType(ctrl | shift)}}}},
       {"web key names", {{"note", "Alt+CmdOrCtrl+Semicolon"}}, {{"note", Accel{GDK_KEY_semicolon, GdkModifierType(ctrl | alt)}}}},
+      {"a function key GDK lacks leaves the rest of the map",
+       {{"save", "F36"}, {"new", "F2"}},
+       {{"save", Accel{0, GdkModifierType(0)}}, {"new", Accel{GDK_KEY_F2, GdkModifierType(0)}}}},
   };
   for (const auto& each : cases) {
     SetUp();

@@ -54,7 +54,7 @@ struct Bridge {
   }
   std::string send(const std::string& name, lib::bridge::Json args = lib::bridge::Json::object()) {
     std::string text;
-    dispatcher.dispatch(*shell, lib::bridge::Request{name, "main", std::move(args), {}, {}},
+    dispatcher.dispatch(*shell, lib::bridge::Request{name, "main", std::move(args), {}, {}, {}},
                         [&](lib::bridge::Reply reply) { text.assign(reply.body.begin(), reply.body.end()); });
     return text;
   }

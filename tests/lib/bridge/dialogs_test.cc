@@ -22,4 +22,59 @@ TEST(Dialogs, ShowTheGivenButtonsInTheirOrder) {
   EXPECT_EQ(lib::bridge::message_buttons(Json{{"ok", 3}}), (Buttons{{"ok", "OK"}}));
 }
 
+lib::bridge::Args dialog_args(Json filters) {
+  return lib::bridge::Args("plugin:dialog|open", Json{{"filters", std::move(filters)}}, {}, {});
+}
+
+TEST(Dialogs, RefuseFiltersOfAnotherShapeBeforeShowingAnything) {
+  const std::string prefix = "invalid args `filters` for command `plugin:dialog|open`: expected ";
+  const std::pair<Json, std::string> refused[] = {
+      {Json::parse(R"([{"name": 5}])"), "a string as a filter's name, found the integer 5"},
+      {Json::parse("[5]"), "a filter record, found the integer 5"},
+      {"md", "a list of filters, found a string"},
+      {Json::parse(R"({"name": "Docs"})"), "a list of filters, found a record"},
+      {Json::parse(R"([{"extensions": "md"}])"), "a list of strings as a filter's extensions, found a string"},
+      {Json::parse(R"([{"extensions": ["md", 5]}])"), "a string as an extension, found the integer 5"},
+  };
+  for (const auto& [filters, expected] : refused) {
+    try {
+      lib::bridge::parse_filters(dialog_args(filters));
+      ADD_FAILURE() << filters.dump();
+    } catch (const lib::bridge::ArgumentFailure& failure) {
+      EXPECT_EQ(failure.message, prefix + expected) << filters.dump();
+    }
+  }
+  const auto parsed = lib::bridge::parse_filters(dialog_args(Json::parse(R"([{"name": "Docs", "extensions": ["md", "txt"]}, {}])")));
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].name, "Docs");
+  EXPECT_EQ(parsed[0].extensions, (std::vector<std::string>{"md", "txt"}));
+  EXPECT_TRUE(parsed[1].extensions.empty());
+  EXPECT_TRUE(lib::bridge::parse_filters(dialog_args(nullptr)).empty());
+}
+
+TEST(Dialogs, RefuseAChosenPathThatIsNotUtf8) {
+  const auto refused = lib::bridge::chosen_paths({"/tmp/notes.md", "/tmp/caf\xe9.md"}, true);
+  ASSERT_TRUE(refused.is_failure());
+  EXPECT_NE(refused.failure().value.get<std::string>().find("caf\uFFFD.md” is not valid UTF-8"), std::string::npos);
+  // The reply can be written: the failure names the file in valid text.
+  EXPECT_EQ(lib::bridge::reply_of(refused).status, 400);
+  EXPECT_EQ(lib::bridge::chosen_paths({"/tmp/café.md"}, false).json(), Json("/tmp/café.md"));
+  EXPECT_EQ(lib::bridge::chosen_paths({"/a", "/b"}, true).json(), Json::parse(R"(["/a", "/b"])"));
+  EXPECT_TRUE(lib::bridge::chosen_paths({}, false).json().is_null());
+}
+
+// Needs a display; skipped without one (run under a virtual display by CTest).
+TEST(DialogsOnScreen, FileDialogsAreModalOverTheirWindowAndSavingConfirmsOverwrites) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  for (const bool saving : {true, false}) {
+    GtkFileChooserNative* dialog = lib::bridge::make_file_dialog("Open", GTK_WINDOW(window), saving);
+    EXPECT_TRUE(gtk_native_dialog_get_modal(GTK_NATIVE_DIALOG(dialog))) << saving;
+    EXPECT_EQ(gtk_native_dialog_get_transient_for(GTK_NATIVE_DIALOG(dialog)), GTK_WINDOW(window)) << saving;
+    EXPECT_EQ(gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog)), saving) << saving;
+    g_object_unref(dialog);
+  }
+  gtk_widget_destroy(window);
+}
+
 }  // namespace

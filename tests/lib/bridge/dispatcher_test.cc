@@ -3,7 +3,11 @@
 #include <deque>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
 #include <gtest/gtest.h>
+
+#include "lib/bridge/transport.hh"
 
 namespace {
 
@@ -26,7 +30,7 @@ struct Harness {
 
   std::vector<Reply> replies;
   void send(const std::string& name, Json args = Json::object()) {
-    dispatcher.dispatch(*shell, Request{name, "main", std::move(args), {}, {}},
+    dispatcher.dispatch(*shell, Request{name, "main", std::move(args), {}, {}, {}},
                         [this](Reply reply) { replies.push_back(std::move(reply)); });
   }
   static std::string text(const Reply& reply) { return std::string(reply.body.begin(), reply.body.end()); }
@@ -142,6 +146,58 @@ TEST(Dispatcher, AnswersUnwritableTextWithTheSerialisersReason) {
   const auto reply = Json::parse(Harness::text(harness.replies[0]));
   ASSERT_TRUE(reply.is_string());
   EXPECT_NE(reply.get<std::string>().find("UTF-8"), std::string::npos);
+}
+
+TEST(Dispatcher, ReadsTheBodyOfAnAsyncCommandOnItsWorkerAndFailsWhatCannotBeRead) {
+  Harness harness;
+  harness.dispatcher.add_async("write_file", [](Call& call) -> Outcome { return Json(call.args.required<std::string>("text")); });
+  int loaded = 0;
+  Request request{"write_file", "main", nullptr, {}, {}, [&](Request& each) -> std::optional<std::string> {
+                    ++loaded;
+                    each.args = Json{{"text", "whole"}};
+                    return std::nullopt;
+                  }};
+  harness.dispatcher.dispatch(*harness.shell, request, [&](Reply reply) { harness.replies.push_back(std::move(reply)); });
+  EXPECT_EQ(loaded, 0) << "the body is read on the worker, not on the main thread";
+  harness.spawned.front()();
+  harness.posted.front()();
+  EXPECT_EQ(loaded, 1);
+  request.load = [](Request&) -> std::optional<std::string> { return "the body could not be read"; };
+  harness.dispatcher.dispatch(*harness.shell, request, [&](Reply reply) { harness.replies.push_back(std::move(reply)); });
+  harness.spawned.back()();
+  harness.posted.back()();
+  ASSERT_EQ(harness.replies.size(), 2u);
+  EXPECT_EQ(Harness::text(harness.replies[0]), R"("whole")");
+  EXPECT_EQ(harness.replies[1].status, 400);
+  EXPECT_EQ(Harness::text(harness.replies[1]), R"("the body could not be read")");
+}
+
+// A stream whose reads fail, as a body cut off in transit does.
+GInputStream* failing_stream() { return g_unix_input_stream_new(open("/", O_RDONLY | O_DIRECTORY), TRUE); }
+
+TEST(Transport, LoadsRecordsAndRawBodiesAndRefusesAnythingElse) {
+  const auto load = [](const std::string& text, bool is_json) {
+    Request request{"write_file", "main", nullptr, {}, {}, {}};
+    GInputStream* stream = g_memory_input_stream_new_from_data(g_strdup(text.c_str()), static_cast<gssize>(text.size()), g_free);
+    const auto refused = lib::bridge::load_arguments(request, stream, is_json);
+    g_object_unref(stream);
+    return std::pair{refused, request};
+  };
+  EXPECT_EQ(load(R"({"path": "/a"})", true).second.args, Json::parse(R"({"path": "/a"})"));
+  EXPECT_EQ(load("", true).second.args, Json::object());
+  EXPECT_EQ(load("raw\n", false).second.body, (Bytes{'r', 'a', 'w', '\n'}));
+  for (const char* text : {"[5]", "5", R"("path")", "null"}) {
+    EXPECT_EQ(load(text, true).first, "The arguments of write_file are not a JSON record.") << text;
+  }
+  EXPECT_EQ(load("{", true).first, "The arguments of write_file are not valid JSON.");
+
+  Request request{"write_file", "main", nullptr, {}, {}, {}};
+  GInputStream* broken = failing_stream();
+  const auto refused = lib::bridge::load_arguments(request, broken, false);
+  g_object_unref(broken);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->starts_with("The request write_file failed: the request body could not be read: ")) << *refused;
+  EXPECT_TRUE(request.body.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "lib/bridge/shell_operations.hh"
 #include "lib/bridge/transport.hh"
 #include "lib/context.hh"
+#include "lib/shell.hh"
 
 namespace {
 
@@ -47,6 +48,22 @@ TEST(Grants, WithholdEventsToOtherWindowsFromPages) {
   EXPECT_TRUE(lib::bridge::is_withheld({"event", "emit"}));
   EXPECT_TRUE(lib::bridge::is_withheld({"event", "emit_to"}));
   EXPECT_FALSE(lib::bridge::is_withheld({"event", "listen"}));
+}
+
+TEST(Grants, TheRequestPathRefusesAWindowWithoutTheGrant) {
+  lib::Shell shell(lib::inner(), {}, false);
+  const auto send = [&](const std::string& name, const std::string& label) {
+    std::vector<lib::bridge::Reply> replies;
+    lib::bridge::run_shell_operation(shell, lib::bridge::Request{name, label, lib::bridge::Json{{"title", "taken"}}, {}, {}, {}},
+                                     [&](lib::bridge::Reply reply) { replies.push_back(std::move(reply)); });
+    EXPECT_EQ(replies.size(), 1u) << name << " " << label;
+    return replies.empty() ? std::string() : std::string(replies[0].body.begin(), replies[0].body.end());
+  };
+  EXPECT_EQ(send("plugin:window|set_title", "screenshot-1"), R"("window.set_title not allowed for the window screenshot-1")");
+  EXPECT_EQ(send("plugin:window|set_size", "main"), R"("window.set_size not allowed for the window main")");
+  EXPECT_EQ(send("plugin:event|emit", "main"), R"("event.emit not allowed for the window main")");
+  // A granted operation passes the grants and goes on to the window, here already gone.
+  EXPECT_EQ(send("plugin:window|set_title", "document-4"), R"("the window document-4 is gone")");
 }
 
 TEST(Bridge, ServesOnlyTheProgramsOwnOrigin) {
