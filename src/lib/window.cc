@@ -6,6 +6,7 @@
 #include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/main_loop.hh"
+#include "lib/page_path.hh"
 #include "lib/shell.hh"
 
 namespace lib {
@@ -59,8 +60,7 @@ std::vector<std::string> paths_of_uri_list(const std::string& text) {
   for (gchar** uri = uris; uri && *uri; ++uri) {
     GCharPtr filename(g_filename_from_uri(*uri, nullptr, nullptr));
     if (!filename) continue;
-    GCharPtr valid(g_utf8_make_valid(filename.get(), -1));
-    paths.emplace_back(valid.get());
+    paths.push_back(path::to_page(filename.get()));
   }
   g_strfreev(uris);
   return paths;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "file/new/new.hh"
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
 #include "lib/gobject_ptr.hh"
@@ -34,7 +34,7 @@ bool is_openable(const std::string& path) {
 error::Result<std::vector<std::string>> native_paths(const std::vector<std::string>& texts) {
   std::vector<std::string> paths;
   for (const auto& text : texts) {
-    auto path = file::path::of_page(text);
+    auto path = lib::path::of_page(text);
     if (!path) return path.error();
     // A missing file is handed on for its page to tell; a FIFO or a device is never opened.
     std::error_code error;
@@ -62,7 +62,7 @@ std::optional<std::string> from_arguments(const std::vector<std::string>& argume
 }
 
 void open_path(lib::Shell& shell, const std::string& path, const std::optional<std::string>& caller) {
-  const std::string text = file::path::to_page(path);
+  const std::string text = lib::path::to_page(path);
   window::documents::Route route;
   {
     auto& documents = window::documents::of(shell);

@@ -23,7 +23,7 @@ std::optional<std::string> from_arguments(const std::vector<std::string>& argume
 error::Result<std::vector<std::string>> native_paths(const std::vector<std::string>& texts);
 
 /// Opens a native path in the window that shows it, an untouched window or a new one; the page
-/// receives the path in its lossless text form (`file::path::to_page`). Any thread.
+/// receives the path in its lossless text form (`lib::path::to_page`). Any thread.
 void open_path(lib::Shell& shell, const std::string& path, const std::optional<std::string>& caller);
 
 /// Un-minimises a window and, when it is shown, gives it the focus; any thread.

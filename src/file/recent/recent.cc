@@ -3,7 +3,7 @@
 #include "app/menu/recent.hh"
 
 #include "file/open/open.hh"
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
 #include "lib/shell.hh"
@@ -59,7 +59,7 @@ void open_nth(lib::Shell& shell, std::size_t index) {
     std::lock_guard lock(recents->lock);
     if (recents->files && index < recents->files->size()) path = (*recents->files)[index].path;
   }
-  if (path) file::open::open_path(shell, file::path::from_page(*path), std::nullopt);
+  if (path) file::open::open_path(shell, lib::path::from_page(*path), std::nullopt);
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {

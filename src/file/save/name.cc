@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 #include "file/save/file_error.hh"
 
 namespace file::save::name {
@@ -50,10 +50,10 @@ std::string free_in(const std::string& stem, const std::function<bool(const std:
 }
 
 lib::bridge::Outcome free_name(const lib::bridge::Args& args) {
-  const auto directory = file::path::of_page(args.required<std::string>("directory"));
+  const auto directory = lib::path::of_page(args.required<std::string>("directory"));
   if (!directory) return lib::bridge::Failure{FileError::io(directory.error().message).json()};
-  const std::string stem = file::path::from_page(args.required<std::string>("stem"));
-  const std::string extension = file::path::from_page(args.required<std::string>("extension"));
+  const std::string stem = lib::path::from_page(args.required<std::string>("stem"));
+  const std::string extension = lib::path::from_page(args.required<std::string>("extension"));
   if (stem.empty()) return lib::bridge::Failure{FileError::io("No name for the file.").json()};
   if (!is_one_name(stem) || !is_one_name(extension)) {
     return lib::bridge::Failure{FileError::io("A name for the file cannot hold “/”.").json()};
@@ -63,7 +63,7 @@ lib::bridge::Outcome free_name(const lib::bridge::Args& args) {
     struct stat status {};
     return ::stat((folder + "/" + candidate + "." + extension).c_str(), &status) == 0;
   });
-  return lib::bridge::Json(file::path::to_page(free));
+  return lib::bridge::Json(lib::path::to_page(free));
 }
 
 }  // namespace file::save::name

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 #include "file/save/encoding.hh"
 #include "file/save/file_error.hh"
 #include "file/save/name.hh"
@@ -35,7 +35,7 @@ FileError too_large(const std::string& path) {
 
 // The native path of a path the page sent; only absolute paths in their plain form pass.
 FileResult<std::string> native(const std::string& text) {
-  auto path = file::path::of_page(text);
+  auto path = lib::path::of_page(text);
   if (!path) return FileError::io(path.error().message);
   return path.value();
 }

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 #include "file/save/file_error.hh"
 #include "file/save/stamp.hh"
 #include "lib/bridge/dispatcher.hh"
@@ -13,7 +13,7 @@ namespace file::watch {
 
 lib::bridge::Outcome file_modified(const lib::bridge::Args& args) {
   using file::save::FileError;
-  const auto path = file::path::of_page(args.required<std::string>("path"));
+  const auto path = lib::path::of_page(args.required<std::string>("path"));
   if (!path) return lib::bridge::Failure{FileError::io(path.error().message).json()};
   struct stat status {};
   if (::stat(path.value().c_str(), &status) != 0) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/gobject_ptr.hh"
+#include "lib/page_path.hh"
 #include "lib/shell.hh"
 
 namespace lib::bridge {
@@ -109,17 +110,12 @@ std::vector<Filter> parse_filters(const Args& args) {
 }
 
 Outcome chosen_paths(const std::vector<std::string>& paths, bool multiple) {
-  for (const auto& path : paths) {
-    // The page carries paths as text; one that is not UTF-8 cannot reach it unchanged.
-    if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
-      GCharPtr shown(g_utf8_make_valid(path.data(), static_cast<gssize>(path.size())));
-      return error::Error("The file name of “" + std::string(shown.get()) +
-                          "” is not valid UTF-8, so the program cannot open or save it yet. Rename it and try again.");
-    }
-  }
-  if (multiple) return Json(paths);
-  if (paths.empty()) return Outcome::none();
-  return Json(paths.front());
+  // The page carries paths as text: a name that is not UTF-8 goes in its lossless form.
+  std::vector<std::string> shown;
+  for (const auto& path : paths) shown.push_back(path::to_page(path));
+  if (multiple) return Json(shown);
+  if (shown.empty()) return Outcome::none();
+  return Json(shown.front());
 }
 
 std::vector<std::pair<std::string, std::string>> message_buttons(const Json& buttons) {
@@ -151,7 +147,8 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   const std::string text = args.optional<std::string>("message").value_or("");
   const std::string kind = args.optional<std::string>("kind").value_or("info");
   const bool multiple = args.optional<bool>("multiple").value_or(false);
-  const auto default_path = args.optional<std::string>("defaultPath");
+  auto default_path = args.optional<std::string>("defaultPath");
+  if (default_path) default_path = path::from_page(*default_path);
   const auto filters = parse_filters(args);
   const Json buttons = args.value("buttons");
   if (!buttons.is_null() && !buttons.is_object()) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(FromArguments, KeepsANameThatIsNotUtf8AsItsBytes) {
   const auto path = from({"caf\xe9.md"});
   ASSERT_TRUE(path);
   EXPECT_EQ(*path, (folder / "caf\xe9.md").string());
-  EXPECT_EQ(file::path::from_page(file::path::to_page(*path)), *path);
+  EXPECT_EQ(lib::path::from_page(lib::path::to_page(*path)), *path);
 }
 
 TEST_F(FromArguments, HandsOnAPathThatCannotOpenSoItsWindowTellsWhy) {
@@ -66,7 +66,7 @@ TEST_F(FromArguments, HandsOnAPathThatCannotOpenSoItsWindowTellsWhy) {
 
 TEST_F(FromArguments, PagesOpenOnlyAbsolutePlainPathsOfFilesAndFolders) {
   const auto opened = file::open::native_paths({(folder / "a.md").string(), (folder / "missing.md").string(),
-                                                file::path::to_page((folder / "caf\xe9.md").string())});
+                                                lib::path::to_page((folder / "caf\xe9.md").string())});
   ASSERT_TRUE(opened) << opened.error().message;
   EXPECT_EQ(opened.value(), (std::vector<std::string>{(folder / "a.md").string(), (folder / "missing.md").string(),
                                                       (folder / "caf\xe9.md").string()}));

@@ -24,7 +24,7 @@ class RecentFiles : public ::testing::Test {
   // The reply of a command, as status and body.
   std::string send(const std::string& name, Json args) {
     std::string answer;
-    dispatcher.dispatch(shell, lib::bridge::Request{name, "main", std::move(args), {}, {}}, [&](lib::bridge::Reply reply) {
+    dispatcher.dispatch(shell, lib::bridge::Request{name, "main", std::move(args), {}, {}, {}}, [&](lib::bridge::Reply reply) {
       answer = std::to_string(reply.status) + " " + std::string(reply.body.begin(), reply.body.end());
     });
     return answer;

@@ -1,4 +1,5 @@
 #include "lib/bridge/dialogs.hh"
+#include "lib/page_path.hh"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,17 @@ TEST(Dialogs, RefuseFiltersOfAnotherShapeBeforeShowingAnything) {
   EXPECT_TRUE(lib::bridge::parse_filters(dialog_args(nullptr)).empty());
 }
 
-TEST(Dialogs, RefuseAChosenPathThatIsNotUtf8) {
-  const auto refused = lib::bridge::chosen_paths({"/tmp/notes.md", "/tmp/caf\xe9.md"}, true);
-  ASSERT_TRUE(refused.is_failure());
-  EXPECT_NE(refused.failure().value.get<std::string>().find("caf\uFFFD.md” is not valid UTF-8"), std::string::npos);
-  // The reply can be written: the failure names the file in valid text.
-  EXPECT_EQ(lib::bridge::reply_of(refused).status, 400);
+TEST(Dialogs, AChosenPathThatIsNotUtf8ReachesThePageLosslessly) {
+  const auto chosen = lib::bridge::chosen_paths({"/tmp/notes.md", "/tmp/caf\xe9.md"}, true);
+  ASSERT_FALSE(chosen.is_failure());
+  const auto shown = chosen.json();
+  ASSERT_EQ(shown.size(), 2U);
+  EXPECT_EQ(shown[0], Json("/tmp/notes.md"));
+  // Never the replacement character: the page's text decodes to the very bytes chosen.
+  EXPECT_EQ(shown[1].get<std::string>().find("\uFFFD"), std::string::npos);
+  EXPECT_EQ(lib::path::from_page(shown[1].get<std::string>()), "/tmp/caf\xe9.md");
+  // The reply can be written.
+  EXPECT_EQ(lib::bridge::reply_of(chosen).status, 200);
   EXPECT_EQ(lib::bridge::chosen_paths({"/tmp/café.md"}, false).json(), Json("/tmp/café.md"));
   EXPECT_EQ(lib::bridge::chosen_paths({"/a", "/b"}, true).json(), Json::parse(R"(["/a", "/b"])"));
   EXPECT_TRUE(lib::bridge::chosen_paths({}, false).json().is_null());

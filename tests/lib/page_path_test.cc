@@ -1,12 +1,12 @@
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using file::path::from_page;
-using file::path::of_page;
-using file::path::to_page;
+using lib::path::from_page;
+using lib::path::of_page;
+using lib::path::to_page;
 
 TEST(PagePath, CarriesEveryNameLosslessly) {
   const std::pair<std::string, std::string> cases[] = {

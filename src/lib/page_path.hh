@@ -15,7 +15,7 @@
 
 #include "error.hh"
 
-namespace file::path {
+namespace lib::path {
 
 /// The page's text for a native path.
 std::string to_page(std::string_view native);
@@ -27,4 +27,4 @@ std::string from_page(std::string_view text);
 /// plain form (no ".", ".." or empty parts but a final "/", no NUL).
 error::Result<std::string> of_page(std::string_view text);
 
-}  // namespace file::path
+}  // namespace lib::path

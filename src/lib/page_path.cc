@@ -1,8 +1,10 @@
-#include "file/path/page_path.hh"
+#include "lib/page_path.hh"
 
-#include "file/save/encoding.hh"
+#include <optional>
 
-namespace file::path {
+#include <glib.h>
+
+namespace lib::path {
 
 namespace {
 
@@ -10,8 +12,21 @@ constexpr char32_t escape_base = 0x10FF00;
 
 bool is_escape(char32_t c) { return c >= escape_base && c <= escape_base + 0xFF; }
 
+// The character at `at`, moving past it; nothing (and no move) at a malformed sequence.
+std::optional<char32_t> next_char(std::string_view text, std::size_t& at) {
+  const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return std::nullopt;
+  at += static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])]);
+  return static_cast<char32_t>(c);
+}
+
+void append_char(std::string& out, char32_t c) {
+  char bytes[6];
+  out.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(c), bytes)));
+}
+
 void append_escaped(std::string& out, std::string_view bytes) {
-  for (const char byte : bytes) save::encoding::append_char(out, escape_base + static_cast<unsigned char>(byte));
+  for (const char byte : bytes) append_char(out, escape_base + static_cast<unsigned char>(byte));
 }
 
 }  // namespace
@@ -22,7 +37,7 @@ std::string to_page(std::string_view native) {
   std::size_t at = 0;
   while (at < native.size()) {
     const std::size_t start = at;
-    const auto c = save::encoding::next_char(native, at);
+    const auto c = next_char(native, at);
     if (!c) {
       append_escaped(text, native.substr(start, 1));
       at = start + 1;
@@ -41,7 +56,7 @@ std::string from_page(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t start = at;
-    const auto c = save::encoding::next_char(text, at);
+    const auto c = next_char(text, at);
     if (!c) {
       // The page's text comes through JSON and is valid UTF-8; a stray byte stands for itself.
       native += text[start];
@@ -76,4 +91,4 @@ error::Result<std::string> of_page(std::string_view text) {
   return native;
 }
 
-}  // namespace file::path
+}  // namespace lib::path
