@@ -29,7 +29,7 @@ describe("combinationOf", () => {
     expect(combinationOf({ ...press("KeyQ", "c"), key: "a" } as ReturnType<typeof press>)).toBe("Mod+Q");
   });
 
-  it.each(["Escape", "Backspace", "Delete", "Home", "Numpad1", "ControlLeft", "AltLeft", "MetaLeft", "F100", "Key1"])(
+  it.each(["Escape", "Backspace", "Delete", "Home", "Numpad1", "ControlLeft", "AltLeft", "MetaLeft", "F0", "F36", "F100", "Key1"])(
     "has no combination for %s",
     (code) => expect(combinationOf(press(code, "c"))).toBeNull(),
   );

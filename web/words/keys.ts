@@ -32,7 +32,8 @@ function keyOfCode(code: string): string | null {
   if (/^Digit[0-9]$/.test(code)) return code.slice(5);
   // The numpad's plus sits where Shift and Equal type "+".
   if (code === "NumpadAdd") return "Equal";
-  if (code in keySymbols || namedKeys.includes(code) || /^F[0-9]{1,2}$/.test(code)) return code;
+  // F1 to F35, the function keys the native menu can bind as well.
+  if (code in keySymbols || namedKeys.includes(code) || /^F(?:[1-9]|[12][0-9]|3[0-5])$/.test(code)) return code;
   return null;
 }
 
