@@ -8,7 +8,8 @@ import { join, resolve } from "node:path";
 
 const root = resolve(import.meta.dirname, "../..");
 const out = join(root, "build", "bench");
-export const program = join(root, "build", "lumisoria");
+/// The program measured; another build can be named in LUMISORIA_BINARY to compare the two.
+export const program = process.env.LUMISORIA_BINARY ?? join(root, "build", "lumisoria");
 
 function compile(name, flags) {
   mkdirSync(out, { recursive: true });

@@ -2,7 +2,8 @@
 // first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
 // a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, beside a textarea
 // in a bare web view, in the same run. Also the frames each key sets off. Reports the figures;
-// asserts nothing. Run with: scripts/bench typing-program [keys per case]
+// asserts nothing. Run with: scripts/bench typing-program [keys per case] [view,...|size,...]
+// (for instance `60 Markdown,5MB`: the short document is always measured, for the ratios)
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { documentOfSize, shortDocument } from "./document.mjs";
@@ -23,6 +24,11 @@ const views = [
   { name: "formatted", keys: [] },
   { name: "Markdown", keys: ["-", "ctrl+minus"] },
 ];
+const only = (process.argv[3] ?? "").split(",").filter(Boolean).map((each) => each.replace(/\s/g, ""));
+const chosen = (list, always = []) => {
+  const some = list.filter((each) => only.includes(each.name.replace(/\s/g, "")));
+  return some.length ? list.filter((each) => some.includes(each) || always.includes(each)) : list;
+};
 
 function measure(argv, home, before) {
   const shown = launch(argv, home.env, { quiet: 500 });
@@ -40,8 +46,8 @@ const rows = [];
   home.remove();
   rows.push({ name: "bare web view, textarea (reference)", view: "", ...figures });
 }
-for (const view of views) {
-  for (const size of sizes) {
+for (const view of chosen(views)) {
+  for (const size of chosen(sizes, [sizes[0]])) {
     const home = makeHome();
     const path = join(home.work, "typed.md");
     writeFileSync(path, size.text);
