@@ -1,8 +1,8 @@
-// The benchmarks' 1 MB Markdown document: headings, lists and paragraphs with inline marks and links.
-export function document1mb() {
+// The benchmarks' Markdown documents: headings, lists and paragraphs with inline marks and links.
+export function documentOfSize(bytes) {
   const blocks = [];
   let size = 0;
-  for (let i = 0; size < 1_000_000; i++) {
+  for (let i = 0; size < bytes; i++) {
     const block =
       i % 12 === 0 ? `## Section ${i / 12}` :
       i % 5 === 0 ? `- item **${i}** with *emphasis*\n- another item\n- a third one with \`code\`` :
@@ -12,6 +12,19 @@ export function document1mb() {
   }
   return blocks.join("\n\n");
 }
+
+export function document1mb() {
+  return documentOfSize(1_000_000);
+}
+
+/// A document of about the given number of words.
+export function documentOfWords(words) {
+  const text = documentOfSize(words * 6);
+  return text.split(/(?<=\s)/).slice(0, words).join("").trimEnd() + "\n";
+}
+
+/// A short document: a heading and two paragraphs.
+export const shortDocument = "## A short note\n\nParagraph 1 has **bold**, *italic* and a few plain words.\n\nAnother paragraph.\n";
 
 /// Median and worst of a list of times, as a line of the report.
 export function figures(name, list) {

@@ -1,40 +1,71 @@
-// Typing figures for a 1 MB Markdown document in the real program, in the formatted view: the time
-// from each key press (typed by xdotool, one at a time) to the end of the frame after it.
-// Reports the figures; asserts nothing. Run with: scripts/bench typing-program [characters]
-import { execFileSync } from "node:child_process";
+// Typing figures in the real program, without the driver: key (sent with XTest) → the window's
+// first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
+// a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, beside a textarea
+// in a bare web view, in the same run. Also the frames each key sets off. Reports the figures;
+// asserts nothing. Run with: scripts/bench typing-program [keys per case] [view,...|size,...]
+// (for instance `60 Markdown,5MB`: the short document is always measured, for the ratios)
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { probeProgram, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
-import { document1mb, figures } from "./document.mjs";
+import { documentOfSize, shortDocument } from "./document.mjs";
+import { bare, launch, makeHome, median, ms, printTable, program, ratio, referencePage, stop, type, worst } from "./screen.mjs";
 
-const count = Number(process.argv[2] ?? 100);
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-const text = document1mb();
-const program = await startProgram({ program: probeProgram, env: { LANGUAGE: "en", LANG: "C.UTF-8" }, prepare: (home) => {
-  const path = join(home, "work", "long.md");
-  writeFileSync(path, text);
-  return [path];
-} });
-try {
-  const opened = Date.now();
-  await waitFor("the text", () => program.run("return document.querySelector('.cm-content')?.innerText.includes('Paragraph 1 has')"), { timeout: 60000 });
-  console.log(`document: ${(text.length / 1e6).toFixed(2)} MB; opening to the text shown: ${Date.now() - opened} ms (including the window)`);
-  await waitFor("the window", () => visibleWindows("long.md").length === 1);
-  const [id] = visibleWindows("long.md");
-  xdotool("windowfocus", "--sync", id);
-  xdotool("mousemove", "--window", id, "500", "300", "click", "1");
-  xdotool("key", "ctrl+End");
-  await program.run(`window.__frames = [];
-    window.addEventListener("keydown", () => {
-      const start = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__frames.push(performance.now() - start), 0));
-    }, true);`);
-  const letters = "thequickbrownfoxjumpsoverthelazydog";
-  for (let i = 0; i < count; i++) {
-    xdotool("key", letters[i % letters.length]);
-    await waitFor("the frame", () => program.run("return window.__frames.length >= arguments[0]", i + 1), { every: 5 });
+const count = Number(process.argv[2] ?? 60);
+const letters = "thequickbrownfoxjumpsoverthelazydog";
+const keys = Array.from({ length: count }, (_, i) => letters[i % letters.length]);
+// A few keys first, unmeasured, so that the first measured one finds the page warm.
+const warmUp = ["-", "w", "-", "a", "-", "r", "-", "m"];
+const sizes = [
+  { name: "short", text: shortDocument },
+  { name: "100 KB", text: documentOfSize(100_000) },
+  { name: "1 MB", text: documentOfSize(1_000_000) },
+  { name: "5 MB", text: documentOfSize(5_000_000) },
+];
+const views = [
+  { name: "formatted", keys: [] },
+  { name: "Markdown", keys: ["-", "ctrl+minus"] },
+];
+const only = (process.argv[3] ?? "").split(",").filter(Boolean).map((each) => each.replace(/\s/g, ""));
+const chosen = (list, always = []) => {
+  const some = list.filter((each) => only.includes(each.name.replace(/\s/g, "")));
+  return some.length ? list.filter((each) => some.includes(each) || always.includes(each)) : list;
+};
+
+function measure(argv, home, before) {
+  const shown = launch(argv, home.env, { quiet: 500 });
+  try {
+    return type(shown.window, [...before, ...warmUp, ...keys], { env: home.env });
+  } finally {
+    stop(shown.pid);
   }
-  console.log(figures("key press to frame", await program.run("return window.__frames")));
-} finally {
-  await program.stop();
 }
+
+const rows = [];
+{
+  const home = makeHome();
+  const figures = measure([bare, referencePage(home.work, shortDocument)], home, []);
+  home.remove();
+  rows.push({ name: "bare web view, textarea (reference)", view: "", ...figures });
+}
+for (const view of chosen(views)) {
+  for (const size of chosen(sizes, [sizes[0]])) {
+    const home = makeHome();
+    const path = join(home.work, "typed.md");
+    writeFileSync(path, size.text);
+    const figures = measure([program, path], home, view.keys);
+    home.remove();
+    rows.push({ name: `Lumisoria, ${size.name}`, view: view.name, ...figures });
+  }
+}
+
+const missed = (list) => list.filter((each) => each < 0).length;
+const seen = (list) => list.filter((each) => each >= 0);
+printTable(`key → changed frame on screen, ${count} keys each`,
+  ["document", "view", "median", "worst", "median / short", "worst / short median", "frames per key (median)", "keys over 50 ms"],
+  rows.map((row) => {
+    const short = rows.find((each) => each.view === row.view && each.name.endsWith("short")) ?? row;
+    const latencies = seen(row.latencies);
+    const base = median(seen(short.latencies));
+    return [row.name, row.view || "—", ms(median(latencies)), ms(worst(latencies)),
+      row.view ? ratio(median(latencies), base) : "—", row.view ? ratio(worst(latencies), base) : "—",
+      median(row.frames), `${latencies.filter((each) => each > 50).length}${missed(row.latencies) ? `, ${missed(row.latencies)} without a frame` : ""}`];
+  }));
