@@ -62,6 +62,8 @@ export async function startProgram({ args = [], env = {}, copy = false, program 
   }
   const programEnv = {
     ...process.env,
+    // A private home too: the dialogs start there for an untitled document.
+    HOME: join(home, "work"),
     XDG_CONFIG_HOME: join(home, "config"),
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
@@ -179,6 +181,7 @@ export function visibleWindows(name) {
 export function programEnvironment(program, env = {}) {
   return {
     ...process.env,
+    HOME: join(program.home, "work"),
     XDG_CONFIG_HOME: join(program.home, "config"),
     XDG_DATA_HOME: join(program.home, "data"),
     XDG_CACHE_HOME: join(program.home, "cache"),
