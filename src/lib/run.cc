@@ -19,6 +19,7 @@
 #include "app/update/update.hh"
 #include "app/words/commands.hh"
 #include "dev/dev.hh"
+#include "file/fonts/fonts.hh"
 #include "file/save/save.hh"
 #include "gtk_main.hh"
 #include "file/new/new.hh"
@@ -169,6 +170,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::open::register_commands(commands);
     file::recent::register_commands(commands);
     file::save::register_commands(commands);
+    file::fonts::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);
     app::words::register_commands(commands);
