@@ -16,3 +16,4 @@ export {
   type FontRecord,
   type FontSources,
 } from "./fonts";
+export { regionOrder, regionPreference, regionOf, regionCovers, type Region } from "./regions";
