@@ -135,3 +135,50 @@ describe("embedded faces in the page", () => {
     expect(added).toEqual(["Inter 100 900 normal", "Inter 400 italic", "Inter 700 italic"]);
   });
 });
+
+describe("page tracking", () => {
+  /// A font file holding only `head` and a `trak` table whose normal track is 40 units at 12 pt.
+  function trackedFont(): Uint8Array<ArrayBuffer> {
+    const [head, trak] = [44, 98];
+    const bytes = new Uint8Array(trak + 34);
+    const view = new DataView(bytes.buffer);
+    view.setUint32(0, 0x00010000);
+    view.setUint16(4, 2);
+    ([["head", head, 54], ["trak", trak, 34]] as const).forEach(([tag, offset, length], at) => {
+      for (let i = 0; i < 4; i++) bytes[12 + at * 16 + i] = tag.charCodeAt(i);
+      view.setUint32(12 + at * 16 + 8, offset);
+      view.setUint32(12 + at * 16 + 12, length);
+    });
+    view.setUint16(head + 18, 1000);
+    view.setUint16(trak + 6, 12); // horizontal data
+    view.setUint16(trak + 12, 1); // one track
+    view.setUint16(trak + 14, 1); // one size
+    view.setUint32(trak + 16, 28); // size table
+    view.setInt32(trak + 20, 0); // the normal track
+    view.setUint16(trak + 26, 32); // its values
+    view.setInt32(trak + 28, 12 * 65536);
+    view.setInt16(trak + 32, 40);
+    return bytes;
+  }
+
+  it("registers the system font's faces without tracking under the alias and gives its tracking, in the program only", async () => {
+    const sources = sourcesWith();
+    const font = trackedFont();
+    sources.platform.fontFile.mockImplementation(async () => font);
+    const added: [string, Uint8Array, FontFaceDescriptors][] = [];
+    const faces: FaceSink = { add: async (family, source, descriptors) => added.push([family, source as Uint8Array, descriptors]) };
+
+    expect(await createFonts({ ...sources, faces }).pageTracking("Lumisoria System")).toBeNull();
+    const tracking = await createFonts({ ...sources, faces, isApp: true }).pageTracking("Lumisoria System", 400, 700);
+    expect(tracking?.(16)).toBeCloseTo(0.04);
+    expect(sources.platform.fontFile.mock.calls[0]).toEqual(["", 400, false]);
+    expect(added.map(([family, , d]) => `${family} ${d.weight} ${d.style}`)).toEqual([
+      "Lumisoria System 400 normal",
+      "Lumisoria System 700 normal",
+      "Lumisoria System 400 italic",
+      "Lumisoria System 700 italic",
+    ]);
+    expect(String.fromCharCode(...added[0][1].subarray(28, 32))).toBe("xtrk");
+    expect(await createFonts({ ...sources, faces, isApp: true }).pageTracking("Inter")).toBeNull();
+  });
+});

@@ -3,7 +3,7 @@
 import { systemMonospaceFamily } from "../document/looks";
 import type { Platform } from "../platform/types";
 import { say } from "../words/words.svelte";
-import { ascentOf, coverageOf, lineFactorOf, type Coverage } from "./cmap";
+import { ascentOf, coverageOf, lineFactorOf, trackingOf, withoutTracking, type Coverage, type Tracking } from "./cmap";
 import { defaultMonospace, defaultSans, embeddedFamilies, fontUrl } from "./embedded";
 
 const monospaceStack = "ui-monospace, 'SF Mono', Menlo, Consolas, monospace";
@@ -46,13 +46,15 @@ export function exportFamily(family: string): string | null {
 
 /// What registering faces needs of the page.
 export interface FaceSink {
-  add(family: string, url: string, descriptors: FontFaceDescriptors): Promise<unknown>;
+  /// Adds a face from an address or from the font file's bytes.
+  add(family: string, source: string | Uint8Array, descriptors: FontFaceDescriptors): Promise<unknown>;
 }
 
 /// Registers faces in the page's own font set.
 export const documentFaces: FaceSink = {
-  add(family, url, descriptors) {
-    const face = new FontFace(family, `url(${JSON.stringify(url)})`, descriptors);
+  add(family, source, descriptors) {
+    const data = typeof source === "string" ? `url(${JSON.stringify(source)})` : new Uint8Array(source).buffer;
+    const face = new FontFace(family, data, descriptors);
     document.fonts.add(face);
     return face.load();
   },
@@ -117,6 +119,10 @@ export interface FontSources {
   platform: Pick<Platform, "fontWeights" | "fontFile" | "instanceFont">;
   /// Fetches an embedded file by its address.
   fetchBytes(url: string): Promise<Uint8Array>;
+  /// Whether the page runs in the program rather than in a plain browser tab.
+  isApp?: boolean;
+  /// Where page tracking registers its tracking-free faces.
+  faces?: FaceSink;
 }
 
 /// Fetches bytes with the page's `fetch`, refusing replies that are not a success.
@@ -174,7 +180,22 @@ export function createFonts(sources: FontSources) {
     return sources.platform.fontFile(family, weight, italic);
   }
 
-  return {
+  async function record(family: string, weight: number, boldWeight: number): Promise<FontRecord> {
+    const [normal, bold, italics, bolditalics] = await Promise.all([
+      face(family, weight, false),
+      face(family, boldWeight, false),
+      face(family, weight, true),
+      face(family, boldWeight, true),
+    ]);
+    return {
+      files: { normal, bold, italics, bolditalics },
+      has: coverageOf(normal),
+      lineFactor: lineFactorOf(normal),
+      ascent: ascentOf(normal),
+    };
+  }
+
+  const fonts = {
     /// The weights a family offers; 400 and 700 when the system knows none.
     weights(family: string): Promise<number[]> {
       return cached(weightCache, family, async () => {
@@ -186,20 +207,26 @@ export function createFonts(sources: FontSources) {
     },
     /// The four faces of a family at a weight and a bold weight, for the PDF layout.
     record(family: string, weight = 400, boldWeight = 700): Promise<FontRecord> {
-      return cached(recordCache, JSON.stringify([family, weight, boldWeight]), async () => {
-        const [normal, bold, italics, bolditalics] = await Promise.all([
-          face(family, weight, false),
-          face(family, boldWeight, false),
-          face(family, weight, true),
-          face(family, boldWeight, true),
-        ]);
-        return {
-          files: { normal, bold, italics, bolditalics },
-          has: coverageOf(normal),
-          lineFactor: lineFactorOf(normal),
-          ascent: ascentOf(normal),
-        };
-      });
+      return cached(recordCache, JSON.stringify([family, weight, boldWeight]), () => record(family, weight, boldWeight));
+    },
+    /// The tracking of the system font for the page view, with its faces registered under the
+    /// alias without their tracking table; null for other families, outside the program, or
+    /// when the face has no tracking table.
+    async pageTracking(family: string, weight = 400, boldWeight = 700): Promise<Tracking | null> {
+      if (family !== systemAlias || !sources.isApp) return null;
+      const found = await fonts.record("", weight, boldWeight);
+      const tracking = trackingOf(found.files.normal);
+      if (!tracking) return null;
+      const sink = sources.faces ?? documentFaces;
+      const { normal, bold, italics, bolditalics } = found.files;
+      await Promise.all([
+        sink.add(systemAlias, withoutTracking(normal), { weight: String(weight), style: "normal" }),
+        sink.add(systemAlias, withoutTracking(bold), { weight: String(boldWeight), style: "normal" }),
+        sink.add(systemAlias, withoutTracking(italics), { weight: String(weight), style: "italic" }),
+        sink.add(systemAlias, withoutTracking(bolditalics), { weight: String(boldWeight), style: "italic" }),
+      ]);
+      return tracking;
     },
   };
+  return fonts;
 }
