@@ -17,9 +17,11 @@ namespace {
 using lib::bridge::Json;
 using lib::bridge::Outcome;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
+std::string lower(const std::string& text) {
+  gchar* down = g_utf8_strdown(text.c_str(), gssize(text.size()));
+  std::string result = down ? down : text;
+  g_free(down);
+  return result;
 }
 
 Outcome outcome(const error::Result<file::Bytes>& result) {
@@ -64,8 +66,11 @@ std::vector<Family> list_fonts() {
     seen.emplace(name, families.size());
     families.push_back({name, face.is_monospace, kind_of(face.file, face.index, name)});
   }
-  std::stable_sort(families.begin(), families.end(),
-                   [](const Family& a, const Family& b) { return lower(a.family) < lower(b.family); });
+  std::vector<std::pair<std::string, Family>> keyed;
+  for (auto& entry : families) keyed.emplace_back(lower(entry.family), std::move(entry));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  families.clear();
+  for (auto& [key, entry] : keyed) families.push_back(std::move(entry));
   return families;
 }
 
