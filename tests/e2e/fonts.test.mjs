@@ -69,6 +69,21 @@ test("the page lists an installed font, takes its file, and sets a paragraph in 
   assert.equal(missing.status, 400);
   assert.equal(missing.value, "The font “No Such Family” was not found.");
 
+  // Instancing takes raw font bytes only; an unusable weight header means 400.
+  const notRaw = await command(program, "instance_font", { weight: 500 });
+  assert.deepEqual([notRaw.status, notRaw.value], [400, "No font to make an instance of."]);
+  const variable = readFileSync("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
+  const pinned = await command(program, "instance_font", {}, { body: [...variable], headers: { weight: "abc" } });
+  assert.equal(pinned.status, 200);
+  const tags = (bytes) => {
+    const count = bytes.readUInt16BE(4);
+    return Array.from({ length: count }, (_, at) => bytes.toString("latin1", 12 + at * 16, 16 + at * 16));
+  };
+  const pinnedBytes = Buffer.from(pinned.value);
+  assert.ok(!tags(pinnedBytes).includes("fvar") && tags(pinnedBytes).includes("glyf"), tags(pinnedBytes).join(" "));
+  const os2 = tags(pinnedBytes).indexOf("OS/2");
+  assert.equal(pinnedBytes.readUInt16BE(pinnedBytes.readUInt32BE(12 + os2 * 16 + 8) + 4), 400, "pinned at the regular weight");
+
   // A monospaced face gives narrow and wide letters one width; the fallback face does not.
   const widths = await program.run(
     `const measure = (stack, text) => {
