@@ -20,6 +20,7 @@
 #include "app/words/commands.hh"
 #include "app/words/words.hh"
 #include "dev/dev.hh"
+#include "file/fonts/fonts.hh"
 #include "file/save/save.hh"
 #include "file/watch/modified.hh"
 #include "gtk_main.hh"
@@ -190,6 +191,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::recent::register_commands(commands);
     file::save::register_commands(commands);
     file::watch::register_commands(commands);
+    file::fonts::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);
     app::words::register_commands(commands);

@@ -1,0 +1,19 @@
+export { coverageOf, lineFactorOf, ascentOf, trackingOf, withoutTracking, type Coverage, type Tracking } from "./cmap";
+export { fontUrl, defaultSans, defaultMonospace } from "./embedded";
+export {
+  systemAlias,
+  quoteFamily,
+  familiesWithDefault,
+  cssStack,
+  printFamily,
+  exportFamily,
+  registerSymbolFonts,
+  preloadFonts,
+  createFonts,
+  fetchBytes,
+  documentFaces,
+  type FaceSink,
+  type FontRecord,
+  type FontSources,
+} from "./fonts";
+export { regionOrder, regionPreference, regionOf, regionCovers, type Region } from "./regions";
