@@ -20,7 +20,7 @@
 #include "app/words/commands.hh"
 #include "app/words/words.hh"
 #include "dev/dev.hh"
-#include "file/save/save.hh"
+#include "file/io/save.hh"
 #include "file/watch/modified.hh"
 #include "gtk_main.hh"
 #include "lib/bridge/dialogs.hh"
@@ -188,7 +188,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::new_window::register_commands(commands);
     file::open::register_commands(commands);
     file::recent::register_commands(commands);
-    file::save::register_commands(commands);
+    file::io::register_commands(commands);
     file::watch::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);

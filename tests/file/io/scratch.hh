@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-namespace file::save::testing {
+namespace file::io::testing {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.
 class Scratch {
@@ -71,4 +71,4 @@ inline struct stat status_of(const std::string& path) {
 /// Bytes from a string of characters.
 inline std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-}  // namespace file::save::testing
+}  // namespace file::io::testing

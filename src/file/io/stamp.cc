@@ -1,9 +1,9 @@
-#include "file/save/stamp.hh"
+#include "file/io/stamp.hh"
 
 #include <filesystem>
 #include <system_error>
 
-namespace file::save {
+namespace file::io {
 
 Stamp stamp_of(const struct stat& status) {
   // FNV-1a over the fields, byte by byte.
@@ -39,4 +39,4 @@ bool check(const std::string& path, std::optional<Stamp> expected) {
   return stamp_of(status) == *expected;
 }
 
-}  // namespace file::save
+}  // namespace file::io

@@ -6,9 +6,9 @@
 
 #include <sys/stat.h>
 
-#include "file/save/file_error.hh"
+#include "file/io/file_error.hh"
 
-namespace file::save {
+namespace file::io {
 
 /// The stamp of a file's metadata: a hash of which file it is (device, inode) and of its state
 /// (size, modification and change times to the nanosecond), so that a file swapped for another or
@@ -21,4 +21,4 @@ std::string target(const std::string& path);
 /// Whether a write may go ahead: no `expected` stamp, an unreadable file, or an equal stamp.
 bool check(const std::string& path, std::optional<Stamp> expected);
 
-}  // namespace file::save
+}  // namespace file::io

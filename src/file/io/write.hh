@@ -8,9 +8,9 @@
 
 #include <sys/types.h>
 
-#include "file/save/file_error.hh"
+#include "file/io/file_error.hh"
 
-namespace file::save::write {
+namespace file::io::write {
 
 /// The system calls a write goes through; tests replace them to stand for a full or failing disk.
 struct Io {
@@ -44,4 +44,4 @@ FileResult<Stamp> write_atomic(const std::string& path, std::span<const std::uin
 /// regular files named like ours, and only those.
 void remove_leftovers(int folder);
 
-}  // namespace file::save::write
+}  // namespace file::io::write

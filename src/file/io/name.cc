@@ -1,13 +1,13 @@
-#include "file/save/name.hh"
+#include "file/io/name.hh"
 
 #include <cstdint>
 
 #include <sys/stat.h>
 
 #include "lib/page_path.hh"
-#include "file/save/file_error.hh"
+#include "file/io/file_error.hh"
 
-namespace file::save::name {
+namespace file::io::name {
 
 namespace {
 
@@ -66,4 +66,4 @@ lib::bridge::Outcome free_name(const lib::bridge::Args& args) {
   return lib::bridge::Json(lib::path::to_page(free));
 }
 
-}  // namespace file::save::name
+}  // namespace file::io::name

@@ -1,4 +1,4 @@
-#include "file/save/save.hh"
+#include "file/io/save.hh"
 
 #include <cerrno>
 
@@ -7,17 +7,17 @@
 #include <unistd.h>
 
 #include "lib/page_path.hh"
-#include "file/save/encoding.hh"
-#include "file/save/file_error.hh"
-#include "file/save/name.hh"
-#include "file/save/save_lock.hh"
-#include "file/save/stamp.hh"
-#include "file/save/write.hh"
+#include "file/io/encoding.hh"
+#include "file/io/file_error.hh"
+#include "file/io/name.hh"
+#include "file/io/save_lock.hh"
+#include "file/io/stamp.hh"
+#include "file/io/write.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
 
-namespace file::save {
+namespace file::io {
 
 namespace {
 
@@ -222,4 +222,4 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   dispatcher.add_async("free_name", [](Call& call) { return name::free_name(call.args); });
 }
 
-}  // namespace file::save
+}  // namespace file::io

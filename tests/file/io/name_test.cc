@@ -1,17 +1,17 @@
-#include "file/save/name.hh"
+#include "file/io/name.hh"
 
 #include <gtest/gtest.h>
 
-#include "file/save/scratch.hh"
+#include "file/io/scratch.hh"
 
 namespace {
 
 using lib::bridge::Args;
 using lib::bridge::Json;
-using namespace file::save::testing;
+using namespace file::io::testing;
 
 std::string free_name(const std::string& directory, const std::string& stem, const std::string& extension) {
-  const auto outcome = file::save::name::free_name(
+  const auto outcome = file::io::name::free_name(
       Args("free_name", Json{{"directory", directory}, {"stem", stem}, {"extension", extension}}, {}, {}));
   return outcome.is_failure() ? "failure " + outcome.failure().value.dump() : outcome.json().get<std::string>();
 }

@@ -1,4 +1,4 @@
-#include "file/save/write.hh"
+#include "file/io/write.hh"
 
 #include <cerrno>
 #include <csignal>
@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file/save/encoding.hh"
-#include "file/save/stamp.hh"
+#include "file/io/encoding.hh"
+#include "file/io/stamp.hh"
 
-namespace file::save::write {
+namespace file::io::write {
 
 namespace {
 
@@ -274,4 +274,4 @@ FileResult<Stamp> write_atomic(const std::string& path, std::span<const std::uin
   return stamp_now(path);
 }
 
-}  // namespace file::save::write
+}  // namespace file::io::write

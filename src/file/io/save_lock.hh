@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-namespace file::save {
+namespace file::io {
 
 /// Holds the save lock of the file a path leads to, whatever form the path takes.
 /// Hold it from the stamp check to the end of the write.
@@ -25,4 +25,4 @@ class SaveLock {
   std::lock_guard<std::mutex> lock_;
 };
 
-}  // namespace file::save
+}  // namespace file::io

@@ -6,7 +6,7 @@
 
 #include "lib/bridge/command.hh"
 
-namespace file::save::name {
+namespace file::io::name {
 
 /// The first stem that `is_taken` refuses not: the stem itself, else its base numbered on from
 /// 2 ("Untitled 2"), or on from its own number plus one when it ends in a space and a number of
@@ -17,4 +17,4 @@ std::string free_in(const std::string& stem, const std::function<bool(const std:
 /// extension in the directory, does not exist.
 lib::bridge::Outcome free_name(const lib::bridge::Args& args);
 
-}  // namespace file::save::name
+}  // namespace file::io::name

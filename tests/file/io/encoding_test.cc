@@ -1,4 +1,4 @@
-#include "file/save/encoding.hh"
+#include "file/io/encoding.hh"
 
 #include <cstdio>
 #include <map>
@@ -8,9 +8,9 @@
 
 namespace {
 
-using file::save::encoding::decode;
-using file::save::encoding::encode;
-using file::save::encoding::Unencodable;
+using file::io::encoding::decode;
+using file::io::encoding::encode;
+using file::io::encoding::Unencodable;
 using Bytes = std::vector<std::uint8_t>;
 
 // Runs a command and returns what it printed.

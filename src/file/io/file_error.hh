@@ -10,7 +10,7 @@
 
 #include "lib/bridge/command.hh"
 
-namespace file::save {
+namespace file::io {
 
 /// A file's identity and state as one opaque number (`stamp_of`); the page only compares it.
 using Stamp = std::uint64_t;
@@ -47,4 +47,4 @@ std::string os_message(int number);
 template <typename T>
 using FileResult = error::Result<T, FileError>;
 
-}  // namespace file::save
+}  // namespace file::io

@@ -1,4 +1,4 @@
-#include "file/save/write.hh"
+#include "file/io/write.hh"
 
 #include <cerrno>
 #include <cstring>
@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "file/save/scratch.hh"
-#include "file/save/stamp.hh"
+#include "file/io/scratch.hh"
+#include "file/io/stamp.hh"
 
 namespace {
 
-using file::save::write::Io;
-using file::save::write::temporary_name;
-using file::save::write::write_atomic;
-using namespace file::save::testing;
+using file::io::write::Io;
+using file::io::write::temporary_name;
+using file::io::write::write_atomic;
+using namespace file::io::testing;
 
 // The real calls, except that writes fail with `number`, after `first_part` bytes if given.
 Io failing_writes(int number, std::size_t first_part = 0) {
@@ -58,7 +58,7 @@ TEST(WriteAtomic, ReplacesTheFileAndReturnsItsStamp) {
   const auto written = write_atomic(path, bytes_of("new text"));
   ASSERT_TRUE(written) << written.error().message;
   EXPECT_EQ(slurp(path), "new text");
-  EXPECT_EQ(written.value(), file::save::stamp_of(status_of(path)));
+  EXPECT_EQ(written.value(), file::io::stamp_of(status_of(path)));
   EXPECT_EQ(folder.names(), std::vector<std::string>{"notes.md"});
 }
 
@@ -187,7 +187,7 @@ TEST(WriteAtomic, WritesInPlaceOnlyWhereTheFolderRefusesNewFiles) {
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(slurp(path), "new");
     EXPECT_EQ(status_of(path).st_ino, before.st_ino);  // the same file, written over
-    EXPECT_EQ(written.value(), file::save::stamp_of(status_of(path)));
+    EXPECT_EQ(written.value(), file::io::stamp_of(status_of(path)));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "kept")) << "the old text's copy goes once the new is flushed";
   }
   // Without a folder to keep the old text in, nothing is written over.

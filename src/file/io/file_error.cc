@@ -1,8 +1,8 @@
-#include "file/save/file_error.hh"
+#include "file/io/file_error.hh"
 
 #include <cstring>
 
-namespace file::save {
+namespace file::io {
 
 std::string os_message(int number) {
   // strerrordesc_np is untranslated, unlike strerror, so the text does not follow the locale.
@@ -30,4 +30,4 @@ lib::bridge::Json FileError::json() const {
   return Json{{"kind", "io"}, {"message", message}};
 }
 
-}  // namespace file::save
+}  // namespace file::io

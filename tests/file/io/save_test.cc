@@ -1,12 +1,12 @@
-#include "file/save/save.hh"
+#include "file/io/save.hh"
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "file/save/save_lock.hh"
-#include "file/save/scratch.hh"
-#include "file/save/stamp.hh"
+#include "file/io/save_lock.hh"
+#include "file/io/scratch.hh"
+#include "file/io/stamp.hh"
 #include "lib/bridge/dispatcher.hh"
 
 namespace {
@@ -15,7 +15,7 @@ using lib::bridge::Args;
 using lib::bridge::Bytes;
 using lib::bridge::Json;
 using lib::bridge::Outcome;
-using namespace file::save::testing;
+using namespace file::io::testing;
 
 Args json_args(const std::string& command, Json object) { return Args(command, std::move(object), {}, {}); }
 
@@ -29,7 +29,7 @@ std::string reply(const Outcome& outcome) {
   return outcome.is_failure() ? "failure " + outcome.failure().value.dump() : outcome.json().dump();
 }
 
-file::save::Stamp stamp_on_disk(const std::string& path) { return file::save::stamp_of(status_of(path)); }
+file::io::Stamp stamp_on_disk(const std::string& path) { return file::io::stamp_of(status_of(path)); }
 
 // A write's reply is the stamp the file has after it.
 void expect_new_stamp(const Outcome& outcome, const std::string& path) {
@@ -40,7 +40,7 @@ TEST(FileCommands, ReadFileRepliesOpenedInItsKeyOrder) {
   Scratch folder;
   const auto path = folder / "notes.md";
   put(path, "\xEF\xBB\xBFhello");
-  EXPECT_EQ(reply(file::save::read_file(json_args("read_file", {{"path", path}}))),
+  EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
             "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"encoding\":\"utf-8\"}");
 }
 
@@ -66,9 +66,9 @@ TEST(FileCommands, ReadFileFailures) {
       {folder / "fifo", "failure {\"kind\":\"io\",\"message\":\"\u201c" + folder / "fifo\u201d is not a regular file, so it cannot be opened.\"}"},
   };
   for (const auto& [path, expected] : cases) {
-    EXPECT_EQ(reply(file::save::read_file(json_args("read_file", {{"path", path}}))), expected) << path;
+    EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))), expected) << path;
     if (expected.starts_with("failure") && expected.find("notText") == std::string::npos) {
-      EXPECT_EQ(reply(file::save::read_bytes(json_args("read_bytes", {{"path", path}}))), expected) << path;
+      EXPECT_EQ(reply(file::io::read_bytes(json_args("read_bytes", {{"path", path}}))), expected) << path;
     }
   }
 }
@@ -85,14 +85,14 @@ TEST(FileCommands, TheStampIsTheFilesIdentityAndState) {
   set_mtime(path, 1700000000, 5);
   EXPECT_NE(stamp_on_disk(path), first);
   struct stat status = status_of(path);
-  const auto base = file::save::stamp_of(status);
+  const auto base = file::io::stamp_of(status);
   for (const auto& change : std::initializer_list<std::function<void(struct stat&)>>{
            [](struct stat& s) { s.st_ino += 1; }, [](struct stat& s) { s.st_dev += 1; },
            [](struct stat& s) { s.st_size += 1; }, [](struct stat& s) { s.st_mtim.tv_nsec += 1; },
            [](struct stat& s) { s.st_ctim.tv_nsec += 1; }, [](struct stat& s) { s.st_ctim.tv_sec += 1; }}) {
     struct stat changed = status;
     change(changed);
-    EXPECT_NE(file::save::stamp_of(changed), base);
+    EXPECT_NE(file::io::stamp_of(changed), base);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   const Json stale = stamp_on_disk(path);
   put(path, "theirs");  // someone else saved meanwhile
   const auto write = [&](Json expected, const char* text = "ours", Json encoding = nullptr) {
-    return file::save::write_file(
+    return file::io::write_file(
         json_args("write_file", {{"path", path}, {"text", text}, {"expected", expected}, {"encoding", encoding}}));
   };
   EXPECT_EQ(reply(write(stale)), R"(failure {"kind":"changed"})");
@@ -116,11 +116,11 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   expect_new_stamp(write(nullptr, "\uFEFFover"), path);  // null: no check
   EXPECT_EQ(slurp(path), "\xEF\xBB\xBFover");
   const auto fresh = folder / "fresh.md";
-  expect_new_stamp(file::save::write_file(json_args(
+  expect_new_stamp(file::io::write_file(json_args(
                        "write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})),
                    fresh);
   EXPECT_EQ(slurp(fresh), std::string("n\0e\0w\0", 6));
-  EXPECT_EQ(reply(file::save::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
+  EXPECT_EQ(reply(file::io::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
             R"J(failure {"kind":"io","message":"The path “fresh.md” is not absolute."})J");
 }
 
@@ -134,7 +134,7 @@ TEST(FileCommands, ConflictsThatKeepTheModificationTimeAreSeen) {
   const Json known = stamp_on_disk(path);
   put(path, "your");
   set_mtime(path, 1700000000, 0);
-  EXPECT_EQ(reply(file::save::write_file(json_args("write_file", {{"path", path}, {"text", "ours"}, {"expected", known}}))),
+  EXPECT_EQ(reply(file::io::write_file(json_args("write_file", {{"path", path}, {"text", "ours"}, {"expected", known}}))),
             R"(failure {"kind":"changed"})");
   EXPECT_EQ(slurp(path), "your");
   // The file is swapped for a link to another file of the same time, as `touch -r` makes it.
@@ -145,7 +145,7 @@ TEST(FileCommands, ConflictsThatKeepTheModificationTimeAreSeen) {
   set_mtime(other, time.tv_sec, time.tv_nsec);
   std::filesystem::remove(path);
   ::symlink(other.c_str(), path.c_str());
-  const auto written = file::save::write_bytes(raw_args("ours", {{"path", path}, {"expected", before.dump()}}));
+  const auto written = file::io::write_bytes(raw_args("ours", {{"path", path}, {"expected", before.dump()}}));
   EXPECT_EQ(reply(written), R"(failure {"kind":"changed"})");
   EXPECT_EQ(slurp(other), "another file");
 }
@@ -158,7 +158,7 @@ TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
   put(real, "old");
   ::chmod(real.c_str(), 0600);
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-  const auto written = file::save::write_file(json_args("write_file", {{"path", link}, {"text", "new"}}));
+  const auto written = file::io::write_file(json_args("write_file", {{"path", link}, {"text", "new"}}));
   expect_new_stamp(written, real);
   EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
   EXPECT_EQ(slurp(real), "new");
@@ -169,17 +169,17 @@ TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
 TEST(FileCommands, ReadBytesEndsWithTheStamp) {
   Scratch folder;
   put(folder / "empty", "");
-  const auto empty = file::save::read_bytes(json_args("read_bytes", {{"path", folder / "empty"}}));
+  const auto empty = file::io::read_bytes(json_args("read_bytes", {{"path", folder / "empty"}}));
   ASSERT_TRUE(empty.is_bytes());
   const auto stamp = stamp_on_disk(folder / "empty");
   Bytes expected;
   for (int shift = 0; shift < 64; shift += 8) expected.push_back(std::uint8_t(stamp >> shift));
   EXPECT_EQ(empty.bytes(), expected);
   put(folder / "data", "ab");
-  const auto data = file::save::read_bytes(json_args("read_bytes", {{"path", folder / "data"}}));
+  const auto data = file::io::read_bytes(json_args("read_bytes", {{"path", folder / "data"}}));
   ASSERT_EQ(data.bytes().size(), 10u);
   EXPECT_EQ(std::string(data.bytes().begin(), data.bytes().begin() + 2), "ab");
-  EXPECT_EQ(reply(file::save::read_bytes(json_args("read_bytes", {{"path", folder.root().string()}}))),
+  EXPECT_EQ(reply(file::io::read_bytes(json_args("read_bytes", {{"path", folder.root().string()}}))),
             R"(failure {"kind":"folder"})");
 }
 
@@ -192,7 +192,7 @@ TEST(FileCommands, WriteBytesTakesAPercentEncodedPath) {
     header += (c == '/' || c == ' ' || c >= 0x80) ? std::string{'%', digits[c >> 4], digits[c & 15]}
                                                   : std::string(1, char(c));
   }
-  expect_new_stamp(file::save::write_bytes(raw_args("bytes\x01", {{"path", header}})), path);
+  expect_new_stamp(file::io::write_bytes(raw_args("bytes\x01", {{"path", header}})), path);
   EXPECT_EQ(slurp(path), "bytes\x01");
 }
 
@@ -216,30 +216,30 @@ TEST(FileCommands, WriteBytesRefusals) {
       {{{"path", path}, {"expected", "18446744073709551616"}}, bad_stamp},
   };
   for (const auto& [headers, expected] : cases) {
-    EXPECT_EQ(reply(file::save::write_bytes(raw_args("new", headers))), expected) << expected;
+    EXPECT_EQ(reply(file::io::write_bytes(raw_args("new", headers))), expected) << expected;
   }
   const Args json("write_bytes", Json{{"path", path}}, {}, {{"content-type", "application/json"}, {"path", path}});
-  EXPECT_EQ(reply(file::save::write_bytes(json)), R"(failure {"kind":"io","message":"No bytes to write."})");
+  EXPECT_EQ(reply(file::io::write_bytes(json)), R"(failure {"kind":"io","message":"No bytes to write."})");
   EXPECT_EQ(slurp(path), "old");
 
   for (const char* sign : {"", "+"}) {
     const std::string given = sign + std::to_string(stamp_on_disk(path));
-    expect_new_stamp(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", given}})), path);
-    EXPECT_EQ(reply(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", given}}))),
+    expect_new_stamp(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", given}})), path);
+    EXPECT_EQ(reply(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", given}}))),
               R"(failure {"kind":"changed"})") << "the write itself gives a new stamp";
   }
-  expect_new_stamp(file::save::write_bytes(raw_args("new", {{"path", path}, {"expected", ""}})), path);
+  expect_new_stamp(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", ""}})), path);
 }
 
 TEST(FileCommands, PathFormsOfOneFileShareALock) {
   Scratch folder;
   put(folder / "a.md", "");
   ::symlink((folder / "a.md").c_str(), (folder / "link.md").c_str());
-  const auto key = file::save::SaveLock::key_of(folder / "a.md");
-  EXPECT_EQ(file::save::SaveLock::key_of(folder / "./a.md"), key);
-  EXPECT_EQ(file::save::SaveLock::key_of(folder / "link.md"), key);
-  EXPECT_EQ(file::save::SaveLock::key_of(folder / "new.md"),
-            file::save::SaveLock::key_of(folder / "../" + folder.root().filename().string() + "/new.md"));
+  const auto key = file::io::SaveLock::key_of(folder / "a.md");
+  EXPECT_EQ(file::io::SaveLock::key_of(folder / "./a.md"), key);
+  EXPECT_EQ(file::io::SaveLock::key_of(folder / "link.md"), key);
+  EXPECT_EQ(file::io::SaveLock::key_of(folder / "new.md"),
+            file::io::SaveLock::key_of(folder / "../" + folder.root().filename().string() + "/new.md"));
 }
 
 TEST(FileCommands, ConcurrentSavesOfOneFileDoNotInterleave) {
@@ -251,7 +251,7 @@ TEST(FileCommands, ConcurrentSavesOfOneFileDoNotInterleave) {
   std::atomic<int> failures = 0;
   const auto saver = [&](std::string path, const std::string& text) {
     for (int i = 0; i < 40; ++i) {
-      if (file::save::write_file(json_args("write_file", {{"path", path}, {"text", text}})).is_failure()) ++failures;
+      if (file::io::write_file(json_args("write_file", {{"path", path}, {"text", text}})).is_failure()) ++failures;
     }
   };
   std::thread one(saver, folder / "a.md", std::cref(first));
@@ -268,7 +268,7 @@ TEST(FileCommands, RegistersTheFileCommandsAsAsynchronous) {
   std::vector<std::function<void()>> spawned;
   lib::bridge::Dispatcher dispatcher([&](std::function<void()> task) { spawned.push_back(std::move(task)); },
                                      [](std::function<void()> task) { task(); });
-  file::save::register_commands(dispatcher);
+  file::io::register_commands(dispatcher);
   for (const char* name : {"read_file", "write_file", "read_bytes", "write_bytes", "free_name"}) EXPECT_TRUE(dispatcher.has(name));
 }
 

@@ -1,11 +1,11 @@
 // The commands that read and write the user's document files for the page.
 #pragma once
 
-#include "file/save/write.hh"
+#include "file/io/write.hh"
 #include "lib/bridge/command.hh"
 #include "lib/types.hh"
 
-namespace file::save {
+namespace file::io {
 
 /// `read_file` {path}: the decoded text, its stamp and its encoding as `Opened`.
 lib::bridge::Outcome read_file(const lib::bridge::Args& args);
@@ -23,4 +23,4 @@ lib::bridge::Outcome write_bytes(const lib::bridge::Args& args, const write::Io&
 /// text they must write over in place in the program's data folder.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
 
-}  // namespace file::save
+}  // namespace file::io

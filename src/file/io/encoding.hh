@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace file::save::encoding {
+namespace file::io::encoding {
 
 /// A decoded file: its text as UTF-8 and the name of the encoding it was in.
 struct Decoded {
@@ -44,4 +44,4 @@ void append_char(std::string& out, char32_t c);
 /// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_utf8(std::span<const std::uint8_t> bytes);
 
-}  // namespace file::save::encoding
+}  // namespace file::io::encoding

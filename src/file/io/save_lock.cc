@@ -1,10 +1,10 @@
-#include "file/save/save_lock.hh"
+#include "file/io/save_lock.hh"
 
 #include <filesystem>
 #include <map>
 #include <system_error>
 
-namespace file::save {
+namespace file::io {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string SaveLock::key_of(const std::string& path) {
 
 SaveLock::SaveLock(const std::string& path) : mutex_(mutex_for(key_of(path))), lock_(*mutex_) {}
 
-}  // namespace file::save
+}  // namespace file::io

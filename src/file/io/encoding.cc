@@ -1,9 +1,9 @@
-#include "file/save/encoding.hh"
+#include "file/io/encoding.hh"
 
 #include <algorithm>
 #include <array>
 
-namespace file::save::encoding {
+namespace file::io::encoding {
 
 namespace {
 
@@ -223,4 +223,4 @@ Encoded encode(std::string_view text, std::string_view encoding) {
   return Bytes(text.begin(), text.end());
 }
 
-}  // namespace file::save::encoding
+}  // namespace file::io::encoding
