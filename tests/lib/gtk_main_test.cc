@@ -1,4 +1,4 @@
-#include "gtk_main.hh"
+#include "lib/gtk_main.hh"
 
 #include <chrono>
 #include <future>

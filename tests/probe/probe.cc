@@ -9,7 +9,7 @@
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "lib/environment.hh"
-#include "lib/run.hh"
+#include "app/run.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -135,7 +135,7 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
 int main(int argc, char** argv) {
   lib::environment::ProcessVariables variables;
   lib::environment::edit(variables);
-  lib::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
+  app::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
     probe_commands(commands);
     inspection_commands(commands);
   });

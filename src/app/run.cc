@@ -1,4 +1,4 @@
-#include "lib/run.hh"
+#include "app/run.hh"
 
 #include <glib-unix.h>
 #include <signal.h>
@@ -22,7 +22,7 @@
 #include "dev/dev.hh"
 #include "file/io/save.hh"
 #include "file/watch/modified.hh"
-#include "gtk_main.hh"
+#include "lib/gtk_main.hh"
 #include "lib/bridge/dialogs.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
@@ -35,9 +35,19 @@
 #include "window/documents/documents.hh"
 #include "window/state/state.hh"
 
-namespace lib {
+namespace app {
 
 namespace {
+
+using lib::Context;
+using lib::GCharPtr;
+using lib::GErrorPtr;
+using lib::Handlers;
+using lib::Shell;
+using lib::Window;
+using lib::WindowEvent;
+namespace bridge = lib::bridge;
+namespace gtk_main = lib::gtk_main;
 
 // The file dialogs component: titles in the current language, and the folder of the window's
 // document (else the documents folder) to start in; the dialogs are made when a page asks.
@@ -158,7 +168,7 @@ void relaunch(const std::string& executable, int argc, char** argv) {
 
 void run(int argc, char** argv, ExtraCommands extra) {
   const std::string executable = own_executable();
-  Context context = context_or_exit(inner);
+  Context context = lib::context_or_exit(lib::inner);
 
   bool automation = false;
   for (int i = 1; i < argc; ++i) automation = automation || std::strcmp(argv[i], "--automation") == 0;
@@ -218,4 +228,4 @@ void run(int argc, char** argv, ExtraCommands extra) {
   std::exit(status);
 }
 
-}  // namespace lib
+}  // namespace app
