@@ -14,6 +14,7 @@
 
 #include "app/browser/browser.hh"
 #include "app/menu/menu.hh"
+#include "app/menu/recent.hh"
 #include "app/quit/quit.hh"
 #include "app/settings/share.hh"
 #include "app/update/update.hh"
@@ -206,6 +207,11 @@ void run(int argc, char** argv, ExtraCommands extra) {
     app::menu::register_commands(commands);
     app::settings::register_commands(commands);
     if (extra) extra(commands);
+
+    // What the features announce, answered here so none of them reaches up into app/.
+    file::new_window::window_made.install(app::menu::attach);
+    window::documents::closed_while_quitting.install(app::quit::close_next);
+    file::recent::changed.install([](Shell& each, const std::vector<std::string>& names) { app::menu::recent::rebuild(each, names); });
 
     // Ended by the session (log out, a test harness): leave the main loop as after the last window.
     g_unix_signal_add(SIGTERM, [](gpointer app) -> gboolean {

@@ -1,4 +1,4 @@
-#include "view/items/items.hh"
+#include "app/menu/items.hh"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
   }
 
   void set(const std::string& id, bool shown) {
-    ASSERT_TRUE(view::items::set_view_item(*menus.model, *menus.view_items, menus.save_copy.get(), id, shown).ok());
+    ASSERT_TRUE(app::menu::items::set_view_item(*menus.model, *menus.view_items, menus.save_copy.get(), id, shown).ok());
   }
 
   static Ids ids(const app::menu::NodePtr& submenu) {

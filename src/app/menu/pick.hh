@@ -3,10 +3,10 @@
 
 #include "lib/types.hh"
 
-namespace file::open {
+namespace app::menu {
 
 /// Shows the Open dialog with the readable formats; a chosen file opens in a document window,
 /// cancelling does nothing. Returns at once: the dialog answers later.
 void pick(lib::Shell& shell);
 
-}  // namespace file::open
+}  // namespace app::menu

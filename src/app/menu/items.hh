@@ -8,7 +8,7 @@
 #include "error.hh"
 #include "lib/types.hh"
 
-namespace view::items {
+namespace app::menu::items {
 
 /// Where the View items after the separator go, in order.
 inline constexpr const char* viewItemOrder[] = {"centered", "markdown", "page"};
@@ -20,7 +20,7 @@ error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& ite
 /// `set_view_item` on the registered states; nothing before the bar is built.
 error::Result<error::Done> set_view_item(lib::Shell& shell, const std::string& id, bool shown);
 
-}  // namespace view::items
+}  // namespace app::menu::items
 
 namespace file {
 

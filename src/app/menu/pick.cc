@@ -1,4 +1,4 @@
-#include "file/open/pick.hh"
+#include "app/menu/pick.hh"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "lib/bridge/dialogs.hh"
 #include "lib/shell.hh"
 
-namespace file::open {
+namespace app::menu {
 
 namespace {
 
@@ -20,7 +20,7 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
   auto* shell = static_cast<lib::Shell*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
     if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      open_path(*shell, path, std::nullopt);
+      file::open::open_path(*shell, path, std::nullopt);
       g_free(path);
     }
   }
@@ -39,4 +39,4 @@ void pick(lib::Shell& shell) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-}  // namespace file::open
+}  // namespace app::menu

@@ -1,4 +1,4 @@
-#include "view/items/items.hh"
+#include "app/menu/items.hh"
 
 #include <algorithm>
 #include <iterator>
@@ -24,7 +24,7 @@ std::size_t place_of(const Children& children, const std::string& id) {
   if (id == "format") return static_cast<std::size_t>(index_of(children, "outline") + 1);
   if (id == "note") return children.empty() ? 0 : children.size() - 1;
   std::vector<std::string> before;
-  for (const char* each : view::items::viewItemOrder) {
+  for (const char* each : app::menu::items::viewItemOrder) {
     if (id == each) break;
     before.emplace_back(each);
   }
@@ -37,7 +37,7 @@ std::size_t place_of(const Children& children, const std::string& id) {
 
 }  // namespace
 
-namespace view::items {
+namespace app::menu::items {
 
 error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& items, file::SaveCopy* save_copy,
                                          const std::string& id, bool shown) {
@@ -68,7 +68,7 @@ error::Result<error::Done> set_view_item(lib::Shell& shell, const std::string& i
   return set_view_item(*model, *items, save_copy.get(), id, shown);
 }
 
-}  // namespace view::items
+}  // namespace app::menu::items
 
 namespace file {
 
