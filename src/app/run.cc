@@ -23,12 +23,12 @@
 #include "dev/dev.hh"
 #include "file/io/save.hh"
 #include "file/watch/modified.hh"
-#include "lib/gtk_main.hh"
 #include "lib/bridge/dialogs.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
 #include "file/recent/recent.hh"
 #include "lib/gobject_ptr.hh"
+#include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "shot/shot.hh"
 #include "view/note_mode/note_mode.hh"
@@ -48,7 +48,6 @@ using lib::Shell;
 using lib::Window;
 using lib::WindowEvent;
 namespace bridge = lib::bridge;
-namespace gtk_main = lib::gtk_main;
 
 // The file dialogs component: titles in the current language, and the folder of the window's
 // document (else the documents folder) to start in; the dialogs are made when a page asks.
@@ -219,7 +218,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
       return G_SOURCE_REMOVE;
     }, shell.application());
     status = shell.run(argc, argv);
-    gtk_main::close();
+    lib::close_main_loop();
     if (auto documents = shell.states().find<window::documents::Documents>()) {
       std::lock_guard lock(documents->lock);
       relaunch_wanted = documents->relaunch;

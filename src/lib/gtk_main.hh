@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "error.hh"
+#include "lib/main_loop.hh"
 
 // Inside lib: a namespace of this name beside GTK's own gtk_main() function is not allowed.
 namespace lib::gtk_main {
@@ -22,18 +23,11 @@ inline constexpr const char* not_sent = "failed to send message to the main thre
 /// Finds a window's GTK window on the main thread; null when it is gone.
 using Lookup = std::function<GtkWindow*()>;
 
-namespace detail {
-/// Posts a closure to the main loop; false when the loop has ended. `dropped` runs when the
-/// closure is discarded without running.
-bool post(std::function<void()> run, std::function<void()> dropped);
-bool is_main_thread();
-}  // namespace detail
-
 /// Runs the work with the window on the main thread and gives its result. Called on the main
 /// thread it runs at once; elsewhere it blocks until the main thread has run it.
 template <typename T>
 error::Result<T> on_main(Lookup lookup, std::function<T(GtkWindow*)> work) {
-  if (detail::is_main_thread()) {
+  if (lib::is_main_thread()) {
     GtkWindow* window = lookup();
     if (!window) return error::Error(not_received);
     return work(window);
@@ -42,7 +36,7 @@ error::Result<T> on_main(Lookup lookup, std::function<T(GtkWindow*)> work) {
   auto slot = std::make_shared<std::promise<std::unique_ptr<T>>>();
   auto future = slot->get_future();
   auto answered = std::make_shared<bool>(false);
-  const bool posted = detail::post(
+  const bool posted = lib::post_to_main_loop(
       [slot, answered, lookup = std::move(lookup), work = std::move(work)] {
         GtkWindow* window = lookup();
         if (!window) return;
@@ -57,9 +51,5 @@ error::Result<T> on_main(Lookup lookup, std::function<T(GtkWindow*)> work) {
   if (!result) return error::Error(not_received);
   return std::move(*result);
 }
-
-/// Ends the main thread's service: work posted later fails at once, and waiting callers whose
-/// work will never run are released with a failure.
-void close();
 
 }  // namespace lib::gtk_main

@@ -44,4 +44,28 @@ TEST(OnMain, BringsTheResultBackFromAnotherThread) {
   EXPECT_EQ(result.value(), 42);
 }
 
+// After the loop closes, nobody waits forever: work already posted is dropped with a failure,
+// and work posted later is refused at once. Run in a child, since closing is for good.
+TEST(OnMain, ReleasesEveryCallerOnceTheLoopIsClosed) {
+  EXPECT_EXIT(
+      {
+        std::packaged_task<error::Result<int>()> waiting([] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
+        auto first = waiting.get_future();
+        std::thread worker(std::move(waiting));
+        // The worker's work is posted once the main context has a source to dispatch.
+        while (!g_main_context_pending(nullptr)) std::this_thread::yield();
+        lib::close_main_loop();
+        worker.join();
+        const auto dropped = first.get();
+        std::packaged_task<error::Result<int>()> late([] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
+        auto second = late.get_future();
+        std::thread(std::move(late)).join();
+        const auto refused = second.get();
+        const bool right = !dropped.ok() && dropped.error().message == lib::gtk_main::not_received && !refused.ok() &&
+                           refused.error().message == lib::gtk_main::not_sent;
+        std::exit(right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -48,7 +48,8 @@ Outcome run_command(const Dispatcher::Command& command, Call& call) {
 Dispatcher::Dispatcher(Spawn spawn, Post post) : spawn_(std::move(spawn)), post_(std::move(post)) {}
 
 Dispatcher::Dispatcher()
-    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); }, lib::post_to_main_loop) {}
+    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); },
+                 [](std::function<void()> reply) { post_to_main_loop(std::move(reply)); }) {}
 
 void Dispatcher::add(const std::string& name, Command command, bool is_async) {
   if (!commands_.emplace(name, Entry{std::move(command), is_async}).second) {
