@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lib/bridge/events.hh"
+#include "lib/bridge/shell_operations.hh"
 #include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/main_loop.hh"
@@ -24,6 +25,8 @@ std::string in_user_folder(const char* base, const std::string& identifier) {
 Shell::Shell(Context context, Handlers handlers, bool automation)
     : context_(std::move(context)), handlers_(std::move(handlers)), automation_(automation) {
   current = this;
+  // The shell's own operations share the table with every module's commands.
+  bridge::register_shell_operations(dispatcher_);
   app_ = gtk_application_new(context_.manifest.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);

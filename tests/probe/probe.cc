@@ -41,8 +41,15 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     return error::Error("plain failure");
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
-  // Every registered command name, so tests can reach each one.
-  commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome { return Json(commands.names()); });
+  // Every module's command name, so tests can reach each one; the shell's own operations
+  // (some close the window) are left to the tests that choose which to send.
+  commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome {
+    Json names = Json::array();
+    for (const auto& name : commands.names()) {
+      if (!name.starts_with("plugin:")) names.push_back(name);
+    }
+    return names;
+  });
   // The windows as the shell and the registry see them, for tests that cannot drive new windows.
   commands.add_sync("probe_windows", [](Call& call) -> Outcome {
     Json visible = Json::array();

@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include "lib/bridge/dispatcher.hh"
-#include "lib/bridge/shell_operations.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/resources.hh"
 #include "lib/shell.hh"
@@ -123,14 +122,6 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
     finish(request, std::move(reply));
     g_object_unref(request);
   };
-  if (call.name.starts_with("plugin:")) {
-    if (auto refused = call.load(call)) {
-      respond(reply_of(Failure{Json(*refused)}));
-      return;
-    }
-    run_shell_operation(shell, call, respond);
-    return;
-  }
   shell.dispatcher().dispatch(shell, std::move(call), respond);
 }
 
