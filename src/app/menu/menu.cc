@@ -12,6 +12,7 @@
 #include "file/recent/recent.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
+#include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
 #include "app/menu/items.hh"
 #include "window/documents/documents.hh"
@@ -30,10 +31,9 @@ GtkBox* box_of(GtkWindow* window) {
   }
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (child) {
-    g_object_ref(child);
+    const auto held = lib::GObjectPtr<GtkWidget>::ref(child);
     gtk_container_remove(GTK_CONTAINER(window), child);
     gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
-    g_object_unref(child);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_widget_show(box);

@@ -7,6 +7,7 @@
 #include "app/words/words.hh"
 #include "file/open/open.hh"
 #include "lib/bridge/dialogs.hh"
+#include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
 
 namespace app::menu {
@@ -17,14 +18,14 @@ namespace {
 constexpr const char* readable[] = {"md", "markdown", "txt", "textbundle", "textpack", "rtf", "docx", "odt", "pdf", "html", "htm"};
 
 void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  // The dialog's own reference, made in `pick`, goes with its answer.
+  const auto owned = lib::GObjectPtr<GtkNativeDialog>::adopt(dialog);
   auto* shell = static_cast<lib::Shell*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      file::open::open_path(*shell, path, std::nullopt);
-      g_free(path);
+    if (lib::GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))); path) {
+      file::open::open_path(*shell, path.get(), std::nullopt);
     }
   }
-  g_object_unref(dialog);
 }
 
 }  // namespace
