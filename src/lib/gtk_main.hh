@@ -40,8 +40,9 @@ error::Result<T> on_main(Lookup lookup, std::function<T(GtkWindow*)> work) {
       [slot, answered, lookup = std::move(lookup), work = std::move(work)] {
         GtkWindow* window = lookup();
         if (!window) return;
-        *answered = true;
+        // Answered only once the work has given its value: work that throws is dropped instead.
         slot->set_value(std::make_unique<T>(work(window)));
+        *answered = true;
       },
       [slot, answered] {
         if (!*answered) slot->set_value(nullptr);
