@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view prefix = "/web/";
 
 void collect(GResource* bundle, const std::string& folder, std::vector<std::string>& into) {
-  char** children = g_resource_enumerate_children(bundle, folder.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  g_auto(GStrv) children = g_resource_enumerate_children(bundle, folder.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (!children) return;
   for (char** child = children; *child; ++child) {
     std::string name = folder + *child;
@@ -28,7 +28,6 @@ void collect(GResource* bundle, const std::string& folder, std::vector<std::stri
       into.push_back(name.substr(prefix.size(), name.size() - prefix.size() - 3));
     }
   }
-  g_strfreev(children);
 }
 
 // Control characters of a requested path are escaped so a log line stays one line.

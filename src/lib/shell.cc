@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lib/bridge/events.hh"
+#include "lib/bridge/shell_operations.hh"
 #include "lib/bridge/transport.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/main_loop.hh"
@@ -24,48 +25,49 @@ std::string in_user_folder(const char* base, const std::string& identifier) {
 Shell::Shell(Context context, Handlers handlers, bool automation)
     : context_(std::move(context)), handlers_(std::move(handlers)), automation_(automation) {
   current = this;
-  app_ = gtk_application_new(context_.manifest.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-  g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
-  g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+  // The shell's own operations share the table with every module's commands.
+  bridge::register_shell_operations(dispatcher_);
+  app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(context_.manifest.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
 }
 
 Shell::~Shell() {
   windows_.clear();
-  if (web_context_) g_object_unref(web_context_);
+  web_context_.reset();
   // Releasing the application gives up the single-instance name on the session bus.
-  if (app_) g_object_unref(app_);
+  app_.reset();
   current = nullptr;
 }
 
 Shell& Shell::instance() { return *current; }
 
-int Shell::run(int argc, char** argv) { return g_application_run(G_APPLICATION(app_), argc, argv); }
+int Shell::run(int argc, char** argv) { return g_application_run(G_APPLICATION(app_.get()), argc, argv); }
 
 void Shell::make_web_context() {
   const std::string& id = context_.manifest.identifier;
   const std::string data = in_user_folder(g_get_user_data_dir(), id);
   const std::string cache = in_user_folder(g_get_user_cache_dir(), id);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(web_context_, scheme, on_scheme_request, this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  const auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(web_context_.get(), scheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   if (automation_) {
-    webkit_web_context_set_automation_allowed(web_context_, TRUE);
-    g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+    g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
   }
 }
 
 void Shell::on_startup(GApplication*, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(shell->context_.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, Context::icon_size,
-                                             Context::icon_size, Context::icon_size * 4, nullptr, nullptr);
-  gtk_window_set_default_icon(icon);
-  g_object_unref(icon);
+  const auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(shell->context_.icon_rgba.data(), GDK_COLORSPACE_RGB,
+                                                                         TRUE, 8, Context::icon_size, Context::icon_size,
+                                                                         Context::icon_size * 4, nullptr, nullptr));
+  gtk_window_set_default_icon(icon.get());
   shell->make_web_context();
   shell->make_window(shell->context_.manifest.window, shell->context_.manifest.window.label);
   shell->running_ = true;
@@ -93,10 +95,9 @@ int Shell::take_command_line(GApplicationCommandLine* line) {
     return 0;
   }
   int argc = 0;
-  gchar** argv = g_application_command_line_get_arguments(line, &argc);
+  g_auto(GStrv) argv = g_application_command_line_get_arguments(line, &argc);
   // Kept as bytes: a file name need not be UTF-8, and opening carries it losslessly.
   std::vector<std::string> arguments(argv, argv + argc);
-  g_strfreev(argv);
   const gchar* folder = g_application_command_line_get_cwd(line);
   if (shell->handlers_.second_launch) shell->handlers_.second_launch(*shell, arguments, folder ? folder : "");
   return 0;
@@ -195,9 +196,8 @@ void Shell::serve_resource(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto served = context_.resources.serve(path ? path : "");
   if (!served) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such resource");
+    g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such resource");
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   bridge::finish(request, bridge::Reply{200, served->mime, std::move(served->bytes)}, true);

@@ -15,6 +15,7 @@
 #include "error.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/context.hh"
+#include "lib/gobject_ptr.hh"
 #include "lib/states.hh"
 #include "lib/window.hh"
 
@@ -48,8 +49,8 @@ public:
   States& states() { return states_; }
   /// The command table of the bridge.
   bridge::Dispatcher& dispatcher() { return dispatcher_; }
-  GtkApplication* application() const { return app_; }
-  WebKitWebContext* web_context() const { return web_context_; }
+  GtkApplication* application() const { return app_.get(); }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
   bool is_automation() const { return automation_; }
 
   /// The scheme and origin of the program's own pages.
@@ -87,8 +88,8 @@ private:
   bool automation_;
   States states_;
   bridge::Dispatcher dispatcher_;
-  GtkApplication* app_ = nullptr;
-  WebKitWebContext* web_context_ = nullptr;
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool running_ = false;
   bool first_command_line_ = true;

@@ -56,13 +56,12 @@ bool is_outside_file_drag(GdkDragContext* context) {
 
 std::vector<std::string> paths_of_uri_list(const std::string& text) {
   std::vector<std::string> paths;
-  gchar** uris = g_uri_list_extract_uris(text.c_str());
+  g_auto(GStrv) uris = g_uri_list_extract_uris(text.c_str());
   for (gchar** uri = uris; uri && *uri; ++uri) {
     GCharPtr filename(g_filename_from_uri(*uri, nullptr, nullptr));
     if (!filename) continue;
     paths.push_back(path::to_page(filename.get()));
   }
-  g_strfreev(uris);
   return paths;
 }
 
@@ -80,19 +79,18 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   std::vector<std::string> all_scripts{marker_script(label, frame_key_)};
   all_scripts.insert(all_scripts.end(), scripts.begin(), scripts.end());
   for (const auto& source : all_scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
+    webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
-                                           "user-content-manager", content, "is-controlled-by-automation",
+                                           "user-content-manager", content.get(), "is-controlled-by-automation",
                                            shell.is_automation() ? TRUE : FALSE, nullptr));
-  g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

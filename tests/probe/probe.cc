@@ -9,7 +9,7 @@
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "lib/environment.hh"
-#include "lib/run.hh"
+#include "app/run.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -41,8 +41,15 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     return error::Error("plain failure");
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
-  // Every registered command name, so tests can reach each one.
-  commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome { return Json(commands.names()); });
+  // Every module's command name, so tests can reach each one; the shell's own operations
+  // (some close the window) are left to the tests that choose which to send.
+  commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome {
+    Json names = Json::array();
+    for (const auto& name : commands.names()) {
+      if (!name.starts_with("plugin:")) names.push_back(name);
+    }
+    return names;
+  });
   // The windows as the shell and the registry see them, for tests that cannot drive new windows.
   commands.add_sync("probe_windows", [](Call& call) -> Outcome {
     Json visible = Json::array();
@@ -135,7 +142,7 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
 int main(int argc, char** argv) {
   lib::environment::ProcessVariables variables;
   lib::environment::edit(variables);
-  lib::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
+  app::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
     probe_commands(commands);
     inspection_commands(commands);
   });

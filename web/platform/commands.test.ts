@@ -32,27 +32,16 @@ function pageCommands(): Map<string, string> {
   return sent;
 }
 
-// The body of a C++ function, from its signature to the next function at the file's top level.
-function functionBody(text: string, signature: string): string {
-  const start = text.indexOf(signature);
-  if (start < 0) throw new Error(`${signature} is gone: the scan of the native operations needs updating`);
-  const end = text.indexOf("\n}\n", start);
-  return text.slice(start, end);
-}
-
 // What the native side answers: registered commands and the shell's own operations.
 function nativeCommands(): Set<string> {
   const src = join(root, "src");
   const handled = new Set<string>();
   for (const file of filesUnder(src, (path) => path.endsWith(".cc"))) {
-    for (const name of namesIn(readFileSync(file, "utf8"), /\badd_(?:sync|async)\(\s*"([^"]+)"/g)) handled.add(name);
+    for (const name of namesIn(readFileSync(file, "utf8"), /\badd_(?:sync|async|deferred)\(\s*"([^"]+)"/g)) handled.add(name);
   }
+  // The shell's own operations sit in the same table, registered by their full names.
   const operations = readFileSync(join(src, "lib", "bridge", "shell_operations.cc"), "utf8");
-  const operation = /\boperation [!=]= "([a-z_]+)"/g;
-  for (const name of namesIn(functionBody(operations, "Outcome window_operation("), operation, "plugin:window|")) handled.add(name);
-  for (const name of namesIn(functionBody(operations, "Outcome event_operation("), operation, "plugin:event|")) handled.add(name);
-  const dialogs = readFileSync(join(src, "lib", "bridge", "dialogs.cc"), "utf8");
-  for (const name of namesIn(functionBody(dialogs, "void show_dialog("), operation, "plugin:dialog|")) handled.add(name);
+  for (const name of namesIn(operations, /"(plugin:[a-z]+\|[a-z_]+)"/g)) handled.add(name);
   return handled;
 }
 

@@ -98,8 +98,8 @@ error::Result<Menus> make_menus(Model::Run run) {
   auto full_screen = maker.keep_system(Kind::full_screen);
   auto view = maker.menu("view", {toolbar, outline, format, search, separator(), centered, markdown, page, zoom, separator(),
                                   note, full_screen});
-  made.view_items = std::make_shared<view::items::ViewItems>(
-      view::items::ViewItems{{centered, markdown, page, note, format}, view, zoom});
+  made.view_items = std::make_shared<app::menu::items::ViewItems>(
+      app::menu::items::ViewItems{{centered, markdown, page, note, format}, view, zoom});
 
   auto help = maker.menu("help", {maker.item("terms"), maker.item("privacy"), separator(), maker.item("about")});
   if (maker.failure()) return *maker.failure();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/gobject_ptr.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "lib/window.hh"
@@ -89,11 +90,10 @@ void move_into_title_bar(GtkWindow* window, GtkBox* box, GtkWidget* bar) {
   Found found;
   gtk_container_forall(GTK_CONTAINER(window), find_header, &found);
   if (!found.header || gtk_widget_get_parent(bar) != GTK_WIDGET(box)) return;
-  g_object_ref(bar);
+  const auto held = lib::GObjectPtr<GtkWidget>::ref(bar);
   gtk_container_remove(GTK_CONTAINER(box), bar);
   gtk_widget_set_valign(bar, GTK_ALIGN_CENTER);
   gtk_header_bar_pack_start(GTK_HEADER_BAR(found.header), bar);
-  g_object_unref(bar);
 }
 
 struct Pending {

@@ -1,6 +1,6 @@
 #include "app/menu/menu.hh"
 
-#include "file/open/pick.hh"
+#include "app/menu/pick.hh"
 
 #include <charconv>
 #include <cmath>
@@ -12,8 +12,9 @@
 #include "file/recent/recent.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
+#include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
-#include "view/items/items.hh"
+#include "app/menu/items.hh"
 #include "window/documents/documents.hh"
 
 namespace app::menu {
@@ -30,10 +31,9 @@ GtkBox* box_of(GtkWindow* window) {
   }
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (child) {
-    g_object_ref(child);
+    const auto held = lib::GObjectPtr<GtkWidget>::ref(child);
     gtk_container_remove(GTK_CONTAINER(window), child);
     gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
-    g_object_unref(child);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_widget_show(box);
@@ -135,7 +135,7 @@ void run_command(lib::Shell& shell, const std::string& id) {
     lib::bridge::emit_to(shell, front, "menu", lib::bridge::Json(id));
     return;
   }
-  if (id == "open") file::open::pick(shell);
+  if (id == "open") pick(shell);
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {
@@ -160,7 +160,7 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   dispatcher.add_sync("set_view_item", [](Call& call) -> Outcome {
     const auto id = call.args.required<std::string>("id");
     const auto shown = call.args.required<bool>("shown");
-    if (auto done = view::items::set_view_item(call.shell, id, shown); !done) return done.error();
+    if (auto done = app::menu::items::set_view_item(call.shell, id, shown); !done) return done.error();
     return Outcome::none();
   });
 }

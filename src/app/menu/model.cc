@@ -1,4 +1,5 @@
 #include "app/menu/model.hh"
+#include "lib/gobject_ptr.hh"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ struct Model::Bar {
   GtkWindow* window = nullptr;
   WebKitWebView* web_view = nullptr;
   GtkWidget* bar = nullptr;
-  GtkAccelGroup* group = nullptr;
+  lib::GObjectPtr<GtkAccelGroup> group;
   std::map<const Node*, GtkWidget*> items;  ///< the menu item showing each node
   std::map<const Node*, GtkWidget*> menus;  ///< the menu holding each submenu's children
 
@@ -109,7 +110,7 @@ struct Model::Bar {
   }
 
   void add_accel(GtkWidget* widget, const std::optional<Accel>& accel) {
-    if (accel && accel->key) gtk_widget_add_accelerator(widget, "activate", group, accel->key, accel->mods, GTK_ACCEL_VISIBLE);
+    if (accel && accel->key) gtk_widget_add_accelerator(widget, "activate", group.get(), accel->key, accel->mods, GTK_ACCEL_VISIBLE);
   }
 
   GtkWidget* make(const NodePtr& node) {
@@ -131,7 +132,7 @@ struct Model::Bar {
       case Kind::submenu: {
         g_object_set_data_full(G_OBJECT(widget), id_key, g_strdup(node->id.c_str()), g_free);
         GtkWidget* menu = gtk_menu_new();
-        gtk_menu_set_accel_group(GTK_MENU(menu), group);
+        gtk_menu_set_accel_group(GTK_MENU(menu), group.get());
         menus[node.get()] = menu;
         fill(menu, node->children);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu);
@@ -186,7 +187,6 @@ Model::Model(std::vector<NodePtr> menus, Run run) : menus_(std::move(menus)), ru
 Model::~Model() {
   for (const auto& bar : bars_) {
     bar->disconnect();
-    g_object_unref(bar->group);
   }
 }
 
@@ -195,10 +195,10 @@ GtkWidget* Model::attach(GtkWindow* window, WebKitWebView* web_view) {
   bar->model = this;
   bar->window = window;
   bar->web_view = web_view;
-  bar->group = gtk_accel_group_new();
+  bar->group = lib::GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
   bar->bar = gtk_menu_bar_new();
   for (const auto& menu : menus_) gtk_menu_shell_append(GTK_MENU_SHELL(bar->bar), bar->make(menu));
-  gtk_window_add_accel_group(window, bar->group);
+  gtk_window_add_accel_group(window, bar->group.get());
   g_signal_connect(bar->bar, "destroy", G_CALLBACK(Bar::on_destroy), bar.get());
   GtkWidget* widget = bar->bar;
   bars_.push_back(std::move(bar));
@@ -209,8 +209,7 @@ void Model::forget(Bar* bar) {
   const auto found = std::find_if(bars_.begin(), bars_.end(), [&](const auto& each) { return each.get() == bar; });
   if (found == bars_.end()) return;
   bar->disconnect();
-  gtk_window_remove_accel_group(bar->window, bar->group);
-  g_object_unref(bar->group);
+  gtk_window_remove_accel_group(bar->window, bar->group.get());
   bars_.erase(found);
 }
 
@@ -230,7 +229,7 @@ void Model::set_accel(const NodePtr& node, std::optional<Accel> accel) {
   for (const auto& bar : bars_) {
     const auto found = bar->items.find(node.get());
     if (found == bar->items.end()) continue;
-    if (node->accel) gtk_widget_remove_accelerator(found->second, bar->group, node->accel->key, node->accel->mods);
+    if (node->accel) gtk_widget_remove_accelerator(found->second, bar->group.get(), node->accel->key, node->accel->mods);
     bar->add_accel(found->second, accel);
   }
   node->accel = accel;

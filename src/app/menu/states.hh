@@ -40,7 +40,7 @@ struct SaveCopy {
 
 }  // namespace file
 
-namespace view::items {
+namespace app::menu::items {
 
 /// The View submenu's optional items (`centered`, `markdown`, `page`, `note`, `format`), the View
 /// submenu and the Zoom submenu.
@@ -50,7 +50,7 @@ struct ViewItems {
   app::menu::NodePtr zoom;
 };
 
-}  // namespace view::items
+}  // namespace app::menu::items
 
 namespace app::menu {
 
@@ -60,7 +60,7 @@ struct Menus {
   std::shared_ptr<Labels> labels;
   std::shared_ptr<file::recent::Menu> recent;
   std::shared_ptr<file::SaveCopy> save_copy;
-  std::shared_ptr<view::items::ViewItems> view_items;
+  std::shared_ptr<app::menu::items::ViewItems> view_items;
 };
 
 /// Builds the model from the menu table with labels in the current language.

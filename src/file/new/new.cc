@@ -1,7 +1,5 @@
 #include "file/new/new.hh"
 
-#include "app/menu/menu.hh"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -170,7 +168,7 @@ void make_window(lib::Shell& shell, const std::optional<std::string>& path) {
 }
 
 void prepare(lib::Window& window) {
-  app::menu::attach(lib::Shell::instance(), window);
+  window_made(lib::Shell::instance(), window);
   // Spelling and painting join here as they are built. The label, not the window, is
   // remembered: the window may be gone in 3 s.
   auto* label = new std::string(window.label());

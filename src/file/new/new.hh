@@ -9,6 +9,7 @@
 
 #include "error.hh"
 #include "window/documents/documents.hh"
+#include "lib/hook.hh"
 #include "lib/types.hh"
 
 namespace file::new_window {
@@ -57,7 +58,10 @@ void make_window(lib::Shell& shell, const std::optional<std::string>& path);
 error::Result<error::Done> place(lib::Window& window, const window::documents::WindowPlace& reference,
                                  const std::optional<Size>& size, double offset, const std::vector<Position>& taken = {});
 
-/// Prepares a document window: menu bar, spelling, paint, and the fail-safe that shows it.
+/// Announced when a document window is prepared; the root attaches its menu bar there.
+inline lib::Hook<lib::Shell&, lib::Window&> window_made;
+
+/// Prepares a document window: `window_made`, spelling, paint, and the fail-safe that shows it.
 void prepare(lib::Window& window);
 
 /// Registers `open_window` and `show_window`.

@@ -1,7 +1,5 @@
 #include "file/recent/recent.hh"
 
-#include "app/menu/recent.hh"
-
 #include "file/open/open.hh"
 #include "lib/page_path.hh"
 #include "lib/bridge/dispatcher.hh"
@@ -48,7 +46,7 @@ void set(lib::Shell& shell, std::vector<Recent> files, const std::optional<std::
   }
   std::vector<std::string> names;
   for (const auto& file : payload) names.push_back(file["name"].get<std::string>());
-  app::menu::recent::rebuild(shell, names);
+  changed(shell, names);
   for (const auto& label : window::documents::others(shell, caller)) lib::bridge::emit_to(shell, label, "recent", payload);
 }
 

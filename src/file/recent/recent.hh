@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "lib/hook.hh"
 #include "lib/types.hh"
 
 namespace file::recent {
@@ -23,7 +24,10 @@ struct Recents {
   std::optional<std::vector<Recent>> files;
 };
 
-/// Stores the list and sends it to every document window but the caller (all without one).
+/// Announced when the list changes, with the names as shown; the root rebuilds its menu there.
+inline lib::Hook<lib::Shell&, const std::vector<std::string>&> changed;
+
+/// Stores the list, announces `changed` sends it to every document window but the caller (all without one).
 void set(lib::Shell& shell, std::vector<Recent> files, const std::optional<std::string>& caller);
 /// Opens the recent file at an index; nothing when there is none.
 void open_nth(lib::Shell& shell, std::size_t index);

@@ -5,14 +5,14 @@
 #include <sys/stat.h>
 
 #include "lib/page_path.hh"
-#include "file/save/file_error.hh"
-#include "file/save/stamp.hh"
+#include "file/io/file_error.hh"
+#include "file/io/stamp.hh"
 #include "lib/bridge/dispatcher.hh"
 
 namespace file::watch {
 
 lib::bridge::Outcome file_modified(const lib::bridge::Args& args) {
-  using file::save::FileError;
+  using file::io::FileError;
   const auto path = lib::path::of_page(args.required<std::string>("path"));
   if (!path) return lib::bridge::Failure{FileError::io(path.error().message).json()};
   struct stat status {};
@@ -21,7 +21,7 @@ lib::bridge::Outcome file_modified(const lib::bridge::Args& args) {
     if (errno == ENOENT || errno == ENOTDIR) return lib::bridge::Json(nullptr);
     return lib::bridge::Failure{FileError::from_errno(errno).json()};
   }
-  return lib::bridge::Json(file::save::stamp_of(status));
+  return lib::bridge::Json(file::io::stamp_of(status));
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {

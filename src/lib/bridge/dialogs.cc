@@ -37,21 +37,19 @@ void on_message_response(GtkDialog* dialog, int response, gpointer data) {
 }
 
 void on_file_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  // The dialog's own reference, made when it was shown, goes with its answer.
+  const auto owned = GObjectPtr<GtkNativeDialog>::adopt(dialog);
   auto* pending = static_cast<Pending*>(data);
   Outcome chosen = Outcome::none();
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     std::vector<std::string> names;
-    for (GSList* each = files; each; each = each->next) {
-      names.emplace_back(static_cast<char*>(each->data));
-      g_free(each->data);
-    }
-    g_slist_free(files);
+    for (GSList* each = files; each; each = each->next) names.emplace_back(static_cast<char*>(each->data));
+    g_slist_free_full(files, g_free);
     chosen = chosen_paths(names, pending->multiple);
   }
   auto respond = std::move(pending->respond);
   if (respond) respond(reply_of(chosen));
-  g_object_unref(dialog);
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {

@@ -1,5 +1,6 @@
 #include "lib/bridge/dispatcher.hh"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -48,17 +49,24 @@ Outcome run_command(const Dispatcher::Command& command, Call& call) {
 Dispatcher::Dispatcher(Spawn spawn, Post post) : spawn_(std::move(spawn)), post_(std::move(post)) {}
 
 Dispatcher::Dispatcher()
-    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); }, lib::post_to_main_loop) {}
+    : Dispatcher([](std::function<void()> task) { Runtime::instance().spawn(std::move(task)); },
+                 [](std::function<void()> reply) { post_to_main_loop(std::move(reply)); }) {}
 
-void Dispatcher::add(const std::string& name, Command command, bool is_async) {
-  if (!commands_.emplace(name, Entry{std::move(command), is_async}).second) {
+void Dispatcher::add(const std::string& name, Entry entry) {
+  if (!commands_.emplace(name, std::move(entry)).second) {
     throw std::logic_error("the command " + name + " is registered twice");
   }
 }
 
-void Dispatcher::add_sync(const std::string& name, Command command) { add(name, std::move(command), false); }
+void Dispatcher::add_sync(const std::string& name, Command command) { add(name, Entry{std::move(command), false, {}}); }
 
-void Dispatcher::add_async(const std::string& name, Command command) { add(name, std::move(command), true); }
+void Dispatcher::add_async(const std::string& name, Command command) { add(name, Entry{std::move(command), true, {}}); }
+
+void Dispatcher::add_deferred(const std::string& name, Deferred command) { add(name, Entry{{}, false, std::move(command)}); }
+
+void Dispatcher::add_gate(const std::string& prefix, Check check, std::function<std::string(const std::string&)> missing) {
+  gates_.push_back(Gate{prefix, std::move(check), std::move(missing)});
+}
 
 std::vector<std::string> Dispatcher::names() const {
   std::vector<std::string> found;
@@ -68,8 +76,30 @@ std::vector<std::string> Dispatcher::names() const {
 
 void Dispatcher::dispatch(Shell& shell, Request request, Respond respond) const {
   const auto found = commands_.find(request.name);
+  const auto gate = std::find_if(gates_.begin(), gates_.end(), [&](const Gate& each) { return request.name.starts_with(each.prefix); });
+  if (gate != gates_.end()) {
+    // Read first, so the check sees the arguments, and a body that cannot be read fails as such.
+    if (request.load) {
+      if (auto refused = request.load(request)) return respond(reply_of(Failure{Json(*refused)}));
+      request.load = nullptr;
+    }
+    if (auto refused = gate->check(shell, request)) return respond(reply_of(Failure{Json(*refused)}));
+    if (found == commands_.end()) return respond(reply_of(Failure{Json(gate->missing(request.name))}));
+  }
   if (found == commands_.end()) {
     respond(reply_of(Failure{Json("Command " + request.name + " not found")}));
+    return;
+  }
+  if (const Deferred& deferred = found->second.deferred) {
+    Call call{shell, request.label, Args(request.name, std::move(request.args), std::move(request.body), std::move(request.headers))};
+    try {
+      deferred(call, respond);
+    } catch (const ArgumentFailure& failure) {
+      // Nothing was started, so the reply is still ours to give.
+      respond(reply_of(Failure{Json(failure.message)}));
+    } catch (const std::exception& failure) {
+      respond(reply_of(Failure{Json(std::string(failure.what()))}));
+    }
     return;
   }
   const Command& command = found->second.command;

@@ -38,6 +38,11 @@ class Dispatcher {
 public:
   using Command = std::function<Outcome(Call&)>;
   using Respond = std::function<void(Reply)>;
+  /// A command that answers later (a dialog, once closed) through `respond`, exactly once; what
+  /// it throws before taking the reply is answered for it.
+  using Deferred = std::function<void(Call&, Respond)>;
+  /// The check in front of a family of names: a failure text refuses the request.
+  using Check = std::function<std::optional<std::string>(Shell&, const Request&)>;
   /// Hands work to another thread; the default is the runtime's workers.
   using Spawn = std::function<void(std::function<void()>)>;
   /// Brings a finished asynchronous reply back to the main thread.
@@ -51,6 +56,11 @@ public:
   void add_sync(const std::string& name, Command command);
   /// Registers a command that runs as a task of the runtime.
   void add_async(const std::string& name, Command command);
+  /// Registers a command that runs on the main thread and answers through its `respond`.
+  void add_deferred(const std::string& name, Deferred command);
+  /// Puts a check in front of every name starting with `prefix`, run on the main thread once
+  /// the body is read; `missing` words the failure for a name it passes that the table lacks.
+  void add_gate(const std::string& prefix, Check check, std::function<std::string(const std::string&)> missing);
   bool has(const std::string& name) const { return commands_.contains(name); }
   /// The registered names, in order.
   std::vector<std::string> names() const;
@@ -63,10 +73,17 @@ private:
   struct Entry {
     Command command;
     bool is_async;
+    Deferred deferred;
   };
-  void add(const std::string& name, Command command, bool is_async);
+  struct Gate {
+    std::string prefix;
+    Check check;
+    std::function<std::string(const std::string&)> missing;
+  };
+  void add(const std::string& name, Entry entry);
 
   std::map<std::string, Entry> commands_;
+  std::vector<Gate> gates_;
   Spawn spawn_;
   Post post_;
 };

@@ -20,7 +20,8 @@ std::optional<OperationName> parse_operation(const std::string& name);
 /// Operations granted but never offered to pages: a page must not send events to other windows.
 bool is_withheld(const OperationName& name);
 
-/// Checks the grants of the calling window and runs the operation; dialogs answer once closed.
-void run_shell_operation(Shell& shell, const Request& request, Dispatcher::Respond respond);
+/// Registers every operation in the command table, behind the grants of the calling window;
+/// dialogs answer once closed.
+void register_shell_operations(Dispatcher& dispatcher);
 
 }  // namespace lib::bridge

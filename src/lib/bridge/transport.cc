@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include "lib/bridge/dispatcher.hh"
-#include "lib/bridge/shell_operations.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/resources.hh"
 #include "lib/shell.hh"
@@ -70,9 +69,10 @@ std::optional<std::string> load_arguments(Request& call, GInputStream* stream, b
 
 void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
   auto* copy = new Bytes(std::move(reply.body));
-  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+  const GBytesPtr data(g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy));
+  const auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(data.get()));
+  const auto owned = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(data.get()))));
+  WebKitURISchemeResponse* response = owned.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());
   // Headers given replace the content type, so it is given again.
@@ -82,9 +82,6 @@ void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
   soup_message_headers_append(headers, "Content-Security-Policy", content_policy);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(data);
 }
 
 bool is_own_origin(const std::optional<std::string>& origin) { return !origin || *origin == Shell::origin; }
@@ -114,23 +111,15 @@ void serve(Shell& shell, WebKitURISchemeRequest* request) {
   const bool is_json = type == headers.end() || type->second.starts_with("application/json") || type->second.starts_with("text/plain");
   call.headers = std::move(headers);
   // Read where the command runs, so a large body never holds up the main loop.
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  call.load = [body = std::shared_ptr<GInputStream>(stream, [](GInputStream* held) { if (held) g_object_unref(held); }),
-               is_json](Request& each) { return load_arguments(each, body.get(), is_json); };
+  auto body = std::make_shared<GObjectPtr<GInputStream>>(GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request)));
+  call.load = [body, is_json](Request& each) { return load_arguments(each, body->get(), is_json); };
 
-  g_object_ref(request);
-  auto respond = [request](Reply reply) {
-    finish(request, std::move(reply));
-    g_object_unref(request);
+  // Held until answered, and let go at once after.
+  auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
+  auto respond = [held](Reply reply) {
+    finish(held->get(), std::move(reply));
+    held->reset();
   };
-  if (call.name.starts_with("plugin:")) {
-    if (auto refused = call.load(call)) {
-      respond(reply_of(Failure{Json(*refused)}));
-      return;
-    }
-    run_shell_operation(shell, call, respond);
-    return;
-  }
   shell.dispatcher().dispatch(shell, std::move(call), respond);
 }
 

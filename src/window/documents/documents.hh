@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "lib/hook.hh"
 #include "lib/types.hh"
 
 namespace window::documents {
@@ -91,7 +92,10 @@ void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 /// A window asked to close: remembers its normal place.
 void closing(lib::Shell& shell, const std::string& label);
-/// A window was destroyed: forgets it and goes on quitting.
+/// Announced when a window is gone while quitting; the root asks the next one to close there.
+inline lib::Hook<lib::Shell&> closed_while_quitting;
+
+/// A window was destroyed: forgets it and, while quitting, announces `closed_while_quitting`.
 void destroyed(lib::Shell& shell, const std::string& label);
 /// A window gained the focus.
 void focused(lib::Shell& shell, const std::string& label);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/quit/quit.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/shell.hh"
 #include "window/documents/documents.hh"
@@ -116,7 +115,7 @@ void destroyed(lib::Shell& shell, const std::string& label) {
     std::lock_guard lock(documents.lock);
     quitting = documents.forget(label);
   }
-  if (quitting) app::quit::close_next(shell);
+  if (quitting) closed_while_quitting(shell);
 }
 
 void focused(lib::Shell& shell, const std::string& label) {

@@ -3,7 +3,7 @@
 #include "app/menu/labels.hh"
 #include "app/menu/recent.hh"
 #include "menu_fixture.hh"
-#include "view/items/items.hh"
+#include "app/menu/items.hh"
 
 namespace {
 
@@ -165,10 +165,10 @@ TEST_F(MenuBar, RebuildsOpenRecentInEveryWindow) {
 TEST_F(MenuBar, ShowsOptionalItemsInEveryWindow) {
   GtkWidget* bar = bar_in(make_window());
   auto& made = menus();
-  ASSERT_TRUE(view::items::set_view_item(*made.model, *made.view_items, made.save_copy.get(), "page", false).ok());
+  ASSERT_TRUE(app::menu::items::set_view_item(*made.model, *made.view_items, made.save_copy.get(), "page", false).ok());
   EXPECT_EQ(item_in(bar, "page"), nullptr);
   EXPECT_EQ(item_in(bar, "zoomIn"), nullptr);
-  ASSERT_TRUE(view::items::set_view_item(*made.model, *made.view_items, made.save_copy.get(), "page", true).ok());
+  ASSERT_TRUE(app::menu::items::set_view_item(*made.model, *made.view_items, made.save_copy.get(), "page", true).ok());
   EXPECT_EQ(accel_of(item_in(bar, "zoomIn")), "<Primary><Alt>equal");
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "view"))),
             (Ids{"toolbar", "outline", "format", "searchSidebar", "-", "centered", "markdown", "page", "zoom", "-", "note", ""}));

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "file/save/scratch.hh"
-#include "file/save/stamp.hh"
+#include "file/io/scratch.hh"
+#include "file/io/stamp.hh"
 
 namespace {
 
 using lib::bridge::Args;
 using lib::bridge::Json;
-using namespace file::save::testing;
+using namespace file::io::testing;
 
 std::string modified(const std::string& path) {
   const auto outcome = file::watch::file_modified(Args("file_modified", Json{{"path", path}}, {}, {}));
@@ -19,8 +19,8 @@ std::string modified(const std::string& path) {
 TEST(FileModified, GivesTheStampNullOnlyForNothingThereAndFailuresAsFailures) {
   Scratch folder;
   put(folder / "a.md", "text");
-  EXPECT_EQ(modified(folder / "a.md"), std::to_string(file::save::stamp_of(status_of(folder / "a.md"))));
-  EXPECT_EQ(modified(folder.root().string()), std::to_string(file::save::stamp_of(status_of(folder.root().string()))));
+  EXPECT_EQ(modified(folder / "a.md"), std::to_string(file::io::stamp_of(status_of(folder / "a.md"))));
+  EXPECT_EQ(modified(folder.root().string()), std::to_string(file::io::stamp_of(status_of(folder.root().string()))));
   EXPECT_EQ(modified(folder / "missing.md"), "null");
   EXPECT_EQ(modified(folder / "a.md/below"), "null");  // a file on the way: nothing can be there
   ::symlink((folder / "loop").c_str(), (folder / "loop").c_str());

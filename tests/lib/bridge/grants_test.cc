@@ -54,8 +54,8 @@ TEST(Grants, TheRequestPathRefusesAWindowWithoutTheGrant) {
   lib::Shell shell(lib::inner(), {}, false);
   const auto send = [&](const std::string& name, const std::string& label) {
     std::vector<lib::bridge::Reply> replies;
-    lib::bridge::run_shell_operation(shell, lib::bridge::Request{name, label, lib::bridge::Json{{"title", "taken"}}, {}, {}, {}},
-                                     [&](lib::bridge::Reply reply) { replies.push_back(std::move(reply)); });
+    shell.dispatcher().dispatch(shell, lib::bridge::Request{name, label, lib::bridge::Json{{"title", "taken"}}, {}, {}, {}},
+                                [&](lib::bridge::Reply reply) { replies.push_back(std::move(reply)); });
     EXPECT_EQ(replies.size(), 1u) << name << " " << label;
     return replies.empty() ? std::string() : std::string(replies[0].body.begin(), replies[0].body.end());
   };
@@ -64,6 +64,22 @@ TEST(Grants, TheRequestPathRefusesAWindowWithoutTheGrant) {
   EXPECT_EQ(send("plugin:event|emit", "main"), R"("event.emit not allowed for the window main")");
   // A granted operation passes the grants and goes on to the window, here already gone.
   EXPECT_EQ(send("plugin:window|set_title", "document-4"), R"("the window document-4 is gone")");
+}
+
+// One table holds the shell's operations beside every module's commands, so a second
+// registration of one of their names is refused like any other.
+TEST(Grants, TheShellsOperationsShareTheCommandTable) {
+  lib::Shell shell(lib::inner(), {}, false);
+  auto& table = shell.dispatcher();
+  for (const char* name : {"plugin:window|set_title", "plugin:event|listen", "plugin:app|version", "plugin:dialog|save"}) {
+    EXPECT_TRUE(table.has(name)) << name;
+  }
+  EXPECT_THROW(table.add_sync("plugin:window|close", [](lib::bridge::Call&) { return lib::bridge::Outcome::none(); }),
+               std::logic_error);
+  std::string text;
+  table.dispatch(shell, lib::bridge::Request{"plugin:window", "main", {}, {}, {}, {}},
+                 [&](lib::bridge::Reply reply) { text.assign(reply.body.begin(), reply.body.end()); });
+  EXPECT_EQ(text, R"("Command plugin:window not found")");
 }
 
 TEST(Bridge, ServesOnlyTheProgramsOwnOrigin) {
