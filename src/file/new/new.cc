@@ -1,6 +1,7 @@
 #include "file/new/new.hh"
 
 #include "app/menu/menu.hh"
+#include "edit/spelling/spelling.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,8 @@ void make_window(lib::Shell& shell, const std::optional<std::string>& path) {
 
 void prepare(lib::Window& window) {
   app::menu::attach(lib::Shell::instance(), window);
-  // Spelling and painting join here as they are built. The label, not the window, is
+  edit::spelling::enable(window);
+  // Painting joins here as it is built. The label, not the window, is
   // remembered: the window may be gone in 3 s.
   auto* label = new std::string(window.label());
   g_timeout_add_full(G_PRIORITY_DEFAULT, show_fail_safe_ms, [](gpointer data) -> gboolean {
