@@ -40,7 +40,8 @@ test("the frontmatter, the settings line and comments take no room", async (t) =
     const content = document.querySelector('.cm-content')?.getBoundingClientRect().top ?? 0;
     return [...document.querySelectorAll('.cm-content .cm-line')]
       .filter((line) => line.getBoundingClientRect().height > 0)
-      .map((line) => [line.innerText, Math.round(line.getBoundingClientRect().top - content)]);
+      // Where the text starts: block spacing is drawn as the line's top border.
+      .map((line) => [line.innerText, Math.round(line.getBoundingClientRect().top + parseFloat(getComputedStyle(line).borderTopWidth) - content)]);
   `);
   const paragraphs = ["First paragraph.", "Second paragraph.", "Third.", "Fourth."];
   // The head and comments collapse once the parse has reached them.

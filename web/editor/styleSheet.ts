@@ -10,7 +10,6 @@ const linePadding = "6px";
 const base = "var(--base-size, 11pt)";
 const factor = (name: string, fallback: number) => `calc(var(${name}, ${fallback}) * ${base})`;
 const space = (name: string, fallback: number) => `${factor(name, fallback)} solid transparent`;
-const none = "0 solid transparent";
 
 // The factory bullet shapes stand in until the looks are written.
 const factoryShapes = [0, 1, 2].map((level) => {
@@ -82,15 +81,15 @@ function blocks(): Rules {
       marginLeft: factor("--text--margin-left", 0),
       marginRight: factor("--text--margin-right", 0),
     },
-    ".cm-block--paragraph.cm-block-first": { textIndent: factor("--text--indent-first", 0) },
-    // The first line of the document stands at the margin.
-    ".cm-content > .cm-line:first-child, .cm-line.cm-first-line": { borderTopWidth: "0" },
+    ".cm-block--paragraph.cm-block-first": { borderTop: space("--text--margin-top", 0.45), textIndent: factor("--text--indent-first", 0) },
     ".cm-new-block, .cm-empty-paragraph": { borderTop: space("--text--margin-top", 0.45), borderBottom: space("--text--margin-bottom", 0.45) },
     ".cm-new-line": { borderBottom: space("--text--margin-bottom", 0.45) },
     ...blockSpacing(".cm-block--quote", "quote", 0.45, 0.45),
     ...blockSpacing(".cm-block--code", "code.block", 0.45, 0.45),
     ...blockSpacing(".cm-block--table", "table", 0.45, 0.45),
     ...blockSpacing(".cm-image-line", "image", 0.9, 0.9),
+    // The first line of the document stands at the margin, whatever block it starts.
+    "& .cm-content > .cm-line.cm-line:first-child, & .cm-content > .cm-line.cm-line.cm-first-line": { borderTopWidth: "0" },
   };
   headingSizes.forEach((size, i) => {
     const role = `heading.${i + 1}`;
@@ -257,12 +256,10 @@ const frameRules: Rules = {
     width: "calc(var(--text-width, 800px) + 2rem)",
     maxWidth: "calc(100% - 2 * var(--centered-margin-side, 40px))",
     margin: "0 auto",
-    paddingTop: "var(--text-margin-top, 30px)",
   },
   ".flush &.cm-text .cm-content": {
     paddingLeft: "var(--flush-margin-side, 24px)",
     paddingRight: "var(--flush-margin-side, 24px)",
-    paddingTop: "var(--text-margin-top, 30px)",
   },
   ".cm-line.cm-quote-line.cm-hanging": { paddingLeft: "calc(1rem + var(--quote-level, 1) * 0.75rem + var(--hang))" },
   "& ::selection": { backgroundColor: "var(--color--selection--background, Highlight)", color: "var(--color--selection--text, HighlightText)" },
