@@ -3,23 +3,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { join } from "node:path";
-import { probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
-const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 const pt = (points) => (points * 4) / 3;
-
-async function openOn(t, name, text) {
-  const program = await startProgram({ program: probeProgram, env: english, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, text);
-    return [path];
-  } });
-  t.after(() => program.stop());
-  return program;
-}
 
 // The computed style of the first line with a class, once it is drawn.
 const styleOf = (program, selector) =>
@@ -40,7 +27,7 @@ const settingsLine = [
 
 test("a settings line's sizes, colours and body font reach the drawing, as a formatted page", async (t) => {
   const body = "# Title\n\nBody text with **bold**.\n\n## Second\n\n- item one\n- item two\n\n> quoted\n\n```\ncode here\n```\n\nLast.\n";
-  const program = await openOn(t, "styled.md", settingsLine + "\n\n" + body);
+  const program = await startOnFile(t, "styled.md", settingsLine + "\n\n" + body);
   await waitFor("the last block drawn", async () => (await styleOf(program, ".cm-block--paragraph.cm-after--code"))?.text === "Last.");
   const [h1, h2, text, quote, code] = await Promise.all(
     [".cm-block--level-1", ".cm-block--level-2", ".cm-block--paragraph.cm-after--heading", ".cm-quote-line", ".cm-block--code"].map((s) => styleOf(program, s)),
@@ -80,7 +67,7 @@ test("a font family or colour made to break out of its declaration stays inert a
   const family = `Evil"; background-image: url(${outside}/family); color: rgb(1, 2, 3);} .cm-line { background: url(${outside}/rule) } a{ x: "`;
   const color = `red; background-image: url(${outside}/color)`;
   const line = `<!-- lumisoria v1\ntext:{ font:{ family:${JSON.stringify(family)} } color:${JSON.stringify(color)} }\n-->`;
-  const program = await openOn(t, "hostile.md", `${line}\n\nPlain text.\n\n# Heading\n`);
+  const program = await startOnFile(t, "hostile.md", `${line}\n\nPlain text.\n\n# Heading\n`);
   await waitFor("the text drawn", async () => (await styleOf(program, ".cm-block--heading"))?.text === "Heading");
   // Whatever the page would load has been asked for once the fonts are settled and a frame is drawn.
   await program.run("return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))");
@@ -105,15 +92,7 @@ function redPixels(window) {
 }
 
 test("a misspelt German word is marked in a paragraph and not inside code", async (t) => {
-  const program = await startProgram({
-    env: german,
-    prepare: (home) => {
-      const path = join(home, "work", "brief.md");
-      writeFileSync(path, "Ein Satz hier.\n\n```\nlet a = 1;\n```\n\nEnde.\n");
-      return [path];
-    },
-  });
-  t.after(() => program.stop());
+  const program = await startOnFile(t, "brief.md", "Ein Satz hier.\n\n```\nlet a = 1;\n```\n\nEnde.\n", german);
   await waitFor("the code drawn", () => program.run("return !!document.querySelector('.cm-block--code') && document.querySelector('.cm-content').innerText.includes('Ende.')"));
   await waitFor("the window", () => visibleWindows("brief.md").length === 1);
   const [window] = visibleWindows("brief.md");
