@@ -56,3 +56,19 @@ test("list lines hang by the bullet room and box size the list styles give", asy
   assert.deepEqual(result.faults, []);
   assert.deepEqual(result.lines, expectedMarkers(doc));
 });
+
+test("a paragraph with its own settings draws in its own look, the others in the document's", async (t) => {
+  const { page } = await openPage(t, "<!-- font:{ size:20 } color:#112233 -->\nOwn paragraph.\n\nPlain paragraph.\n");
+  await page.evaluate(() => window.__fmt.useLooks(null));
+  await page.waitForFunction(() => document.querySelector(".cm-own-text") && document.querySelector(".cm-block--paragraph.cm-after--paragraph"));
+  const [own, plain] = await page.evaluate(() =>
+    [".cm-own-text", ".cm-block--paragraph.cm-after--paragraph"].map((selector) => {
+      const s = getComputedStyle(document.querySelector(selector));
+      return [parseFloat(s.fontSize), s.color];
+    }),
+  );
+  assert.ok(Math.abs(own[0] - (20 * 4) / 3) < 0.05, `own paragraph at ${own[0]} px`);
+  assert.equal(own[1], "rgb(17, 34, 51)");
+  assert.ok(Math.abs(plain[0] - (11 * 4) / 3) < 0.05, `plain paragraph at ${plain[0]} px`);
+  assert.notEqual(plain[1], own[1]);
+});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { EditorState } from "@codemirror/state";
 import { dialectLanguage, namedColor, resolve } from "../document";
-import { blockLooksOf, listMarkersOf, lookColor, lookProperties } from "./lookProperties";
+import { blockLooksOf, cellCss, listMarkersOf, lookColor, lookProperties } from "./lookProperties";
 import { buildDecorations } from "./decorationsBuild";
 import { listMarkers } from "./facets";
 
@@ -63,6 +63,19 @@ describe("look properties", () => {
     expect(look?.style).toContain("--heading-2--font-size: 2");
     expect(look?.style).toContain("--heading-2--align: center");
     expect(blockLooksOf(resolve())("no.such", {})).toBeNull();
+  });
+});
+
+describe("table cell style text", () => {
+  it.each([
+    [{ font: { weight: 400 } }, true, "--around-bold: 700; font-weight: 400"],
+    [{ font: { weight: 650 } }, true, "--around-bold: 650; font-weight: 650"],
+    [{ font: { weight: 400 } }, false, "font-weight: 400"],
+    [{ font: { family: "Inter", size: 1.2 }, letter: { spacing: 5 }, color: "#aabbcc" }, false,
+      'font-family: "Inter", system-ui, sans-serif; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc'],
+    [{ color: "red;x:y" }, false, ""],
+  ])("of %j (bold %s) is %j", (look, isBold, css) => {
+    expect(cellCss(look, isBold)).toBe(css);
   });
 });
 

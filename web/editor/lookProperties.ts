@@ -5,7 +5,7 @@ import {
   aligns, boldWeight, cssFamily, cssVar, editorFactory, headingBoldWeight, inkVar, markerColumn, markerPicture, namedColor, ownStyle,
   systemMonospaceFamily, type Look, type Looks,
 } from "../document";
-import type { BlockLook, BlockLooks, ListMarkers, ListRole } from "./facets";
+import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "./facets";
 
 /// Custom property names to values.
 export type Properties = Record<string, string>;
@@ -179,3 +179,25 @@ export function listMarkersOf(looks: Looks): ListMarkers {
   const size = looks["list.task"]?.marker?.size;
   return { bulletRoom: markerColumn(looks["list.bullet"] ?? {}), taskSize: isNumber(size) && size > 0 ? size : 1, fonts };
 }
+
+/// The declarations of a table cell's look, joined by "; ": with the bold flag `--around-bold` for
+/// its weight, then the font, size (over the body size), spacing and colour that the look sets.
+export function cellCss(look: Record<string, unknown>, isBold: boolean): string {
+  const cell = look as Look;
+  const out: string[] = [];
+  const weight = cell.font?.weight;
+  if (isBold && isNumber(weight)) out.push(`--around-bold: ${num(headingBoldWeight(weight))}`);
+  const family = fontList(cell.font?.family);
+  if (family) out.push(`font-family: ${family}`);
+  if (isNumber(weight)) out.push(`font-weight: ${num(weight)}`);
+  const size = cell.font?.size;
+  if (isNumber(size) && size > 0) out.push(`font-size: calc(var(--text--font-size) * ${num(size)})`);
+  const spacing = cell.letter?.spacing;
+  if (isNumber(spacing)) out.push(`letter-spacing: ${num(spacing / 100)}em`);
+  const color = lookColor(cell.color);
+  if (color) out.push(`color: ${color}`);
+  return out.join("; ");
+}
+
+/// The cell builders table drawing takes.
+export const cellBuilders: TableCellCss = { css: cellCss, family: (name) => fontList(name) ?? "inherit" };

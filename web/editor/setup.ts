@@ -4,7 +4,7 @@ import { history } from "@codemirror/commands";
 import { Compartment, EditorState, Transaction, type Extension, type TransactionSpec } from "@codemirror/state";
 import { EditorView, ViewPlugin } from "@codemirror/view";
 import { dialectLanguage } from "../document";
-import { commentsShown, previewing, updateHook, markdownView, blockLooks, listMarkers, tableDefaults, imageDefaults, imageTheme } from "./facets";
+import { commentsShown, previewing, updateHook, markdownView, blockLooks, listMarkers, tableCellCss, tableDefaults, imageDefaults, imageTheme } from "./facets";
 import type { BlockLooks, ImageDefaults, ImageTheme, ListMarkers, TableDefaults } from "./facets";
 import { fileTextExtensions, splitFileText } from "./fileText";
 import { documentHead } from "./head";
@@ -17,7 +17,7 @@ import { spellingGroup, type Spelling } from "./spelling";
 import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "./formatted";
 import { visibleCaretPlace } from "./blankLines";
 import { selectionMarks } from "./selectionMarks";
-import { styleText, type Properties } from "./lookProperties";
+import { cellBuilders, styleText, type Properties } from "./lookProperties";
 import { styleSheet } from "./styleSheet";
 
 /// The three views of a document window.
@@ -175,6 +175,7 @@ export function setLooks(looks: Looks): TransactionSpec {
         looks.blockLooks ? blockLooks.of(looks.blockLooks) : [],
         looks.properties ? EditorView.editorAttributes.of({ style: styleText(looks.properties) }) : [],
         looks.listMarkers ? listMarkers.of(looks.listMarkers) : [],
+        looks.properties ? tableCellCss.of(cellBuilders) : [],
       ]),
       groups.defaults.reconfigure([tableDefaults.of(looks.table), imageDefaults.of(looks.image)]),
     ],

@@ -81,6 +81,16 @@ function blocks(): Rules {
       marginLeft: factor("--text--margin-left", 0),
       marginRight: factor("--text--margin-right", 0),
     },
+    // A paragraph with its own settings carries its own text properties.
+    ".cm-block--paragraph.cm-own-text": {
+      fontFamily: "var(--text--font-family, inherit)",
+      fontSize: "var(--text--font-size, inherit)",
+      fontWeight: "var(--text--font-weight, inherit)",
+      lineHeight: "var(--text--line-height, inherit)",
+      letterSpacing: "calc(var(--text--letter-spacing, 0) * 1em)",
+      color: "var(--text--color, inherit)",
+      "--around-bold": "var(--text--bold, 650)",
+    },
     ".cm-block--paragraph.cm-block-first": { borderTop: space("--text--margin-top", 0.45), textIndent: factor("--text--indent-first", 0) },
     ".cm-new-block, .cm-empty-paragraph": { borderTop: space("--text--margin-top", 0.45), borderBottom: space("--text--margin-bottom", 0.45) },
     ".cm-new-line": { borderBottom: space("--text--margin-bottom", 0.45) },
@@ -191,6 +201,19 @@ const codeRules: Rules = {
   },
   ".cm-block--code.cm-block-first": { paddingTop: "0.727273em", borderTopLeftRadius: radius, borderTopRightRadius: radius },
   ".cm-block--code.cm-block-last": { paddingBottom: "0.727273em", borderBottomLeftRadius: radius, borderBottomRightRadius: radius },
+  // Collapsed fences take no room: the lines inside them take the block's ends.
+  ".cm-block--code.cm-block-first.cm-collapsed-line + .cm-line.cm-block--code": {
+    borderTop: space("--code-block--margin-top", 0.45),
+    paddingTop: "0.727273em",
+    borderTopLeftRadius: radius,
+    borderTopRightRadius: radius,
+  },
+  ".cm-line.cm-block--code:has(+ .cm-block--code.cm-block-last.cm-collapsed-line)": {
+    borderBottom: space("--code-block--margin-bottom", 0.45),
+    paddingBottom: "0.727273em",
+    borderBottomLeftRadius: radius,
+    borderBottomRightRadius: radius,
+  },
 };
 
 const quoteRules: Rules = {
