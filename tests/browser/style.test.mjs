@@ -72,3 +72,13 @@ test("a paragraph with its own settings draws in its own look, the others in the
   assert.ok(Math.abs(plain[0] - (11 * 4) / 3) < 0.05, `plain paragraph at ${plain[0]} px`);
   assert.notEqual(plain[1], own[1]);
 });
+
+test("a bold word in a heading takes the heading's bold weight, in a paragraph the body's", async (t) => {
+  const { page } = await openPage(t, "# Title with **bold** word\n\nBody with **bold** word.\n");
+  await page.evaluate(() => window.__fmt.useLooks("<!-- lumisoria v1\nheading:{ 1:{ font:{ weight:500 } } }\n-->"));
+  await page.waitForFunction(() => document.querySelector(".cm-block--level-1 .cm-strong") && document.querySelector(".cm-block--paragraph .cm-strong"));
+  const weights = await page.evaluate(() =>
+    [".cm-block--level-1", ".cm-block--level-1 .cm-strong", ".cm-block--paragraph .cm-strong"].map((s) => getComputedStyle(document.querySelector(s)).fontWeight),
+  );
+  assert.deepEqual(weights, ["500", "800", "700"]);
+});
