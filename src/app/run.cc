@@ -19,7 +19,7 @@
 #include "app/settings/share.hh"
 #include "app/update/update.hh"
 #include "app/words/commands.hh"
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "dev/dev.hh"
 #include "file/fonts/fonts.hh"
 #include "file/io/save.hh"
@@ -55,7 +55,7 @@ namespace bridge = lib::bridge;
 std::shared_ptr<bridge::DialogDefaults> file_dialogs(Shell& shell) {
   auto defaults = std::make_shared<bridge::DialogDefaults>();
   defaults->title = [](const std::string& operation) {
-    std::string text = app::words::say_with(operation == "save" ? "panels.saveAs" : "menu.open");
+    std::string text = ::words::say_with(operation == "save" ? "panels.saveAs" : "menu.open");
     std::erase(text, '&');
     if (text.ends_with("…")) text.resize(text.size() - std::string_view("…").size());
     return text;

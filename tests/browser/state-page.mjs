@@ -11,12 +11,24 @@ import { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
 import { createState } from "${root}web/editor/setup";
 import { markupRefresh } from "${root}web/editor/formatted";
+import { setLooks } from "${root}web/editor/setup";
+import { blockLooksOf, listMarkersOf, lookProperties } from "${root}web/editor/lookProperties";
+import { readSettingsLine, resolve } from "${root}web/document";
 const view = new EditorView({ parent: document.getElementById("app") });
+// Draws with the looks of a settings line (the factory looks without one).
+const useLooks = (line) => {
+  const looks = resolve(line ? readSettingsLine(line)?.settings : undefined);
+  view.dispatch(setLooks({
+    blockLooks: blockLooksOf(looks), properties: lookProperties(looks), listMarkers: listMarkersOf(looks),
+    table: { align: "left", border: { style: "solid" } }, image: { align: "center", shadow: "none" },
+  }));
+};
 const load = (text, options) => view.setState(createState(text, options ?? { view: "text" }));
 load("");
 window.__fmt = {
   view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length,
   refresh: () => view.dispatch({ effects: markupRefresh.of(null) }),
+  useLooks,
 };
 `;
 

@@ -2,25 +2,11 @@
 // head and comments take no room.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { probeProgram, startProgram, waitFor } from "./harness.mjs";
+import { startOnFile, waitFor } from "./harness.mjs";
 import { drawnMarkers, expectedMarkers, listsText } from "../fixtures/lists.mjs";
 
-const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
-
-async function openOn(t, name, text) {
-  const program = await startProgram({ program: probeProgram, env: english, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, text);
-    return [path];
-  } });
-  t.after(() => program.stop());
-  return program;
-}
-
 test("mixed nested lists draw the markers cmark-gfm reads, each line's text at its hang", async (t) => {
-  const program = await openOn(t, "lists.md", listsText);
+  const program = await startOnFile(t, "lists.md", listsText);
   const expected = expectedMarkers(listsText);
   // The parse and the decorations may reach the lower lists after the first drawing.
   let drawn;
@@ -35,19 +21,21 @@ test("mixed nested lists draw the markers cmark-gfm reads, each line's text at i
 test("the frontmatter, the settings line and comments take no room", async (t) => {
   const head = "---\ntitle: Report\nauthor: Ana\n---\n\n<!-- lumisoria v1 text.font.size=12 -->\n\n";
   const body = "First paragraph.\n\n<!-- a note\nover two lines -->\n\nSecond paragraph.\n\n<!-- another -->\n\nThird.\n\nFourth.\n";
-  const program = await openOn(t, "report.md", head + body);
+  const program = await startOnFile(t, "report.md", head + body);
   const shownRows = () => program.run(`
     const content = document.querySelector('.cm-content')?.getBoundingClientRect().top ?? 0;
     return [...document.querySelectorAll('.cm-content .cm-line')]
       .filter((line) => line.getBoundingClientRect().height > 0)
-      .map((line) => [line.innerText, Math.round(line.getBoundingClientRect().top - content)]);
+      // Where the text starts: block spacing is drawn as the line's top border.
+      .map((line) => [line.innerText, Math.round(line.getBoundingClientRect().top + parseFloat(getComputedStyle(line).borderTopWidth) - content), line.classList.contains("cm-block")]);
   `);
   const paragraphs = ["First paragraph.", "Second paragraph.", "Third.", "Fourth."];
   // The head and comments collapse once the parse has reached them.
   let rows;
-  await waitFor("the head collapsed", async () => {
+  // Block classes, which carry the spacing, follow in idle time.
+  await waitFor("the head collapsed and the blocks spaced", async () => {
     rows = await shownRows();
-    return JSON.stringify(rows.map(([text]) => text)) === JSON.stringify(paragraphs);
+    return JSON.stringify(rows.map(([text]) => text)) === JSON.stringify(paragraphs) && rows.every(([, , isBlock]) => isBlock);
   }).catch(() => {});
   assert.deepEqual(rows.map(([text]) => text), paragraphs);
   // Nothing above the first paragraph but the content's own padding, and a comment between two

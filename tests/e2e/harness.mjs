@@ -228,3 +228,17 @@ export function busOwner(name) {
     return null;
   }
 }
+
+/// The locale of tests that read English texts.
+export const englishLocale = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+
+/// Starts the test program on a new file of its work folder, stopped when the test ends.
+export async function startOnFile(t, name, text, env = englishLocale) {
+  const program = await startProgram({ program: probeProgram, env, prepare: (home) => {
+    const path = join(home, "work", name);
+    writeFileSync(path, text);
+    return [path];
+  } });
+  t.after(() => program.stop());
+  return program;
+}

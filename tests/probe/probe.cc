@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
@@ -85,7 +85,7 @@ GtkWidget* menu_bar_in(GtkWidget* widget) {
 void inspection_commands(lib::bridge::Dispatcher& commands) {
   // A native catalogue text in the current native language.
   commands.add_sync("probe_say", [](Call& call) -> Outcome {
-    return Json(app::words::say_with(call.args.required<std::string>("key")));
+    return Json(words::say_with(call.args.required<std::string>("key")));
   });
   // The menu bar of a window as shown: whether it is visible and the labels of its menus.
   commands.add_sync("probe_menu", [](Call& call) -> Outcome {

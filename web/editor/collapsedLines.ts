@@ -4,7 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { commentsShown } from "./facets";
-import { collapsedLineTheme } from "./formattedTheme";
+import { collapsedLineTheme } from "./styleSheet";
 import { settingsLineIn } from "./head";
 
 class Nothing extends WidgetType {

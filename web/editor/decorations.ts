@@ -3,7 +3,7 @@
 import { syntaxTree } from "@codemirror/language";
 import { Prec, StateEffect, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
-import { blockLooks, imageTheme, tableDefaults, imageDefaults } from "./facets";
+import { blockLooks, imageTheme, listMarkers, tableDefaults, imageDefaults } from "./facets";
 import { buildDecorations, type Built, type Span } from "./decorationsBuild";
 import { inlineMarkCaret } from "./decorationsCaret";
 import type { TextMeasure } from "./decorationsLists";
@@ -19,21 +19,23 @@ function buildRanges(view: EditorView): Span[] {
   return ranges.sort((a, b) => a.from - b.from);
 }
 
-// Measures list texts on a canvas in the content's font.
+// Measures list texts on a canvas in the list style's font, or the content's where it sets none.
 function canvasMeasure(view: EditorView): TextMeasure | null {
   const context = typeof document === "undefined" ? null : document.createElement("canvas").getContext("2d");
   if (!context) return null;
   const widths = new Map<string, number>();
-  return (text) => {
-    let width = widths.get(text);
+  return (text, role) => {
+    const family = view.state.facet(listMarkers)?.fonts[role];
+    const key = `${family ?? ""}\n${text}`;
+    let width = widths.get(key);
     if (width === undefined) {
       const style = getComputedStyle(view.contentDOM);
       const size = parseFloat(style.fontSize) || 16;
-      context.font = `${style.fontWeight} ${size}px ${style.fontFamily}`;
+      context.font = `${style.fontWeight} ${size}px ${family ?? style.fontFamily}`;
       const spacing = parseFloat(style.letterSpacing) || 0;
       width = (context.measureText(text).width + spacing * text.length) / size;
       if (widths.size > 2000) widths.clear();
-      widths.set(text, width);
+      widths.set(key, width);
     }
     return width;
   };
@@ -44,7 +46,9 @@ export const markupRefresh = StateEffect.define<null>();
 
 const isRefresh = (update: ViewUpdate) => update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
 
-const looksOf = (state: EditorState) => [state.facet(blockLooks), state.facet(tableDefaults), state.facet(imageDefaults), state.facet(imageTheme)];
+const looksOf = (state: EditorState) => [
+  state.facet(blockLooks), state.facet(tableDefaults), state.facet(imageDefaults), state.facet(imageTheme), state.facet(listMarkers),
+];
 
 const isOutside = (view: EditorView, pos: number) => !view.visibleRanges.some((r) => r.from <= pos && pos <= r.to);
 

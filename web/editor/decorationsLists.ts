@@ -6,17 +6,20 @@ import { Decoration } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarkOnlyLine } from "../document";
 import { isLineHidden } from "./blankLines";
+import { listMarkers, type ListRole } from "./facets";
 import type { Collector, Span } from "./decorationsBuild";
 import { ListIndentWidget, type IndentPart } from "./decorationsWidgets";
 import { isBlankText } from "./structure";
 
 /// The width of a text in em, in the font of a list style.
-export type TextMeasure = (text: string, role: "list.bullet" | "list.number" | "list.task") => number;
+export type TextMeasure = (text: string, role: ListRole) => number;
 
 // Without a canvas (tests), a character is taken as half an em.
 const roughMeasure: TextMeasure = (text) => text.length * 0.5;
-const bulletRoom = 0.9;
-const boxRoom = 1 + 0.2;
+const factoryRooms = { bullet: 0.9, box: 1 + 0.2 };
+// The gap after a task box, beside its size.
+const boxGap = 0.2;
+type Rooms = typeof factoryRooms;
 const round = (n: number) => Math.round(n * 10000) / 10000;
 
 /// How deep lists are drawn: items nested deeper show their marks as text, so the work per line
@@ -66,8 +69,8 @@ function itemInfo(c: Collector, item: SyntaxNode, measure: TextMeasure, columns:
   return { node: item, marker, after, afterBox, number: isNumber, task: box !== null, column: column ?? 0 };
 }
 
-function markerWidth(info: ItemInfo): number {
-  return (info.number ? info.column : 0) + (info.task ? boxRoom : info.number ? 0 : bulletRoom);
+function markerWidth(info: ItemInfo, rooms: Rooms): number {
+  return (info.number ? info.column : 0) + (info.task ? rooms.box : info.number ? 0 : rooms.bullet);
 }
 
 /// The blanks (spaces and tabs) in a document from a position, at most `most` and not past `end`;
@@ -105,6 +108,8 @@ export function isRawItem(state: EditorState, item: SyntaxNode): boolean {
 /// Lays out the lines of every top-level list inside a build range.
 export function layoutLists(c: Collector, range: Span, measure: TextMeasure | null): void {
   const measured = measure ?? roughMeasure;
+  const markers = c.state.facet(listMarkers);
+  const rooms: Rooms = markers ? { bullet: markers.bulletRoom, box: markers.taskSize + boxGap } : factoryRooms;
   const doc = c.state.doc;
   const tree = syntaxTree(c.state);
   const columns = new Map<number, number>();
@@ -138,22 +143,22 @@ export function layoutLists(c: Collector, range: Span, measure: TextMeasure | nu
       }
       previous = items;
       if (items.own.length === 0 && items.ancestors.length === 0) continue;
-      layoutLine(c, n, items, measured);
+      layoutLine(c, n, items, measured, rooms);
     }
   }
 }
 
-function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors: ItemInfo[] }, measure: TextMeasure): void {
+function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors: ItemInfo[] }, measure: TextMeasure, rooms: Rooms): void {
   const doc = c.state.doc;
   const line = doc.line(n);
   const outer = items.ancestors[0] ?? items.own[0];
   const role = outer.task ? "list.task" : outer.number ? "list.number" : "list.bullet";
   const space = measure(" ", role);
   let hang = 0;
-  for (const ancestor of items.ancestors) hang += markerWidth(ancestor) + space * (ancestor.number && ancestor.task ? 2 : 1);
+  for (const ancestor of items.ancestors) hang += markerWidth(ancestor, rooms) + space * (ancestor.number && ancestor.task ? 2 : 1);
   // A number keeps the blanks after it; a box (drawn over a hidden bullet, or after a number) the blanks after the box.
   for (const own of items.own) {
-    hang += markerWidth(own) + (own.number || !own.task ? measure(own.after, role) : 0) + (own.task ? measure(own.afterBox, role) : 0);
+    hang += markerWidth(own, rooms) + (own.number || !own.task ? measure(own.after, role) : 0) + (own.task ? measure(own.afterBox, role) : 0);
   }
   const kind = items.ancestors.length === 0 ? "" : items.own.length > 0 ? " cm-nested-item" : " cm-item-line";
   c.line(line.from, `cm-hanging${kind}`, `--hang: ${round(hang)}em`);

@@ -50,6 +50,16 @@ export type BlockLooks = (styleKey: string, settings: Record<string, unknown>) =
 /// The looks of blocks with their own settings; null until the looks are known.
 export const blockLooks = Facet.define<BlockLooks, BlockLooks | null>({ combine: lastOr<BlockLooks | null>(null) });
 
+/// A list style's role name.
+export type ListRole = "list.bullet" | "list.number" | "list.task";
+
+/// What hanging lists are measured with: the bullet column's room and the task box's size in em,
+/// and the CSS font list of each list style that sets one.
+export type ListMarkers = { bulletRoom: number; taskSize: number; fonts: Partial<Record<ListRole, string>> };
+
+/// The list styles' marker metrics; null measures with the factory room and size in the content's font.
+export const listMarkers = Facet.define<ListMarkers, ListMarkers | null>({ combine: lastOr<ListMarkers | null>(null) });
+
 /// The resolved table look's defaults.
 export type TableDefaults = { align: string; border: { style: string } };
 

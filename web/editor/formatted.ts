@@ -3,7 +3,6 @@
 import type { Extension } from "@codemirror/state";
 import { hiddenBlankLines } from "./blankLines";
 import { markdownDecorations } from "./decorations";
-import { formattedTheme } from "./formattedTheme";
 import { lineMarkCaret } from "./lineMarks";
 
 export { blockLineClassesView } from "./structureLines";
@@ -12,7 +11,7 @@ export { markupRefresh } from "./decorations";
 /// The formatted view's hidden-markup set: the line-mark caret rules first, so their keys are tried
 /// before the inline ones, then the decorations with their atomic ranges.
 export function hiddenMarkupSet(): Extension {
-  return [lineMarkCaret(), markdownDecorations(), formattedTheme()];
+  return [lineMarkCaret(), markdownDecorations()];
 }
 
 /// Extra blank lines shown as empty paragraphs, the caret skipping the hidden ones.

@@ -4,8 +4,8 @@ import { history } from "@codemirror/commands";
 import { Compartment, EditorState, Transaction, type Extension, type TransactionSpec } from "@codemirror/state";
 import { EditorView, ViewPlugin } from "@codemirror/view";
 import { dialectLanguage } from "../document";
-import { commentsShown, previewing, updateHook, markdownView, blockLooks, tableDefaults, imageDefaults, imageTheme } from "./facets";
-import type { BlockLooks, ImageDefaults, ImageTheme, TableDefaults } from "./facets";
+import { commentsShown, previewing, updateHook, markdownView, blockLooks, listMarkers, tableCellCss, tableDefaults, imageDefaults, imageTheme } from "./facets";
+import type { BlockLooks, ImageDefaults, ImageTheme, ListMarkers, TableDefaults } from "./facets";
 import { fileTextExtensions, splitFileText } from "./fileText";
 import { documentHead } from "./head";
 import { hiddenCommentKeeper } from "./commentKeeper";
@@ -17,6 +17,8 @@ import { spellingGroup, type Spelling } from "./spelling";
 import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "./formatted";
 import { visibleCaretPlace } from "./blankLines";
 import { selectionMarks } from "./selectionMarks";
+import { cellBuilders, styleText, type Properties } from "./lookProperties";
+import { styleSheet } from "./styleSheet";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -103,6 +105,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       history(),
       previewExclusion,
       EditorView.lineWrapping,
+      styleSheet(),
       // Smart quotes come here.
       blockLineClassesView(),
       // The drawn caret comes here.
@@ -155,14 +158,25 @@ export function setImageTheme(theme: ImageTheme): TransactionSpec {
   return { effects: groups.imageTheme.reconfigure(imageTheme.of(theme)) };
 }
 
-/// The looks a state draws blocks, tables and pictures with.
-export type Looks = { blockLooks: BlockLooks | null; table: TableDefaults; image: ImageDefaults };
+/// The looks a state draws blocks, tables and pictures with, and the look properties of its root.
+export type Looks = {
+  blockLooks: BlockLooks | null;
+  table: TableDefaults;
+  image: ImageDefaults;
+  properties?: Properties;
+  listMarkers?: ListMarkers;
+};
 
 /// Replaces the block looks provider and the table and image defaults.
 export function setLooks(looks: Looks): TransactionSpec {
   return {
     effects: [
-      groups.blockLooks.reconfigure(looks.blockLooks ? blockLooks.of(looks.blockLooks) : []),
+      groups.blockLooks.reconfigure([
+        looks.blockLooks ? blockLooks.of(looks.blockLooks) : [],
+        looks.properties ? EditorView.editorAttributes.of({ style: styleText(looks.properties) }) : [],
+        looks.listMarkers ? listMarkers.of(looks.listMarkers) : [],
+        looks.properties ? tableCellCss.of(cellBuilders) : [],
+      ]),
       groups.defaults.reconfigure([tableDefaults.of(looks.table), imageDefaults.of(looks.image)]),
     ],
   };

@@ -1,7 +1,7 @@
 // The menu table: File, Edit, View and Help with their ids, label keys and factory accelerators.
 #include "app/menu/states.hh"
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 
 namespace app::menu {
 
@@ -21,14 +21,14 @@ public:
       if (!parsed) failure_ = parsed.error();
       else accel = parsed.value();
     }
-    auto node = make_item(id, app::words::say_with(key), accel);
+    auto node = make_item(id, words::say_with(key), accel);
     labels_.items.emplace_back(key, node);
     return node;
   }
 
   NodePtr menu(const std::string& id, std::vector<NodePtr> children) {
     const std::string key = "menu." + id;
-    auto node = make_submenu(id, app::words::say_with(key), std::move(children));
+    auto node = make_submenu(id, words::say_with(key), std::move(children));
     keep_menu(key, node);
     return node;
   }
@@ -36,7 +36,7 @@ public:
   void keep_menu(const std::string& key, const NodePtr& submenu) { labels_.submenus.emplace_back(key, submenu); }
 
   NodePtr keep_system(Kind kind) {
-    auto node = make_predefined(kind, app::words::say_with("menu.fullScreen"));
+    auto node = make_predefined(kind, words::say_with("menu.fullScreen"));
     labels_.systems.emplace_back("menu.fullScreen", node);
     return node;
   }
@@ -57,7 +57,7 @@ error::Result<Menus> make_menus(Model::Run run) {
   made.labels = std::make_shared<Labels>();
   Maker maker(*made.labels);
 
-  auto open_recent = make_submenu("openRecent", app::words::say_with("menu.openRecent"), {});
+  auto open_recent = make_submenu("openRecent", words::say_with("menu.openRecent"), {});
   open_recent->enabled = false;
   made.recent = std::make_shared<file::recent::Menu>(file::recent::Menu{open_recent});
   maker.keep_menu("menu.openRecent", open_recent);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "lib/shell.hh"
 
 namespace app::menu::labels {
@@ -34,11 +34,11 @@ error::Result<error::Done> set_shortcuts(lib::Shell& shell, const Shortcuts& sho
 
 void relabel(Model& model, const Labels& labels, const file::recent::Menu* recent) {
   for (const auto* list : {&labels.items, &labels.submenus, &labels.systems}) {
-    for (const auto& [key, node] : *list) model.set_label(node, app::words::say_with(key));
+    for (const auto& [key, node] : *list) model.set_label(node, words::say_with(key));
   }
   if (!recent) return;
   for (const auto& child : recent->submenu->children) {
-    if (child->kind == Kind::item && child->id == "clearRecent") model.set_label(child, app::words::say_with("menu.clearRecent"));
+    if (child->kind == Kind::item && child->id == "clearRecent") model.set_label(child, words::say_with("menu.clearRecent"));
   }
 }
 

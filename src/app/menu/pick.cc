@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "file/open/open.hh"
 #include "lib/bridge/dialogs.hh"
 #include "lib/gobject_ptr.hh"
@@ -33,7 +33,7 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
 void pick(lib::Shell& shell) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, app::words::say_with("panels.documents").c_str());
+  gtk_file_filter_set_name(filter, words::say_with("panels.documents").c_str());
   for (const char* extension : readable) gtk_file_filter_add_pattern(filter, lib::bridge::any_case_pattern(extension).c_str());
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), &shell);

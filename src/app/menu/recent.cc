@@ -1,6 +1,6 @@
 #include "app/menu/recent.hh"
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "lib/shell.hh"
 
 namespace app::menu::recent {
@@ -12,7 +12,7 @@ void rebuild(Model& model, file::recent::Menu& menu, const std::vector<std::stri
   }
   if (!names.empty()) {
     children.push_back(make_predefined(Kind::separator));
-    children.push_back(make_item("clearRecent", app::words::say_with("menu.clearRecent")));
+    children.push_back(make_item("clearRecent", words::say_with("menu.clearRecent")));
   }
   model.set_children(menu.submenu, std::move(children));
   model.set_enabled(menu.submenu, !names.empty());

@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "file/fonts/database.hh"
 #include "lib/bridge/dispatcher.hh"
 
@@ -49,7 +49,7 @@ std::optional<std::string> system_family() {
 error::Result<std::string> family_or_system(const std::string& family) {
   if (!family.empty()) return family;
   if (auto name = system_family()) return *name;
-  return error::Error(app::words::say_with("messages.problems.systemFont"));
+  return error::Error(words::say_with("messages.problems.systemFont"));
 }
 
 std::vector<Family> list_fonts() {
@@ -100,7 +100,7 @@ error::Result<file::Bytes> font_file(const std::string& asked, unsigned weight, 
   auto family = family_or_system(asked);
   if (!family) return family.error();
   const auto face = match(family.value(), weight, italic);
-  if (!face) return error::Error(app::words::say_with("messages.problems.font", {{"family", family.value()}}));
+  if (!face) return error::Error(words::say_with("messages.problems.font", {{"family", family.value()}}));
   gchar* contents = nullptr;
   gsize length = 0;
   GError* failure = nullptr;
@@ -114,7 +114,7 @@ error::Result<file::Bytes> font_file(const std::string& asked, unsigned weight, 
   auto made = file::standalone(bytes, face->index, weight, italic && !face->italic);
   if (!made) {
     return error::Error(
-        app::words::say_with("messages.problems.fontPdf", {{"family", family.value()}, {"problem", made.error()}}));
+        words::say_with("messages.problems.fontPdf", {{"family", family.value()}, {"problem", made.error()}}));
   }
   return std::move(made.value());
 }

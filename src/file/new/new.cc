@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "edit/spelling/spelling.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
@@ -169,7 +170,8 @@ void make_window(lib::Shell& shell, const std::optional<std::string>& path) {
 
 void prepare(lib::Window& window) {
   window_made(lib::Shell::instance(), window);
-  // Spelling and painting join here as they are built. The label, not the window, is
+  edit::spelling::enable(window);
+  // Painting joins here as it is built. The label, not the window, is
   // remembered: the window may be gone in 3 s.
   auto* label = new std::string(window.label());
   g_timeout_add_full(G_PRIORITY_DEFAULT, show_fail_safe_ms, [](gpointer data) -> gboolean {

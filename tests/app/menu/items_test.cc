@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 namespace {
 
@@ -11,7 +11,7 @@ using Ids = std::vector<std::string>;
 class MenuItems : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(app::words::set_language("en").ok());
+    ASSERT_TRUE(words::set_language("en").ok());
     auto made = app::menu::make_menus({});
     ASSERT_TRUE(made.ok());
     menus = made.value();

@@ -12,7 +12,7 @@
 #include "app/menu/hide.hh"
 #include "app/menu/model.hh"
 #include "app/menu/states.hh"
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 namespace menu_test {
 
@@ -120,11 +120,11 @@ protected:
     for (GtkWidget* window : windows_) gtk_widget_destroy(window);
     windows_.clear();
     menus_.reset();
-    (void)app::words::set_language("en");
+    (void)words::set_language("en");
   }
 
   void use_language(const std::string& code) {
-    ASSERT_TRUE(app::words::set_language(code).ok());
+    ASSERT_TRUE(words::set_language(code).ok());
   }
 
   app::menu::Menus& menus() {

@@ -2,7 +2,7 @@
 
 #include "app/menu/accelerator.hh"
 #include "app/menu/labels.hh"
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(MenuAccelerator, TurnsCatalogueLabelsIntoMnemonics) {
 class MenuShortcuts : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(app::words::set_language("en").ok());
+    ASSERT_TRUE(words::set_language("en").ok());
     auto made = app::menu::make_menus({});
     ASSERT_TRUE(made.ok());
     menus = made.value();

@@ -12,7 +12,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include "app/words/words.hh"
+#include "words/words.hh"
 #include "file/fonts/fixture.hh"
 
 namespace file::fonts {
@@ -142,7 +142,7 @@ TEST_F(Fonts, AFaceOfACollectionComesOutAsAFontOfItsOwn) {
 TEST_F(Fonts, RefusedFacesAndMissingFamiliesAreReportedWithTheirProblems) {
   const auto restricted = font_file("DejaVu Sans Mono", 400, false);
   ASSERT_FALSE(restricted.ok());
-  EXPECT_EQ(restricted.error().message, app::words::say_with("messages.problems.fontPdf",
+  EXPECT_EQ(restricted.error().message, words::say_with("messages.problems.fontPdf",
                                                              {{"family", "DejaVu Sans Mono"},
                                                               {"problem", "its licence does not allow embedding"}}));
   const auto emoji = font_file("Noto Color Emoji", 400, false);
@@ -151,7 +151,7 @@ TEST_F(Fonts, RefusedFacesAndMissingFamiliesAreReportedWithTheirProblems) {
   // fontconfig answers every request with some face; a family it does not have is still missing.
   const auto missing = font_file("No Such Family", 400, false);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, app::words::say_with("messages.problems.font", {{"family", "No Such Family"}}));
+  EXPECT_EQ(missing.error().message, words::say_with("messages.problems.font", {{"family", "No Such Family"}}));
 }
 
 TEST_F(Fonts, EmbeddingBitsDecideWhetherAFaceMayBeEmbedded) {

@@ -1,4 +1,4 @@
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 #include <stdexcept>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using app::words::Current;
-using app::words::first_language;
+using words::Current;
+using words::first_language;
 
 TEST(FirstLanguage, MatchesTheWholeTagThenItsLanguagePart) {
   struct Case {
@@ -69,16 +69,16 @@ TEST(Current, AChangeThatThrowsBreaksTheLock) {
 }
 
 TEST(SetLanguage, TakesUnknownCodesAsEnglish) {
-  ASSERT_TRUE(app::words::set_language("de").ok());
-  EXPECT_EQ(app::words::language(), "de");
-  const auto french = app::words::set_language("fr");
+  ASSERT_TRUE(words::set_language("de").ok());
+  EXPECT_EQ(words::language(), "de");
+  const auto french = words::set_language("fr");
   ASSERT_TRUE(french.ok());
   EXPECT_TRUE(french.value());
-  EXPECT_EQ(app::words::language(), "en");
-  const auto empty = app::words::set_language("");
+  EXPECT_EQ(words::language(), "en");
+  const auto empty = words::set_language("");
   ASSERT_TRUE(empty.ok());
   EXPECT_FALSE(empty.value());
-  EXPECT_EQ(app::words::language(), "en");
+  EXPECT_EQ(words::language(), "en");
 }
 
 }  // namespace

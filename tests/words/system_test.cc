@@ -1,4 +1,4 @@
-#include "app/words/system.hh"
+#include "words/system.hh"
 
 #include <cstdlib>
 #include <map>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/words/commands.hh"
-#include "app/words/current.hh"
+#include "words/current.hh"
 #include "lib/bridge/dispatcher.hh"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using Environment = std::map<std::string, std::string>;
 
 std::vector<std::string> tags_of(const Environment& environment) {
-  return app::words::locale_tags([&](const char* name) -> const char* {
+  return words::locale_tags([&](const char* name) -> const char* {
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
   });
@@ -89,13 +89,13 @@ TEST(LanguageCommands, ListTheSystemLanguagesInOrder) {
 
 TEST(LanguageCommands, SetTheLanguageOrReplyTheArgumentFailure) {
   Bridge bridge;
-  app::words::set_language("en");
+  words::set_language("en");
   EXPECT_EQ(bridge.send("set_language", {{"language", "ja"}}), "null");
-  EXPECT_EQ(app::words::language(), "ja");
+  EXPECT_EQ(words::language(), "ja");
   EXPECT_EQ(bridge.send("set_language", {{"language", "ja"}}), "null");
   EXPECT_EQ(bridge.relabelled, 1) << "only a change relabels the menus";
   EXPECT_EQ(bridge.send("set_language", {{"language", "xx"}}), "null");
-  EXPECT_EQ(app::words::language(), "en");
+  EXPECT_EQ(words::language(), "en");
   EXPECT_EQ(bridge.send("set_language", lib::bridge::Json::object()),
             R"("command set_language missing required key language")");
 }

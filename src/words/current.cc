@@ -1,12 +1,12 @@
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 #include <algorithm>
 #include <cctype>
 
-#include "app/words/system.hh"
-#include "app/words/words.hh"
+#include "words/system.hh"
+#include "words/words.hh"
 
-namespace app::words {
+namespace words {
 
 namespace {
 
@@ -70,4 +70,4 @@ error::Result<bool> set_language(const std::string& code) {
   return CURRENT.store(LOCALES.knows(code) ? code : "en");
 }
 
-}  // namespace app::words
+}  // namespace words

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app::words {
+namespace words {
 
 /// Placeholder names and their values, in the caller's order.
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -56,4 +56,4 @@ std::string say_with(const std::string& key, const Pairs& pairs = {});
 std::string say_in(const Locales::Sections& sections, const std::optional<std::string>& current,
                    const std::string& key, const Pairs& pairs);
 
-}  // namespace app::words
+}  // namespace words

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app::words {
+namespace words {
 
 /// Reads one environment variable; null when it is not set.
 using Variable = std::function<const char*(const char*)>;
@@ -18,4 +18,4 @@ std::vector<std::string> locale_tags(const Variable& variable);
 /// `locale_tags` of this process's environment.
 std::vector<std::string> system_locales();
 
-}  // namespace app::words
+}  // namespace words

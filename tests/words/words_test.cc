@@ -1,15 +1,15 @@
-#include "app/words/words.hh"
+#include "words/words.hh"
 
 #include <gtest/gtest.h>
 
-#include "app/words/current.hh"
+#include "words/current.hh"
 
 namespace {
 
-using app::words::fill;
-using app::words::Pairs;
-using app::words::say_in;
-using app::words::say_with;
+using words::fill;
+using words::Pairs;
+using words::say_in;
+using words::say_with;
 
 // English has every key; German lacks `status`; Japanese has no `ui` section at all.
 const char* const fixture = R"({
@@ -21,7 +21,7 @@ const char* const fixture = R"({
 
 class WordsLookup : public ::testing::Test {
 protected:
-  app::words::Locales::Sections sections = app::words::parse_sections(fixture);
+  words::Locales::Sections sections = words::parse_sections(fixture);
 };
 
 TEST_F(WordsLookup, FallsBackToEnglishThenToTheKey) {
@@ -48,10 +48,10 @@ TEST_F(WordsLookup, FallsBackToEnglishThenToTheKey) {
 }
 
 TEST_F(WordsLookup, WordInGivesNothingForUnknownLanguagesAndKeys) {
-  EXPECT_EQ(app::words::word_in(sections, "en", "outline"), "Outline");
-  EXPECT_EQ(app::words::word_in(sections, "xx", "outline"), std::nullopt);
-  EXPECT_EQ(app::words::word_in(sections, "de", "status"), std::nullopt);
-  EXPECT_EQ(app::words::word_in(sections, "ja", "outline"), std::nullopt);
+  EXPECT_EQ(words::word_in(sections, "en", "outline"), "Outline");
+  EXPECT_EQ(words::word_in(sections, "xx", "outline"), std::nullopt);
+  EXPECT_EQ(words::word_in(sections, "de", "status"), std::nullopt);
+  EXPECT_EQ(words::word_in(sections, "ja", "outline"), std::nullopt);
 }
 
 TEST(Fill, FillsEachPlaceholderOnceAndNeverRescansValues) {
@@ -77,17 +77,17 @@ TEST(Fill, FillsEachPlaceholderOnceAndNeverRescansValues) {
 // The compiled-in catalogues.
 class Catalogues : public ::testing::Test {
 protected:
-  void TearDown() override { ASSERT_TRUE(app::words::set_language("en").ok()); }
+  void TearDown() override { ASSERT_TRUE(words::set_language("en").ok()); }
 };
 
 TEST_F(Catalogues, KeepsTheUiSectionOfEachLanguage) {
-  const auto& sections = app::words::LOCALES.sections();
+  const auto& sections = words::LOCALES.sections();
   ASSERT_EQ(sections.size(), 3u);
   for (const char* code : {"de", "en", "ja"}) {
-    ASSERT_TRUE(app::words::LOCALES.knows(code)) << code;
-    EXPECT_TRUE(app::words::LOCALES.find(code)->contains("menu")) << code;
+    ASSERT_TRUE(words::LOCALES.knows(code)) << code;
+    EXPECT_TRUE(words::LOCALES.find(code)->contains("menu")) << code;
   }
-  EXPECT_FALSE(app::words::LOCALES.knows("fr"));
+  EXPECT_FALSE(words::LOCALES.knows("fr"));
 }
 
 TEST_F(Catalogues, LabelsClearRecentInEachLanguage) {
@@ -96,19 +96,19 @@ TEST_F(Catalogues, LabelsClearRecentInEachLanguage) {
     const char* label;
   } cases[] = {{"en", "Clear Menu"}, {"de", "Einträge löschen"}, {"ja", "メニューを消去"}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(app::words::set_language(c.code).ok());
+    ASSERT_TRUE(words::set_language(c.code).ok());
     EXPECT_EQ(say_with("menu.clearRecent"), c.label) << c.code;
   }
 }
 
 TEST_F(Catalogues, FillsTheProductNameAndThePairs) {
-  ASSERT_TRUE(app::words::set_language("en").ok());
+  ASSERT_TRUE(words::set_language("en").ok());
   EXPECT_EQ(say_with("menu.about"), "&About Lumisoria");
   EXPECT_EQ(say_with("outline"), "Outline");
   // A family name that looks like placeholders is shown as it is.
   EXPECT_EQ(say_with("messages.problems.fontPdf", {{"family", "{app} {problem}"}, {"problem", "no outlines"}}),
             "The font “{app} {problem}” cannot be put in a PDF: no outlines");
-  ASSERT_TRUE(app::words::set_language("ja").ok());
+  ASSERT_TRUE(words::set_language("ja").ok());
   EXPECT_EQ(say_with("menu.about"), "Lumisoriaについて");
 }
 

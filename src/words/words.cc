@@ -1,4 +1,4 @@
-#include "app/words/words.hh"
+#include "words/words.hh"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,13 +8,13 @@
 
 #include <gio/gio.h>
 
-#include "app/words/current.hh"
+#include "words/current.hh"
 #include "lib/gobject_ptr.hh"
 
 extern "C" GResource* lumisoria_words_get_resource(void);
 extern "C" void lumisoria_words_register_resource(void);
 
-namespace app::words {
+namespace words {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::string say_with(const std::string& key, const Pairs& pairs) {
   return say_in(LOCALES.sections(), CURRENT.read(), key, pairs);
 }
 
-}  // namespace app::words
+}  // namespace words

@@ -1,9 +1,9 @@
-#include "app/words/system.hh"
+#include "words/system.hh"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace app::words {
+namespace words {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::vector<std::string> system_locales() {
   return locale_tags([](const char* name) -> const char* { return std::getenv(name); });
 }
 
-}  // namespace app::words
+}  // namespace words

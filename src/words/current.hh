@@ -12,7 +12,7 @@
 
 #include "error.hh"
 
-namespace app::words {
+namespace words {
 
 /// The first of de, en, ja that a list of locale tags asks for (whole tag, then the part before
 /// "-" or "_", case-insensitive); "en" when none does.
@@ -75,4 +75,4 @@ bool Current::update(Change&& change) {
   return true;
 }
 
-}  // namespace app::words
+}  // namespace words
