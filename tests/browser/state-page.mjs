@@ -9,8 +9,8 @@ const entry = "\0lumisoria-state-page";
 const entryCode = `
 import { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
-import { createState } from "${root}web/editor/setup";
-import { markupRefresh } from "${root}web/editor/formatted";
+import { createState } from "${root}web/editor/core/setup";
+import { markupRefresh } from "${root}web/editor/formatted/formatted";
 const view = new EditorView({ parent: document.getElementById("app") });
 const load = (text, options) => view.setState(createState(text, options ?? { view: "text" }));
 load("");

@@ -3,8 +3,8 @@ import { editorStore } from "../editor/store";
 import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../ui/window.svelte";
-import { storeContext } from "./store.svelte";
-import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../words/dispatch.svelte";
+import { storeContext } from "../lib/store.svelte";
+import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;

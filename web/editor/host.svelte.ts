@@ -2,7 +2,7 @@
 // window store serves at once; the document store and the shortcut table plug themselves in with
 // `provideEditorHost`, and until then a stand-in keeps the editor usable.
 import { windowStore } from "../ui/window.svelte";
-import type { ViewId } from "./setup";
+import type { ViewId } from "./core/setup";
 
 /// What the editor reads and writes of the window store.
 export interface EditorWindow {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { EditorStore, type EditorSettings } from "./store";
 import type { EditorComponent, EditorControllers } from "./component";
-import { bareView } from "./testing";
-import { createState } from "./setup";
+import { bareView } from "./core/testing";
+import { createState } from "./core/setup";
 
 type Link = { read(): string | null; write(text: string | null, options: { isRecorded: boolean }): void };
 

@@ -1,14 +1,14 @@
 // The `editor` store: the one way the rest of the page reaches the editor of its window.
 import { redo, undo } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
-import { defineStore } from "../app/store.svelte";
+import { defineStore } from "../lib/store.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import type { EditorComponent, DropPlace, FindQuery } from "./component";
-import { fileLength, textOf } from "./fileText";
-import { previewing } from "./facets";
-import { runFormat } from "./formats";
-import { readDocumentSettings, writeDocumentSettings } from "./settingsLine";
-import { addVariable, removeVariable, renameVariable, setVariable } from "./variables";
+import { fileLength, textOf } from "./core/fileText";
+import { previewing } from "./core/facets";
+import { runFormat } from "./commands/formats";
+import { readDocumentSettings, writeDocumentSettings } from "./head/settingsLine";
+import { addVariable, removeVariable, renameVariable, setVariable } from "./head/variables";
 
 /// What the store uses of the settings store.
 export type EditorSettings = Pick<

@@ -1,6 +1,6 @@
 // The `document` store: the one document of a window, its controllers (saving, files), showing
 // and reloading what was opened, and passing edits and setting changes to the saving controller.
-import { defineStore, effectScope, watch } from "../app/store.svelte";
+import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
 import { editorStore } from "../editor/store";
 import { applyChange, settingsLineChange, writeSettingsLine, type Settings } from "../document";

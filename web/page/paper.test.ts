@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import tables from '../document/fixtures/style/tables.json'
-import { paperRows } from '../document/style-model-data'
+import tables from '../document/style/fixtures/tables.json'
+import { paperRows } from '../document/style/modelData'
 import { changeFormat, defaultPaper, leavesTextWidth, matchPaper, paperKey, paperLabel, paperOf, paperOrientation, settingsOfPaper, swapPaper, textWidth } from './paper'
 
 describe('papers', () => {

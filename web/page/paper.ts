@@ -1,5 +1,5 @@
-import { factoryStyles } from '../document/looks-data'
-import { paperRows } from '../document/style-model-data'
+import { factoryStyles } from '../document/looks/data'
+import { paperRows } from '../document/style/modelData'
 
 /// A paper: a paper key or "custom", and its size in points.
 export interface PaperRecord {

@@ -5,7 +5,7 @@ import {
   writeSettingsLine, type Settings, type SettingsRecord,
 } from "../document";
 import { leavesTextWidth, paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../page/paper";
-import { defineStore } from "../app/store.svelte";
+import { defineStore } from "../lib/store.svelte";
 import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";

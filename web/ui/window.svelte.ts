@@ -1,7 +1,7 @@
 // The window store: this window's own layout (text layout, view, toolbar, sidebars and their
 // widths), the system's theme and accent, the find bar and the sidebar searches, the metrics and
 // theme answers derived from them, and the actions the menus and components call.
-import { defineStore, effectScope, watch } from "../app/store.svelte";
+import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { getPath } from "../document";
 import { applyLanguage } from "../words";
 import platform from "../platform";
