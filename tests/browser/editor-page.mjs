@@ -10,7 +10,7 @@ const entryCode = `
 import { mount } from "svelte";
 import { EditorView } from "@codemirror/view";
 import Editor from "${root}web/editor/Editor.svelte";
-import { editorStore } from "${root}web/editor/store";
+import { editorStore } from "${root}web/editor/editor.svelte";
 import { editorHost } from "${root}web/editor/host.svelte";
 import { internalsOf } from "${root}web/editor/core/internals";
 window.__editor = { store: editorStore.use(), host: editorHost, EditorView, internalsOf };

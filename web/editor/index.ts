@@ -19,7 +19,7 @@ export * from "./core/setup";
 export * from "./commands/shortcuts";
 export * from "./core/spelling";
 export * from "./core/stable";
-export * from "./store";
+export * from "./editor.svelte";
 export * from "./core/tags";
 export * from "./head/variables";
 export * from "./head/variablesPublisher";

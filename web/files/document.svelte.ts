@@ -2,9 +2,9 @@
 // and reloading what was opened, and passing edits and setting changes to the saving controller.
 import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
-import { editorStore } from "../editor/store";
+import { editorStore } from "../editor/editor.svelte";
 import { applyChange, settingsLineChange, writeSettingsLine, type Settings } from "../document";
-import { defaultPaper, matchPaper, settingsOfPaper } from "../page/paper";
+import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
 import platform from "../platform";
 import type { Platform, Point } from "../platform/types";
 import { settingsStore } from "../settings/settings.svelte";

@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { describe, expect, it } from 'vitest'
-import parseBlocks, { columnWidths, imagePaths, rowOf, type Block } from './blocks'
+import parseBlocks, { imagePaths, rowOf, type Block } from './blocks'
 import type { Marks, Run } from '../runs/types'
 
 const plain: Marks = { isBold: false, isItalic: false, isStrike: false, isUnderline: false, isCode: false, link: null, color: null, background: null }
@@ -134,10 +134,6 @@ describe('block model', () => {
     const fields = Array.from({ length: 400 }, (_, i) => `field${i}: value ${i}`).join('\n')
     const text = `---\n${fields}\n---\n<!-- lumisoria v1 page:{ footer:{ content:"| {{page.number}} |\\n| --- |" } } -->\n\nText`
     expect(parseBlocks(text).running.footer).toEqual({ cells: [[t('{{page.number}}')]], align: [null], dashes: [3] })
-  })
-
-  it('re-exports the column widths', () => {
-    expect(columnWidths({ rows: [[[], []]], dashes: [10, 10] }, { textWidth: 400, size: 11 }).width).toBeCloseTo(1 / 3)
   })
 })
 

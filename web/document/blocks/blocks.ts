@@ -16,7 +16,6 @@ import { tableBlock } from './tables'
 
 export type * from './types'
 export { runsText } from '../runs/runs'
-export { columnWidths, type ColumnWidths } from '../../page/columns'
 
 /// Options of building the block model.
 export interface BlockOptions {

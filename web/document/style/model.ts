@@ -1,4 +1,4 @@
-import { leavesTextWidth } from '../../page/paper'
+import { leavesTextWidth } from './paper'
 import { pageRows, paperRows, paramRows, roleRows } from './modelData'
 import { deletePath, getPath, isSettingsObject, setPath } from './paths'
 import { isRowText } from './rows'

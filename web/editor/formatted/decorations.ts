@@ -4,12 +4,14 @@ import { syntaxTree } from "@codemirror/language";
 import { Prec, StateEffect, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { blockLooks, imageTheme, tableDefaults, imageDefaults } from "../core/facets";
-import { buildDecorations, type Built, type Span } from "./decorationsBuild";
+import type { Built, Span } from "./collector";
+import { buildDecorations } from "./decorationsBuild";
 import { inlineMarkCaret } from "./decorationsCaret";
 import type { TextMeasure } from "./decorationsLists";
 import { userEvents } from "../core/tags";
 
-export { buildDecorations, type Built } from "./decorationsBuild";
+export { buildDecorations } from "./decorationsBuild";
+export type { Built } from "./collector";
 
 // The visible ranges plus the caret's line when they do not hold it.
 function buildRanges(view: EditorView): Span[] {

@@ -6,7 +6,7 @@ import { Decoration } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarkOnlyLine } from "../../document";
 import { isLineHidden } from "./blankLines";
-import type { Collector, Span } from "./decorationsBuild";
+import type { Collector, Span } from "./collector";
 import { ListIndentWidget, type IndentPart } from "./decorationsWidgets";
 import { isBlankText } from "../structure/structure";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import tables from '../document/style/fixtures/tables.json'
-import { paperRows } from '../document/style/modelData'
+import tables from './fixtures/tables.json'
+import { paperRows } from './modelData'
 import { changeFormat, defaultPaper, leavesTextWidth, matchPaper, paperKey, paperLabel, paperOf, paperOrientation, settingsOfPaper, swapPaper, textWidth } from './paper'
 
 describe('papers', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { EditorStore, type EditorSettings } from "./store";
+import { EditorStore, type EditorSettings } from "./editor.svelte";
 import type { EditorComponent, EditorControllers } from "./component";
 import { bareView } from "./core/testing";
 import { createState } from "./core/setup";

@@ -1,5 +1,5 @@
-import { factoryStyles } from '../document/looks/data'
-import { paperRows } from '../document/style/modelData'
+import { factoryStyles } from '../looks/data'
+import { paperRows } from './modelData'
 
 /// A paper: a paper key or "custom", and its size in points.
 export interface PaperRecord {
