@@ -13,20 +13,6 @@ class Counter {
   }
 }
 
-// The test runner compiles runes for the server, where effects never run; the watcher case
-// runs once the tests get the client build of the runtime.
-function effectsRun(): boolean {
-  let ran = false;
-  const stop = $effect.root(() => {
-    $effect.pre(() => {
-      ran = true;
-    });
-  });
-  flushSync();
-  stop();
-  return ran;
-}
-
 describe("stores", () => {
   it("make one instance per id on first use", () => {
     let makes = 0;
@@ -46,7 +32,7 @@ describe("stores", () => {
     expect([counter.doubled, counter.tripled]).toEqual([4, 6]);
   });
 
-  it.runIf(effectsRun())("run watchers on changes until their scope stops", () => {
+  it("run watchers on changes until their scope stops", () => {
     const counter = new Counter();
     const seen: [number, number | undefined][] = [];
     const stop = effectScope(() => watch(() => counter.doubled, (value, former) => seen.push([value, former]), { immediate: true }));
