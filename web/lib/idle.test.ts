@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { installIdleCallbacks } from "./idle";
+import { installIdleCallbacks, whenIdle } from "./idle";
 
 type Page = Parameters<typeof installIdleCallbacks>[0];
 
@@ -59,5 +59,39 @@ describe("idle callbacks where the page has none", () => {
     const page = { requestIdleCallback: own } as unknown as Page;
     installIdleCallbacks(page);
     expect(page.requestIdleCallback).toBe(own);
+  });
+});
+
+describe("work put off until idle", () => {
+  test("runs once through the page's idle callbacks, with its time-out, unless cancelled", () => {
+    vi.useFakeTimers();
+    const { page, drawFrame } = pageWithoutIdle();
+    installIdleCallbacks(page);
+    vi.stubGlobal("requestIdleCallback", page.requestIdleCallback);
+    vi.stubGlobal("cancelIdleCallback", page.cancelIdleCallback);
+    try {
+      const kept = vi.fn();
+      const dropped = vi.fn();
+      whenIdle(kept, 150);
+      whenIdle(dropped, 150)();
+      vi.advanceTimersByTime(150);
+      drawFrame();
+      vi.advanceTimersByTime(1000);
+      expect([kept.mock.calls.length, dropped.mock.calls.length]).toEqual([1, 0]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  test("runs after a frame's time where there are no idle callbacks at all", () => {
+    vi.useFakeTimers();
+    const kept = vi.fn();
+    const dropped = vi.fn();
+    whenIdle(kept, 150);
+    whenIdle(dropped, 150)();
+    vi.advanceTimersByTime(15);
+    expect(kept).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect([kept.mock.calls.length, dropped.mock.calls.length]).toEqual([1, 0]);
   });
 });

@@ -44,4 +44,16 @@ export function installIdleCallbacks(page: IdleGlobal & typeof globalThis): void
   };
 }
 
+/// Runs a callback once the page is idle, at the latest after `timeout` ms, and gives back its
+/// cancel. Where there are no idle callbacks at all (tests outside a page), a frame's time stands in.
+export function whenIdle(run: () => void, timeout: number): () => void {
+  const page = globalThis as IdleGlobal;
+  if (typeof page.requestIdleCallback === "function" && typeof page.cancelIdleCallback === "function") {
+    const id = page.requestIdleCallback(() => run(), { timeout });
+    return () => page.cancelIdleCallback?.(id);
+  }
+  const timer = setTimeout(run, 16);
+  return () => clearTimeout(timer);
+}
+
 if (typeof window !== "undefined") installIdleCallbacks(window);

@@ -3,6 +3,7 @@
 import { syntaxTree } from "@codemirror/language";
 import { StateEffect, type EditorState, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { whenIdle } from "../../lib/idle";
 import { blockLineClasses, blockList } from "./structure";
 
 // The longest a scheduled rebuild waits.
@@ -42,22 +43,6 @@ function rangesOf(view: EditorView) {
   const caret = view.state.doc.lineAt(view.state.selection.main.head);
   if (!ranges.some((r) => r.from <= caret.from && caret.to <= r.to)) ranges.push({ from: caret.from, to: caret.to });
   return ranges;
-}
-
-// Runs a callback in idle time, within the limit; a frame and a zero timer where idle callbacks are missing.
-function whenIdle(run: () => void): () => void {
-  if (typeof requestIdleCallback === "function") {
-    const id = requestIdleCallback(run, { timeout: idleLimit });
-    return () => cancelIdleCallback(id);
-  }
-  let timer = 0;
-  const frame = requestAnimationFrame(() => {
-    timer = window.setTimeout(run, 0);
-  });
-  return () => {
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
 }
 
 const isOutside = (view: EditorView, pos: number) => !view.visibleRanges.some((r) => r.from <= pos && pos <= r.to);
@@ -104,7 +89,7 @@ const classesPlugin = ViewPlugin.fromClass(
         if (sameClasses(next, this.decorations)) return;
         this.decorations = next;
         this.view.dispatch({ effects: refreshed.of(null) });
-      });
+      }, idleLimit);
     }
     destroy() {
       this.cancel?.();
