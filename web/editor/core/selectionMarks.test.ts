@@ -10,7 +10,7 @@ function stateOf(marked: string, view: ViewId): EditorState {
   const h = marked.indexOf("»");
   const doc = marked.replace(/[«»]/g, "");
   const made = createState(doc, { view });
-  ensureSyntaxTree(made, doc.length, 5000);
+  ensureSyntaxTree(made, doc.length, Infinity);
   // The transaction lets the fields see the finished parse.
   return made.update({ selection: EditorSelection.single(a < h ? a : a - 1, h < a ? h : h - 1) }).state;
 }

@@ -164,7 +164,7 @@ describe("groups", () => {
 describe("collapsed lines", () => {
   const lines = (text: string) => {
     const real = createState(text, { view: "markdown" });
-    ensureSyntaxTree(real, real.doc.length, 5000);
+    ensureSyntaxTree(real, real.doc.length, Infinity);
     return [...collapsedLines(real, [{ from: 0, to: real.doc.length }]).lines].sort((a, b) => a - b);
   };
 

@@ -7,7 +7,7 @@ import { createState, type StateOptions } from "./setup";
 /// A bare view over a state made from a text, parsed to the end.
 export function bareView(text: string, options: StateOptions = { view: "text" }): EditorView {
   let state: EditorState = createState(text, options);
-  ensureSyntaxTree(state, state.doc.length, 5000);
+  ensureSyntaxTree(state, state.doc.length, Infinity);
   const view = {
     get state() {
       return state;
@@ -15,7 +15,7 @@ export function bareView(text: string, options: StateOptions = { view: "text" })
     dispatch(...specs: (TransactionSpec | Transaction)[]) {
       const [first] = specs;
       state = (first instanceof Object && "startState" in first ? (first as Transaction) : state.update(...(specs as TransactionSpec[]))).state;
-      ensureSyntaxTree(state, state.doc.length, 5000);
+      ensureSyntaxTree(state, state.doc.length, Infinity);
     },
     focus() {},
     setState(next: EditorState) {

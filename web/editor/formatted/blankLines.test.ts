@@ -7,7 +7,7 @@ import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines,
 
 const stateOf = (doc: string, caret = 0) => {
   const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
-  ensureSyntaxTree(made, doc.length, 5000);
+  ensureSyntaxTree(made, doc.length, Infinity);
   // A state made after the parse sees the whole tree from its first computation.
   return made.update({}).state;
 };
@@ -127,7 +127,7 @@ describe("keeping the field current", () => {
       for (let i = 0; i < 3; i++) {
         // A time-limited parse may stop early under load; the field follows it to the end.
         const edited = state.update(edit(state)).state;
-        ensureSyntaxTree(edited, edited.doc.length, 5000);
+        ensureSyntaxTree(edited, edited.doc.length, Infinity);
         state = edited.update({}).state;
         expect(shown(state)).toEqual(shown(fresh(state)));
       }
@@ -137,9 +137,9 @@ describe("keeping the field current", () => {
   test("a parse that moves on alone updates the stretch it reached", () => {
     const long = body.repeat(20);
     const made = EditorState.create({ doc: long, selection: { anchor: 0 }, extensions: [dialectLanguage(), hiddenBlankLines()] });
-    ensureSyntaxTree(made, 200, 5000);
+    ensureSyntaxTree(made, 200, Infinity);
     let state = made.update({}).state;
-    ensureSyntaxTree(state, long.length, 5000);
+    ensureSyntaxTree(state, long.length, Infinity);
     state = state.update({}).state;
     expect(shown(state)).toEqual(shown(fresh(state)));
   });

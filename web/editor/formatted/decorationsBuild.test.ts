@@ -9,7 +9,7 @@ import { blockLooks, type BlockLooks } from "../core/facets";
 // A build over the whole of a text, parsed to the end.
 function buildOf(doc: string) {
   const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, 60000);
+  ensureSyntaxTree(state, doc.length, Infinity);
   return { state, built: buildDecorations(state, [{ from: 0, to: doc.length }], null) };
 }
 
@@ -60,7 +60,7 @@ describe("picture lines", () => {
 describe("colour spans", () => {
   const spanStyles = (doc: string) => {
     const state = EditorState.create({ doc, extensions: dialectLanguage() });
-    ensureSyntaxTree(state, doc.length, 5000);
+    ensureSyntaxTree(state, doc.length, Infinity);
     const styles: string[] = [];
     buildDecorations(state, [{ from: 0, to: doc.length }], null).spanLooks.between(0, doc.length, (from, to, deco) => {
       styles.push(`${doc.slice(from, to)}: ${(deco.spec as { attributes: { style: string } }).attributes.style}`);
@@ -110,7 +110,7 @@ describe("own looks", () => {
     const doc = "<!-- align:center -->\nCentred\ntext\n\n> words\n>\n> <!-- align:right -->\n> ![p](p.png)";
     const looks: BlockLooks = (key, settings) => ({ class: `own-${key}-${String(settings.align)}`, style: "" });
     const state = EditorState.create({ doc, extensions: [dialectLanguage(), blockLooks.of(looks)] });
-    ensureSyntaxTree(state, doc.length, 5000);
+    ensureSyntaxTree(state, doc.length, Infinity);
     const owned: number[] = [];
     buildDecorations(state, [{ from: 0, to: doc.length }], null).decorations.between(0, doc.length, (from, _to, deco) => {
       if (String((deco.spec as { class?: string }).class).includes("own-")) owned.push(state.doc.lineAt(from).number);

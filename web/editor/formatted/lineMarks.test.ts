@@ -6,7 +6,7 @@ import { contentStart, lineMarkCaret, previousContentEnd } from "./lineMarks";
 
 const stateOf = (doc: string) => {
   const state = EditorState.create({ doc, extensions: [dialectLanguage(), lineMarkCaret()] });
-  ensureSyntaxTree(state, doc.length, 5000);
+  ensureSyntaxTree(state, doc.length, Infinity);
   return state;
 };
 

@@ -7,7 +7,7 @@ import { textOf } from "../core/fileText";
 
 const make = (text: string, view: ViewId = "text") => {
   const state = createState(text, { view });
-  ensureSyntaxTree(state, state.doc.length, 5000);
+  ensureSyntaxTree(state, state.doc.length, Infinity);
   return state;
 };
 const apply = (state: EditorState, spec: TransactionSpec) => state.update(spec).state;

@@ -13,7 +13,7 @@ const marked = (text: string) => {
   const pos = text.indexOf("^");
   const doc = text.slice(0, pos) + text.slice(pos + 1);
   const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, 5000);
+  ensureSyntaxTree(state, doc.length, Infinity);
   return { state, pos };
 };
 

@@ -7,12 +7,12 @@ import { blockLineClasses, blockList, emptyParagraphLines, indexOfBlock, isSetti
 
 const stateOf = (doc: string) => {
   const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, 5000);
+  ensureSyntaxTree(state, doc.length, Infinity);
   return state;
 };
 const firstBlockKey = (doc: string) => {
   const state = stateOf(doc);
-  const tree = ensureSyntaxTree(state, doc.length, 5000)!;
+  const tree = ensureSyntaxTree(state, doc.length, Infinity)!;
   return styleKey(state.doc, tree.topNode.firstChild!);
 };
 
