@@ -3,7 +3,7 @@ import { redo, undo } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import { defineStore } from "../lib/store.svelte";
 import { settingsStore } from "../settings/settings.svelte";
-import type { EditorComponent, DropPlace, FindQuery } from "./component";
+import type { EditorComponent, EditorControllers, DropPlace } from "./component";
 import { fileLength, textOf } from "./core/fileText";
 import { previewing } from "./core/facets";
 import { runFormat } from "./commands/formats";
@@ -21,7 +21,8 @@ const pageKey = (key: string) => key.startsWith("page.") || key === "editor.text
 const centeredWidth = (editor: unknown) =>
   JSON.stringify((editor as { text?: { centered?: { width?: unknown } } } | null)?.text?.centered?.width ?? null);
 
-/// The editor store of a window; it holds nothing of its own and forwards to the connected component.
+/// The editor store of a window: loading, reloading, the file text and the settings line of the
+/// connected component; its features are reached through `controllers`.
 export class EditorStore {
   #component: EditorComponent | null = null;
   #pending: string | null = null;
@@ -52,7 +53,8 @@ export class EditorStore {
     return this.#component?.cm ?? null;
   }
 
-  #controllers() {
+  /// The controllers of the connected component, each owned by its feature; none before it connects.
+  get controllers(): EditorControllers {
     return this.#component?.controllers ?? {};
   }
 
@@ -79,31 +81,21 @@ export class EditorStore {
     if (view) redo(view);
   }
 
-  /// Sets the page zoom.
-  zoomTo(value: string | number): void {
-    this.#controllers().pageZoom?.zoomTo(value);
-  }
-
-  /// Steps the page zoom.
-  stepZoom(step: 1 | -1): void {
-    this.#controllers().pageZoom?.stepZoom(step);
-  }
-
   /// Scrolls the selection into view.
   jumpToSelection(): void {
-    const find = this.#controllers().find;
+    const find = this.controllers.find;
     if (find) find.jumpToSelection();
     else this.view()?.dispatch({ effects: EditorView.scrollIntoView(this.view()!.state.selection.main, { y: "center" }) });
   }
 
   /// The drop place at a client point, or null.
   placeAtPoint(x: number, y: number): DropPlace | null {
-    return this.#controllers().images?.placeAtPoint(x, y) ?? null;
+    return this.controllers.images?.placeAtPoint(x, y) ?? null;
   }
 
   /// Shows or hides the drop caret; nothing before the editor is connected.
   showDropCaret(place: DropPlace | null): void {
-    this.#controllers().images?.showDropCaret(place);
+    this.controllers.images?.showDropCaret(place);
   }
 
   /// The document's file text, or null while no editor holds a text (never an empty file by mistake).
@@ -163,55 +155,30 @@ export class EditorStore {
 
   /// Lays the page view out anew.
   layOutAnew(): void {
-    this.#controllers().pageLayout?.anew();
+    this.controllers.pageLayout?.anew();
   }
 
   /// Inserts pictures and focuses the editor.
   insertImages(paths: readonly string[], place: DropPlace | null): void {
-    this.#controllers().images?.insertImages(paths, place);
+    this.controllers.images?.insertImages(paths, place);
     this.focus();
-  }
-
-  /// Changes the path of the picture at a position.
-  setImagePath(position: number, path: string): void {
-    this.#controllers().images?.setImagePath(position, path);
   }
 
   /// Changes picture paths by a map of old to new.
   relinkImages(paths: ReadonlyMap<string, string>): void {
-    this.#controllers().images?.relinkImages(paths);
+    this.controllers.images?.relinkImages(paths);
   }
 
   /// Reloads changed pictures and schedules the page layout; nothing for an empty list.
   picturesChanged(paths: readonly string[]): void {
     if (paths.length === 0) return;
-    this.#controllers().images?.reloadPictures(paths);
-    this.#controllers().pageLayout?.schedule();
-  }
-
-  /// Gives the find controller a query.
-  setFindQuery(query: FindQuery, options?: { isFromCursor?: boolean }): void {
-    this.#controllers().find?.setQuery(query, options);
-  }
-
-  /// Finds the next match in a direction.
-  findNext(direction: 1 | -1 = 1): void {
-    this.#controllers().find?.findNext(direction);
-  }
-
-  /// Replaces the current match.
-  replace(text: string): void {
-    this.#controllers().find?.replace(text);
-  }
-
-  /// Replaces every match.
-  replaceAll(text: string): void {
-    this.#controllers().find?.replaceAll(text);
+    this.controllers.images?.reloadPictures(paths);
+    this.controllers.pageLayout?.schedule();
   }
 
   /// The selection as a find query text.
   selectionQuery(): string {
-    const find = this.#controllers().find;
+    const find = this.controllers.find;
     if (find) return find.selectionQuery();
     const view = this.view();
     return view ? view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to) : "";
@@ -219,7 +186,7 @@ export class EditorStore {
 
   /// Scrolls the caret to the upper part of the view.
   scrollToCaret(): void {
-    const caret = this.#controllers().caret;
+    const caret = this.controllers.caret;
     if (caret) return caret.scrollToCaret();
     const view = this.view();
     if (!view) return;
@@ -251,21 +218,6 @@ export class EditorStore {
     this.format(kind, colour);
   }
 
-  /// Replaces the settings of the block at the caret.
-  setOwnStyles(styles: Record<string, unknown>): void {
-    this.#controllers().blocks?.setOwnStyles(styles);
-  }
-
-  /// Sets the column alignment of the table at the caret.
-  setColumnAlign(align: string): void {
-    this.#controllers().blocks?.setColumnAlign(align);
-  }
-
-  /// Sets the alt text or title of the picture at the caret.
-  setImageText(field: "alt" | "title", text: string): void {
-    this.#controllers().images?.setImageText(field, text);
-  }
-
   /// Sets a frontmatter variable.
   setVariable(name: string, value: string): void {
     this.#dispatchWith((state) => setVariable(state, name, value));
@@ -294,54 +246,14 @@ export class EditorStore {
     return true;
   }
 
-  /// Selects a section of the outline without focusing.
-  selectSection(index: number): void {
-    this.#controllers().outline?.selectSection(index);
-  }
-
-  /// Moves a section of the outline.
-  moveSection(from: number, to: number, level?: number): void {
-    this.#controllers().outline?.moveSection(from, to, level);
-  }
-
-  /// Whether a section may be dropped there.
-  canDropSection(from: number, to: number): boolean {
-    return this.#controllers().outline?.canDropSection(from, to) ?? false;
-  }
-
-  /// Starts renaming a heading.
-  startRename(index: number): void {
-    this.#controllers().outline?.startRename(index);
-  }
-
-  /// Shows a heading's new name while typed.
-  previewRename(text: string): void {
-    this.#controllers().outline?.previewRename(text);
-  }
-
-  /// Ends renaming a heading.
-  finishRename(isCommitted: boolean): void {
-    this.#controllers().outline?.finishRename(isCommitted);
-  }
-
-  /// Turns section focus on (or off with null).
-  focusSection(index: number | null): void {
-    this.#controllers().outline?.focusSection(index);
-  }
-
-  /// Changes the level of a section's heading.
-  setSectionLevel(index: number, level: number): void {
-    this.#controllers().outline?.setSectionLevel(index, level);
-  }
-
   // Page breaks stay put while `break.before` changes; a newly chosen family is loaded.
   #aroundStyle(param: string, value: unknown, write: () => void): void {
-    const layout = this.#controllers().pageLayout;
+    const layout = this.controllers.pageLayout;
     const isBreak = param === "break.before" || param.endsWith(".break.before");
     if (isBreak) layout?.hold();
     write();
     if (isBreak) layout?.force();
-    if (param.endsWith("font.family") && typeof value === "string" && value !== "") this.#controllers().fonts?.loadFamily(value);
+    if (param.endsWith("font.family") && typeof value === "string" && value !== "") this.controllers.fonts?.loadFamily(value);
   }
 
   /// Writes a style parameter of a group through the settings store.
@@ -351,19 +263,19 @@ export class EditorStore {
 
   /// Writes a setting of the block at the caret.
   setOwnStyle(path: string, value: unknown): void {
-    this.#aroundStyle(path, value, () => this.#controllers().blocks?.setOwnStyle(path, value));
+    this.#aroundStyle(path, value, () => this.controllers.blocks?.setOwnStyle(path, value));
   }
 
   /// Sets a table cell look.
   setCellLook(column: number, param: string, value: unknown): void {
-    this.#controllers().blocks?.setCellLook(column, param, value);
-    if (param.endsWith("font.family") && typeof value === "string" && value !== "") this.#controllers().fonts?.loadFamily(value);
+    this.controllers.blocks?.setCellLook(column, param, value);
+    if (param.endsWith("font.family") && typeof value === "string" && value !== "") this.controllers.fonts?.loadFamily(value);
   }
 
   /// Writes a layout key: the page zoom, or the settings store's layout and then the width guides.
   setLayout(key: string, value: unknown): void {
     if (key === "editor.page.zoom") {
-      if (typeof value === "string" || typeof value === "number") this.zoomTo(value);
+      if (typeof value === "string" || typeof value === "number") this.controllers.pageZoom?.zoomTo(value);
       return;
     }
     this.#settings().setLayout(key, value);

@@ -55,6 +55,7 @@ describe("the editor store before the editor is connected", () => {
     expect(store.styledFileText()).toBeNull();
     expect(store.getLength()).toBeNull();
     expect(() => store.showDropCaret(null)).not.toThrow();
+    expect(store.controllers).toEqual({});
   });
 
   it("holds a text it is asked to show until the editor connects", () => {
@@ -95,6 +96,13 @@ describe("the editor store", () => {
     expect(seen).toEqual([]);
     store.layOutAnew();
     expect(seen).toEqual(["anew"]);
+  });
+
+  it("hands each feature the controller the component made for it", () => {
+    const find = { setQuery: () => undefined, findNext: () => undefined, replace: () => undefined, replaceAll: () => undefined, selectionQuery: () => "", jumpToSelection: () => undefined };
+    const { store } = connected("x", null, { find });
+    expect(store.controllers.find).toBe(find);
+    expect(store.controllers.outline).toBeUndefined();
   });
 
   it("sends the page zoom to the zoom alone", () => {
