@@ -5,7 +5,7 @@ import { defineStore } from "../lib/store.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import type { EditorComponent, EditorControllers, DropPlace } from "./component";
 import { fileLength, textOf } from "./core/fileText";
-import { previewing } from "./core/facets";
+import { setPreviewing } from "./core/previewing";
 import { runFormat } from "./commands/formats";
 import { readDocumentSettings, writeDocumentSettings } from "./head/settingsLine";
 import { addVariable, removeVariable, renameVariable, setVariable } from "./head/variables";
@@ -210,7 +210,7 @@ export class EditorStore {
 
   /// Turns the previewing switch on or off.
   setPreviewing(isOn: boolean): void {
-    previewing.isOn = isOn;
+    this.view()?.dispatch({ effects: setPreviewing.of(isOn) });
   }
 
   /// Sets the colour or background of a colour span.

@@ -1,6 +1,5 @@
-// The configuration values an editor state holds, and the two page-wide slots beside it.
+// The configuration values an editor state holds.
 import { Facet, type Extension } from "@codemirror/state";
-import type { ViewUpdate } from "@codemirror/view";
 
 const anyTrue = (values: readonly boolean[]) => values.some(Boolean);
 const firstOr = <T>(fallback: T) => (values: readonly T[]) => (values.length > 0 ? values[0] : fallback);
@@ -75,10 +74,3 @@ export type TableCellCss = { css(look: Record<string, unknown>, isBold: boolean)
 
 /// The table cell CSS builders; null until given.
 export const tableCellCss = Facet.define<TableCellCss, TableCellCss | null>({ combine: lastOr<TableCellCss | null>(null) });
-
-/// The previewing switch: while on, no change enters the undo history.
-export const previewing: { isOn: boolean } = { isOn: false };
-
-/// Called with every view update while set (the event recorder sets it).
-export const updateHook: { onUpdate: ((update: ViewUpdate) => void) | null } = { onUpdate: null };
-

@@ -150,14 +150,16 @@ describe("groups", () => {
     expect(state.facet(EditorView.contentAttributes).some((a) => "spellcheck" in a)).toBe(false);
   });
 
-  it("keep a previewed change out of the undo history", async () => {
-    const { previewing } = await import("./facets");
+  it("keep a previewed change out of the undo history, and the changes after it in", async () => {
+    const { setPreviewing } = await import("./previewing");
     const { undoDepth } = await import("@codemirror/commands");
     const view = bareView("a");
-    previewing.isOn = true;
+    view.dispatch({ effects: setPreviewing.of(true) });
     view.dispatch({ changes: { from: 1, insert: "b" } });
-    previewing.isOn = false;
-    expect(undoDepth(view.state)).toBe(0);
+    view.dispatch({ effects: setPreviewing.of(false) });
+    expect([view.state.doc.toString(), undoDepth(view.state)]).toEqual(["ab", 0]);
+    view.dispatch({ changes: { from: 2, insert: "c" } });
+    expect(undoDepth(view.state)).toBe(1);
   });
 });
 

@@ -1,10 +1,11 @@
 // The editor state of a document window: its extensions in their fixed order, and the groups
 // that are swapped while it lives.
 import { history } from "@codemirror/commands";
-import { Compartment, EditorState, Transaction, type Extension, type TransactionSpec } from "@codemirror/state";
-import { EditorView, ViewPlugin } from "@codemirror/view";
+import { Compartment, EditorState, type Extension, type TransactionSpec } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../../document";
-import { commentsShown, previewing, updateHook, markdownView, blockLooks, tableDefaults, imageDefaults, imageTheme } from "./facets";
+import { commentsShown, markdownView, blockLooks, tableDefaults, imageDefaults, imageTheme } from "./facets";
+import { previewingSwitch } from "./previewing";
 import type { BlockLooks, ImageDefaults, ImageTheme, TableDefaults } from "./facets";
 import { fileTextExtensions, splitFileText } from "./fileText";
 import { documentHead } from "../head/head";
@@ -46,16 +47,6 @@ export interface StateOptions {
   extensions?: Extension;
 }
 
-// While previewing, nothing enters the undo history.
-const previewExclusion = EditorState.transactionExtender.of(() =>
-  previewing.isOn ? { annotations: Transaction.addToHistory.of(false) } : null,
-);
-
-const updateHookCaller = ViewPlugin.define(() => ({
-  update(update) {
-    updateHook.onUpdate?.(update);
-  },
-}));
 
 /// The formatted (and page) view's group, in its fixed order.
 function formattedGroup(): Extension {
@@ -101,14 +92,13 @@ export function createState(text: string, options: StateOptions): EditorState {
       fileTextExtensions(file.hasMark, file.separator),
       dialectLanguage(),
       history(),
-      previewExclusion,
+      previewingSwitch,
       EditorView.lineWrapping,
       // Smart quotes come here.
       blockLineClassesView(),
       // The drawn caret comes here.
       selectionMarks(),
       // Drag handles, clipboard and block animations come here.
-      updateHookCaller,
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
