@@ -62,7 +62,26 @@ export default defineConfig({
   worker: { format: "es" },
   test: {
     root: ".",
-    include: ["web/**/*.test.ts"],
-    environment: "node",
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "node",
+          include: ["web/**/*.test.ts"],
+          exclude: ["web/**/*.svelte.test.ts"],
+          environment: "node",
+        },
+      },
+      // Rune modules with Svelte's browser build in a DOM, so their effects and watchers run.
+      {
+        extends: true,
+        resolve: { conditions: ["browser"] },
+        test: {
+          name: "runes",
+          include: ["web/**/*.svelte.test.ts"],
+          environment: "happy-dom",
+        },
+      },
+    ],
   },
 });

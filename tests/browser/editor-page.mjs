@@ -9,10 +9,10 @@ const entry = "\0lumisoria-editor-page";
 const entryCode = `
 import { mount } from "svelte";
 import { EditorView } from "@codemirror/view";
-import Editor from "${root}web/ui/Editor.svelte";
-import { editorStore } from "${root}web/editor/store";
+import Editor from "${root}web/editor/Editor.svelte";
+import { editorStore } from "${root}web/editor/editor.svelte";
 import { editorHost } from "${root}web/editor/host.svelte";
-import { internalsOf } from "${root}web/editor/internals";
+import { internalsOf } from "${root}web/editor/core/internals";
 window.__editor = { store: editorStore.use(), host: editorHost, EditorView, internalsOf };
 mount(Editor, { target: document.getElementById("app") });
 `;

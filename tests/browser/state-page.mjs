@@ -9,10 +9,10 @@ const entry = "\0lumisoria-state-page";
 const entryCode = `
 import { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
-import { createState } from "${root}web/editor/setup";
-import { markupRefresh } from "${root}web/editor/formatted";
-import { setLooks } from "${root}web/editor/setup";
-import { blockLooksOf, listMarkersOf, lookProperties } from "${root}web/editor/lookProperties";
+import { createState } from "${root}web/editor/core/setup";
+import { markupRefresh } from "${root}web/editor/formatted/formatted";
+import { setLooks } from "${root}web/editor/core/setup";
+import { blockLooksOf, listMarkersOf, lookProperties } from "${root}web/editor/style/lookProperties";
 import { readSettingsLine, resolve } from "${root}web/document";
 const view = new EditorView({ parent: document.getElementById("app") });
 // Draws with the looks of a settings line (the factory looks without one).

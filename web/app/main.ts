@@ -1,5 +1,5 @@
 // First, so that every module that looks for idle callbacks finds them.
-import "./idle";
+import "../lib/idle";
 import platform from "../platform";
 import { services } from "./services";
 import { mountApp, startInterface, storedLanguageSetting } from "./start";

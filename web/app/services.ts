@@ -1,10 +1,10 @@
 import type { Point } from "../platform/types";
-import { editorStore } from "../editor/store";
+import { editorStore } from "../editor/editor.svelte";
 import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
-import { windowStore } from "../ui/window.svelte";
-import { storeContext } from "./store.svelte";
-import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../words/dispatch.svelte";
+import { windowStore } from "../window/window.svelte";
+import { storeContext } from "../lib/store.svelte";
+import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;

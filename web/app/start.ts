@@ -4,7 +4,7 @@ import { readStored } from "../settings/stored";
 import type { Platform } from "../platform/types";
 import type { StartServices } from "./services";
 import { platformClass, type PlatformName } from "./system";
-import App from "../ui/App.svelte";
+import App from "./App.svelte";
 
 /// The root element as the start of the interface changes it.
 export interface StartRoot {

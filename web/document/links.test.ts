@@ -1,6 +1,6 @@
 import { TreeFragment, type Tree } from "@lezer/common";
 import { describe, expect, test } from "vitest";
-import { dialectParser } from "./dialect";
+import { dialectParser } from "./dialect/dialect";
 import { definedLabels } from "./links";
 
 // Edits a text as the editor does, the parser reusing what the edit left alone.

@@ -1,8 +1,8 @@
 // What the editor component reads of the window and document stores, as one small seam: the
 // window store serves at once; the document store and the shortcut table plug themselves in with
 // `provideEditorHost`, and until then a stand-in keeps the editor usable.
-import { windowStore } from "../ui/window.svelte";
-import type { ViewId } from "./setup";
+import { windowStore } from "../window/window.svelte";
+import type { ViewId } from "./core/setup";
 
 /// What the editor reads and writes of the window store.
 export interface EditorWindow {

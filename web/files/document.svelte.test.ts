@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { defaultPaper } from "../page/paper";
+import { defaultPaper } from "../document/style/paper";
 import { DocumentStore, withImportedSettings, type DocumentEditor, type DocumentSettings } from "./document.svelte";
 import { fakeHost } from "./fakeHost";
 

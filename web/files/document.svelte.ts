@@ -1,10 +1,11 @@
 // The `document` store: the one document of a window, its controllers (saving, files), showing
 // and reloading what was opened, and passing edits and setting changes to the saving controller.
-import { defineStore, effectScope, watch } from "../app/store.svelte";
+import { whenIdle } from "../lib/idle";
+import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
-import { editorStore } from "../editor/store";
-import { applyChange, settingsLineChange, writeSettingsLine, type Settings } from "../document";
-import { defaultPaper, matchPaper, settingsOfPaper } from "../page/paper";
+import { editorStore } from "../editor/editor.svelte";
+import { applyChange, getPath, settingsLineChange, writeSettingsLine, type Settings } from "../document";
+import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
 import platform from "../platform";
 import type { Platform, Point } from "../platform/types";
 import { settingsStore } from "../settings/settings.svelte";
@@ -49,8 +50,6 @@ export interface Found {
 
 const ignore = () => undefined;
 const sameSize = (a: { width: number; height: number }, b: { width: number; height: number }) => a.width === b.width && a.height === b.height;
-const pathOf = (record: unknown, path: string): unknown =>
-  path.split(".").reduce<unknown>((node, key) => (node as Record<string, unknown> | null)?.[key], record);
 
 /// The text with an imported document's settings or paper written in as its settings line.
 export function withImportedSettings(document: OpenedDocument, userPaper: { width: number; height: number }): string {
@@ -108,12 +107,12 @@ export class DocumentStore {
 
   /// The user turned the TextBundle format on.
   get isTextBundle(): boolean {
-    return pathOf(this.#deps.settings().app, "functionality.formats.textbundle") === true;
+    return getPath(this.#deps.settings().app, "functionality.formats.textbundle") === true;
   }
 
   /// The save dialog's format groups: Markdown always, the others as the settings allow.
   get saveFormatGroups(): FormatRecord[][] {
-    const switches = pathOf(this.#deps.settings().app, "functionality.formats") as Record<string, unknown> | undefined;
+    const switches = getPath(this.#deps.settings().app, "functionality.formats") as Record<string, unknown> | undefined;
     return formatGroups(this.isTextBundle)
       .map((group) => group.filter((format) => isWritten(format) && (format.extensions[0] === "md" || switches?.[format.extensions[0]] !== false)))
       .filter((group) => group.length > 0);
@@ -132,7 +131,7 @@ export class DocumentStore {
 
   #copies(): { interval: number; format: string } | null {
     const app = this.#deps.settings().app;
-    const files = pathOf(app, "functionality.files") as { autosave?: unknown; copies?: unknown; interval?: unknown; copy?: { format?: unknown } } | undefined;
+    const files = getPath(app, "functionality.files") as { autosave?: unknown; copies?: unknown; interval?: unknown; copy?: { format?: unknown } } | undefined;
     if (this.#isShot || files?.autosave !== true || files.copies !== true) return null;
     const interval = typeof files.interval === "number" ? files.interval : 5;
     return { interval, format: typeof files.copy?.format === "string" ? files.copy.format : "* - YYMMDD - HHmmss" };
@@ -151,11 +150,11 @@ export class DocumentStore {
       isAuto: settings().isAutosave && !this.#isShot,
       convert: this.#deps.convert,
       getLook: () => this.look,
-      idle: idleCallback,
+      idle: (run) => void whenIdle(run, 150),
       getFormats: () => this.saveFormats,
       getCopies: () => this.#copies(),
       relink: (links) => editor().relinkImages(links),
-      getImageThemes: () => (pathOf(settings().app, "functionality.content.images") ?? {}) as ImageThemes,
+      getImageThemes: () => (getPath(settings().app, "functionality.content.images") ?? {}) as ImageThemes,
       writeStyle: () => settings().writeStyle(),
       onChange: ({ name, isEdited }) => {
         this.isEdited = isEdited;
@@ -225,7 +224,7 @@ export class DocumentStore {
     return effectScope(() => {
       watch(() => this.look, () => this.saving?.restyled());
       watch(() => this.#deps.settings().isAutosave, (isOn) => this.saving?.setAuto(isOn && !this.#isShot));
-      watch(() => pathOf(this.#deps.settings().app, "functionality.files.interval"), () => this.saving?.retime());
+      watch(() => getPath(this.#deps.settings().app, "functionality.files.interval"), () => this.saving?.retime());
     });
   }
 
@@ -263,15 +262,6 @@ export class DocumentStore {
     const isPictures = paths !== null && paths.length > 0 && paths.every((path) => pictureTypeOf(path) !== null);
     editor.showDropCaret(isPictures && point ? editor.placeAtPoint(point.x, point.y) : null);
   }
-}
-
-type IdleGlobal = { requestIdleCallback?: (run: () => void, options: { timeout: number }) => unknown };
-
-// Idle callbacks with a time-out, or a timer after the next frame where there are none.
-function idleCallback(run: () => void): void {
-  const page = globalThis as IdleGlobal;
-  if (page.requestIdleCallback) page.requestIdleCallback(run, { timeout: 150 });
-  else setTimeout(run, 16);
 }
 
 function pageStorage(): RecentStorage | null {

@@ -5,7 +5,7 @@ import { failureText, toFileError } from "../platform/fileError";
 import type { Asset, BundleRead, BytesRead, DocumentRead, PickedFile, Platform } from "../platform/types";
 import { lostList, say } from "../words";
 import { extensionOf, folderOf, isImportPath, openExtensions, stemOf } from "./formats";
-import type { PaperRecord } from "../page/paper";
+import type { PaperRecord } from "../document/style/paper";
 import { RecentFiles, type RecentStorage, type Recent } from "./recent";
 import type { Saving } from "./saveAs";
 import { ImageStore } from "./pictures";

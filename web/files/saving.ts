@@ -2,7 +2,8 @@
 // the window, noticing edits, autosave, the write with its questions, copies and release.
 import { toFileError } from "../platform/fileError";
 import type { FileError, Made, Platform, SaveFormat } from "../platform/types";
-import { lostList, say, shortcutLabel } from "../words";
+import { lostList, say } from "../words";
+import { shortcutLabel } from "../commands";
 import { copyName, defaultCopyPattern, isBundleFormat, stemOf, untitledName, writtenExtensionOf, type ImageThemes } from "./formats";
 import { ImageStore } from "./pictures";
 

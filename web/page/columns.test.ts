@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { Run, TextRun } from '../document/runs-types'
+import type { Run, TextRun } from '../document/runs/types'
 import { columnWidths, type ColumnTable } from './columns'
 
 const text = (t: string): TextRun => ({ text: t, isBold: false, isItalic: false, isStrike: false, isUnderline: false, isCode: false, link: null, color: null, background: null })

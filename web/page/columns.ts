@@ -1,4 +1,4 @@
-import type { Run } from '../document/runs-types'
+import type { Run } from '../document/runs/types'
 
 /// The parts of a table the column widths depend on.
 export interface ColumnTable {

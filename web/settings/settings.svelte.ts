@@ -4,8 +4,8 @@ import {
   cloneSettings, deletePath, factoryStyles, familiesOf, getPath, groups, readSettingsLine, resolve, setPath, shown,
   writeSettingsLine, type Settings, type SettingsRecord,
 } from "../document";
-import { leavesTextWidth, paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../page/paper";
-import { defineStore } from "../app/store.svelte";
+import { leavesTextWidth, paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../document/style/paper";
+import { defineStore } from "../lib/store.svelte";
 import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";

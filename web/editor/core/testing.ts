@@ -1,0 +1,26 @@
+// A stand-in for the editor view in Node tests: a state that dispatch moves on.
+import { EditorState, type TransactionSpec, type Transaction } from "@codemirror/state";
+import type { EditorView } from "@codemirror/view";
+import { ensureSyntaxTree } from "@codemirror/language";
+import { createState, type StateOptions } from "./setup";
+
+/// A bare view over a state made from a text, parsed to the end.
+export function bareView(text: string, options: StateOptions = { view: "text" }): EditorView {
+  let state: EditorState = createState(text, options);
+  ensureSyntaxTree(state, state.doc.length, Infinity);
+  const view = {
+    get state() {
+      return state;
+    },
+    dispatch(...specs: (TransactionSpec | Transaction)[]) {
+      const [first] = specs;
+      state = (first instanceof Object && "startState" in first ? (first as Transaction) : state.update(...(specs as TransactionSpec[]))).state;
+      ensureSyntaxTree(state, state.doc.length, Infinity);
+    },
+    focus() {},
+    setState(next: EditorState) {
+      state = next;
+    },
+  };
+  return view as unknown as EditorView;
+}

@@ -1,0 +1,203 @@
+// Resolved looks as the custom properties the editor's style sheet reads. Every value that comes from
+// a document is checked or escaped here, so a settings line can change properties but never add
+// declarations or load anything.
+import {
+  aligns, boldWeight, cssFamily, cssVar, editorFactory, headingBoldWeight, inkVar, markerColumn, markerPicture, namedColor, ownStyle,
+  systemMonospaceFamily, type Look, type Looks,
+} from "../../document";
+import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "../core/facets";
+
+/// Custom property names to values.
+export type Properties = Record<string, string>;
+
+/// The layout values the root properties take besides the looks.
+export type LayoutValues = { textWidth: number; centeredSide: number; flushSide: number; top: number };
+
+/// The layout values of the factory settings.
+export const factoryLayout: LayoutValues = {
+  textWidth: editorFactory.text.centered.width,
+  centeredSide: editorFactory.text.centered.margin.side,
+  flushSide: editorFactory.text.flush.margin.side,
+  top: editorFactory.text.centered.margin.top,
+};
+
+const monospaceFallbacks = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace';
+const textFallbacks = "system-ui, sans-serif";
+const codeRoles = new Set(["code.block", "code.inline"]);
+const headingRole = /^heading\.[1-6]$/;
+const hex = /^#[0-9a-f]{6}$/i;
+
+const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+const num = (value: number) => String(Math.round(value * 1e6) / 1e6);
+
+/// A colour from a document as CSS: a named colour's property (with its light shade as fallback) or a
+/// "#rrggbb" colour; anything else is no colour.
+export function lookColor(value: unknown): string | null {
+  if (typeof value !== "string") return null;
+  const named = namedColor(value);
+  if (named) return `var(--ink--${named.name}, ${named.light})`;
+  return hex.test(value) ? inkVar(value) : null;
+}
+
+/// The CSS font list of a family, ending with the monospace fallbacks for code.
+export function fontList(family: unknown, isCode = false): string | null {
+  if (typeof family !== "string") return null;
+  if (family === systemMonospaceFamily) return monospaceFallbacks;
+  const name = cssFamily(family);
+  const fallbacks = isCode ? monospaceFallbacks : textFallbacks;
+  return name ? `${name}, ${fallbacks}` : family === "" && !isCode ? textFallbacks : null;
+}
+
+/// The weight bold takes inside a role of a weight.
+export function boldOf(role: string, weight: number): number {
+  return headingRole.test(role) ? headingBoldWeight(weight) : boldWeight(weight);
+}
+
+function fontProperties(out: Properties, name: string, look: Look, sizeInPoints: boolean, isCode: boolean, withBold: boolean): void {
+  const family = fontList(look.font?.family, isCode);
+  if (family) out[cssVar(name, "font.family")] = family;
+  const size = look.font?.size;
+  if (isNumber(size) && size > 0) out[cssVar(name, "font.size")] = sizeInPoints ? `${num(size)}pt` : num(size);
+  const weight = look.font?.weight;
+  if (isNumber(weight)) {
+    out[cssVar(name, "font.weight")] = num(weight);
+    if (withBold) out[cssVar(name, "bold")] = num(boldOf(name, weight));
+  }
+  const spacing = look.letter?.spacing;
+  if (isNumber(spacing)) out[cssVar(name, "letter.spacing")] = num(spacing / 100);
+  const color = lookColor(look.color);
+  if (color) out[cssVar(name, "color")] = color;
+}
+
+const baseFactors = ["margin.top", "margin.bottom", "gap", "margin.left", "margin.right", "indent.first", "marker.size"];
+
+/// The look properties of a block role.
+export function blockProperties(role: string, look: Look): Properties {
+  const out: Properties = {};
+  if (role === "image") {
+    if (look.caption) fontProperties(out, "image.caption", look.caption, false, false, true);
+  } else {
+    fontProperties(out, role, look, role === "text", codeRoles.has(role), true);
+  }
+  const height = look.line?.height;
+  if (isNumber(height) && height > 0) out[cssVar(role, "line.height")] = num(height);
+  if (role !== "table" && typeof look.align === "string" && aligns.includes(look.align)) out[cssVar(role, "align")] = look.align;
+  for (const path of baseFactors) {
+    const [head, tail] = path.split(".");
+    const group = (look as Record<string, unknown>)[head];
+    const value = tail ? (group as Record<string, unknown> | null | undefined)?.[tail] : group;
+    if (isNumber(value)) out[cssVar(role, path)] = num(value);
+  }
+  if (role === "table") {
+    for (const side of ["vertical", "horizontal"] as const) {
+      const value = look.padding?.[side];
+      if (isNumber(value)) out[cssVar(role, `padding.${side}`)] = `${num(value)}pt`;
+    }
+  }
+  if (role === "image") {
+    if (isNumber(look.width) && look.width > 0) out[cssVar(role, "width")] = `${num(look.width)}pt`;
+    out[cssVar(role, "shadow")] = look.shadow && look.shadow !== "none" ? "0 1px 6px rgb(0 0 0 / 0.25)" : "none";
+  }
+  return out;
+}
+
+function markerProperties(out: Properties, role: string, look: Look): void {
+  if (role === "list.bullet") {
+    for (let level = 0; level < 3; level++) {
+      const picture = markerPicture(look, level);
+      const n = level + 1;
+      out[`${cssVar(role, "marker.shape")}-${n}`] = `url("data:image/svg+xml,${encodeURIComponent(picture.svg("black"))}")`;
+      out[`${cssVar(role, "marker.width")}-${n}`] = num(picture.width);
+      out[`${cssVar(role, "marker.height")}-${n}`] = num(picture.height);
+      out[`${cssVar(role, "marker.raise")}-${n}`] = num(picture.raise);
+      if (level === 0) out[cssVar(role, "marker.lead")] = num(picture.lead);
+    }
+    out[cssVar(role, "marker.room")] = num(markerColumn(look));
+  }
+  const color = lookColor(look.marker?.color);
+  if (color) out[cssVar(role, "marker.color")] = color;
+}
+
+/// Every look property of the editor's root, from the resolved looks and the layout values.
+export function lookProperties(looks: Looks, layout: LayoutValues = factoryLayout, markdown?: Look): Properties {
+  const out: Properties = {};
+  const base = looks.text?.sizePt;
+  if (isNumber(base) && base > 0) out["--base-size"] = `${num(base)}pt`;
+  for (const [role, look] of Object.entries(looks)) {
+    if (!look || role === "colors" || role === "running") continue;
+    if (["bold", "italic", "strikethrough", "link", "code.inline"].includes(role)) {
+      fontProperties(out, role, look, false, role === "code.inline", false);
+      continue;
+    }
+    Object.assign(out, blockProperties(role, look));
+    if (role.startsWith("list.")) markerProperties(out, role, look);
+    if (role === "table") {
+      const header = { ...look.header, font: { ...look.header?.font } };
+      if (!isNumber(header.font.weight)) header.font.weight = looks.bold?.font?.weight ?? boldWeight(look.font?.weight ?? 400);
+      fontProperties(out, "table.header", header, false, false, true);
+    }
+  }
+  if (markdown) {
+    const family = markdown.font?.family;
+    fontProperties(out, "markdown", markdown, false, typeof family !== "string" || family !== "", true);
+    if (isNumber(markdown.line?.height)) out["--markdown--line-height"] = num(markdown.line.height);
+  }
+  out["--text-width"] = `${num(layout.textWidth)}px`;
+  out["--centered-margin-side"] = `${num(layout.centeredSide)}px`;
+  out["--flush-margin-side"] = `${num(layout.flushSide)}px`;
+  out["--text-margin-top"] = `${num(layout.top)}px`;
+  return out;
+}
+
+/// Properties as style text: name, a colon, a blank and the value, joined by "; ".
+export function styleText(properties: Properties): string {
+  return Object.entries(properties)
+    .map(([name, value]) => `${name}: ${value}`)
+    .join("; ");
+}
+
+/// The block look provider over resolved looks: a block with its own settings gets its role's
+/// properties from its own look.
+export function blockLooksOf(looks: Looks): BlockLooks {
+  return (key, settings): BlockLook | null => {
+    if (!looks[key] || key === "colors") return null;
+    const look = ownStyle(looks, key, settings);
+    return { class: "cm-own-text", style: styleText(blockProperties(key, look)) };
+  };
+}
+
+/// What hanging lists are measured with under the looks: the bullet column, the task box and the
+/// fonts of list styles whose family differs from the text's.
+export function listMarkersOf(looks: Looks): ListMarkers {
+  const fonts: ListMarkers["fonts"] = {};
+  const textFamily = looks.text?.font?.family;
+  for (const role of ["list.bullet", "list.number", "list.task"] as ListRole[]) {
+    const family = looks[role]?.font?.family;
+    const list = family !== textFamily ? fontList(family) : null;
+    if (list) fonts[role] = list;
+  }
+  const size = looks["list.task"]?.marker?.size;
+  return { bulletRoom: markerColumn(looks["list.bullet"] ?? {}), taskSize: isNumber(size) && size > 0 ? size : 1, fonts };
+}
+
+/// The declarations of a table cell's look, joined by "; ": with the bold flag `--around-bold` for
+/// its weight, then the font, size (over the body size), spacing and colour that the look sets.
+export function cellCss(look: Record<string, unknown>, isBold: boolean): string {
+  const cell = look as Look;
+  const out: string[] = [];
+  const weight = cell.font?.weight;
+  if (isBold && isNumber(weight)) out.push(`--around-bold: ${num(headingBoldWeight(weight))}`);
+  const family = fontList(cell.font?.family);
+  if (family) out.push(`font-family: ${family}`);
+  if (isNumber(weight)) out.push(`font-weight: ${num(weight)}`);
+  const size = cell.font?.size;
+  if (isNumber(size) && size > 0) out.push(`font-size: calc(var(--text--font-size) * ${num(size)})`);
+  const spacing = cell.letter?.spacing;
+  if (isNumber(spacing)) out.push(`letter-spacing: ${num(spacing / 100)}em`);
+  const color = lookColor(cell.color);
+  if (color) out.push(`color: ${color}`);
+  return out.join("; ");
+}
+
+/// The cell builders table drawing takes.
+export const cellBuilders: TableCellCss = { css: cellCss, family: (name) => fontList(name) ?? "inherit" };
