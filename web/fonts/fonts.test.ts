@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
-import { systemMonospaceFamily } from "../document/looks";
+import { systemMonospaceFamily } from "../document";
 import { fontUrl } from "./embedded";
 import { createFonts, cssStack, familiesWithDefault, preloadFonts, printFamily, quoteFamily, type FaceSink } from "./fonts";
 

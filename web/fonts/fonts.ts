@@ -1,6 +1,6 @@
 // Font families as the editor, the page view and the PDF writer use them: CSS stacks, weights,
 // registration of the embedded faces, and the font files of a family.
-import { systemMonospaceFamily } from "../document/looks";
+import { systemMonospaceFamily } from "../document";
 import type { Platform } from "../platform/types";
 import { say } from "../words/words.svelte";
 import { ascentOf, coverageOf, lineFactorOf, trackingOf, withoutTracking, type Coverage, type Tracking } from "./cmap";
