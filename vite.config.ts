@@ -16,8 +16,13 @@ function two(n: number): string {
 function buildInfo() {
   const d = new Date();
   const made =
-    two(d.getUTCFullYear() % 100) + two(d.getUTCMonth() + 1) + two(d.getUTCDate()) + "-" +
-    two(d.getUTCHours()) + two(d.getUTCMinutes()) + two(d.getUTCSeconds());
+    two(d.getUTCFullYear() % 100) +
+    two(d.getUTCMonth() + 1) +
+    two(d.getUTCDate()) +
+    "-" +
+    two(d.getUTCHours()) +
+    two(d.getUTCMinutes()) +
+    two(d.getUTCSeconds());
   let commit = "unknown";
   try {
     commit = execSync("git rev-parse --short=7 HEAD", { cwd: here, stdio: ["ignore", "pipe", "ignore"] })

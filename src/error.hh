@@ -23,7 +23,7 @@ struct Error {
 template <typename T, typename E = Error>
 class Result {
 public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: results convert from values
+  Result(T value) : state_(std::move(value)) {}      // NOLINT: results convert from values
   Result(E failure) : state_(std::move(failure)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }

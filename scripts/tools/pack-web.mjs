@@ -67,11 +67,20 @@ changed = writeIfChanged(join(outDir, "web.gresource.xml"), xml) || changed;
 
 const source = join(outDir, "web_resources.c");
 if (changed || !existsSync(source)) {
-  execFileSync("glib-compile-resources", [
-    "--sourcedir", brDir,
-    "--generate-source", "--manual-register", "--c-name", "lumisoria_web",
-    "--target", source,
-    join(outDir, "web.gresource.xml"),
-  ], { stdio: "inherit" });
+  execFileSync(
+    "glib-compile-resources",
+    [
+      "--sourcedir",
+      brDir,
+      "--generate-source",
+      "--manual-register",
+      "--c-name",
+      "lumisoria_web",
+      "--target",
+      source,
+      join(outDir, "web.gresource.xml"),
+    ],
+    { stdio: "inherit" },
+  );
   console.log(`pack-web: ${entries.length} files packed`);
 }

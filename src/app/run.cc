@@ -114,9 +114,7 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
       shot::fill::show_size(window);
       window::state::changed(shell, label);
       break;
-    case WindowEvent::moved:
-      window::state::changed(shell, label);
-      break;
+    case WindowEvent::moved: window::state::changed(shell, label); break;
     case WindowEvent::close_requested:
       shot::take::closed(shell, label);
       window::documents::closing(shell, label);
@@ -146,8 +144,7 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
     case WindowEvent::focus_lost:
     case WindowEvent::scale_changed:
     case WindowEvent::theme_changed:
-    case WindowEvent::files_dropped:
-      break;
+    case WindowEvent::files_dropped: break;
   }
 }
 
@@ -215,10 +212,13 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::recent::changed.install([](Shell& each, const std::vector<std::string>& names) { app::menu::recent::rebuild(each, names); });
 
     // Ended by the session (log out, a test harness): leave the main loop as after the last window.
-    g_unix_signal_add(SIGTERM, [](gpointer app) -> gboolean {
-      g_application_quit(G_APPLICATION(app));
-      return G_SOURCE_REMOVE;
-    }, shell.application());
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer app) -> gboolean {
+          g_application_quit(G_APPLICATION(app));
+          return G_SOURCE_REMOVE;
+        },
+        shell.application());
     status = shell.run(argc, argv);
     lib::close_main_loop();
     if (auto documents = shell.states().find<window::documents::Documents>()) {

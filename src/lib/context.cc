@@ -94,8 +94,7 @@ Grants parse_grants(const std::string& json_text) {
 }
 
 Context inner() {
-  Context context{parse_manifest(app_file("/app/manifest.json")), parse_grants(app_file("/app/grants.json")),
-                  Resources::embedded(), {}};
+  Context context{parse_manifest(app_file("/app/manifest.json")), parse_grants(app_file("/app/grants.json")), Resources::embedded(), {}};
   const std::string icon = app_file("/app/icon-32.rgba");
   if (icon.size() != Context::icon_size * Context::icon_size * 4) throw std::runtime_error("the window icon is not 32 x 32 RGBA");
   context.icon_rgba.assign(icon.begin(), icon.end());

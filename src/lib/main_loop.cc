@@ -41,16 +41,20 @@ bool post_to_main_loop(std::function<void()> work, std::function<void()> dropped
     }
     pending.insert(posted);
   }
-  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-    auto* each = static_cast<Posted*>(data);
-    run_guarded(each->run);
-    return G_SOURCE_REMOVE;
-  }, posted, [](gpointer data) {
-    auto* each = static_cast<Posted*>(data);
-    forget(each);
-    if (each->dropped) each->dropped();
-    delete each;
-  });
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* each = static_cast<Posted*>(data);
+        run_guarded(each->run);
+        return G_SOURCE_REMOVE;
+      },
+      posted,
+      [](gpointer data) {
+        auto* each = static_cast<Posted*>(data);
+        forget(each);
+        if (each->dropped) each->dropped();
+        delete each;
+      });
   return true;
 }
 

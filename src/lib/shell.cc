@@ -48,8 +48,8 @@ void Shell::make_web_context() {
   const std::string& id = context_.manifest.identifier;
   const std::string data = in_user_folder(g_get_user_data_dir(), id);
   const std::string cache = in_user_folder(g_get_user_cache_dir(), id);
-  const auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  const auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_context_.get(), scheme, on_scheme_request, this, nullptr);
@@ -64,9 +64,9 @@ void Shell::make_web_context() {
 
 void Shell::on_startup(GApplication*, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  const auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(shell->context_.icon_rgba.data(), GDK_COLORSPACE_RGB,
-                                                                         TRUE, 8, Context::icon_size, Context::icon_size,
-                                                                         Context::icon_size * 4, nullptr, nullptr));
+  const auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(shell->context_.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                          Context::icon_size, Context::icon_size, Context::icon_size * 4,
+                                                                          nullptr, nullptr));
   gtk_window_set_default_icon(icon.get());
   shell->make_web_context();
   shell->make_window(shell->context_.manifest.window, shell->context_.manifest.window.label);
@@ -157,11 +157,8 @@ void Shell::report(Window& window, WindowEvent event) {
       bridge::emit_to(*this, label, "scale-changed", {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(gtk))}});
       break;
     case WindowEvent::focus_gained:
-    case WindowEvent::focus_lost:
-      bridge::emit_to(*this, label, "focus", {{"focused", event == WindowEvent::focus_gained}});
-      break;
-    default:
-      break;
+    case WindowEvent::focus_lost: bridge::emit_to(*this, label, "focus", {{"focused", event == WindowEvent::focus_gained}}); break;
+    default: break;
   }
 }
 
@@ -171,10 +168,13 @@ void Shell::forget(Window& window) {
   // Deleted once the destroy signal that got us here has returned.
   Window* gone = found->release();
   windows_.erase(found);
-  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-    delete static_cast<Window*>(data);
-    return G_SOURCE_REMOVE;
-  }, gone, nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        delete static_cast<Window*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      gone, nullptr);
 }
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {

@@ -22,10 +22,14 @@ std::string marker_script(const std::string& label, const std::string& frame_key
   const nlohmann::json base = std::string(Shell::origin) + bridge::command_prefix;
   return "Object.defineProperty(window, '__LUMISORIA__', {value: Object.freeze(" + marker.dump(-1, ' ', true) +
          "), configurable: false, writable: false});"
-         "(() => { const own = window.fetch.bind(window), key = " + key.dump() + ", base = " + base.dump() + ";"
+         "(() => { const own = window.fetch.bind(window), key = " +
+         key.dump() + ", base = " + base.dump() +
+         ";"
          "Object.defineProperty(window, 'fetch', {configurable: false, writable: false, value: function fetch(input, init) {"
          "const request = new Request(input, init);"
-         "if (request.url.startsWith(base)) request.headers.set('" + std::string(bridge::frame_key_header) + "', key);"
+         "if (request.url.startsWith(base)) request.headers.set('" +
+         std::string(bridge::frame_key_header) +
+         "', key);"
          "return own(request); }}); })();";
 }
 
@@ -35,8 +39,7 @@ bool is_allowed_address(const char* uri) {
   if (!uri) return false;
   const std::string_view address(uri);
   const std::string own = std::string(Shell::origin) + "/";
-  return address.starts_with(own) || address.starts_with("about:") || address.starts_with("blob:" + own) ||
-         address.starts_with("data:");
+  return address.starts_with(own) || address.starts_with("about:") || address.starts_with("blob:" + own) || address.starts_with("data:");
 }
 
 constexpr const char* uri_list = "text/uri-list";
@@ -88,9 +91,8 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
-                                           "user-content-manager", content.get(), "is-controlled-by-automation",
-                                           shell.is_automation() ? TRUE : FALSE, nullptr));
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager", content.get(),
+                                           "is-controlled-by-automation", shell.is_automation() ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

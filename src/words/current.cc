@@ -13,8 +13,7 @@ namespace {
 constexpr const char* languages[] = {"de", "en", "ja"};
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -66,8 +65,6 @@ Current CURRENT{[] { return system_locales(); }};
 
 std::string language() { return CURRENT.read().value_or("en"); }
 
-error::Result<bool> set_language(const std::string& code) {
-  return CURRENT.store(LOCALES.knows(code) ? code : "en");
-}
+error::Result<bool> set_language(const std::string& code) { return CURRENT.store(LOCALES.knows(code) ? code : "en"); }
 
 }  // namespace words

@@ -30,17 +30,14 @@ constexpr const char* codes[] = {"de", "en", "ja"};
 std::string compiled_in() {
   static std::once_flag once;
   std::call_once(once, lumisoria_words_register_resource);
-  lib::GBytesPtr data(
-      g_resource_lookup_data(lumisoria_words_get_resource(), catalogues_path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  lib::GBytesPtr data(g_resource_lookup_data(lumisoria_words_get_resource(), catalogues_path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!data) stop(std::string("missing compiled-in file ") + catalogues_path);
   gsize size = 0;
   const auto* bytes = static_cast<const char*>(g_bytes_get_data(data.get(), &size));
   return std::string(bytes, size);
 }
 
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 }  // namespace
 
@@ -94,8 +91,7 @@ std::optional<std::string> word_at(const nlohmann::json& section, const std::str
   return std::nullopt;
 }
 
-std::optional<std::string> word_in(const Locales::Sections& sections, const std::string& language,
-                                   const std::string& key) {
+std::optional<std::string> word_in(const Locales::Sections& sections, const std::string& language, const std::string& key) {
   const auto section = sections.find(language);
   if (section == sections.end()) return std::nullopt;
   return word_at(section->second, key);
@@ -136,8 +132,8 @@ std::string fill(const std::string& text, const Pairs& pairs) {
   return result;
 }
 
-std::string say_in(const Locales::Sections& sections, const std::optional<std::string>& current,
-                   const std::string& key, const Pairs& pairs) {
+std::string say_in(const Locales::Sections& sections, const std::optional<std::string>& current, const std::string& key,
+                   const Pairs& pairs) {
   // A broken lock gives no language, so the lookup goes straight to English.
   std::optional<std::string> text;
   if (current) text = word_in(sections, *current, key);
@@ -146,8 +142,6 @@ std::string say_in(const Locales::Sections& sections, const std::optional<std::s
   return fill(*text, pairs);
 }
 
-std::string say_with(const std::string& key, const Pairs& pairs) {
-  return say_in(LOCALES.sections(), CURRENT.read(), key, pairs);
-}
+std::string say_with(const std::string& key, const Pairs& pairs) { return say_in(LOCALES.sections(), CURRENT.read(), key, pairs); }
 
 }  // namespace words

@@ -42,8 +42,7 @@ std::optional<std::string> word_at(const nlohmann::json& section, const std::str
 /// The text of a dotted `ui` key in a language, or nothing.
 std::optional<std::string> word_in(const std::string& language, const std::string& key);
 /// `word_in` over given sections.
-std::optional<std::string> word_in(const Locales::Sections& sections, const std::string& language,
-                                   const std::string& key);
+std::optional<std::string> word_in(const Locales::Sections& sections, const std::string& language, const std::string& key);
 
 /// Fills `{name}` placeholders in one pass: values from the pairs (the first pair of a name wins),
 /// `{app}` with the product name; unknown names stay as written and values are never rescanned.
@@ -53,7 +52,7 @@ std::string fill(const std::string& text, const Pairs& pairs);
 /// the key itself, unfilled, when no catalogue has it.
 std::string say_with(const std::string& key, const Pairs& pairs = {});
 /// `say_with` over given sections and a current language (nothing when it cannot be read).
-std::string say_in(const Locales::Sections& sections, const std::optional<std::string>& current,
-                   const std::string& key, const Pairs& pairs);
+std::string say_in(const Locales::Sections& sections, const std::optional<std::string>& current, const std::string& key,
+                   const Pairs& pairs);
 
 }  // namespace words

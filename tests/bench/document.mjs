@@ -4,9 +4,11 @@ export function documentOfSize(bytes) {
   let size = 0;
   for (let i = 0; size < bytes; i++) {
     const block =
-      i % 12 === 0 ? `## Section ${i / 12}` :
-      i % 5 === 0 ? `- item **${i}** with *emphasis*\n- another item\n- a third one with \`code\`` :
-      `Paragraph ${i} has **bold**, *italic* and [a link](https://example.org/${i}) among ` + "plain words ".repeat(30);
+      i % 12 === 0
+        ? `## Section ${i / 12}`
+        : i % 5 === 0
+          ? `- item **${i}** with *emphasis*\n- another item\n- a third one with \`code\``
+          : `Paragraph ${i} has **bold**, *italic* and [a link](https://example.org/${i}) among ` + "plain words ".repeat(30);
     blocks.push(block);
     size += block.length + 2;
   }
@@ -20,7 +22,13 @@ export function document1mb() {
 /// A document of about the given number of words.
 export function documentOfWords(words) {
   const text = documentOfSize(words * 6);
-  return text.split(/(?<=\s)/).slice(0, words).join("").trimEnd() + "\n";
+  return (
+    text
+      .split(/(?<=\s)/)
+      .slice(0, words)
+      .join("")
+      .trimEnd() + "\n"
+  );
 }
 
 /// A short document: a heading and two paragraphs.

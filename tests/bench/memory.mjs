@@ -32,14 +32,16 @@ try {
   const two = pss(shown.pid);
   await stop(shown.pid);
 
-  printTable("PSS of all processes, 21k-word document",
+  printTable(
+    "PSS of all processes, 21k-word document",
     ["case", "PSS", "against the bare web view", "processes (MB)"],
     [
       ["bare web view (reference)", mb(bareView.total), "1.00 ×", bareView.parts.join(", ")],
       ["Lumisoria, one window", mb(one.total), ratio(one.total, bareView.total), one.parts.join(", ")],
       ["Lumisoria, two windows", mb(two.total), ratio(two.total, bareView.total), two.parts.join(", ")],
       ["the second window's share", mb(two.total - one.total), `${ratio(two.total - one.total, one.total)} of one window`, ""],
-    ]);
+    ],
+  );
 } finally {
   home.remove();
 }

@@ -13,7 +13,9 @@ const count = Number(process.argv[3] ?? 20);
 const documents = {
   nested: "- ".repeat(levels) + "x",
   // The same number of characters as flat list items.
-  flat: Array.from({ length: levels / 2 }, () => "- a").join("\n").padEnd(levels * 2 + 1, "b"),
+  flat: Array.from({ length: levels / 2 }, () => "- a")
+    .join("\n")
+    .padEnd(levels * 2 + 1, "b"),
 };
 
 async function measure(page, text) {
@@ -38,10 +40,14 @@ async function measure(page, text) {
     view.dispatch({ selection: { anchor: view.state.doc.length }, scrollIntoView: true });
     view.focus();
     window.__typed = [];
-    window.addEventListener("keydown", () => {
-      const start = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__typed.push(performance.now() - start), 0));
-    }, true);
+    window.addEventListener(
+      "keydown",
+      () => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => window.__typed.push(performance.now() - start), 0));
+      },
+      true,
+    );
   });
   for (let i = 0; i < count; i++) {
     await page.keyboard.press("y");
@@ -57,12 +63,16 @@ try {
   for (const [name, text] of Object.entries(documents)) {
     const { page } = await openEditorPage(t, { bundle: await editorBundle() });
     results[name] = await measure(page, text);
-    console.log(`${name}: ${(text.length / 1000).toFixed(1)} KB, first paint ${results[name].painted.toFixed(0)} ms, first key answered ${results[name].firstKey} ms later`);
+    console.log(
+      `${name}: ${(text.length / 1000).toFixed(1)} KB, first paint ${results[name].painted.toFixed(0)} ms, first key answered ${results[name].firstKey} ms later`,
+    );
     console.log(`  ${figures(name, results[name].typed)}`);
   }
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const { nested, flat } = results;
-  console.log(`nested / flat: first paint ${(nested.painted / flat.painted).toFixed(2)}, first key ${(nested.firstKey / flat.firstKey).toFixed(2)}, typing median ${(median(nested.typed) / median(flat.typed)).toFixed(2)}`);
+  console.log(
+    `nested / flat: first paint ${(nested.painted / flat.painted).toFixed(2)}, first key ${(nested.firstKey / flat.firstKey).toFixed(2)}, typing median ${(median(nested.typed) / median(flat.typed)).toFixed(2)}`,
+  );
 } finally {
   for (const cleanup of cleanups) await cleanup();
 }

@@ -26,13 +26,18 @@ function requests(args) {
     writeFileSync(join(home.home, "count.gdb"), script);
     let output = "";
     try {
-      output = execFileSync("timeout", ["-s", "INT", String(seconds), "gdb", "-q", "-batch", "-x", join(home.home, "count.gdb"), "--args", program, ...args(home)],
-        { env: home.env, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"], maxBuffer: 1 << 24 });
+      output = execFileSync(
+        "timeout",
+        ["-s", "INT", String(seconds), "gdb", "-q", "-batch", "-x", join(home.home, "count.gdb"), "--args", program, ...args(home)],
+        { env: home.env, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"], maxBuffer: 1 << 24 },
+      );
     } catch (error) {
       output = error.stdout ?? "";
     }
-    return output.split("\n").filter((line) => line.startsWith("REQUEST ")).map((line) =>
-      decodeURIComponent(line.slice("REQUEST lumisoria://app/".length).replace(/\?.*/, "")));
+    return output
+      .split("\n")
+      .filter((line) => line.startsWith("REQUEST "))
+      .map((line) => decodeURIComponent(line.slice("REQUEST lumisoria://app/".length).replace(/\?.*/, "")));
   } finally {
     home.remove();
   }
@@ -40,11 +45,14 @@ function requests(args) {
 
 const cases = [
   { name: "no document", args: () => [] },
-  { name: "21k-word document", args: (home) => {
-    const path = join(home.work, "words.md");
-    writeFileSync(path, documentOfWords(21000));
-    return [path];
-  } },
+  {
+    name: "21k-word document",
+    args: (home) => {
+      const path = join(home.work, "words.md");
+      writeFileSync(path, documentOfWords(21000));
+      return [path];
+    },
+  },
 ];
 const rows = [];
 for (const each of cases) {
@@ -53,8 +61,12 @@ for (const each of cases) {
   const shown = commands.indexOf("show_window");
   const counts = new Map();
   for (const name of commands) counts.set(name, (counts.get(name) ?? 0) + 1);
-  rows.push([each.name, list.length - commands.length, shown < 0 ? "not shown" : shown, commands.length,
-    [...counts].map(([name, count]) => (count > 1 ? `${name} ×${count}` : name)).join(", ")]);
+  rows.push([
+    each.name,
+    list.length - commands.length,
+    shown < 0 ? "not shown" : shown,
+    commands.length,
+    [...counts].map(([name, count]) => (count > 1 ? `${name} ×${count}` : name)).join(", "),
+  ]);
 }
-printTable("requests of the start sequence",
-  ["case", "files", "commands before show_window", "commands in all", "commands"], rows);
+printTable("requests of the start sequence", ["case", "files", "commands before show_window", "commands in all", "commands"], rows);

@@ -18,7 +18,10 @@ function compile(name, flags) {
   return binary;
 }
 
-const pkg = (...names) => execFileSync("pkg-config", ["--cflags", "--libs", ...names], { encoding: "utf8" }).trim().split(/\s+/);
+const pkg = (...names) =>
+  execFileSync("pkg-config", ["--cflags", "--libs", ...names], { encoding: "utf8" })
+    .trim()
+    .split(/\s+/);
 export const xframes = compile("xframes", ["-lX11", "-lXtst", "-lXdamage"]);
 export const bare = compile("bare", pkg("gtk+-3.0", "webkit2gtk-4.1"));
 
@@ -43,7 +46,11 @@ export function makeHome() {
 /// Starts a program and waits for its window to be mapped and then unchanged for `quiet` ms; gives
 /// {pid, window, mapped, painted, frames}, times in ms from exec.
 export function launch(argv, env, { quiet = 400 } = {}) {
-  const line = execFileSync(xframes, ["launch", String(quiet), "--", ...argv], { env, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  const line = execFileSync(xframes, ["launch", String(quiet), "--", ...argv], {
+    env,
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "ignore"],
+  });
   return JSON.parse(line);
 }
 
@@ -51,7 +58,11 @@ export function launch(argv, env, { quiet = 400 } = {}) {
 /// unchanged for `quiet` ms; gives {latencies, frames} for the measured keys ("-" before a key
 /// sends it unmeasured).
 export function type(window, keys, { x = 500, y = 300, quiet = 150, env = process.env } = {}) {
-  const line = execFileSync(xframes, ["type", String(window), String(x), String(y), String(quiet), ...keys], { env, encoding: "utf8", maxBuffer: 1 << 24 });
+  const line = execFileSync(xframes, ["type", String(window), String(x), String(y), String(quiet), ...keys], {
+    env,
+    encoding: "utf8",
+    maxBuffer: 1 << 24,
+  });
   return JSON.parse(line);
 }
 
@@ -102,14 +113,15 @@ export async function stop(pid) {
   } catch {
     return;
   }
-  const alive = () => tree.filter((each) => {
-    try {
-      process.kill(each, 0);
-      return !/^\S+ \S+ Z/.test(readFileSync(`/proc/${each}/stat`, "utf8").replace(/\(.*\)/, "x"));
-    } catch {
-      return false;
-    }
-  });
+  const alive = () =>
+    tree.filter((each) => {
+      try {
+        process.kill(each, 0);
+        return !/^\S+ \S+ Z/.test(readFileSync(`/proc/${each}/stat`, "utf8").replace(/\(.*\)/, "x"));
+      } catch {
+        return false;
+      }
+    });
   for (let tries = 0; tries < 100 && alive().length; tries++) await new Promise((done) => setTimeout(done, 50));
   for (const each of alive()) process.kill(each, "SIGKILL");
 }
@@ -118,8 +130,11 @@ export async function stop(pid) {
 export function referencePage(dir, text) {
   const escaped = text.replace(/&/g, "&amp;").replace(/</g, "&lt;");
   const path = join(dir, "reference.html");
-  writeFileSync(path, `<!doctype html><html><head><meta charset="utf-8"><title>reference</title></head>
-<body style="margin:0"><textarea style="box-sizing:border-box;width:100%;height:100vh;font:16px sans-serif;border:0">${escaped}</textarea></body></html>`);
+  writeFileSync(
+    path,
+    `<!doctype html><html><head><meta charset="utf-8"><title>reference</title></head>
+<body style="margin:0"><textarea style="box-sizing:border-box;width:100%;height:100vh;font:16px sans-serif;border:0">${escaped}</textarea></body></html>`,
+  );
   return `file://${path}`;
 }
 

@@ -12,11 +12,14 @@ const text = documentOfWords(21000);
 const cases = [
   { name: "bare web view (reference)", argv: (home) => [bare, referencePage(home.work, "Some text.")] },
   { name: "Lumisoria, no document", argv: () => [program] },
-  { name: "Lumisoria, 21k-word document", argv: (home) => {
-    const path = join(home.work, "words.md");
-    writeFileSync(path, text);
-    return [program, path];
-  } },
+  {
+    name: "Lumisoria, 21k-word document",
+    argv: (home) => {
+      const path = join(home.work, "words.md");
+      writeFileSync(path, text);
+      return [program, path];
+    },
+  },
 ];
 const times = cases.map(() => ({ mapped: [], painted: [] }));
 // Interleaved, so that a change in the machine's load touches every case alike.
@@ -34,8 +37,14 @@ for (let run = 0; run < runs; run++) {
   }
 }
 const reference = median(times[0].painted);
-printTable(`exec → window shown with its page painted, ${runs} runs each`,
+printTable(
+  `exec → window shown with its page painted, ${runs} runs each`,
   ["case", "mapped (median)", "painted (median)", "painted (min – max)", "painted / reference"],
-  cases.map((each, i) => [each.name, ms(median(times[i].mapped)), ms(median(times[i].painted)),
+  cases.map((each, i) => [
+    each.name,
+    ms(median(times[i].mapped)),
+    ms(median(times[i].painted)),
     `${Math.min(...times[i].painted).toFixed(0)} – ${Math.max(...times[i].painted).toFixed(0)} ms`,
-    ratio(median(times[i].painted), reference)]));
+    ratio(median(times[i].painted), reference),
+  ]),
+);

@@ -24,7 +24,10 @@ const views = [
   { name: "formatted", keys: [] },
   { name: "Markdown", keys: ["-", "ctrl+minus"] },
 ];
-const only = (process.argv[3] ?? "").split(",").filter(Boolean).map((each) => each.replace(/\s/g, ""));
+const only = (process.argv[3] ?? "")
+  .split(",")
+  .filter(Boolean)
+  .map((each) => each.replace(/\s/g, ""));
 const chosen = (list, always = []) => {
   const some = list.filter((each) => only.includes(each.name.replace(/\s/g, "")));
   return some.length ? list.filter((each) => some.includes(each) || always.includes(each)) : list;
@@ -59,13 +62,22 @@ for (const view of chosen(views)) {
 
 const missed = (list) => list.filter((each) => each < 0).length;
 const seen = (list) => list.filter((each) => each >= 0);
-printTable(`key → changed frame on screen, ${count} keys each`,
+printTable(
+  `key → changed frame on screen, ${count} keys each`,
   ["document", "view", "median", "worst", "median / short", "worst / short median", "frames per key (median)", "keys over 50 ms"],
   rows.map((row) => {
     const short = rows.find((each) => each.view === row.view && each.name.endsWith("short")) ?? row;
     const latencies = seen(row.latencies);
     const base = median(seen(short.latencies));
-    return [row.name, row.view || "—", ms(median(latencies)), ms(worst(latencies)),
-      row.view ? ratio(median(latencies), base) : "—", row.view ? ratio(worst(latencies), base) : "—",
-      median(row.frames), `${latencies.filter((each) => each > 50).length}${missed(row.latencies) ? `, ${missed(row.latencies)} without a frame` : ""}`];
-  }));
+    return [
+      row.name,
+      row.view || "—",
+      ms(median(latencies)),
+      ms(worst(latencies)),
+      row.view ? ratio(median(latencies), base) : "—",
+      row.view ? ratio(worst(latencies), base) : "—",
+      median(row.frames),
+      `${latencies.filter((each) => each > 50).length}${missed(row.latencies) ? `, ${missed(row.latencies)} without a frame` : ""}`,
+    ];
+  }),
+);

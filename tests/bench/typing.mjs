@@ -36,10 +36,14 @@ try {
       dispatch(...specs);
       window.__typed.work.push(performance.now() - start);
     };
-    window.addEventListener("keydown", () => {
-      const start = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__typed.frame.push(performance.now() - start), 0));
-    }, true);
+    window.addEventListener(
+      "keydown",
+      () => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => window.__typed.frame.push(performance.now() - start), 0));
+      },
+      true,
+    );
   });
   const letters = "the quick brown fox jumps over the lazy dog ";
   // One key at a time, each waiting for its frame, as a typist's keys come: keys pressed back to

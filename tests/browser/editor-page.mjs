@@ -39,7 +39,10 @@ export async function editorBundle() {
   });
   const output = (Array.isArray(result) ? result[0] : result).output;
   const script = output.find((file) => file.type === "chunk").code;
-  const css = output.filter((file) => file.fileName.endsWith(".css")).map((file) => file.source).join("\n");
+  const css = output
+    .filter((file) => file.fileName.endsWith(".css"))
+    .map((file) => file.source)
+    .join("\n");
   return { script, css };
 }
 

@@ -86,7 +86,8 @@ test("switching to the Markdown view and back keeps the paragraph at the top in 
     page.waitForFunction(
       ([n, expected, view]) => {
         const editor = window.__editor.store.view();
-        const top = editor.documentTop - editor.scrollDOM.getBoundingClientRect().top + editor.lineBlockAt(editor.state.doc.line(n).from).top;
+        const top =
+          editor.documentTop - editor.scrollDOM.getBoundingClientRect().top + editor.lineBlockAt(editor.state.doc.line(n).from).top;
         // The views draw at 22 px and 15 px, so the size tells which one is drawn.
         const size = getComputedStyle(editor.contentDOM).fontSize;
         return size === (view === "markdown" ? "22px" : "15px") && Math.abs(top - expected) <= 2;
@@ -116,7 +117,9 @@ test("the content is checked for spelling, code lines are not", async (t) => {
   await load(page, "Words here.\n\n```\ncode line\n```\n\n    indented code");
   const attributes = await page.evaluate(() => {
     const content = document.querySelector(".cm-content");
-    const lines = Object.fromEntries([...content.querySelectorAll(".cm-line")].map((line) => [line.textContent, line.getAttribute("spellcheck")]));
+    const lines = Object.fromEntries(
+      [...content.querySelectorAll(".cm-line")].map((line) => [line.textContent, line.getAttribute("spellcheck")]),
+    );
     return { spellcheck: content.getAttribute("spellcheck"), autocorrect: content.getAttribute("autocorrect"), lines };
   });
   assert.equal(attributes.spellcheck, "true");

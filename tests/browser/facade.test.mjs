@@ -64,7 +64,13 @@ test("the page shows no context menu outside inputs and selections", async (t) =
     document.body.append(input, area, editable, plain);
     // dispatchEvent answers false when a listener prevented the menu.
     const menu = (target) => target.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
-    const before = { plain: menu(plain), body: menu(document.body), input: menu(input), area: menu(area), editable: menu(editable.firstChild) };
+    const before = {
+      plain: menu(plain),
+      body: menu(document.body),
+      input: menu(input),
+      area: menu(area),
+      editable: menu(editable.firstChild),
+    };
     getSelection().selectAllChildren(plain);
     return { ...before, selected: menu(plain) };
   });

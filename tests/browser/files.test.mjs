@@ -50,10 +50,7 @@ test("a file of a given extension in capitals is read as bytes", async (t) => {
     { name: "X.DOCX", mimeType: "application/octet-stream", buffer: data },
   ]);
   assert.equal(chooser.isMultiple(), false);
-  assert.equal(
-    await chooser.element().getAttribute("accept"),
-    ".md,.markdown,.txt,text/markdown,text/plain,.docx",
-  );
+  assert.equal(await chooser.element().getAttribute("accept"), ".md,.markdown,.txt,text/markdown,text/plain,.docx");
   assert.deepEqual(Object.keys(result).sort(), ["bytes", "name", "path"]);
   assert.equal(result.path, null);
   assert.equal(result.name, "X.DOCX");
@@ -106,7 +103,10 @@ test("saving downloads the file, and its object address is released", async (t) 
       revoke(address);
     };
   });
-  const [download, saved] = await Promise.all([page.waitForEvent("download"), page.evaluate(() => window.facade.saveAs("# Ü\n", "Trip.md"))]);
+  const [download, saved] = await Promise.all([
+    page.waitForEvent("download"),
+    page.evaluate(() => window.facade.saveAs("# Ü\n", "Trip.md")),
+  ]);
   assert.deepEqual(saved, { path: null, name: "Trip.md", modified: null });
   assert.equal(download.suggestedFilename(), "Trip.md");
   const chunks = [];
@@ -124,7 +124,12 @@ test("saving downloads the file, and its object address is released", async (t) 
 
 test("reading a path rejects with an io file error of the exact text", async (t) => {
   const page = await openPage(t);
-  const failure = await page.evaluate(() => window.facade.readFile("/etc/hostname").then(() => "resolved", (error) => error));
+  const failure = await page.evaluate(() =>
+    window.facade.readFile("/etc/hostname").then(
+      () => "resolved",
+      (error) => error,
+    ),
+  );
   assert.deepEqual(failure, { kind: "io", message: "A browser cannot read files by path." });
 });
 
@@ -141,7 +146,10 @@ test("a PDF is printed through one hidden frame that replaces the previous one",
     // A frame that never loads leaves the promise waiting; the test then says so.
     const settle = (printing) =>
       Promise.race([
-        printing.then(() => "printed", (error) => "failed: " + error),
+        printing.then(
+          () => "printed",
+          (error) => "failed: " + error,
+        ),
         new Promise((done) => setTimeout(() => done("waiting"), 3000)),
       ]);
     const first = await settle(window.facade.printPdf(pdf, "One"));

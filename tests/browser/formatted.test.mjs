@@ -10,14 +10,40 @@ const docText = (page) => page.evaluate(() => window.__fmt.text());
 const head = (page) => page.evaluate(() => window.__fmt.view.state.selection.main.head);
 const shown = (page) => page.evaluate(() => window.__fmt.view.contentDOM.innerText);
 /// The cmark-gfm XML of a Markdown text.
-const cmark = (text) => execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "tasklist", "-t", "xml"], { input: text, encoding: "utf8" });
+const cmark = (text) =>
+  execFileSync("cmark-gfm", ["-e", "table", "-e", "strikethrough", "-e", "tasklist", "-t", "xml"], { input: text, encoding: "utf8" });
 
-const everyMark = "Some **bold** and *it* and ~~gone~~ and <u>under</u> and `code` and [link](https://x.test \"t\") and [red]{color:red} and \\* and <!-- note --> end";
+const everyMark =
+  'Some **bold** and *it* and ~~gone~~ and <u>under</u> and `code` and [link](https://x.test "t") and [red]{color:red} and \\* and <!-- note --> end';
 
 test("no markup is visible in the formatted view", async (t) => {
   const doc = [
-    "---", "title: T", "---", "", "# Heading #", "", everyMark, "", "> quoted", ">", "> more", "",
-    "- one", "- [ ] task", "- [x] done", "", "1. first", "2. second", "", "<!-- hidden\ncomment -->", "", "```js", "let a;", "```", "", "***",
+    "---",
+    "title: T",
+    "---",
+    "",
+    "# Heading #",
+    "",
+    everyMark,
+    "",
+    "> quoted",
+    ">",
+    "> more",
+    "",
+    "- one",
+    "- [ ] task",
+    "- [x] done",
+    "",
+    "1. first",
+    "2. second",
+    "",
+    "<!-- hidden\ncomment -->",
+    "",
+    "```js",
+    "let a;",
+    "```",
+    "",
+    "***",
   ].join("\n");
   const { page, failures } = await openPage(t, doc);
   const markups = ["**", "~~", "<u>", "</u>", "`", "](", "{color", "<!--", "title:", "# ", "> ", "- ", "[ ]", "[x]", "***"];
@@ -30,7 +56,9 @@ test("no markup is visible in the formatted view", async (t) => {
     assert.ok(!text.includes(markup), `${JSON.stringify(markup)} is visible in ${JSON.stringify(text)}`);
   }
   assert.match(text, /Some bold and it and gone and under and code and link and red and \* and {2}end/);
-  const boxes = await page.evaluate(() => [...document.querySelectorAll(".cm-task-checkbox")].filter((b) => !b.closest(".cm-list-indent")).length);
+  const boxes = await page.evaluate(
+    () => [...document.querySelectorAll(".cm-task-checkbox")].filter((b) => !b.closest(".cm-list-indent")).length,
+  );
   assert.equal(boxes, 2);
   assert.deepEqual(failures, []);
 });
@@ -46,13 +74,24 @@ test("an ArrowRight sweep over every inline mark never stops inside an atomic ra
   const inside = await page.evaluate((positions) => {
     const { view } = window.__fmt;
     const sets = view.state.facet(window.__fmt.view.constructor.atomicRanges).map((get) => get(view));
-    return positions.filter((pos) => sets.some((set) => { let hit = false; set.between(pos, pos, (from, to) => { if (from < pos && pos < to) hit = true; }); return hit; }));
+    return positions.filter((pos) =>
+      sets.some((set) => {
+        let hit = false;
+        set.between(pos, pos, (from, to) => {
+          if (from < pos && pos < to) hit = true;
+        });
+        return hit;
+      }),
+    );
   }, stops);
   assert.deepEqual(inside, []);
   // Every press moves on, over the line's end straight to the next paragraph.
   const total = everyMark.length + "\n\nNext.".length;
   const moving = stops.filter((pos, i) => pos < total || stops[i - 1] !== total);
-  assert.ok(moving.every((pos, i) => i === 0 || pos > moving[i - 1]), `stops ${stops}`);
+  assert.ok(
+    moving.every((pos, i) => i === 0 || pos > moving[i - 1]),
+    `stops ${stops}`,
+  );
   assert.ok(stops.includes(everyMark.length + 2));
 });
 
@@ -68,7 +107,9 @@ test("blank runs of 1, 3 and 5 lines show 0, 1 and 2 empty paragraphs", async (t
   const { page } = await openPage(t, "A\n\nB\n\n\n\nC\n\n\n\n\n\nD");
   await placeCaret(page, 0);
   const empties = await page.evaluate(() =>
-    [...document.querySelectorAll(".cm-line")].map((line) => (line.classList.contains("cm-empty-paragraph") ? "_" : line.textContent)).join(""),
+    [...document.querySelectorAll(".cm-line")]
+      .map((line) => (line.classList.contains("cm-empty-paragraph") ? "_" : line.textContent))
+      .join(""),
   );
   assert.equal(empties, "AB_C__D");
 });
@@ -89,7 +130,9 @@ test("Enter, moving away and saving keeps the blank lines as typed", async (t) =
 test("bullets cycle by depth and the nesting survives in the Markdown", async (t) => {
   const doc = "- one\n  - two\n    - three\n      - four";
   const { page } = await openPage(t, doc);
-  const levels = await page.evaluate(() => [...document.querySelectorAll(".cm-bullet")].filter((b) => !b.closest(".cm-list-indent")).map((b) => b.className));
+  const levels = await page.evaluate(() =>
+    [...document.querySelectorAll(".cm-bullet")].filter((b) => !b.closest(".cm-list-indent")).map((b) => b.className),
+  );
   assert.deepEqual(levels, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
   assert.equal((cmark(await docText(page)).match(/<list type="bullet"/g) ?? []).length, 4);
 });
@@ -122,7 +165,11 @@ test("Shift+ArrowLeft at a list item's text start selects the hidden marker, the
   const { page } = await openPage(t, "- first\n- second");
   const start = "- first\n- ".length;
   await placeCaret(page, start);
-  const selection = () => page.evaluate(() => { const { anchor, head } = window.__fmt.view.state.selection.main; return [anchor, head]; });
+  const selection = () =>
+    page.evaluate(() => {
+      const { anchor, head } = window.__fmt.view.state.selection.main;
+      return [anchor, head];
+    });
   await page.keyboard.press("Shift+ArrowLeft");
   assert.deepEqual(await selection(), [start, "- first\n".length]);
   await page.keyboard.press("Shift+ArrowLeft");
@@ -130,7 +177,10 @@ test("Shift+ArrowLeft at a list item's text start selects the hidden marker, the
 });
 
 test("a click below the text puts the caret at the end of the last paragraph, or on the last empty paragraph", async (t) => {
-  for (const [doc, expected] of [["One.\n\nTwo.\n\n", "One.\n\nTwo.".length], ["One.\n\nTwo.\n\n\n", "One.\n\nTwo.\n\n".length]]) {
+  for (const [doc, expected] of [
+    ["One.\n\nTwo.\n\n", "One.\n\nTwo.".length],
+    ["One.\n\nTwo.\n\n\n", "One.\n\nTwo.\n\n".length],
+  ]) {
     const { page } = await openPage(t, doc);
     await page.mouse.click(400, 600);
     assert.equal(await head(page), expected, JSON.stringify(doc));

@@ -8,8 +8,15 @@ const shown = (page) => page.evaluate(() => window.__fmt.view.contentDOM.innerTe
 
 test("brackets without a link show, a link's and a defined reference's do not", async (t) => {
   const doc = [
-    "### fn(a, [options])", "", "See [options].", "", "A [real](https://x.test) link, a [Defined] one, [x][nope] and [y][defined].", "",
-    "Call [fn(a[, cb])](#fn) now.", "", "[defined]: https://d.test",
+    "### fn(a, [options])",
+    "",
+    "See [options].",
+    "",
+    "A [real](https://x.test) link, a [Defined] one, [x][nope] and [y][defined].",
+    "",
+    "Call [fn(a[, cb])](#fn) now.",
+    "",
+    "[defined]: https://d.test",
   ].join("\n");
   const { page, failures } = await openPage(t, doc);
   const expected = ["fn(a, [options])", "See [options].", "A real link, a Defined one, [x][nope] and y.", "Call fn(a[, cb]) now."];

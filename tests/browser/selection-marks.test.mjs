@@ -13,8 +13,12 @@ const drawnMarks = (page) =>
       const marks = [];
       if (line.classList.contains("cm-selected-empty")) marks.push("empty");
       if (line.classList.contains("cm-selected-blank")) marks.push("blank");
-      for (const widget of line.querySelectorAll(".cm-selected-empty-mark, .cm-selected-break")) marks.push(widget.classList.contains("cm-selected-break") ? "break" : "mark");
-      const text = [...line.childNodes].filter((node) => !(node instanceof HTMLElement && node.matches(".cm-selected-empty-mark, .cm-selected-break"))).map((node) => node.textContent).join("");
+      for (const widget of line.querySelectorAll(".cm-selected-empty-mark, .cm-selected-break"))
+        marks.push(widget.classList.contains("cm-selected-break") ? "break" : "mark");
+      const text = [...line.childNodes]
+        .filter((node) => !(node instanceof HTMLElement && node.matches(".cm-selected-empty-mark, .cm-selected-break")))
+        .map((node) => node.textContent)
+        .join("");
       return `${text}|${marks.join(",")}`;
     }),
   );
@@ -38,7 +42,10 @@ test("Shift+ArrowDown over the break before a blank code line marks it inside th
   const head = await page.evaluate(() => window.__fmt.view.state.selection.main.head);
   assert.equal(head, doc.indexOf("alpha") + "alpha\n".length);
   const lines = await drawnMarks(page);
-  assert.deepEqual(lines.filter((line) => !line.endsWith("|")), ["alpha|break", "|empty,mark"]);
+  assert.deepEqual(
+    lines.filter((line) => !line.endsWith("|")),
+    ["alpha|break", "|empty,mark"],
+  );
   // The mark stands before the selection's end, so the native selection takes it in.
   const isSelected = await page.evaluate(() => window.getSelection().containsNode(document.querySelector(".cm-selected-empty-mark"), true));
   assert.equal(isSelected, true);

@@ -38,7 +38,14 @@ async function bundle() {
   script ??= build({
     configFile: `${root}vite.config.ts`,
     logLevel: "silent",
-    plugins: [{ name: "state-page", enforce: "pre", resolveId: (id) => (id.endsWith("lumisoria-state-page") ? entry : null), load: (id) => (id === entry ? entryCode : null) }],
+    plugins: [
+      {
+        name: "state-page",
+        enforce: "pre",
+        resolveId: (id) => (id.endsWith("lumisoria-state-page") ? entry : null),
+        load: (id) => (id === entry ? entryCode : null),
+      },
+    ],
     build: { write: false, minify: false, emptyOutDir: false, lib: { entry: "lumisoria-state-page", formats: ["es"], fileName: "state" } },
   }).then((result) => (Array.isArray(result) ? result[0] : result).output.find((file) => file.type === "chunk").code);
   return script;

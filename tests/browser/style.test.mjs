@@ -17,9 +17,13 @@ const drawn = (page) =>
       return { size: parseFloat(s.fontSize), top: parseFloat(s.borderTopWidth), weight: s.fontWeight };
     };
     return {
-      base: property("--base-size"), h1: property("--heading-1--font-size"), h1Bold: property("--heading-1--bold"),
-      shape: property("--list-bullet--marker-shape-1"), room: property("--list-bullet--marker-room"),
-      text: line(".cm-block--paragraph.cm-after--paragraph"), heading: line(".cm-block--level-1"),
+      base: property("--base-size"),
+      h1: property("--heading-1--font-size"),
+      h1Bold: property("--heading-1--bold"),
+      shape: property("--list-bullet--marker-shape-1"),
+      room: property("--list-bullet--marker-room"),
+      text: line(".cm-block--paragraph.cm-after--paragraph"),
+      heading: line(".cm-block--level-1"),
     };
   });
 
@@ -37,8 +41,12 @@ test("the factory looks and a settings line reach the editor as the properties t
   assert.ok(Math.abs(factory.heading.size - px(11 * 1.6)) < 0.05, `heading at ${factory.heading.size} px`);
   assert.equal(factory.heading.weight, "700");
 
-  await page.evaluate(() => window.__fmt.useLooks("<!-- lumisoria v1\ntext:{ font:{ size:16 } }\nheading:{ 1:{ font:{ size:2.5 } } }\n-->"));
-  await page.waitForFunction(() => getComputedStyle(document.querySelector(".cm-editor")).getPropertyValue("--base-size").trim() === "16pt");
+  await page.evaluate(() =>
+    window.__fmt.useLooks("<!-- lumisoria v1\ntext:{ font:{ size:16 } }\nheading:{ 1:{ font:{ size:2.5 } } }\n-->"),
+  );
+  await page.waitForFunction(
+    () => getComputedStyle(document.querySelector(".cm-editor")).getPropertyValue("--base-size").trim() === "16pt",
+  );
   const own = await drawn(page);
   assert.equal(own.h1, "2.5");
   assert.ok(Math.abs(own.heading.size - px(16 * 2.5)) < 0.05, `heading at ${own.heading.size} px`);
@@ -49,9 +57,13 @@ test("the factory looks and a settings line reach the editor as the properties t
 
 test("list lines hang by the bullet room and box size the list styles give", async (t) => {
   const { page } = await openPage(t, doc);
-  await page.evaluate(() => window.__fmt.useLooks("<!-- lumisoria v1\nlist:{ bullet:{ marker:{ size:3 } } task:{ marker:{ size:2 } } }\n-->"));
+  await page.evaluate(() =>
+    window.__fmt.useLooks("<!-- lumisoria v1\nlist:{ bullet:{ marker:{ size:3 } } task:{ marker:{ size:2 } } }\n-->"),
+  );
   await settled(page);
-  await page.waitForFunction(() => getComputedStyle(document.querySelector(".cm-editor")).getPropertyValue("--list-task--marker-size").trim() === "2");
+  await page.waitForFunction(
+    () => getComputedStyle(document.querySelector(".cm-editor")).getPropertyValue("--list-task--marker-size").trim() === "2",
+  );
   const result = await page.evaluate(`(${drawnMarkers})()`);
   assert.deepEqual(result.faults, []);
   assert.deepEqual(result.lines, expectedMarkers(doc));
@@ -60,7 +72,9 @@ test("list lines hang by the bullet room and box size the list styles give", asy
 test("a paragraph with its own settings draws in its own look, the others in the document's", async (t) => {
   const { page } = await openPage(t, "<!-- font:{ size:20 } color:#112233 -->\nOwn paragraph.\n\nPlain paragraph.\n");
   await page.evaluate(() => window.__fmt.useLooks(null));
-  await page.waitForFunction(() => document.querySelector(".cm-own-text") && document.querySelector(".cm-block--paragraph.cm-after--paragraph"));
+  await page.waitForFunction(
+    () => document.querySelector(".cm-own-text") && document.querySelector(".cm-block--paragraph.cm-after--paragraph"),
+  );
   const [own, plain] = await page.evaluate(() =>
     [".cm-own-text", ".cm-block--paragraph.cm-after--paragraph"].map((selector) => {
       const s = getComputedStyle(document.querySelector(selector));
@@ -76,9 +90,13 @@ test("a paragraph with its own settings draws in its own look, the others in the
 test("a bold word in a heading takes the heading's bold weight, in a paragraph the body's", async (t) => {
   const { page } = await openPage(t, "# Title with **bold** word\n\nBody with **bold** word.\n");
   await page.evaluate(() => window.__fmt.useLooks("<!-- lumisoria v1\nheading:{ 1:{ font:{ weight:500 } } }\n-->"));
-  await page.waitForFunction(() => document.querySelector(".cm-block--level-1 .cm-strong") && document.querySelector(".cm-block--paragraph .cm-strong"));
+  await page.waitForFunction(
+    () => document.querySelector(".cm-block--level-1 .cm-strong") && document.querySelector(".cm-block--paragraph .cm-strong"),
+  );
   const weights = await page.evaluate(() =>
-    [".cm-block--level-1", ".cm-block--level-1 .cm-strong", ".cm-block--paragraph .cm-strong"].map((s) => getComputedStyle(document.querySelector(s)).fontWeight),
+    [".cm-block--level-1", ".cm-block--level-1 .cm-strong", ".cm-block--paragraph .cm-strong"].map(
+      (s) => getComputedStyle(document.querySelector(s)).fontWeight,
+    ),
   );
   assert.deepEqual(weights, ["500", "800", "700"]);
 });

@@ -50,7 +50,11 @@ test("replies to concurrent asynchronous commands reach their own promises, out 
 
 test("failures arrive as JSON values: Error strings, FileError objects and the bridge's texts", async (t) => {
   const program = await started(t);
-  assert.deepEqual(await command(program, "probe_fail", { file: true }), { status: 400, type: "application/json", value: { kind: "changed" } });
+  assert.deepEqual(await command(program, "probe_fail", { file: true }), {
+    status: 400,
+    type: "application/json",
+    value: { kind: "changed" },
+  });
   assert.deepEqual((await command(program, "probe_fail", { file: false })).value, "plain failure");
   assert.deepEqual((await command(program, "probe_failx")).value, "Command probe_failx not found");
   assert.deepEqual((await command(program, "probe_fail", {})).value, "command probe_fail missing required key file");
@@ -146,14 +150,18 @@ test("keys typed while the Open dialog is shown never reach the document behind 
   execFileSync("xdotool", ["windowfocus", "--sync", document]);
   execFileSync("xdotool", ["type", "--delay", "20", "Lost"]);
   // The typed text went to the dialog's location field: the first Escape may only close that.
-  const answer = await waitFor("the answer", async () => {
-    const [dialog] = visibleWindows("Open");
-    if (dialog) {
-      execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
-      execFileSync("xdotool", ["key", "Escape"]);
-    }
-    return program.run("return window.__answer");
-  }, { every: 300 });
+  const answer = await waitFor(
+    "the answer",
+    async () => {
+      const [dialog] = visibleWindows("Open");
+      if (dialog) {
+        execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+        execFileSync("xdotool", ["key", "Escape"]);
+      }
+      return program.run("return window.__answer");
+    },
+    { every: 300 },
+  );
   assert.deepEqual(answer, { value: null });
   assert.ok(!(await editorText()).includes("Lost"), await editorText());
 });

@@ -19,7 +19,8 @@ function ask(program, operation, args) {
      fetch("lumisoria://app/__cmd/" + encodeURIComponent("plugin:dialog|" + arguments[0]), {
        method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(arguments[1]),
      }).then((r) => r.json()).then((v) => { window.__answer = { value: v }; });`,
-    operation, args,
+    operation,
+    args,
   );
 }
 

@@ -10,11 +10,17 @@ const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 
 // Starts the program on a file in a fresh work folder and waits for its text in the editor.
 async function openOn(t, name, bytes, { settings } = {}) {
-  const program = await startProgram({ program: probeProgram, env: english, args: [], keepHome: false, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, bytes);
-    return [path];
-  } });
+  const program = await startProgram({
+    program: probeProgram,
+    env: english,
+    args: [],
+    keepHome: false,
+    prepare: (home) => {
+      const path = join(home, "work", name);
+      writeFileSync(path, bytes);
+      return [path];
+    },
+  });
   t.after(() => program.stop());
   if (settings) {
     await program.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0])); location.reload();", settings);
@@ -51,11 +57,16 @@ async function openWithSettings(t, name, bytes, settings) {
   await waitFor("the first page", () => first.run("return document.readyState === 'complete'"));
   await first.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0]))", settings);
   await first.stop();
-  const program = await startProgram({ program: probeProgram, env: english, home: first.home, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, bytes);
-    return [path];
-  } });
+  const program = await startProgram({
+    program: probeProgram,
+    env: english,
+    home: first.home,
+    prepare: (home) => {
+      const path = join(home, "work", name);
+      writeFileSync(path, bytes);
+      return [path];
+    },
+  });
   t.after(() => program.stop());
   return program;
 }
@@ -133,7 +144,8 @@ test("quitting with an unsaved untitled document asks", async (t) => {
 });
 
 test("the formatted view shows no markup, cycles bullets by depth, and keeps blank lines as typed", async (t) => {
-  const text = "One.\n\nTwo has **bold**, *it* and [a link](https://example.org).\n\n> Quoted\n\n## Heading\n\n- a\n  - b\n    - c\n      - d\n";
+  const text =
+    "One.\n\nTwo has **bold**, *it* and [a link](https://example.org).\n\n> Quoted\n\n## Heading\n\n- a\n  - b\n    - c\n      - d\n";
   const program = await openOn(t, "shown.md", text);
   const path = join(program.home, "work", "shown.md");
   await waitFor("the text in the editor", async () => (await editorText(program)).includes("Heading"));

@@ -30,13 +30,16 @@ const alive = (pid) => {
   }
 };
 const processesOf = (binary) =>
-  readdirSync("/proc").filter((pid) => /^\d+$/.test(pid)).filter((pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`) === binary;
-    } catch {
-      return false;
-    }
-  }).map(Number);
+  readdirSync("/proc")
+    .filter((pid) => /^\d+$/.test(pid))
+    .filter((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === binary;
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
 // The web processes the program started, directly or through the sandbox.
 function webProcessesOf(ancestor) {
   const parents = new Map();
@@ -60,7 +63,9 @@ function webProcessesOf(ancestor) {
 
 const shownWindowsOf = (pid) => {
   try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", ""], { encoding: "utf8" }).split("\n").filter(Boolean);
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", ""], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -77,7 +82,9 @@ test("a second launch hands its paths to the running instance and ends at once",
   const began = Date.now();
   assert.equal(await first.exited, 0, first.output());
   assert.ok(Date.now() - began < 5000, "the second process ends without opening a window");
-  await waitFor("open-file in main", () => program.run(`return window.__events.some(([n, p]) => n === "open-file" && p === arguments[0])`, work(program, "a.md")));
+  await waitFor("open-file in main", () =>
+    program.run(`return window.__events.some(([n, p]) => n === "open-file" && p === arguments[0])`, work(program, "a.md")),
+  );
   assert.deepEqual((await windows(program)).labels, ["main"], "the untouched window took it");
 
   assert.equal(await launchAgain(program, ["b.md", "a.md"]).exited, 0);

@@ -1,7 +1,18 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  symlinkSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
@@ -41,16 +52,24 @@ test("a write with the stamp of a file since swapped or changed behind its time 
   execFileSync("touch", ["-r", path, other]);
   rmSync(path);
   symlinkSync(other, path);
-  const swapped = await command(program, "write_bytes", {}, {
-    body: [...Buffer.from("ours\n")],
-    headers: { path: encodeURIComponent(path), expected: String(read.value.modified) },
-  });
+  const swapped = await command(
+    program,
+    "write_bytes",
+    {},
+    {
+      body: [...Buffer.from("ours\n")],
+      headers: { path: encodeURIComponent(path), expected: String(read.value.modified) },
+    },
+  );
   assert.deepEqual(swapped.value, { kind: "changed" });
   assert.equal(readFileSync(other, "utf8"), "another file\n");
 
   // The answer to "is there a file?" is a stamp, null for nothing, and a failure otherwise.
   assert.deepEqual((await command(program, "file_modified", { path: join(folder, "missing.md") })).value, null);
-  assert.equal((await command(program, "file_modified", { path: other })).value, (await command(program, "read_file", { path: other })).value.modified);
+  assert.equal(
+    (await command(program, "file_modified", { path: other })).value,
+    (await command(program, "read_file", { path: other })).value.modified,
+  );
   assert.equal((await command(program, "free_name", { directory: folder, stem: "other", extension: "md" })).value, "other 2");
 });
 
@@ -72,7 +91,11 @@ test("a FIFO, a device, a relative or untidy path is refused at once and the pro
   assert.equal(written.status, 200);
   assert.equal(readFileSync(join(folder, "a.md"), "utf8"), "saved\n");
   const opened = await command(program, "open_paths", { paths: [join(folder, "pipe")] });
-  assert.deepEqual(opened, { status: 400, type: opened.type, value: `“${join(folder, "pipe")}” is neither a file nor a folder, so it cannot be opened.` });
+  assert.deepEqual(opened, {
+    status: 400,
+    type: opened.type,
+    value: `“${join(folder, "pipe")}” is neither a file nor a folder, so it cannot be opened.`,
+  });
 });
 
 test("a file name that is not UTF-8 opens and saves that file, never a look-alike", async (t) => {

@@ -24,8 +24,18 @@ test("files in each encoding are read with it, and edits are written back as ico
   mkdirSync(folder, { recursive: true });
   const cases = [
     { encoding: "utf-8", bytes: Buffer.from(text, "utf8"), iconv: "UTF-8" },
-    { encoding: "utf-16le", bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), iconv("UTF-16LE", text)]), iconv: "UTF-16LE", mark: [0xff, 0xfe] },
-    { encoding: "utf-16be", bytes: Buffer.concat([Buffer.from([0xfe, 0xff]), iconv("UTF-16BE", text)]), iconv: "UTF-16BE", mark: [0xfe, 0xff] },
+    {
+      encoding: "utf-16le",
+      bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), iconv("UTF-16LE", text)]),
+      iconv: "UTF-16LE",
+      mark: [0xff, 0xfe],
+    },
+    {
+      encoding: "utf-16be",
+      bytes: Buffer.concat([Buffer.from([0xfe, 0xff]), iconv("UTF-16BE", text)]),
+      iconv: "UTF-16BE",
+      mark: [0xfe, 0xff],
+    },
     { encoding: "windows-1252", bytes: iconv("WINDOWS-1252", text), iconv: "WINDOWS-1252" },
   ];
   for (const each of cases) {
@@ -50,7 +60,8 @@ test("a 1 MB body with a path of blanks and non-ASCII letters round-trips byte f
   const program = await started(t);
   const path = join(program.home, "work", "a folder", "Überblick ß.bin");
   mkdirSync(join(program.home, "work", "a folder"), { recursive: true });
-  const result = await program.run(`
+  const result = await program.run(
+    `
     const path = arguments[0];
     const body = new Uint8Array(1024 * 1024);
     for (let i = 0; i < body.length; i++) body[i] = (i * 131 + 7) & 255;
@@ -63,7 +74,9 @@ test("a 1 MB body with a path of blanks and non-ASCII letters round-trips byte f
     }).then((r) => r.arrayBuffer()));
     const stamp = Number(new DataView(read.buffer).getBigUint64(read.length - 8, true));
     const same = read.length === body.length + 8 && body.every((b, i) => b === read[i]);
-    return { written, stamp, same };`, path);
+    return { written, stamp, same };`,
+    path,
+  );
   assert.ok(result.same);
   assert.equal(result.stamp, result.written);
   assert.equal(readFileSync(path).length, 1024 * 1024);
@@ -77,7 +90,12 @@ test("a file changed on disk behind the page's back is refused with changed", as
   writeFileSync(path, "theirs\n");
   const later = new Date(Date.now() + 5000);
   utimesSync(path, later, later);
-  const refused = await command(program, "write_file", { path, text: "mine, edited\n", expected: opened.value.modified, encoding: "utf-8" });
+  const refused = await command(program, "write_file", {
+    path,
+    text: "mine, edited\n",
+    expected: opened.value.modified,
+    encoding: "utf-8",
+  });
   assert.deepEqual(refused, { status: 400, type: "application/json", value: { kind: "changed" } });
   assert.equal(readFileSync(path, "utf8"), "theirs\n");
 });
@@ -106,7 +124,12 @@ test("a first start with no document shows an untitled empty document, ready for
     return { x: Math.floor(box.x), y: Math.floor(box.y), width: Math.ceil(box.width), height: Math.ceil(box.height), page: innerHeight };`);
   const height = Number(/Geometry: \d+x(\d+)/.exec(execFileSync("xdotool", ["getwindowgeometry", id], { encoding: "utf8" }))[1]);
   const crop = `${line.width}x${line.height}+${line.x}+${line.y + height - line.page}`;
-  const darkest = () => Number(execFileSync("sh", ["-c", `import -window ${id} png:- | convert png:- -crop ${crop} -format "%[fx:minima.intensity]" info:`], { encoding: "utf8" }));
+  const darkest = () =>
+    Number(
+      execFileSync("sh", ["-c", `import -window ${id} png:- | convert png:- -crop ${crop} -format "%[fx:minima.intensity]" info:`], {
+        encoding: "utf8",
+      }),
+    );
   await waitFor("the caret drawn", () => darkest() < 0.5, { every: 100 });
   execFileSync("xdotool", ["type", "--delay", "20", "First words"]);
   await waitFor("the typed text", () => program.run("return document.querySelector('.cm-content').innerText.trim() === 'First words'"));

@@ -12,11 +12,15 @@ const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 
 // Starts the program on a file in its work folder; waits for the text and for the window.
 async function openOn(t, name, text) {
-  const program = await startProgram({ program: probeProgram, env: english, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, text);
-    return [path];
-  } });
+  const program = await startProgram({
+    program: probeProgram,
+    env: english,
+    prepare: (home) => {
+      const path = join(home, "work", name);
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
   t.after(() => program.stop());
   const path = join(program.home, "work", name);
   const first = text.split("\n")[0].replace(/[#*]/g, "").trim();
@@ -36,7 +40,9 @@ const savedText = (path) => readFileSync(path, "utf8");
 // until the page has the click, since the web view may take keys typed next before it.
 async function clickAt(program, id, x, y, { fromBottom = false } = {}) {
   const height = Number(/Geometry: \d+x(\d+)/.exec(xdotool("getwindowgeometry", id))[1]);
-  await program.run("window.__clicked = false; addEventListener('mouseup', () => (window.__clicked = true), { once: true, capture: true });");
+  await program.run(
+    "window.__clicked = false; addEventListener('mouseup', () => (window.__clicked = true), { once: true, capture: true });",
+  );
   xdotool("mousemove", "--window", id, String(x), String(fromBottom ? height - y : y), "click", "1");
   await waitFor("the click to reach the page", () => program.run("return window.__clicked"));
 }
@@ -54,7 +60,7 @@ test("the editor fills the window below the toolbar in the formatted, Markdown a
   const { program } = await openOn(t, "layout.md", "# Layout\n\nA short text.\n");
   const fills = async () => {
     const box = await editorBox(program);
-    return Math.abs(box.bottom - box.viewport) <= 1 && box.top <= box.room + 1 && box ;
+    return Math.abs(box.bottom - box.viewport) <= 1 && box.top <= box.room + 1 && box;
   };
   const formatted = await waitFor("the formatted view to fill the window", fills);
   assert.equal(formatted.view, "formatted");
@@ -182,8 +188,14 @@ test("scripts/run started from another folder opens the relative path it is give
   for (const folder of ["config", "data", "cache", "docs"]) mkdirSync(join(home, folder));
   writeFileSync(join(home, "docs", "report.md"), "# Report\n");
   const script = relative(join(home, "docs"), resolve(import.meta.dirname, "../../scripts/run"));
-  const env = { ...process.env, ...english, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"), NO_AT_BRIDGE: "1" };
+  const env = {
+    ...process.env,
+    ...english,
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    NO_AT_BRIDGE: "1",
+  };
   // A group of its own, so the program and its web processes end together.
   const run = spawn(script, ["report.md"], { cwd: join(home, "docs"), env, stdio: "ignore", detached: true });
   const exited = new Promise((done) => run.on("exit", done));

@@ -17,7 +17,10 @@ async function showLine(program, id, text, stack, size = 64) {
        font: size + "px " + stack, background: "white", color: "black", whiteSpace: "pre", lineHeight: "1.3" });
      document.body.append(line);
      return document.fonts.ready.then(() => true);`,
-    id, text, stack, size,
+    id,
+    text,
+    stack,
+    size,
   );
 }
 
@@ -123,7 +126,12 @@ test("a Japanese letter and a line of emoji are drawn with real glyphs, in the p
 
   // A code point no face maps is drawn as the missing-glyph box; real letters differ from it and from each other.
   const shots = {};
-  for (const [id, text] of [["box", "\uE000"], ["sun", "日"], ["book", "本"], ["emoji", "😀🎉🍣"]]) {
+  for (const [id, text] of [
+    ["box", "\uE000"],
+    ["sun", "日"],
+    ["book", "本"],
+    ["emoji", "😀🎉🍣"],
+  ]) {
     await showLine(program, id, text, systemStack);
     shots[id] = await pixelsOf(program, id);
     await removeLine(program, id);
@@ -141,9 +149,15 @@ test("a Japanese letter and a line of emoji are drawn with real glyphs, in the p
   assert.ok(letters.length > 0 && letters.some((letter) => letter.codePointAt(0) > 0x3000), menu.labels.join(" "));
   const face = execFileSync("fc-match", ["-f", "%{file}|%{index}", "sans-serif:lang=ja"], { encoding: "utf8" }).split("|");
   const charset = execFileSync("fc-query", ["-i", face[1], "-f", "%{charset}", face[0]], { encoding: "utf8" });
-  const ranges = charset.trim().split(/\s+/).map((part) => part.split("-").map((hex) => parseInt(hex, 16)));
+  const ranges = charset
+    .trim()
+    .split(/\s+/)
+    .map((part) => part.split("-").map((hex) => parseInt(hex, 16)));
   for (const letter of letters) {
     const code = letter.codePointAt(0);
-    assert.ok(ranges.some(([start, end = start]) => code >= start && code <= end), `${letter} in ${face[0]}`);
+    assert.ok(
+      ranges.some(([start, end = start]) => code >= start && code <= end),
+      `${letter} in ${face[0]}`,
+    );
   }
 });

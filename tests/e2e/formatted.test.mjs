@@ -22,7 +22,8 @@ test("the frontmatter, the settings line and comments take no room", async (t) =
   const head = "---\ntitle: Report\nauthor: Ana\n---\n\n<!-- lumisoria v1 text.font.size=12 -->\n\n";
   const body = "First paragraph.\n\n<!-- a note\nover two lines -->\n\nSecond paragraph.\n\n<!-- another -->\n\nThird.\n\nFourth.\n";
   const program = await startOnFile(t, "report.md", head + body);
-  const shownRows = () => program.run(`
+  const shownRows = () =>
+    program.run(`
     const content = document.querySelector('.cm-content')?.getBoundingClientRect().top ?? 0;
     return [...document.querySelectorAll('.cm-content .cm-line')]
       .filter((line) => line.getBoundingClientRect().height > 0)
@@ -37,11 +38,17 @@ test("the frontmatter, the settings line and comments take no room", async (t) =
     rows = await shownRows();
     return JSON.stringify(rows.map(([text]) => text)) === JSON.stringify(paragraphs) && rows.every(([, , isBlock]) => isBlock);
   }).catch(() => {});
-  assert.deepEqual(rows.map(([text]) => text), paragraphs);
+  assert.deepEqual(
+    rows.map(([text]) => text),
+    paragraphs,
+  );
   // Nothing above the first paragraph but the content's own padding, and a comment between two
   // paragraphs leaves the gap that plain text would.
   const tops = rows.map(([, top]) => top);
   assert.ok(tops[0] < 10, `the first paragraph starts ${tops[0]} px down`);
   const plain = tops[3] - tops[2];
-  assert.ok(tops.slice(1).every((top, i) => Math.abs(top - tops[i] - plain) <= 1), `rows at ${tops}`);
+  assert.ok(
+    tops.slice(1).every((top, i) => Math.abs(top - tops[i] - plain) <= 1),
+    `rows at ${tops}`,
+  );
 });

@@ -50,7 +50,15 @@ async function driverReady(port) {
 /// Starts the program; `copy` runs a copy of the binary from a folder that holds nothing else.
 /// `home` reuses the folders of an earlier run (started with `keepHome`), as a restart would;
 /// `prepare(home)` makes files before the start and gives more arguments (paths to open).
-export async function startProgram({ args = [], env = {}, copy = false, program = builtProgram, home: reused, keepHome = false, prepare } = {}) {
+export async function startProgram({
+  args = [],
+  env = {},
+  copy = false,
+  program = builtProgram,
+  home: reused,
+  keepHome = false,
+  prepare,
+} = {}) {
   const home = reused ?? mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
   for (const folder of ["config", "data", "cache", "run", "work"]) mkdirSync(join(home, folder), { recursive: true });
   if (prepare) args = [...args, ...((await prepare(home)) ?? [])];
@@ -113,14 +121,17 @@ export async function startProgram({ args = [], env = {}, copy = false, program 
       const others = () => {
         try {
           return execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
-            .split("\n").filter((pid) => pid && Number(pid) !== driver.pid).length;
+            .split("\n")
+            .filter((pid) => pid && Number(pid) !== driver.pid).length;
         } catch {
           return 0;
         }
       };
       // Only the program itself: it ends its web and network processes, which then write their data.
       try {
-        for (const pid of execFileSync("pgrep", ["-P", String(driver.pid)], { encoding: "utf8" }).split("\n").filter(Boolean)) {
+        for (const pid of execFileSync("pgrep", ["-P", String(driver.pid)], { encoding: "utf8" })
+          .split("\n")
+          .filter(Boolean)) {
           process.kill(Number(pid), "SIGTERM");
         }
       } catch {
@@ -150,16 +161,17 @@ export function command(program, name, args = {}, { body, headers } = {}) {
        const value = type.startsWith("application/json") ? await reply.json() : [...new Uint8Array(await reply.arrayBuffer())];
        return { status: reply.status, type, value };
      });`,
-    name, args, body, headers,
+    name,
+    args,
+    body,
+    headers,
   );
 }
 
 /// The ids of the visible X windows of the program (and of the test program), whatever their titles.
 export function programWindows() {
   try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--class", "^lumisoria"], { encoding: "utf8" })
-      .split("\n")
-      .filter(Boolean);
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--class", "^lumisoria"], { encoding: "utf8" }).split("\n").filter(Boolean);
   } catch {
     return [];
   }
@@ -193,7 +205,11 @@ export function programEnvironment(program, env = {}) {
 /// Starts the program again beside a running one, in its working folder and environment; gives
 /// the child and a promise of its exit code.
 export function launchAgain(program, args = [], { env = {}, binary = probeProgram } = {}) {
-  const child = spawn(binary, args, { cwd: join(program.home, "work"), env: programEnvironment(program, env), stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(binary, args, {
+    cwd: join(program.home, "work"),
+    env: programEnvironment(program, env),
+    stdio: ["ignore", "pipe", "pipe"],
+  });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   child.stderr.on("data", (chunk) => (output += chunk));
@@ -220,8 +236,21 @@ export function recordingExit(binary = probeProgram) {
 /// The process id that owns a name on the session bus, or null.
 export function busOwner(name) {
   try {
-    const reply = execFileSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-      "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+    const reply = execFileSync(
+      "gdbus",
+      [
+        "call",
+        "--session",
+        "--dest",
+        "org.freedesktop.DBus",
+        "--object-path",
+        "/org/freedesktop/DBus",
+        "--method",
+        "org.freedesktop.DBus.GetConnectionUnixProcessID",
+        name,
+      ],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+    );
     const found = reply.match(/(\d+),?\)\s*$/);
     return found ? Number(found[1]) : null;
   } catch {
@@ -234,11 +263,15 @@ export const englishLocale = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 
 /// Starts the test program on a new file of its work folder, stopped when the test ends.
 export async function startOnFile(t, name, text, env = englishLocale) {
-  const program = await startProgram({ program: probeProgram, env, prepare: (home) => {
-    const path = join(home, "work", name);
-    writeFileSync(path, text);
-    return [path];
-  } });
+  const program = await startProgram({
+    program: probeProgram,
+    env,
+    prepare: (home) => {
+      const path = join(home, "work", name);
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
   t.after(() => program.stop());
   return program;
 }

@@ -6,7 +6,8 @@ import { command, probeProgram, startProgram, waitFor } from "./harness.mjs";
 
 // Markup that would write a marker file through the bridge if any of it ran.
 function hostileMarkup(marker) {
-  const write = `fetch('lumisoria://app/__cmd/write_file',{method:'POST',headers:{'content-type':'application/json'},` +
+  const write =
+    `fetch('lumisoria://app/__cmd/write_file',{method:'POST',headers:{'content-type':'application/json'},` +
     `body:JSON.stringify({path:'${marker}',text:'ran',expected:null,encoding:null})})`;
   return [
     `<img src=x onerror="${write}">`,
@@ -28,10 +29,12 @@ test("markup from a document runs nothing, in the editor or put into the page it
   });
   t.after(() => program.stop());
   await waitFor("the document in the editor", async () =>
-    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("End of notes."));
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("End of notes."),
+  );
   // Wherever document markup ends up in the page, the policy stops its scripts; each refusal is
   // reported, so the test knows every handler had its chance.
-  const violations = await program.run(`
+  const violations = await program.run(
+    `
     const seen = [];
     document.addEventListener("securitypolicyviolation", (event) => seen.push(event.effectiveDirective));
     const holder = document.createElement("div");
@@ -40,7 +43,9 @@ test("markup from a document runs nothing, in the editor or put into the page it
     document.body.append(holder);
     await failed;
     while (!seen.includes("script-src-attr")) await new Promise((next) => setTimeout(next, 20));
-    return seen;`, hostileMarkup(marker));
+    return seen;`,
+    hostileMarkup(marker),
+  );
   assert.ok(violations.includes("script-src-attr"), violations.join());
   // The same request from the page's own script does write, so the marker would have shown.
   const control = join(program.home, "work", "control.txt");
@@ -50,19 +55,84 @@ test("markup from a document runs nothing, in the editor or put into the page it
 });
 
 // Values of the wrong type for every argument key the commands read.
-const keys = ["path", "text", "expected", "encoding", "name", "directory", "stem", "extension", "info", "keep", "make",
-  "url", "paths", "untouched", "files", "theme", "red", "green", "blue", "fading", "hidden", "width", "height", "frame",
-  "normal", "address", "key", "value", "shortcuts", "id", "shown", "language", "family", "weight", "italic", "isOn",
-  "crop", "error", "title", "titleBar", "marks", "event", "message", "kind", "buttons", "multiple", "filters",
-  "defaultPath"];
+const keys = [
+  "path",
+  "text",
+  "expected",
+  "encoding",
+  "name",
+  "directory",
+  "stem",
+  "extension",
+  "info",
+  "keep",
+  "make",
+  "url",
+  "paths",
+  "untouched",
+  "files",
+  "theme",
+  "red",
+  "green",
+  "blue",
+  "fading",
+  "hidden",
+  "width",
+  "height",
+  "frame",
+  "normal",
+  "address",
+  "key",
+  "value",
+  "shortcuts",
+  "id",
+  "shown",
+  "language",
+  "family",
+  "weight",
+  "italic",
+  "isOn",
+  "crop",
+  "error",
+  "title",
+  "titleBar",
+  "marks",
+  "event",
+  "message",
+  "kind",
+  "buttons",
+  "multiple",
+  "filters",
+  "defaultPath",
+];
 const wrongRecords = [5, true, [5], { name: 5 }, -1.5].map((value) => Object.fromEntries(keys.map((key) => [key, value])));
 
 // Commands that take no arguments run whatever record they get, so they are sent only bodies
 // that are not records, which every command refuses before it runs.
-const withoutArguments = new Set(["take_opened_file", "close_spare", "open_window", "show_window", "recent_files",
-  "quit_app", "relaunch_app", "close_cancelled", "window_corners", "system_accent", "screen_density",
-  "system_languages", "list_fonts", "system_font", "print_page", "new_version", "check_update", "can_update",
-  "update_app", "update_progress", "own_heif", "take_screenshot"]);
+const withoutArguments = new Set([
+  "take_opened_file",
+  "close_spare",
+  "open_window",
+  "show_window",
+  "recent_files",
+  "quit_app",
+  "relaunch_app",
+  "close_cancelled",
+  "window_corners",
+  "system_accent",
+  "screen_density",
+  "system_languages",
+  "list_fonts",
+  "system_font",
+  "print_page",
+  "new_version",
+  "check_update",
+  "can_update",
+  "update_app",
+  "update_progress",
+  "own_heif",
+  "take_screenshot",
+]);
 
 test("arguments of the wrong type to every command and shell operation are refused and the program stays up", async (t) => {
   const program = await startProgram({ program: probeProgram });
@@ -71,9 +141,17 @@ test("arguments of the wrong type to every command and shell operation are refus
   // The test program's own commands (which evaluate scripts, wait and echo) are left out.
   const names = (await command(program, "probe_command_names")).value.filter((name) => !name.startsWith("probe_"));
   assert.ok(names.includes("write_file") && names.includes("set_shortcuts"), names.join());
-  const operations = ["plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:window|set_title",
-    "plugin:window|set_fullscreen", "plugin:event|listen", "plugin:event|unlisten"];
-  const replies = await program.run(`
+  const operations = [
+    "plugin:dialog|open",
+    "plugin:dialog|save",
+    "plugin:dialog|message",
+    "plugin:window|set_title",
+    "plugin:window|set_fullscreen",
+    "plugin:event|listen",
+    "plugin:event|unlisten",
+  ];
+  const replies = await program.run(
+    `
     const [names, records, skipped] = arguments;
     const send = (name, body) => fetch("lumisoria://app/__cmd/" + encodeURIComponent(name), {
       method: "POST", headers: { "content-type": "application/json" }, body,
@@ -84,7 +162,11 @@ test("arguments of the wrong type to every command and shell operation are refus
       if (skipped.includes(name)) continue;
       for (const record of records) replies.push([name, JSON.stringify(record), await send(name, JSON.stringify(record))]);
     }
-    return replies;`, [...names, ...operations], wrongRecords, [...withoutArguments]);
+    return replies;`,
+    [...names, ...operations],
+    wrongRecords,
+    [...withoutArguments],
+  );
   for (const [name, body, status] of replies) {
     if (!body.startsWith("{")) assert.equal(status, 400, `${name} ${body}`);
     else assert.equal(typeof status, "number", `${name} ${body}: ${status}`);

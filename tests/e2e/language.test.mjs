@@ -13,7 +13,9 @@ test("the system's language reaches the page and the native texts, and set_langu
   assert.equal((await command(program, "probe_say", { key: "menu.clearRecent" })).value, "メニューを消去");
 
   // The page tells the native side its language two frames after it applied it; let that go first.
-  await program.run("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))");
+  await program.run(
+    "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))",
+  );
   assert.equal((await command(program, "set_language", { language: "de" })).status, 200);
   assert.equal((await command(program, "probe_say", { key: "menu.clearRecent" })).value, "Einträge löschen");
   const menu = (await command(program, "probe_menu")).value;

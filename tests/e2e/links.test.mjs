@@ -8,11 +8,15 @@ import { probeProgram, startProgram, waitFor } from "./harness.mjs";
 const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 
 test("a document's brackets without a link show, a link's do not", async (t) => {
-  const program = await startProgram({ program: probeProgram, env: english, prepare: (home) => {
-    const path = join(home, "work", "api.md");
-    writeFileSync(path, "### fn(a, [options])\n\nSee [options] and [the guide](https://x.test).\n");
-    return [path];
-  } });
+  const program = await startProgram({
+    program: probeProgram,
+    env: english,
+    prepare: (home) => {
+      const path = join(home, "work", "api.md");
+      writeFileSync(path, "### fn(a, [options])\n\nSee [options] and [the guide](https://x.test).\n");
+      return [path];
+    },
+  });
   t.after(() => program.stop());
   const shown = () => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
   const expected = ["fn(a, [options])", "See [options] and the guide."];

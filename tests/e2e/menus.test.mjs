@@ -46,7 +46,9 @@ test("Ctrl+C and Ctrl+V copy and paste in the editor", async (t) => {
   xdotool("key", "ctrl+c");
   xdotool("key", "End");
   xdotool("key", "ctrl+v");
-  await waitFor("the pasted text", () => program.run("return document.querySelector('.cm-content').textContent.includes('Hello thereHello there')"));
+  await waitFor("the pasted text", () =>
+    program.run("return document.querySelector('.cm-content').textContent.includes('Hello thereHello there')"),
+  );
 });
 
 test("Ctrl+Q quits a program whose document is untouched", async (t) => {

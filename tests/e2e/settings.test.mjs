@@ -22,7 +22,10 @@ test("a setting changed in one window reaches another live and survives a restar
   const record = { appearance: { language: "de" } };
   await program.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0]))", record);
   assert.equal((await command(program, "share_setting", { key: "app.settings", value: record })).status, 200);
-  await waitFor("the second window to follow", async () => (await evaluate(program, "document-1", "document.documentElement.lang")) === "de");
+  await waitFor(
+    "the second window to follow",
+    async () => (await evaluate(program, "document-1", "document.documentElement.lang")) === "de",
+  );
   assert.equal(await program.run("return document.documentElement.lang"), "en", "the window that shared it is not told again");
 
   await program.stop();

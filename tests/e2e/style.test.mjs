@@ -10,13 +10,16 @@ const pt = (points) => (points * 4) / 3;
 
 // The computed style of the first line with a class, once it is drawn.
 const styleOf = (program, selector) =>
-  program.run(`
+  program.run(
+    `
     const line = [...document.querySelectorAll(arguments[0])].find((l) => l.getBoundingClientRect().height > 0);
     if (!line) return null;
     const s = getComputedStyle(line);
     return { size: parseFloat(s.fontSize), weight: s.fontWeight, family: s.fontFamily, color: s.color, top: parseFloat(s.borderTopWidth),
       background: s.backgroundColor, image: s.backgroundImage, text: line.innerText };
-  `, selector);
+  `,
+    selector,
+  );
 
 const settingsLine = [
   "<!-- lumisoria v1",
@@ -30,9 +33,12 @@ test("a settings line's sizes, colours and body font reach the drawing, as a for
   const program = await startOnFile(t, "styled.md", settingsLine + "\n\n" + body);
   await waitFor("the last block drawn", async () => (await styleOf(program, ".cm-block--paragraph.cm-after--code"))?.text === "Last.");
   const [h1, h2, text, quote, code] = await Promise.all(
-    [".cm-block--level-1", ".cm-block--level-2", ".cm-block--paragraph.cm-after--heading", ".cm-quote-line", ".cm-block--code"].map((s) => styleOf(program, s)),
+    [".cm-block--level-1", ".cm-block--level-2", ".cm-block--paragraph.cm-after--heading", ".cm-quote-line", ".cm-block--code"].map((s) =>
+      styleOf(program, s),
+    ),
   );
-  const near = (actual, expected, what, within = 0.1) => assert.ok(Math.abs(actual - expected) < within, `${what}: ${actual} px, not ${expected}`);
+  const near = (actual, expected, what, within = 0.1) =>
+    assert.ok(Math.abs(actual - expected) < within, `${what}: ${actual} px, not ${expected}`);
   near(text.size, pt(14), "body size");
   near(h1.size, pt(14 * 2.2), "heading 1 size");
   near(h2.size, pt(14 * 1.8), "heading 2 size");
@@ -70,10 +76,15 @@ test("a font family or colour made to break out of its declaration stays inert a
   const program = await startOnFile(t, "hostile.md", `${line}\n\nPlain text.\n\n# Heading\n`);
   await waitFor("the text drawn", async () => (await styleOf(program, ".cm-block--heading"))?.text === "Heading");
   // Whatever the page would load has been asked for once the fonts are settled and a frame is drawn.
-  await program.run("return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))");
+  await program.run(
+    "return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))",
+  );
   const text = await styleOf(program, ".cm-block--paragraph");
   const root = await program.run("const s = getComputedStyle(document.querySelector('.cm-editor')); return [s.backgroundImage, s.color]");
-  assert.deepEqual(root.map((value, i) => (i === 0 ? value : value === "rgb(1, 2, 3)")), ["none", false]);
+  assert.deepEqual(
+    root.map((value, i) => (i === 0 ? value : value === "rgb(1, 2, 3)")),
+    ["none", false],
+  );
   assert.equal(text.image, "none");
   assert.notEqual(text.color, "rgb(1, 2, 3)");
   assert.match(text.family, /Evil/);
@@ -93,14 +104,17 @@ function redPixels(window) {
 
 test("a misspelt German word is marked in a paragraph and not inside code", async (t) => {
   const program = await startOnFile(t, "brief.md", "Ein Satz hier.\n\n```\nlet a = 1;\n```\n\nEnde.\n", german);
-  await waitFor("the code drawn", () => program.run("return !!document.querySelector('.cm-block--code') && document.querySelector('.cm-content').innerText.includes('Ende.')"));
+  await waitFor("the code drawn", () =>
+    program.run("return !!document.querySelector('.cm-block--code') && document.querySelector('.cm-content').innerText.includes('Ende.')"),
+  );
   await waitFor("the window", () => visibleWindows("brief.md").length === 1);
   const [window] = visibleWindows("brief.md");
   xdotool("windowfocus", "--sync", window);
   xdotool("mousemove", "--window", window, "400", "300", "click", "1");
   // The caret goes to the end of a line's text; the typed word is checked when the blank after it is typed.
   const typeAtEndOf = async (selector, word) => {
-    await program.run(`
+    await program.run(
+      `
       const line = [...document.querySelectorAll(arguments[0])].filter((l) => l.innerText.trim() !== '').at(-1);
       const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
       let last = null;
@@ -110,9 +124,13 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
       range.setStart(last, last.length);
       getSelection().removeAllRanges();
       getSelection().addRange(range);
-    `, selector);
+    `,
+      selector,
+    );
     xdotool("type", "--delay", "30", ` ${word} `);
-    await waitFor(`"${word}" typed`, async () => (await program.run("return document.querySelector('.cm-content').innerText")).includes(word));
+    await waitFor(`"${word}" typed`, async () =>
+      (await program.run("return document.querySelector('.cm-content').innerText")).includes(word),
+    );
   };
   // A German word that English lacks is not marked: the checker reads the locale's language.
   await typeAtEndOf(".cm-block--paragraph", "Wörterbuch");

@@ -31,8 +31,8 @@ TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
 }
 
 TEST(ContextThreadDeathTest, AFailingBuilderEndsTheProcessWithStatus101) {
-  EXPECT_EXIT(lib::context_or_exit([]() -> lib::Context { throw std::runtime_error("broken manifest"); }),
-              testing::ExitedWithCode(101), "application context failed while it was being created: broken manifest");
+  EXPECT_EXIT(lib::context_or_exit([]() -> lib::Context { throw std::runtime_error("broken manifest"); }), testing::ExitedWithCode(101),
+              "application context failed while it was being created: broken manifest");
 }
 
 TEST(Manifest, RefusesAnIdentifierThatIsNoBusName) {

@@ -50,8 +50,9 @@ TEST(OnMain, BringsTheResultBackFromAnotherThread) {
 TEST(OnMain, AnswersWithAFailureWhenTheWorkThrows) {
   EXPECT_EXIT(
       {
-        std::packaged_task<error::Result<int>()> task(
-            [] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) -> int { throw std::runtime_error("no"); }); });
+        std::packaged_task<error::Result<int>()> task([] {
+          return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) -> int { throw std::runtime_error("no"); });
+        });
         auto result = task.get_future();
         std::thread(std::move(task)).detach();
         while (!g_main_context_pending(nullptr)) std::this_thread::yield();
@@ -67,7 +68,8 @@ TEST(OnMain, AnswersWithAFailureWhenTheWorkThrows) {
 TEST(OnMain, ReleasesEveryCallerOnceTheLoopIsClosed) {
   EXPECT_EXIT(
       {
-        std::packaged_task<error::Result<int>()> waiting([] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
+        std::packaged_task<error::Result<int>()> waiting(
+            [] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
         auto first = waiting.get_future();
         std::thread worker(std::move(waiting));
         // The worker's work is posted once the main context has a source to dispatch.
@@ -75,7 +77,8 @@ TEST(OnMain, ReleasesEveryCallerOnceTheLoopIsClosed) {
         lib::close_main_loop();
         worker.join();
         const auto dropped = first.get();
-        std::packaged_task<error::Result<int>()> late([] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
+        std::packaged_task<error::Result<int>()> late(
+            [] { return lib::gtk_main::on_main<int>([] { return some_window; }, [](GtkWindow*) { return 1; }); });
         auto second = late.get_future();
         std::thread(std::move(late)).join();
         const auto refused = second.get();

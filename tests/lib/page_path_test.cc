@@ -10,12 +10,12 @@ using lib::path::to_page;
 
 TEST(PagePath, CarriesEveryNameLosslessly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"/docs/caf\u00e9.md", "/docs/caf\u00e9.md"},              // valid UTF-8 stays as it is
-      {"/docs/caf\xe9.md", "/docs/caf\U0010FFE9.md"},            // a Latin-1 byte
+      {"/docs/caf\u00e9.md", "/docs/caf\u00e9.md"},    // valid UTF-8 stays as it is
+      {"/docs/caf\xe9.md", "/docs/caf\U0010FFE9.md"},  // a Latin-1 byte
       {"/docs/\xff\xfe", "/docs/\U0010FFFF\U0010FFFE"},
-      {"/docs/\xed\xa0\x80", "/docs/\U0010FFED\U0010FFA0\U0010FF80"},  // an encoded surrogate
+      {"/docs/\xed\xa0\x80", "/docs/\U0010FFED\U0010FFA0\U0010FF80"},                // an encoded surrogate
       {"/docs/\xf4\x8f\xbf\xa9", "/docs/\U0010FFF4\U0010FF8F\U0010FFBF\U0010FFA9"},  // a real escape character
-      {"/docs/caf\uFFFD.md", "/docs/caf\uFFFD.md"},              // never the same text as the Latin-1 name
+      {"/docs/caf\uFFFD.md", "/docs/caf\uFFFD.md"},                                  // never the same text as the Latin-1 name
   };
   for (const auto& [native, text] : cases) {
     EXPECT_EQ(to_page(native), text) << native;

@@ -56,11 +56,16 @@ TEST(Resources, ServeAChunkAsItsExactBytesWithAScriptType) {
 
 TEST(Resources, NameTheirTypesByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.js", "text/javascript; charset=utf-8"}, {"a.mjs", "text/javascript; charset=utf-8"},
-      {"a.css", "text/css; charset=utf-8"},        {"a.wasm", "application/wasm"},
-      {"a.WASM", "application/wasm"},              {"a.svg", "image/svg+xml"},
-      {"a.ttf", "font/ttf"},                       {"a.bcmap", "application/octet-stream"},
-      {"dir.v1/file", "application/octet-stream"}, {"a.json", "application/json"},
+      {"a.js", "text/javascript; charset=utf-8"},
+      {"a.mjs", "text/javascript; charset=utf-8"},
+      {"a.css", "text/css; charset=utf-8"},
+      {"a.wasm", "application/wasm"},
+      {"a.WASM", "application/wasm"},
+      {"a.svg", "image/svg+xml"},
+      {"a.ttf", "font/ttf"},
+      {"a.bcmap", "application/octet-stream"},
+      {"dir.v1/file", "application/octet-stream"},
+      {"a.json", "application/json"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(lib::mime_type_of(path), type) << path;
 }

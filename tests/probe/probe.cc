@@ -84,9 +84,7 @@ GtkWidget* menu_bar_in(GtkWidget* widget) {
 
 void inspection_commands(lib::bridge::Dispatcher& commands) {
   // A native catalogue text in the current native language.
-  commands.add_sync("probe_say", [](Call& call) -> Outcome {
-    return Json(words::say_with(call.args.required<std::string>("key")));
-  });
+  commands.add_sync("probe_say", [](Call& call) -> Outcome { return Json(words::say_with(call.args.required<std::string>("key"))); });
   // The menu bar of a window as shown: whether it is visible and the labels of its menus.
   commands.add_sync("probe_menu", [](Call& call) -> Outcome {
     lib::Window* window = call.shell.window(call.args.optional<std::string>("label").value_or(call.label));

@@ -7,8 +7,8 @@ namespace {
 using file::new_window::Area;
 using file::new_window::cascade;
 using file::new_window::cascade_past;
-using file::new_window::Position;
 using file::new_window::Placement;
+using file::new_window::Position;
 using file::new_window::Size;
 using window::documents::WindowPlace;
 
@@ -28,7 +28,12 @@ TEST(Cascade, StepsDownAndRightWithTheReferenceSize) {
       {"a preview replacing one", front, 0, 1, screen, {1000, 760, 100, 80}},
       {"twice the step on a doubled screen", {100, 80, 1000, 790, 1000, 760}, 28, 2, Area{0, 0, 2880, 1920}, {1000, 760, 156, 136}},
       {"past the right edge: the corner", {500, 80, 1000, 790, 1000, 760}, 28, 1, screen, {1000, 760, 28, 28}},
-      {"past the bottom edge of a work area below a panel", {100, 150, 1000, 790, 1000, 760}, 28, 1, Area{0, 32, 1440, 928}, {1000, 760, 28, 60}},
+      {"past the bottom edge of a work area below a panel",
+       {100, 150, 1000, 790, 1000, 760},
+       28,
+       1,
+       Area{0, 32, 1440, 928},
+       {1000, 760, 28, 60}},
       {"larger than the work area: the reference's position", {10, 20, 1500, 1000, 1500, 970}, 28, 1, screen, {1500, 970, 10, 20}},
       {"no monitor: the candidate stands", {5000, 5000, 1000, 790, 1000, 760}, 28, 1, std::nullopt, {1000, 760, 5028, 5028}},
   };

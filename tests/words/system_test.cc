@@ -96,8 +96,7 @@ TEST(LanguageCommands, SetTheLanguageOrReplyTheArgumentFailure) {
   EXPECT_EQ(bridge.relabelled, 1) << "only a change relabels the menus";
   EXPECT_EQ(bridge.send("set_language", {{"language", "xx"}}), "null");
   EXPECT_EQ(words::language(), "en");
-  EXPECT_EQ(bridge.send("set_language", lib::bridge::Json::object()),
-            R"("command set_language missing required key language")");
+  EXPECT_EQ(bridge.send("set_language", lib::bridge::Json::object()), R"("command set_language missing required key language")");
 }
 
 }  // namespace

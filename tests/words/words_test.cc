@@ -31,15 +31,15 @@ TEST_F(WordsLookup, FallsBackToEnglishThenToTheKey) {
     const char* expected;
   } cases[] = {
       {"de", "menu.file", "&Datei"},
-      {"de", "status", "Saved in Lumisoria"},     // missing in German
-      {"ja", "menu.file", "&File"},               // a catalogue without `ui`
-      {std::nullopt, "menu.file", "&File"},       // the lock could not be read
-      {"fr", "menu.file", "&File"},               // unknown language
-      {"de", "outline", "Gliederung"},            // a record's own name
-      {"de", "bare", "bare"},                     // a record without one: English has none either
-      {"de", "menu.file.more", "menu.file.more"}, // below a text
+      {"de", "status", "Saved in Lumisoria"},      // missing in German
+      {"ja", "menu.file", "&File"},                // a catalogue without `ui`
+      {std::nullopt, "menu.file", "&File"},        // the lock could not be read
+      {"fr", "menu.file", "&File"},                // unknown language
+      {"de", "outline", "Gliederung"},             // a record's own name
+      {"de", "bare", "bare"},                      // a record without one: English has none either
+      {"de", "menu.file.more", "menu.file.more"},  // below a text
       {"de", "menu", "menu"},
-      {"de", "nothing.{app}", "nothing.{app}"},   // an unknown key is not filled
+      {"de", "nothing.{app}", "nothing.{app}"},  // an unknown key is not filled
       {"de", "", ""},
   };
   for (const auto& c : cases) {
@@ -112,8 +112,6 @@ TEST_F(Catalogues, FillsTheProductNameAndThePairs) {
   EXPECT_EQ(say_with("menu.about"), "Lumisoriaについて");
 }
 
-TEST_F(Catalogues, GivesAnUnknownKeyBack) {
-  EXPECT_EQ(say_with("menu.noSuchItem", {{"app", "x"}}), "menu.noSuchItem");
-}
+TEST_F(Catalogues, GivesAnUnknownKeyBack) { EXPECT_EQ(say_with("menu.noSuchItem", {{"app", "x"}}), "menu.noSuchItem"); }
 
 }  // namespace

@@ -12,10 +12,6 @@ describe("platformOf", () => {
   });
 
   it("gives the root classes of each platform", () => {
-    expect([platformClass("linux"), platformClass("macos"), platformClass("windows")]).toEqual([
-      "linux",
-      "mac",
-      "windows",
-    ]);
+    expect([platformClass("linux"), platformClass("macos"), platformClass("windows")]).toEqual(["linux", "mac", "windows"]);
   });
 });

@@ -37,7 +37,9 @@ beforeEach(() => {
   ran = [];
   dialog = false;
   recorded.length = 0;
-  const actions = Object.fromEntries(["save", "find", "page", "zoomIn", "note", "undo", "print"].map((id) => [id, () => void ran.push(id)]));
+  const actions = Object.fromEntries(
+    ["save", "find", "page", "zoomIn", "note", "undo", "print"].map((id) => [id, () => void ran.push(id)]),
+  );
   setMenuTargets({
     isDialogOpen: () => dialog,
     recorder: { start: () => void recorded.push("start"), stop: () => void recorded.push("stop"), note: (id) => void recorded.push(id) },
@@ -110,10 +112,20 @@ describe("handleMenuKey", () => {
     const { platform } = fakePlatform();
     const stop = wireMenu(platform, target);
     // The editor's keymap runs its binding and prevents the default; the window listener skips it.
-    const taken = Object.assign(new Event("keydown", { cancelable: true }), { code: "Minus", ctrlKey: true, altKey: false, shiftKey: false });
+    const taken = Object.assign(new Event("keydown", { cancelable: true }), {
+      code: "Minus",
+      ctrlKey: true,
+      altKey: false,
+      shiftKey: false,
+    });
     taken.preventDefault();
     target.dispatchEvent(taken);
-    const free = Object.assign(new Event("keydown", { cancelable: true }), { code: "Backslash", ctrlKey: true, altKey: false, shiftKey: false });
+    const free = Object.assign(new Event("keydown", { cancelable: true }), {
+      code: "Backslash",
+      ctrlKey: true,
+      altKey: false,
+      shiftKey: false,
+    });
     target.dispatchEvent(free);
     expect(ran).toEqual(["note"]);
     expect(free.defaultPrevented).toBe(true);
@@ -155,13 +167,19 @@ describe("wireMenu", () => {
     setMenuSources(sourcesOf(settings));
     const { platform, fake, menus, calls } = fakePlatform();
     const stop = wireMenu(platform, new EventTarget());
-    expect(calls).toEqual([["setViewItem", "page", false], ["setShortcuts", expect.objectContaining({ find: null, save: "CmdOrCtrl+S" })]]);
+    expect(calls).toEqual([
+      ["setViewItem", "page", false],
+      ["setShortcuts", expect.objectContaining({ find: null, save: "CmdOrCtrl+S" })],
+    ]);
     calls.length = 0;
 
     settings.shown.note = false;
     settings.shortcuts = { file: { save: "Alt+Mod+S" } };
     settings.flush();
-    expect(calls).toEqual([["setViewItem", "note", false], ["setShortcuts", expect.objectContaining({ find: "CmdOrCtrl+F", save: "Alt+CmdOrCtrl+S" })]]);
+    expect(calls).toEqual([
+      ["setViewItem", "note", false],
+      ["setShortcuts", expect.objectContaining({ find: "CmdOrCtrl+F", save: "Alt+CmdOrCtrl+S" })],
+    ]);
 
     // The "menu" event is subscribed once per page and reaches the dispatcher.
     const again = wireMenu(platform, new EventTarget());

@@ -29,23 +29,62 @@ export const reservedCombinations: Readonly<Record<string, string>> = Object.fre
 });
 
 /// The factory table: every action's combination by group, and the reserved combinations.
-export const shortcutTable: { readonly groups: ShortcutGroups; readonly reserved: Readonly<Record<string, string>> } =
-  Object.freeze({
-    groups: Object.freeze({
-      file: { new: "Mod+N", open: "Mod+O", close: "Mod+W", save: "Mod+S", saveAs: "Mod+Shift+S", saveCopy: "Mod+Shift+E", print: "Mod+P", settings: "Mod+Comma", quit: "Mod+Q" },
-      edit: { undo: "Mod+Z", redo: "Mod+Shift+Z" },
-      find: { find: "Mod+F", findReplace: "Alt+Mod+F", findNext: "Mod+G", findPrevious: "Mod+Shift+G", findSelection: "", jumpToSelection: "Mod+J" },
-      view: { toolbar: "Alt+Mod+ArrowUp", outline: "Alt+Mod+ArrowLeft", format: "Alt+Mod+ArrowRight", searchSidebar: "Mod+Shift+F", centered: "", markdown: "Mod+Minus", page: "Mod+Equal", note: "Mod+Backslash" },
-      zoom: { zoomIn: "Alt+Mod+Equal", zoomOut: "Alt+Mod+Minus", zoomEditor: "Alt+Mod+0", zoomActual: "Alt+Mod+9", zoomWidth: "Alt+Mod+8", zoomHeight: "Alt+Mod+7" },
-      headings,
-      structures: { ordered: "Mod+7", bullet: "Mod+8", task: "Mod+9", table: "Mod+0", toggleTask: "Mod+Enter" },
-      styles: { bold: "Mod+B", italic: "Mod+I", underline: "Mod+U", strikethrough: "Mod+Shift+X", highlight: "Mod+Shift+H" },
-      inserts: { link: "Mod+K", code: "Mod+E" },
-      blocks: { moveBlockUp: "Alt+ArrowUp", moveBlockDown: "Alt+ArrowDown" },
-      tables: { rowBelow: "Mod+Enter", columnRight: "Mod+Tab", mergeUp: "Mod+Shift+Enter", mergeLeft: "Mod+Shift+Tab", moveColumnLeft: "Alt+ArrowLeft", moveColumnRight: "Alt+ArrowRight" },
-    }),
-    reserved: reservedCombinations,
-  });
+export const shortcutTable: { readonly groups: ShortcutGroups; readonly reserved: Readonly<Record<string, string>> } = Object.freeze({
+  groups: Object.freeze({
+    file: {
+      new: "Mod+N",
+      open: "Mod+O",
+      close: "Mod+W",
+      save: "Mod+S",
+      saveAs: "Mod+Shift+S",
+      saveCopy: "Mod+Shift+E",
+      print: "Mod+P",
+      settings: "Mod+Comma",
+      quit: "Mod+Q",
+    },
+    edit: { undo: "Mod+Z", redo: "Mod+Shift+Z" },
+    find: {
+      find: "Mod+F",
+      findReplace: "Alt+Mod+F",
+      findNext: "Mod+G",
+      findPrevious: "Mod+Shift+G",
+      findSelection: "",
+      jumpToSelection: "Mod+J",
+    },
+    view: {
+      toolbar: "Alt+Mod+ArrowUp",
+      outline: "Alt+Mod+ArrowLeft",
+      format: "Alt+Mod+ArrowRight",
+      searchSidebar: "Mod+Shift+F",
+      centered: "",
+      markdown: "Mod+Minus",
+      page: "Mod+Equal",
+      note: "Mod+Backslash",
+    },
+    zoom: {
+      zoomIn: "Alt+Mod+Equal",
+      zoomOut: "Alt+Mod+Minus",
+      zoomEditor: "Alt+Mod+0",
+      zoomActual: "Alt+Mod+9",
+      zoomWidth: "Alt+Mod+8",
+      zoomHeight: "Alt+Mod+7",
+    },
+    headings,
+    structures: { ordered: "Mod+7", bullet: "Mod+8", task: "Mod+9", table: "Mod+0", toggleTask: "Mod+Enter" },
+    styles: { bold: "Mod+B", italic: "Mod+I", underline: "Mod+U", strikethrough: "Mod+Shift+X", highlight: "Mod+Shift+H" },
+    inserts: { link: "Mod+K", code: "Mod+E" },
+    blocks: { moveBlockUp: "Alt+ArrowUp", moveBlockDown: "Alt+ArrowDown" },
+    tables: {
+      rowBelow: "Mod+Enter",
+      columnRight: "Mod+Tab",
+      mergeUp: "Mod+Shift+Enter",
+      mergeLeft: "Mod+Shift+Tab",
+      moveColumnLeft: "Alt+ArrowLeft",
+      moveColumnRight: "Alt+ArrowRight",
+    },
+  }),
+  reserved: reservedCombinations,
+});
 
 const menuGroups = new Set(["file", "edit", "find", "view", "zoom"]);
 

@@ -17,12 +17,28 @@ afterEach(() => setUserShortcuts({}));
 describe("the shortcut table", () => {
   it("holds 57 actions in 11 groups, 31 of them menu items, with unique ids", () => {
     expect(shortcutGroups.map((group) => group.name)).toEqual([
-      "file", "edit", "find", "view", "zoom", "headings", "structures", "styles", "inserts", "blocks", "tables",
+      "file",
+      "edit",
+      "find",
+      "view",
+      "zoom",
+      "headings",
+      "structures",
+      "styles",
+      "inserts",
+      "blocks",
+      "tables",
     ]);
     expect(shortcutActions.size).toBe(57);
     expect(shortcutGroups.flatMap((group) => group.actions).length).toBe(57);
     expect([...shortcutActions.values()].filter((action) => action.isMenu).length).toBe(31);
-    expect(shortcutActions.get("heading3")).toEqual({ id: "heading3", group: "headings", path: "headings.heading3", factory: "Mod+3", isMenu: false });
+    expect(shortcutActions.get("heading3")).toEqual({
+      id: "heading3",
+      group: "headings",
+      path: "headings.heading3",
+      factory: "Mod+3",
+      isMenu: false,
+    });
   });
 
   it("gives the native menu its factory accelerators in the shell's form", () => {

@@ -13,8 +13,18 @@ import { addVariable, removeVariable, renameVariable, setVariable } from "./head
 /// What the store uses of the settings store.
 export type EditorSettings = Pick<
   ReturnType<typeof settingsStore.use>,
-  | "connect" | "styleLine" | "applySetting" | "setStyle" | "setLayout" | "setPageSetting" | "setPaper"
-  | "resetLayoutDefault" | "resetStyleDefault" | "isDocumentParam" | "documentSettings" | "editor"
+  | "connect"
+  | "styleLine"
+  | "applySetting"
+  | "setStyle"
+  | "setLayout"
+  | "setPageSetting"
+  | "setPaper"
+  | "resetLayoutDefault"
+  | "resetStyleDefault"
+  | "isDocumentParam"
+  | "documentSettings"
+  | "editor"
 >;
 
 const pageKey = (key: string) => key.startsWith("page.") || key === "editor.text.centered.width";
@@ -203,7 +213,10 @@ export class EditorStore {
     };
     if (!view) return fallback();
     const colour = getComputedStyle(view.dom).backgroundColor;
-    const parts = /rgba?\(([^)]*)\)/.exec(colour)?.[1].split(/[ ,/]+/).filter(Boolean);
+    const parts = /rgba?\(([^)]*)\)/
+      .exec(colour)?.[1]
+      .split(/[ ,/]+/)
+      .filter(Boolean);
     if (!parts || (parts.length === 4 && Number(parts[3]) === 0) || colour === "transparent") return fallback();
     return `rgb(${parts[0]}, ${parts[1]}, ${parts[2]})`;
   }
@@ -319,4 +332,3 @@ export class EditorStore {
 
 /// The editor store of this window.
 export const editorStore = defineStore("editor", () => new EditorStore());
-

@@ -63,7 +63,13 @@ describe("the editor store before the editor is connected", () => {
     const store = new EditorStore(() => settings as unknown as EditorSettings);
     store.load("\uFEFFShown\r\n");
     const view = bareView("");
-    store.connect({ cm: view, controllers: {}, load: (t) => view.setState(createState(t, { view: "text" })), reload: () => undefined, showWidth: () => undefined });
+    store.connect({
+      cm: view,
+      controllers: {},
+      load: (t) => view.setState(createState(t, { view: "text" })),
+      reload: () => undefined,
+      showWidth: () => undefined,
+    });
     expect(store.getText()).toBe("\uFEFFShown\r\n");
   });
 });
@@ -99,7 +105,14 @@ describe("the editor store", () => {
   });
 
   it("hands each feature the controller the component made for it", () => {
-    const find = { setQuery: () => undefined, findNext: () => undefined, replace: () => undefined, replaceAll: () => undefined, selectionQuery: () => "", jumpToSelection: () => undefined };
+    const find = {
+      setQuery: () => undefined,
+      findNext: () => undefined,
+      replace: () => undefined,
+      replaceAll: () => undefined,
+      selectionQuery: () => "",
+      jumpToSelection: () => undefined,
+    };
     const { store } = connected("x", null, { find });
     expect(store.controllers.find).toBe(find);
     expect(store.controllers.outline).toBeUndefined();

@@ -84,7 +84,9 @@ describe("dropped files", () => {
     store.start();
     host.openPaths = () => Promise.reject("Command open_paths not found");
     store.dropFiles(["/d/a.md", "/d/b.png"], null);
-    await vi.waitFor(() => expect(host.callsOf("tell").map((call) => call.args)).toEqual([["The file could not be opened.", "Command open_paths not found"]]));
+    await vi.waitFor(() =>
+      expect(host.callsOf("tell").map((call) => call.args)).toEqual([["The file could not be opened.", "Command open_paths not found"]]),
+    );
   });
 });
 
@@ -94,7 +96,12 @@ describe("imported settings", () => {
   it.each([
     ["no paper", null, factory, "text"],
     ["the factory paper that is also the user's", { width: factory.width, height: factory.height }, factory, "text"],
-    ["the factory paper while the user's is another", { width: factory.width + 1, height: factory.height }, letter, "<!-- lumisoria v1 -->\n\ntext"],
+    [
+      "the factory paper while the user's is another",
+      { width: factory.width + 1, height: factory.height },
+      letter,
+      "<!-- lumisoria v1 -->\n\ntext",
+    ],
   ])("%s", (_, paper, userPaper, expected) => {
     expect(withImportedSettings({ path: null, name: "x.md", text: "text", paper }, userPaper)).toBe(expected);
   });

@@ -49,7 +49,8 @@ export interface Found {
 }
 
 const ignore = () => undefined;
-const sameSize = (a: { width: number; height: number }, b: { width: number; height: number }) => a.width === b.width && a.height === b.height;
+const sameSize = (a: { width: number; height: number }, b: { width: number; height: number }) =>
+  a.width === b.width && a.height === b.height;
 
 /// The text with an imported document's settings or paper written in as its settings line.
 export function withImportedSettings(document: OpenedDocument, userPaper: { width: number; height: number }): string {
@@ -114,7 +115,9 @@ export class DocumentStore {
   get saveFormatGroups(): FormatRecord[][] {
     const switches = getPath(this.#deps.settings().app, "functionality.formats") as Record<string, unknown> | undefined;
     return formatGroups(this.isTextBundle)
-      .map((group) => group.filter((format) => isWritten(format) && (format.extensions[0] === "md" || switches?.[format.extensions[0]] !== false)))
+      .map((group) =>
+        group.filter((format) => isWritten(format) && (format.extensions[0] === "md" || switches?.[format.extensions[0]] !== false)),
+      )
       .filter((group) => group.length > 0);
   }
 
@@ -131,7 +134,8 @@ export class DocumentStore {
 
   #copies(): { interval: number; format: string } | null {
     const app = this.#deps.settings().app;
-    const files = getPath(app, "functionality.files") as { autosave?: unknown; copies?: unknown; interval?: unknown; copy?: { format?: unknown } } | undefined;
+    const files = getPath(app, "functionality.files") as
+      { autosave?: unknown; copies?: unknown; interval?: unknown; copy?: { format?: unknown } } | undefined;
     if (this.#isShot || files?.autosave !== true || files.copies !== true) return null;
     const interval = typeof files.interval === "number" ? files.interval : 5;
     return { interval, format: typeof files.copy?.format === "string" ? files.copy.format : "* - YYMMDD - HHmmss" };
@@ -222,9 +226,18 @@ export class DocumentStore {
   /// Keeps the saving controller in step with the look and the autosave and copy settings.
   watchRules(): () => void {
     return effectScope(() => {
-      watch(() => this.look, () => this.saving?.restyled());
-      watch(() => this.#deps.settings().isAutosave, (isOn) => this.saving?.setAuto(isOn && !this.#isShot));
-      watch(() => getPath(this.#deps.settings().app, "functionality.files.interval"), () => this.saving?.retime());
+      watch(
+        () => this.look,
+        () => this.saving?.restyled(),
+      );
+      watch(
+        () => this.#deps.settings().isAutosave,
+        (isOn) => this.saving?.setAuto(isOn && !this.#isShot),
+      );
+      watch(
+        () => getPath(this.#deps.settings().app, "functionality.files.interval"),
+        () => this.saving?.retime(),
+      );
     });
   }
 

@@ -160,7 +160,11 @@ export function fakeHost(): FakeHost {
       return [...disk.keys()].filter((each) => each.startsWith(folder + "assets/")).map((each) => each.slice(folder.length));
     },
     async writeBeside(path: string, images: [string, Uint8Array][]) {
-      log("writeBeside", path, images.map(([each]) => each));
+      log(
+        "writeBeside",
+        path,
+        images.map(([each]) => each),
+      );
       const folder = path.slice(0, path.lastIndexOf("/") + 1);
       for (const [each, bytes] of images) disk.set(folder + each, { bytes, modified: ++clock });
     },
@@ -175,13 +179,21 @@ export function fakeHost(): FakeHost {
       const modified = await host.writeFile(path, text, null);
       return { path, name: nameOf(path), modified };
     },
-    async saveWithFormat(title: string, directory: string | null, stem: string, formats: unknown, extension: string, make: (extension: string, name: string) => unknown) {
+    async saveWithFormat(
+      title: string,
+      directory: string | null,
+      stem: string,
+      formats: unknown,
+      extension: string,
+      make: (extension: string, name: string) => unknown,
+    ) {
       log("saveWithFormat", title, directory, stem, formats, extension);
       const path = host.answers.savePath;
       if (path === null) return null;
       const chosen = path.slice(path.lastIndexOf(".") + 1);
       const made = (await make(chosen, nameOf(path))) as Uint8Array | { bundle: unknown };
-      const modified = "bundle" in made ? await host.writeBundle(path, made.bundle as never, null) : await host.writeBytes(path, made, null);
+      const modified =
+        "bundle" in made ? await host.writeBundle(path, made.bundle as never, null) : await host.writeBytes(path, made, null);
       return { path, name: nameOf(path), modified, extension: chosen };
     },
     async pickPath() {

@@ -80,7 +80,9 @@ describe("changes on disk", () => {
     host.touch(path, "theirs");
     host.fileModified = () => Promise.reject("Command file_modified not found");
     expect(await files.fileChanged(path)).toBe(false);
-    expect(host.callsOf("tell").map((call) => call.args)).toEqual([["“notes.md” was changed by another app.", "Command file_modified not found"]]);
+    expect(host.callsOf("tell").map((call) => call.args)).toEqual([
+      ["“notes.md” was changed by another app.", "Command file_modified not found"],
+    ]);
     expect(reloaded).toEqual([]);
     expect(saving.savedText).toBe("a");
   });
@@ -103,8 +105,16 @@ describe("changes on disk", () => {
 
 describe("opening", () => {
   it.each([
-    ["the Open dialog fails", { pickPath: () => Promise.reject("Command plugin:dialog|open not found") }, "Command plugin:dialog|open not found"],
-    ["opening the chosen path fails", { pickPath: async (): Promise<string | null> => path, openPaths: () => Promise.reject("no window") }, "no window"],
+    [
+      "the Open dialog fails",
+      { pickPath: () => Promise.reject("Command plugin:dialog|open not found") },
+      "Command plugin:dialog|open not found",
+    ],
+    [
+      "opening the chosen path fails",
+      { pickPath: async (): Promise<string | null> => path, openPaths: () => Promise.reject("no window") },
+      "no window",
+    ],
   ])("tells when %s", async (_, members, message) => {
     const host = Object.assign(fakeHost(), members);
     const { files } = setup(host);

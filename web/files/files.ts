@@ -53,8 +53,23 @@ export type TextpackReader = (bytes: Uint8Array, name: string) => Promise<{ text
 /// The facade members the files controller uses.
 export type FilesHost = Pick<
   Platform,
-  | "readFile" | "readBytes" | "readBundle" | "pickFile" | "pickPath" | "openPaths" | "newWindow" | "closeSpare"
-  | "recentFiles" | "setRecent" | "onRecent" | "setDocument" | "fileModified" | "askToReload" | "tell" | "hasWindows" | "shot"
+  | "readFile"
+  | "readBytes"
+  | "readBundle"
+  | "pickFile"
+  | "pickPath"
+  | "openPaths"
+  | "newWindow"
+  | "closeSpare"
+  | "recentFiles"
+  | "setRecent"
+  | "onRecent"
+  | "setDocument"
+  | "fileModified"
+  | "askToReload"
+  | "tell"
+  | "hasWindows"
+  | "shot"
 >;
 
 /// What the document store gives the files controller.
@@ -199,7 +214,11 @@ export class FilesController {
       if (failure === null) return null;
       const error = toFileError(failure);
       const text =
-        error.kind === "notText" ? say("messages.open.notText") : error.kind === "folder" ? say("messages.open.folder") : (error.message ?? error.kind);
+        error.kind === "notText"
+          ? say("messages.open.notText")
+          : error.kind === "folder"
+            ? say("messages.open.folder")
+            : (error.message ?? error.kind);
       await this.#host.tell(say("messages.open.title"), text).catch(ignore);
       return null;
     }

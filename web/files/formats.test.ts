@@ -83,11 +83,14 @@ describe("picture variants", () => {
   ])("variantPath(%s, %s) is %s", (path, pattern, variant) => expect(variantPath(path, pattern)).toBe(variant));
 
   it("lists the variants of picture lines, with a picture's own settings", () => {
-    const text = ["![a](assets/a.png)", "", "<!-- theme:{ separate:custom dark:\"*-night\" } -->", "![b](assets/b.png)", "text ![c](c.png) inline"].join("\n");
-    expect(themeVariantPaths(text, { separate: true, light: "*", dark: "*.dark" })).toEqual([
-      "assets/a.dark.png",
-      "assets/b-night.png",
-    ]);
+    const text = [
+      "![a](assets/a.png)",
+      "",
+      '<!-- theme:{ separate:custom dark:"*-night" } -->',
+      "![b](assets/b.png)",
+      "text ![c](c.png) inline",
+    ].join("\n");
+    expect(themeVariantPaths(text, { separate: true, light: "*", dark: "*.dark" })).toEqual(["assets/a.dark.png", "assets/b-night.png"]);
   });
 });
 
@@ -112,8 +115,14 @@ describe("format vocabulary", () => {
 
   it.each([
     [{ isApp: true }, { name: "Untitled", text: "" }],
-    [{ isApp: false, search: "?document=%23%20Hi" }, { name: "test.md", text: "# Hi" }],
-    [{ isApp: false, search: "" }, { name: "basic.md", text: sampleText }],
+    [
+      { isApp: false, search: "?document=%23%20Hi" },
+      { name: "test.md", text: "# Hi" },
+    ],
+    [
+      { isApp: false, search: "" },
+      { name: "basic.md", text: sampleText },
+    ],
   ])("the initial document of %j", (where, document) => expect(initialDocument(where)).toEqual(document));
 
   it("ends the sample with a line break and keeps its escaped heading mark", () => {

@@ -157,7 +157,7 @@ export function copyName(stem: string, moment: Date, pattern: string): string {
     "*": stem,
   };
   let name = "";
-  for (let at = 0; at < cleaned.length; ) {
+  for (let at = 0; at < cleaned.length;) {
     const token = copyTokens.find((each) => cleaned.startsWith(each, at));
     name += token ? values[token] : cleaned[at];
     at += token ? token.length : 1;
@@ -190,7 +190,12 @@ export interface VariantPatterns {
 
 function validPattern(pattern: unknown): pattern is string {
   if (typeof pattern !== "string") return false;
-  return pattern.replace(/[\\:?"<>|]/g, "").trim().split("*").length === 2;
+  return (
+    pattern
+      .replace(/[\\:?"<>|]/g, "")
+      .trim()
+      .split("*").length === 2
+  );
 }
 
 const pictureLine = /^[ \t>]*!\[[^\]\n]*\]\(\s*(<[^>\n]*>|[^\s)]+)(?:\s+(?:"[^"\n]*"|'[^'\n]*'))?\s*\)[ \t]*$/;

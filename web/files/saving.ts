@@ -10,8 +10,21 @@ import { ImageStore } from "./pictures";
 /// The facade members the saving controller calls.
 export type SavingHost = Pick<
   Platform,
-  | "writeFile" | "writeBytes" | "writeBundle" | "keepCopy" | "readBytes" | "heldBeside" | "writeBeside"
-  | "saveAs" | "saveWithFormat" | "tell" | "askToSave" | "askToOverwrite" | "askToReplace" | "askToConvert" | "askToClose"
+  | "writeFile"
+  | "writeBytes"
+  | "writeBundle"
+  | "keepCopy"
+  | "readBytes"
+  | "heldBeside"
+  | "writeBeside"
+  | "saveAs"
+  | "saveWithFormat"
+  | "tell"
+  | "askToSave"
+  | "askToOverwrite"
+  | "askToReplace"
+  | "askToConvert"
+  | "askToClose"
 >;
 
 /// Makes a document's file in a format (for "textbundle" a bundle record).
@@ -224,10 +237,13 @@ export abstract class SavingCore {
   schedule(): void {
     if (!this.isAuto || this.path === null || this.isHeld) return;
     this.#cancelTimer();
-    this.#timer = setTimeout(() => {
-      this.#timer = null;
-      void this.save();
-    }, Math.max(400, this.duration));
+    this.#timer = setTimeout(
+      () => {
+        this.#timer = null;
+        void this.save();
+      },
+      Math.max(400, this.duration),
+    );
   }
 
   /// Cancels the pending autosave.

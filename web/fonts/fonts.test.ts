@@ -36,9 +36,10 @@ const named = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
 
 function sourcesWith(overrides: { instanceFont?: (bytes: Uint8Array, weight: number) => Promise<Uint8Array> } = {}) {
   const byUrl = new Map(
-    ["Inter-Regular", "Inter-Bold", "Inter-Italic", "Inter-BoldItalic", "InterVariable", "SourceCodePro-Regular"].map(
-      (name) => [fontUrl(name)!, name],
-    ),
+    ["Inter-Regular", "Inter-Bold", "Inter-Italic", "Inter-BoldItalic", "InterVariable", "SourceCodePro-Regular"].map((name) => [
+      fontUrl(name)!,
+      name,
+    ]),
   );
   const platform = {
     fontWeights: vi.fn(async (_family: string): Promise<number[]> => []),
@@ -144,7 +145,12 @@ describe("page tracking", () => {
     const view = new DataView(bytes.buffer);
     view.setUint32(0, 0x00010000);
     view.setUint16(4, 2);
-    ([["head", head, 54], ["trak", trak, 34]] as const).forEach(([tag, offset, length], at) => {
+    (
+      [
+        ["head", head, 54],
+        ["trak", trak, 34],
+      ] as const
+    ).forEach(([tag, offset, length], at) => {
       for (let i = 0; i < 4; i++) bytes[12 + at * 16 + i] = tag.charCodeAt(i);
       view.setUint32(12 + at * 16 + 8, offset);
       view.setUint32(12 + at * 16 + 12, length);

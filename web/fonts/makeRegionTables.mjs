@@ -11,7 +11,12 @@ const last = 0xffef;
 const faces = { JP: "Noto Sans CJK JP", SC: "Noto Sans CJK SC", TC: "Noto Sans CJK TC", KR: "Noto Sans CJK KR" };
 
 const listing = execFileSync("fc-query", ["-f", "%{index}\t%{family[0]}\n", collection], { encoding: "utf8" });
-const indexOf = new Map(listing.trim().split("\n").map((line) => line.split("\t").reverse()));
+const indexOf = new Map(
+  listing
+    .trim()
+    .split("\n")
+    .map((line) => line.split("\t").reverse()),
+);
 
 const lines = [];
 for (const [region, family] of Object.entries(faces)) {

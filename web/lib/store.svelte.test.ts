@@ -35,13 +35,22 @@ describe("stores", () => {
   it("run watchers on changes until their scope stops", () => {
     const counter = new Counter();
     const seen: [number, number | undefined][] = [];
-    const stop = effectScope(() => watch(() => counter.doubled, (value, former) => seen.push([value, former]), { immediate: true }));
+    const stop = effectScope(() =>
+      watch(
+        () => counter.doubled,
+        (value, former) => seen.push([value, former]),
+        { immediate: true },
+      ),
+    );
     flushSync();
     counter.add();
     flushSync();
     stop();
     counter.add();
     flushSync();
-    expect(seen).toEqual([[2, undefined], [4, 2]]);
+    expect(seen).toEqual([
+      [2, undefined],
+      [4, 2],
+    ]);
   });
 });

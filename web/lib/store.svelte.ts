@@ -44,11 +44,7 @@ export interface WatchOptions {
 /// Runs the callback (new value, former value) whenever the watched value changes; the
 /// callback's own reads are not watched. Call inside `effectScope` (or a component) and stop
 /// it with that scope.
-export function watch<T>(
-  source: () => T,
-  callback: (value: T, former: T | undefined) => void,
-  options: WatchOptions = {},
-): void {
+export function watch<T>(source: () => T, callback: (value: T, former: T | undefined) => void, options: WatchOptions = {}): void {
   let isFirst = true;
   let former: T | undefined;
   $effect.pre(() => {

@@ -1,13 +1,27 @@
-import { describe, expect, it } from 'vitest'
-import type { Run, TextRun } from '../document/runs/types'
-import { columnWidths, type ColumnTable } from './columns'
+import { describe, expect, it } from "vitest";
+import type { Run, TextRun } from "../document/runs/types";
+import { columnWidths, type ColumnTable } from "./columns";
 
-const text = (t: string): TextRun => ({ text: t, isBold: false, isItalic: false, isStrike: false, isUnderline: false, isCode: false, link: null, color: null, background: null })
-const picture = (path: string): TextRun => ({ ...text('alt'), image: { path, alt: 'alt', title: '' } })
-const table = (dashes: number[], rows: Run[][][] = [dashes.map(() => [text('x')])], hasHeader?: boolean): ColumnTable => ({ rows, dashes, hasHeader })
-const options = { textWidth: 600, size: 10 }
+const text = (t: string): TextRun => ({
+  text: t,
+  isBold: false,
+  isItalic: false,
+  isStrike: false,
+  isUnderline: false,
+  isCode: false,
+  link: null,
+  color: null,
+  background: null,
+});
+const picture = (path: string): TextRun => ({ ...text("alt"), image: { path, alt: "alt", title: "" } });
+const table = (dashes: number[], rows: Run[][][] = [dashes.map(() => [text("x")])], hasHeader?: boolean): ColumnTable => ({
+  rows,
+  dashes,
+  hasHeader,
+});
+const options = { textWidth: 600, size: 10 };
 
-describe('column widths', () => {
+describe("column widths", () => {
   it.each([
     [[3, 3, 3], [1 / 3, 1 / 3, 1 / 3], 1, true],
     [[2, 2], [0.5, 0.5], 1, true],
@@ -15,53 +29,56 @@ describe('column widths', () => {
     [[10, 10], [1 / 6, 1 / 6], 1 / 3, false],
     [[60, 60], [0.5, 0.5], 1, false],
     [[4, 4], [4 / 60, 4 / 60], 8 / 60, false],
-  ])('dashes %j', (dashes, fractions, width, isEqual) => {
-    const out = columnWidths(table(dashes), options)
-    out.fractions.forEach((f, i) => expect(f).toBeCloseTo(fractions[i]))
-    expect(out.width).toBeCloseTo(width)
-    expect(out.isEqual).toBe(isEqual)
-  })
+  ])("dashes %j", (dashes, fractions, width, isEqual) => {
+    const out = columnWidths(table(dashes), options);
+    out.fractions.forEach((f, i) => expect(f).toBeCloseTo(fractions[i]));
+    expect(out.width).toBeCloseTo(width);
+    expect(out.isEqual).toBe(isEqual);
+  });
 
-  it('pads missing dashes with 3 and handles no columns', () => {
-    expect(columnWidths(table([3]), options).isEqual).toBe(true)
-    expect(columnWidths({ rows: [[[], [], []]], dashes: [] }, options).isEqual).toBe(true)
-    expect(columnWidths({ rows: [], dashes: [] }, options)).toEqual({ fractions: [], fits: [], width: 1, isEqual: true })
-  })
+  it("pads missing dashes with 3 and handles no columns", () => {
+    expect(columnWidths(table([3]), options).isEqual).toBe(true);
+    expect(columnWidths({ rows: [[[], [], []]], dashes: [] }, options).isEqual).toBe(true);
+    expect(columnWidths({ rows: [], dashes: [] }, options)).toEqual({ fractions: [], fits: [], width: 1, isEqual: true });
+  });
 
-  it('gives a fitting column its content and shares the rest', () => {
-    const rows = [[[text('Name')], [text('a')], [text('b')]], [[text('Longest-word here')], [text('c')], [text('d')]]]
-    const out = columnWidths({ rows, dashes: [1, 30, 30] }, options)
+  it("gives a fitting column its content and shares the rest", () => {
+    const rows = [
+      [[text("Name")], [text("a")], [text("b")]],
+      [[text("Longest-word here")], [text("c")], [text("d")]],
+    ];
+    const out = columnWidths({ rows, dashes: [1, 30, 30] }, options);
     // "Longest-word" is 12 characters at 10 pt × 0.5, plus 12/11 × 10 pt.
-    const need = (12 * 5 + 120 / 11) / 600
-    expect(out.fits).toEqual([true, false, false])
-    expect(out.fractions[0]).toBeCloseTo(need)
-    const shared = Math.min(1, Math.max(1 - need, 1 / 3))
-    expect(out.fractions[1]).toBeCloseTo(shared / 2)
-    expect(out.fractions[2]).toBeCloseTo(shared / 2)
-  })
+    const need = (12 * 5 + 120 / 11) / 600;
+    expect(out.fits).toEqual([true, false, false]);
+    expect(out.fractions[0]).toBeCloseTo(need);
+    const shared = Math.min(1, Math.max(1 - need, 1 / 3));
+    expect(out.fractions[1]).toBeCloseTo(shared / 2);
+    expect(out.fractions[2]).toBeCloseTo(shared / 2);
+  });
 
-  it('caps a wide fitting column at its share beside 1, 20, 20', () => {
-    const long = 'x'.repeat(200)
-    const out = columnWidths({ rows: [[[text(long)], [text('a')], [text('b')]]], dashes: [1, 20, 20] }, options)
-    expect(out.fractions[0]).toBeCloseTo(2 / 3)
-    expect(out.fractions[1]).toBeCloseTo(Math.min(2 / 3, Math.max(1 - (200 * 5 * 1.1 + 120 / 11) / 600, 1 / 3)) / 2)
-  })
+  it("caps a wide fitting column at its share beside 1, 20, 20", () => {
+    const long = "x".repeat(200);
+    const out = columnWidths({ rows: [[[text(long)], [text("a")], [text("b")]]], dashes: [1, 20, 20] }, options);
+    expect(out.fractions[0]).toBeCloseTo(2 / 3);
+    expect(out.fractions[1]).toBeCloseTo(Math.min(2 / 3, Math.max(1 - (200 * 5 * 1.1 + 120 / 11) / 600, 1 / 3)) / 2);
+  });
 
-  it('counts header rows wider and pictures by their size', () => {
-    const pictures = { 'a.png': { width: 100, height: 50 } }
-    const only = columnWidths({ rows: [[[picture('a.png')]]], dashes: [1], hasHeader: false }, { ...options, pictures })
-    expect(only.fractions[0]).toBeCloseTo((75 + 120 / 11) / 600)
-    const mixed = columnWidths({ rows: [[[text('ab'), picture('a.png')]]], dashes: [1], hasHeader: false }, { ...options, pictures })
-    expect(mixed.fractions[0]).toBeCloseTo((2 * 5 + 1.25 * 10 * 2 + 120 / 11) / 600)
-    const header = columnWidths({ rows: [[[text('abcd')]]], dashes: [1] }, options)
-    expect(header.fractions[0]).toBeCloseTo((4 * 5 * 1.1 + 120 / 11) / 600)
-  })
+  it("counts header rows wider and pictures by their size", () => {
+    const pictures = { "a.png": { width: 100, height: 50 } };
+    const only = columnWidths({ rows: [[[picture("a.png")]]], dashes: [1], hasHeader: false }, { ...options, pictures });
+    expect(only.fractions[0]).toBeCloseTo((75 + 120 / 11) / 600);
+    const mixed = columnWidths({ rows: [[[text("ab"), picture("a.png")]]], dashes: [1], hasHeader: false }, { ...options, pictures });
+    expect(mixed.fractions[0]).toBeCloseTo((2 * 5 + 1.25 * 10 * 2 + 120 / 11) / 600);
+    const header = columnWidths({ rows: [[[text("abcd")]]], dashes: [1] }, options);
+    expect(header.fractions[0]).toBeCloseTo((4 * 5 * 1.1 + 120 / 11) / 600);
+  });
 
-  it.each([0, -20, Number.NaN])('never divides by a text width of %d', (textWidth) => {
-    const out = columnWidths(table([1, 1]), { textWidth, size: 10 })
-    expect(out.fractions).toEqual([0.5, 0.5])
-    expect(out.width).toBe(1)
-    const mixed = columnWidths(table([1, 30]), { textWidth, size: 0 })
-    expect(mixed.fractions.every(Number.isFinite)).toBe(true)
-  })
-})
+  it.each([0, -20, Number.NaN])("never divides by a text width of %d", (textWidth) => {
+    const out = columnWidths(table([1, 1]), { textWidth, size: 10 });
+    expect(out.fractions).toEqual([0.5, 0.5]);
+    expect(out.width).toBe(1);
+    const mixed = columnWidths(table([1, 30]), { textWidth, size: 0 });
+    expect(mixed.fractions.every(Number.isFinite)).toBe(true);
+  });
+});

@@ -115,8 +115,7 @@ export function createAppPlatform(shell: Shell, scene: Scene | null, environment
     setTheme: (theme) => (isShot ? skip() : shell.invoke("set_theme", { theme: theme === "auto" ? null : theme })),
     // Also in screenshot windows: the picture shows the window's own colour.
     setBackground: (colour) => shell.invoke("set_background", { ...channelsOf(colour) }),
-    setTitleBar: (colour, fading) =>
-      isShot ? skip() : shell.invoke("set_title_bar", { ...channelsOf(colour), fading }),
+    setTitleBar: (colour, fading) => (isShot ? skip() : shell.invoke("set_title_bar", { ...channelsOf(colour), fading })),
     ...windowMembers(shell, scene),
     ...files,
     ...questions,

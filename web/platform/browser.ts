@@ -44,10 +44,7 @@ export function createBrowserPlatform(page: BrowserEnvironment): Platform {
       return [member, async (...values: unknown[]) => answer?.(...values)];
     }),
   ) as unknown as Pick<Platform, CommandMember>;
-  const events = Object.fromEntries(eventMembers.map(([member]) => [member, subscribed])) as unknown as Pick<
-    Platform,
-    EventMember
-  >;
+  const events = Object.fromEntries(eventMembers.map(([member]) => [member, subscribed])) as unknown as Pick<Platform, EventMember>;
 
   return {
     isApp: false,

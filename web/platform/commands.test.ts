@@ -70,8 +70,14 @@ describe("the commands between the page and the program", () => {
   });
 
   it("lists only commands that the page sends and the program lacks, each once", () => {
-    expect(waiting.filter((name) => handled.has(name)), "built since: take them off the list").toEqual([]);
-    expect(waiting.filter((name) => !sent.has(name)), "no longer sent").toEqual([]);
+    expect(
+      waiting.filter((name) => handled.has(name)),
+      "built since: take them off the list",
+    ).toEqual([]);
+    expect(
+      waiting.filter((name) => !sent.has(name)),
+      "no longer sent",
+    ).toEqual([]);
     expect(waiting.filter((name, at) => waiting.indexOf(name) !== at)).toEqual([]);
   });
 });

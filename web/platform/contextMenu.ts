@@ -16,9 +16,7 @@ export function keepsMenu(target: EventTarget | null, selected: string): boolean
 }
 
 /// Suppresses the page's context menu outside editable places when no text is selected.
-export function suppressContextMenu(
-  page: Pick<Document, "addEventListener" | "removeEventListener" | "getSelection">,
-): () => void {
+export function suppressContextMenu(page: Pick<Document, "addEventListener" | "removeEventListener" | "getSelection">): () => void {
   const onMenu = (event: Event) => {
     if (!keepsMenu(event.target, page.getSelection()?.toString() ?? "")) event.preventDefault();
   };

@@ -55,7 +55,11 @@ describe("the pickers", () => {
 describe("saving under a chosen name", () => {
   it("saves Markdown where the user chose", async () => {
     const shell = fakeShell({ "plugin:dialog|save": "/d/New.md", write_file: 12 });
-    await expect(createAppPlatform(shell, null).saveAs("text", "Untitled.md", "/d")).resolves.toEqual({ path: "/d/New.md", name: "New.md", modified: 12 });
+    await expect(createAppPlatform(shell, null).saveAs("text", "Untitled.md", "/d")).resolves.toEqual({
+      path: "/d/New.md",
+      name: "New.md",
+      modified: 12,
+    });
     expect(shell.sent).toEqual([
       {
         name: "plugin:dialog|save",
@@ -86,7 +90,10 @@ describe("saving under a chosen name", () => {
     expect(make).toHaveBeenCalledWith("docx", "Trip 2.DOCX");
     expect(shell.sent.slice(0, 2)).toEqual([
       { name: "free_name", args: { directory: "/d", stem: "Trip", extension: "docx" } },
-      { name: "plugin:dialog|save", args: { title: "Export", defaultPath: "/d/Trip 2.docx", filters: [formats[1], formats[0], formats[2]] } },
+      {
+        name: "plugin:dialog|save",
+        args: { title: "Export", defaultPath: "/d/Trip 2.docx", filters: [formats[1], formats[0], formats[2]] },
+      },
     ]);
     expect(shell.sent[2]).toMatchObject({ name: "write_bytes", options: { headers: { path: encodeURIComponent("/d/Trip 2.DOCX") } } });
   });
@@ -110,7 +117,12 @@ describe("saving under a chosen name", () => {
   it.each([
     ["free_name fails", { free_name: () => Promise.reject("Command free_name not found") }, "/d", "Command free_name not found"],
     ["free_name gives no name", { free_name: "" }, "/d", "No free name for “Trip” was found."],
-    ["file_modified fails", { file_modified: () => Promise.reject("Command file_modified not found") }, null, "Command file_modified not found"],
+    [
+      "file_modified fails",
+      { file_modified: () => Promise.reject("Command file_modified not found") },
+      null,
+      "Command file_modified not found",
+    ],
     ["file_modified gives no stamp", { file_modified: "yes" }, null, "Whether “report.docx” exists could not be told."],
   ])("fails and writes nothing when %s", async (_, answers, directory, failure) => {
     const shell = fakeShell({ "plugin:dialog|save": "/d/report", write_bytes: 4, ...answers });
@@ -143,7 +155,12 @@ describe("saving under a chosen name", () => {
     ["Cancel", false],
     [null, false],
   ])("asks before replacing the file the appended name hits; pressed %j writes: %s", async (pressed, writes) => {
-    const shell = fakeShell({ "plugin:dialog|save": "/d/report.old", file_modified: 1700000000000, "plugin:dialog|message": pressed, write_bytes: 4 });
+    const shell = fakeShell({
+      "plugin:dialog|save": "/d/report.old",
+      file_modified: 1700000000000,
+      "plugin:dialog|message": pressed,
+      write_bytes: 4,
+    });
     const make = vi.fn(() => new Uint8Array());
     const saved = await createAppPlatform(shell, null).saveWithFormat("Export", null, "Trip", formats, "docx", make);
     const question = shell.sent.find((each) => each.name === "plugin:dialog|message");

@@ -75,7 +75,14 @@ describe("the file commands", () => {
     ["an object without kind", { code: 3 }, { kind: "io", message: '{"code":3}' }],
   ])("turns %s into a file error", async (_what, failure, error) => {
     const fail = () => Promise.reject(failure);
-    const shell = fakeShell({ read_file: fail, write_file: fail, read_bytes: fail, write_bytes: fail, keep_copy: fail, assets_beside: fail });
+    const shell = fakeShell({
+      read_file: fail,
+      write_file: fail,
+      read_bytes: fail,
+      write_bytes: fail,
+      keep_copy: fail,
+      assets_beside: fail,
+    });
     const files = fileMembers(shell);
     for (const attempt of [
       files.readFile("/a"),
@@ -97,7 +104,11 @@ describe("the file commands", () => {
   });
 
   it("asks for font bytes, and an instance with the weight as a header", async () => {
-    const shell = fakeShell({ font_file: new Uint8Array([7]).buffer, instance_font: new Uint8Array([8]).buffer, own_heif: new Uint8Array([9]).buffer });
+    const shell = fakeShell({
+      font_file: new Uint8Array([7]).buffer,
+      instance_font: new Uint8Array([8]).buffer,
+      own_heif: new Uint8Array([9]).buffer,
+    });
     const files = fileMembers(shell);
     const font = new Uint8Array([1]);
     expect([...(await files.fontFile("Inter", 700, true))]).toEqual([7]);
@@ -172,7 +183,10 @@ describe("bundles and pictures beside a document", () => {
     async (path) => {
       const shell = fakeShell({ make_bundle: { root: "/d/T.textbundle/", text: "text.md", assets: [] } });
       const files = fileMembers(shell);
-      const images: [string, Uint8Array][] = [["assets/fine.png", new Uint8Array()], [path, new Uint8Array()]];
+      const images: [string, Uint8Array][] = [
+        ["assets/fine.png", new Uint8Array()],
+        [path, new Uint8Array()],
+      ];
       await expect(files.writeBundle("/d/T.textbundle", { info: "", text: "", images }, null)).rejects.toMatchObject({ kind: "io" });
       await expect(files.writeBeside("/d/Trip.md", images)).rejects.toMatchObject({ kind: "io", message: expect.any(String) });
       expect(shell.sent).toEqual([]);

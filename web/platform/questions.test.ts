@@ -18,7 +18,12 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "warning",
       buttons: { yes: "Save", no: "Don’t Save", cancel: "Cancel" },
     },
-    [["Save", "save"], ["Don’t Save", "discard"], ["Cancel", "cancel"], [null, "cancel"]],
+    [
+      ["Save", "save"],
+      ["Don’t Save", "discard"],
+      ["Cancel", "cancel"],
+      [null, "cancel"],
+    ],
   ],
   [
     "askToOverwrite",
@@ -29,7 +34,11 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "warning",
       buttons: { ok: "Replace", cancel: "Cancel" },
     },
-    [["Replace", true], ["Cancel", false], [null, false]],
+    [
+      ["Replace", true],
+      ["Cancel", false],
+      [null, false],
+    ],
   ],
   [
     "askToReplaceFile",
@@ -40,13 +49,21 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "warning",
       buttons: { ok: "Replace", cancel: "Cancel" },
     },
-    [["Replace", true], ["Cancel", false], [null, false]],
+    [
+      ["Replace", true],
+      ["Cancel", false],
+      [null, false],
+    ],
   ],
   [
     "askToReload",
     (p) => p.askToReload("Trip.md"),
     { title: "“Trip.md” was changed by another app.", kind: "warning", buttons: { ok: "Reload", cancel: "Keep Mine" } },
-    [["Reload", true], ["Keep Mine", false], [null, false]],
+    [
+      ["Reload", true],
+      ["Keep Mine", false],
+      [null, false],
+    ],
   ],
   [
     "askToReplace",
@@ -57,13 +74,21 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "warning",
       buttons: { yes: "Replace", no: "Save As Markdown…", cancel: "Cancel" },
     },
-    [["Replace", "replace"], ["Save As Markdown…", "markdown"], ["Cancel", "cancel"], [null, "cancel"]],
+    [
+      ["Replace", "replace"],
+      ["Save As Markdown…", "markdown"],
+      ["Cancel", "cancel"],
+      [null, "cancel"],
+    ],
   ],
   [
     "askToConvert",
     (p) => p.askToConvert("Old.txt", "€"),
     { title: "“Old.txt” cannot be saved as it is.", kind: "warning", buttons: { ok: "Save as UTF-8", cancel: "Cancel" } },
-    [["Save as UTF-8", true], [null, false]],
+    [
+      ["Save as UTF-8", true],
+      [null, false],
+    ],
   ],
   [
     "askToClose with a message",
@@ -74,7 +99,11 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "error",
       buttons: { ok: "Close Anyway", cancel: "Cancel" },
     },
-    [["Close Anyway", true], ["Cancel", false], [null, false]],
+    [
+      ["Close Anyway", true],
+      ["Cancel", false],
+      [null, false],
+    ],
   ],
   [
     "askToClose with a kind only",
@@ -90,13 +119,21 @@ const questions: [string, Ask, Record<string, unknown>, [string | null, unknown]
       kind: "info",
       buttons: { yes: "Save as TextPack…", no: "Keep as Markdown", cancel: "Cancel" },
     },
-    [["Save as TextPack…", "textpack"], ["Keep as Markdown", "markdown"], ["Cancel", "cancel"], [null, "cancel"]],
+    [
+      ["Save as TextPack…", "textpack"],
+      ["Keep as Markdown", "markdown"],
+      ["Cancel", "cancel"],
+      [null, "cancel"],
+    ],
   ],
   [
     "tell",
     (p) => p.tell("Shot", "It failed."),
     { title: "Shot", message: "It failed.", kind: "warning", buttons: { ok: "OK" } },
-    [["OK", undefined], [null, undefined]],
+    [
+      ["OK", undefined],
+      [null, undefined],
+    ],
   ],
 ];
 

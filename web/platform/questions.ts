@@ -58,7 +58,11 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
   return {
     askToSave: (name) =>
       ask(
-        warn(say("messages.save.title", { name }), say("messages.save.text"), yesNoCancel(say("messages.save.save"), say("messages.save.discard"))),
+        warn(
+          say("messages.save.title", { name }),
+          say("messages.save.text"),
+          yesNoCancel(say("messages.save.save"), say("messages.save.discard")),
+        ),
         { yes: "save", no: "discard" },
         "cancel",
       ),
@@ -101,7 +105,11 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
 
     askToConvert: (name, character) =>
       ask(
-        warn(say("messages.encoding.title", { name }), say("messages.encoding.text", { character }), okCancel(say("messages.encoding.convert"))),
+        warn(
+          say("messages.encoding.title", { name }),
+          say("messages.encoding.text", { character }),
+          okCancel(say("messages.encoding.convert")),
+        ),
         { ok: true },
         false,
       ),

@@ -312,7 +312,13 @@ export interface Platform extends FileMembers {
   /// Sends a shared setting to the other windows.
   shareSetting(key: string, value: unknown): Promise<void>;
   /// Takes the screenshot of a screenshot window.
-  takeScreenshot(crop?: number[] | null, error?: string | null, title?: string | null, titleBar?: number[] | null, marks?: unknown[] | null): Promise<void>;
+  takeScreenshot(
+    crop?: number[] | null,
+    error?: string | null,
+    title?: string | null,
+    titleBar?: number[] | null,
+    marks?: unknown[] | null,
+  ): Promise<void>;
   /// A part of the screen as a picture.
   shotPart(crop: number[], scale: number): Promise<unknown>;
   /// The cursor as a picture.

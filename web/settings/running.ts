@@ -5,8 +5,17 @@ import type { Plain } from "./records";
 
 /// The ways a running row is edited.
 export type RunningAction =
-  | "firstPage" | "add" | "delete" | "cells" | "insert"
-  | "columnLeft" | "columnRight" | "deleteColumn" | "alignLeft" | "alignCenter" | "alignRight";
+  | "firstPage"
+  | "add"
+  | "delete"
+  | "cells"
+  | "insert"
+  | "columnLeft"
+  | "columnRight"
+  | "deleteColumn"
+  | "alignLeft"
+  | "alignCenter"
+  | "alignRight";
 
 /// Where and what a running edit changes.
 export interface RunningEdit {

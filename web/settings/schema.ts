@@ -32,7 +32,13 @@ const words = (...list: string[]): Descriptor => ({ words: list });
 const percent: Descriptor = { min: 0, max: 100, step: 1, shiftStep: 10, decimals: 0, unit: "%" };
 const fineContrast: Descriptor = { ...percent, step: 5, typedStep: 1 };
 const px = (min: number, max: number, step: number, shiftStep: number, typedStep?: number): Descriptor => ({
-  min, max, step, shiftStep, decimals: 0, unit: "px", ...(typedStep === undefined ? {} : { typedStep }),
+  min,
+  max,
+  step,
+  shiftStep,
+  decimals: 0,
+  unit: "px",
+  ...(typedStep === undefined ? {} : { typedStep }),
 });
 
 /// The preset names of the appearance families; the theme engine adds its tables' names here.
@@ -68,9 +74,7 @@ export const appSchema: SchemaNode = {
       ...each(["sidebarTopsRound", "flatHandles"], check),
     }),
     palette: themed(leaf({ words: presetWords.palette })),
-    colors: themed(
-      each(["sidebarsLeft", "files", "headings", "blocks", "styles", "marks", "views", "note", "sidebarsRight"], color),
-    ),
+    colors: themed(each(["sidebarsLeft", "files", "headings", "blocks", "styles", "marks", "views", "note", "sidebarsRight"], color)),
     language: leaf(words("auto", "de", "en", "ja")),
   },
   functionality: {
@@ -194,9 +198,7 @@ function nest(flat: Record<string, unknown>): Record<string, SchemaNode> {
 /// The leaf paths of a schema, in table order.
 export function schemaPaths(node: SchemaNode, prefix = ""): string[] {
   if ("_" in node && isSettingsObject(node._)) return [prefix];
-  return Object.entries(node).flatMap(([key, child]) =>
-    schemaPaths(child as SchemaNode, prefix ? `${prefix}.${key}` : key),
-  );
+  return Object.entries(node).flatMap(([key, child]) => schemaPaths(child as SchemaNode, prefix ? `${prefix}.${key}` : key));
 }
 
 /// The window-layout keys of the format sidebar's layout section.

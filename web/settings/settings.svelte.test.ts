@@ -137,7 +137,10 @@ describe("document settings", () => {
   });
 
   it("keep an empty line when the last own style goes while user defaults exist, else remove it", () => {
-    for (const [entries, line] of [[defaults, "<!-- lumisoria v1 -->"], [{}, null]] as const) {
+    for (const [entries, line] of [
+      [defaults, "<!-- lumisoria v1 -->"],
+      [{}, null],
+    ] as const) {
       const { settings } = windowOn(sharedStorage(entries));
       const doc = documentLink(settings, "<!-- lumisoria v1 quote:{ color:red } -->");
       settings.setStyle("quote", "color", null);
@@ -149,7 +152,10 @@ describe("document settings", () => {
   });
 
   it("write the user's default into the document when a page setting is cleared", () => {
-    for (const [entries, margin] of [[{ "defaults.settings": { page: { margin: { top: 72 } } } }, 72], [{}, undefined]] as const) {
+    for (const [entries, margin] of [
+      [{ "defaults.settings": { page: { margin: { top: 72 } } } }, 72],
+      [{}, undefined],
+    ] as const) {
       const { settings } = windowOn(sharedStorage(entries));
       documentLink(settings, "<!-- lumisoria v1 page:{ margin:{ top:100 } } -->");
       settings.setPageSetting("page.margin.top", null);

@@ -1,10 +1,29 @@
 // The settings store of a window: the user's settings from local storage, the open document's
 // settings line, the merged views the interface reads and the actions that change them.
 import {
-  cloneSettings, deletePath, factoryStyles, familiesOf, getPath, groups, readSettingsLine, resolve, setPath, shown,
-  writeSettingsLine, type Settings, type SettingsRecord,
+  cloneSettings,
+  deletePath,
+  factoryStyles,
+  familiesOf,
+  getPath,
+  groups,
+  readSettingsLine,
+  resolve,
+  setPath,
+  shown,
+  writeSettingsLine,
+  type Settings,
+  type SettingsRecord,
 } from "../document";
-import { leavesTextWidth, paperKey, paperOf, paperOrientation, settingsOfPaper, defaultPaper as factoryPaper, type PaperRecord } from "../document/style/paper";
+import {
+  leavesTextWidth,
+  paperKey,
+  paperOf,
+  paperOrientation,
+  settingsOfPaper,
+  defaultPaper as factoryPaper,
+  type PaperRecord,
+} from "../document/style/paper";
 import { defineStore } from "../lib/store.svelte";
 import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";

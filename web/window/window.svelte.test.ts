@@ -12,7 +12,12 @@ function setUp(entries: Record<string, unknown> = {}, app: Record<string, unknow
     theme: "auto",
     isGuidelines: true,
   };
-  const host = { hasOverlayTitleBar: false, shot: null, setNativeTitleHidden: vi.fn(async () => undefined), setLanguage: vi.fn(async () => undefined) };
+  const host = {
+    hasOverlayTitleBar: false,
+    shot: null,
+    setNativeTitleHidden: vi.fn(async () => undefined),
+    setLanguage: vi.fn(async () => undefined),
+  };
   return { store, settings, window: new WindowStore(stored, settings, host) };
 }
 
@@ -40,7 +45,11 @@ describe("the window's stored layout", () => {
     window.switchLayout("flush");
     window.resizeSidebar({ key: "outline", width: 300 });
     window.resizeSidebar({ key: "format", width: 280 });
-    expect([storedOf(store, "editor.layout"), storedOf(store, "outline.width"), storedOf(store, "settings.width")]).toEqual(["flush", 300, 280]);
+    expect([storedOf(store, "editor.layout"), storedOf(store, "outline.width"), storedOf(store, "settings.width")]).toEqual([
+      "flush",
+      300,
+      280,
+    ]);
   });
 });
 
@@ -48,7 +57,11 @@ describe("panels", () => {
   it("hides format when settings show and the panels do not stand side by side", () => {
     const apart = setUp();
     apart.window.toggleSettings();
-    expect([apart.window.isSettingsShown, apart.window.isFormatShown, storedOf(apart.store, "format.isShown")]).toEqual([true, false, false]);
+    expect([apart.window.isSettingsShown, apart.window.isFormatShown, storedOf(apart.store, "format.isShown")]).toEqual([
+      true,
+      false,
+      false,
+    ]);
     const together = setUp({}, { functionality: { sidebars: { stacked: true } } });
     together.window.toggleSettings();
     expect([together.window.isSettingsShown, together.window.isFormatShown]).toEqual([true, true]);

@@ -125,21 +125,51 @@ export class WindowStore {
   #app = (path: string) => getPath(this.#settings.app, path);
   #on = (path: string) => this.#app(path) === true;
 
-  get isPage() { return this.view === "page"; }
-  get isMarkdownShown() { return this.view === "markdown"; }
-  get isNoteMode() { return this.noteState !== null; }
-  get isUnderlineButtonShown() { return this.#on("functionality.editor.underline"); }
-  get isCodeButtonShown() { return this.#on("functionality.editor.code"); }
-  get isEnterParagraph() { return this.#on("functionality.editor.newParagraph"); }
-  get isMarkdownButtonShown() { return this.#on("functionality.views.markdown"); }
-  get isPageButtonShown() { return this.#on("functionality.views.page"); }
-  get isNoteButtonShown() { return this.#on("functionality.window.note"); }
-  get isLeftShown() { return !this.areSidebarsHidden && this.isOutlineShown; }
-  get isRightShown() { return !this.areSidebarsHidden && this.isSettingsShown; }
-  get isFormatPanelShown() { return !this.areSidebarsHidden && this.isFormatShown; }
-  get isPreviewShown() { return this.isRightShown || this.isFormatPanelShown; }
-  get isSideBySide() { return this.#on("functionality.sidebars.stacked"); }
-  get #isSeparate() { return this.#on("functionality.sidebars.separate"); }
+  get isPage() {
+    return this.view === "page";
+  }
+  get isMarkdownShown() {
+    return this.view === "markdown";
+  }
+  get isNoteMode() {
+    return this.noteState !== null;
+  }
+  get isUnderlineButtonShown() {
+    return this.#on("functionality.editor.underline");
+  }
+  get isCodeButtonShown() {
+    return this.#on("functionality.editor.code");
+  }
+  get isEnterParagraph() {
+    return this.#on("functionality.editor.newParagraph");
+  }
+  get isMarkdownButtonShown() {
+    return this.#on("functionality.views.markdown");
+  }
+  get isPageButtonShown() {
+    return this.#on("functionality.views.page");
+  }
+  get isNoteButtonShown() {
+    return this.#on("functionality.window.note");
+  }
+  get isLeftShown() {
+    return !this.areSidebarsHidden && this.isOutlineShown;
+  }
+  get isRightShown() {
+    return !this.areSidebarsHidden && this.isSettingsShown;
+  }
+  get isFormatPanelShown() {
+    return !this.areSidebarsHidden && this.isFormatShown;
+  }
+  get isPreviewShown() {
+    return this.isRightShown || this.isFormatPanelShown;
+  }
+  get isSideBySide() {
+    return this.#on("functionality.sidebars.stacked");
+  }
+  get #isSeparate() {
+    return this.#on("functionality.sidebars.separate");
+  }
   get sidebars() {
     return [
       { key: "outline", side: "left", isShown: this.isLeftShown, width: this.outlineWidth },
@@ -151,24 +181,36 @@ export class WindowStore {
     const theme = this.#settings.theme;
     return theme === "dark" || (theme === "auto" && this.isSystemDark) ? "dark" : "light";
   }
-  get #topBar(): TopBarLook { return this.#settings.topBar?.[this.shownTheme] ?? {}; }
-  get buttons() { return this.#topBar.buttons; }
+  get #topBar(): TopBarLook {
+    return this.#settings.topBar?.[this.shownTheme] ?? {};
+  }
+  get buttons() {
+    return this.#topBar.buttons;
+  }
   get isToolbarSidebarColored() {
     const as = this.#topBar.asSidebars;
     return as === "always" || as === "exceptTitleBar" || (as === "withSidebars" && this.#isAnySidebarShown);
   }
-  get #isAnySidebarShown() { return this.isLeftShown || this.isRightShown || this.isFormatPanelShown; }
+  get #isAnySidebarShown() {
+    return this.isLeftShown || this.isRightShown || this.isFormatPanelShown;
+  }
   get isTitleBarSidebarColored() {
     const as = this.#topBar.asSidebars;
     if (as === "always") return true;
     if (as === "exceptTitleBar") return this.isToolbarShown;
     return as === "withSidebars" && this.#isAnySidebarShown;
   }
-  get isSidebarTopsRound() { return this.#topBar.sidebarTopsRound === true && (this.#topBar.borderContrast ?? 0) === 0; }
-  get textThemeKey() {
-    return this.layout === "centered" && this.#on("functionality.centeredLayout.theme") ? "editor.text.centered.theme" : "editor.text.theme";
+  get isSidebarTopsRound() {
+    return this.#topBar.sidebarTopsRound === true && (this.#topBar.borderContrast ?? 0) === 0;
   }
-  get textTheme() { return getPath(this.#settings.editor, this.textThemeKey.slice(7)) as string; }
+  get textThemeKey() {
+    return this.layout === "centered" && this.#on("functionality.centeredLayout.theme")
+      ? "editor.text.centered.theme"
+      : "editor.text.theme";
+  }
+  get textTheme() {
+    return getPath(this.#settings.editor, this.textThemeKey.slice(7)) as string;
+  }
   get drawnTheme() {
     if (this.isPage) return getPath(this.#settings.editor, "page.theme") as string;
     return this.textTheme === "auto" ? this.shownTheme : this.textTheme;
@@ -192,14 +234,22 @@ export class WindowStore {
     }
     return out as typeof linuxMetrics & { toolbarFullscreen?: typeof linuxMetrics.toolbar };
   }
-  get hasTitleBar() { return this.#platform.hasOverlayTitleBar && !this.isFullscreen; }
-  get isAnyShown() { return this.isToolbarShown || this.isLeftShown || this.isRightShown || this.isFormatPanelShown; }
+  get hasTitleBar() {
+    return this.#platform.hasOverlayTitleBar && !this.isFullscreen;
+  }
+  get isAnyShown() {
+    return this.isToolbarShown || this.isLeftShown || this.isRightShown || this.isFormatPanelShown;
+  }
   get isToggleInToolbar() {
     const toolbar = this.#platform.shot?.toolbar as { toggle?: unknown } | undefined;
     return !this.hasTitleBar || (this.isToolbarShown && toolbar?.toggle === true);
   }
-  get isToggleOverText() { return this.isToggleInToolbar && !this.isToolbarShown && !this.isPreviewShown; }
-  get titleBarHeight() { return this.hasTitleBar ? (this.platform.titleBar ?? 0) : 0; }
+  get isToggleOverText() {
+    return this.isToggleInToolbar && !this.isToolbarShown && !this.isPreviewShown;
+  }
+  get titleBarHeight() {
+    return this.hasTitleBar ? (this.platform.titleBar ?? 0) : 0;
+  }
   get toolbarSizes() {
     const metrics = this.platform;
     return this.hasTitleBar ? metrics.toolbar : (metrics.toolbarFullscreen ?? metrics.toolbar);
@@ -208,7 +258,9 @@ export class WindowStore {
     const sizes = this.toolbarSizes;
     return this.buttons === "soft" || this.isShotEvenGaps ? sizes.rowCapsules : sizes.rowBoxes;
   }
-  get findRowHeight() { return this.toolbarRow + this.toolbarSizes.below; }
+  get findRowHeight() {
+    return this.toolbarRow + this.toolbarSizes.below;
+  }
   get topInset() {
     if (this.find.isShown) return this.titleBarHeight + this.findRowHeight;
     if (this.isToolbarShown) return this.titleBarHeight + this.toolbarRow + this.toolbarSizes.below;
@@ -237,20 +289,26 @@ export class WindowStore {
     else this.#parts.delete(key);
   }
 
-  #part(key: string): WindowPart | undefined { return this.#parts.get(key); }
+  #part(key: string): WindowPart | undefined {
+    return this.#parts.get(key);
+  }
   #slide(change: () => void): void {
     const body = this.#part("body");
     if (body?.slideTop) body.slideTop(change);
     else change();
   }
-  #placeInsets(): void { this.#part("body")?.placeInsets?.(); }
+  #placeInsets(): void {
+    this.#part("body")?.placeInsets?.();
+  }
   #set<K extends keyof this>(field: K, key: string, value: this[K]): void {
     this[field] = value;
     this.#stored.writeStored(key, value);
   }
 
   /// Shows or hides the toolbar, keeping the sidebars.
-  toggleToolbar(): void { this.slideToolbar(!this.isToolbarShown, false); }
+  toggleToolbar(): void {
+    this.slideToolbar(!this.isToolbarShown, false);
+  }
 
   /// Cycles nothing shown → toolbar → everything hidden.
   toggleAll(): void {
@@ -268,14 +326,22 @@ export class WindowStore {
   }
 
   /// Hides or shows the sidebars.
-  hideSidebars(areHidden: boolean): void { this.#set("areSidebarsHidden", "sidebars.isHidden", areHidden); }
+  hideSidebars(areHidden: boolean): void {
+    this.#set("areSidebarsHidden", "sidebars.isHidden", areHidden);
+  }
 
   /// Shows or hides the outline.
-  toggleOutline(): void { this.showSidebar("isOutlineShown", "outline"); }
+  toggleOutline(): void {
+    this.showSidebar("isOutlineShown", "outline");
+  }
   /// Shows or hides the format panel.
-  toggleFormat(): void { this.showSidebar("isFormatShown", "format"); }
+  toggleFormat(): void {
+    this.showSidebar("isFormatShown", "format");
+  }
   /// Shows or hides the settings panel.
-  toggleSettings(): void { this.showSidebar("isSettingsShown", "settings"); }
+  toggleSettings(): void {
+    this.showSidebar("isSettingsShown", "settings");
+  }
 
   /// Shows a panel while the sidebars are hidden, else toggles it; the two right panels share
   /// their place unless they stand side by side.
@@ -336,9 +402,13 @@ export class WindowStore {
   }
 
   /// Takes the full-screen state the native side reports.
-  setFullscreen(isFullscreen: boolean): void { this.isFullscreen = isFullscreen; }
+  setFullscreen(isFullscreen: boolean): void {
+    this.isFullscreen = isFullscreen;
+  }
   /// Takes the desktop's accent colour.
-  setSystemAccent(accent: string | null): void { this.systemAccent = accent; }
+  setSystemAccent(accent: string | null): void {
+    this.systemAccent = accent;
+  }
 
   /// Opens the find bar, taking the editor's selection as the query when focused.
   openFind(isReplace = false, isFocused = true): void {
@@ -380,7 +450,9 @@ export class WindowStore {
   }
 
   /// Sets the replacement text.
-  setReplaceText(text: string): void { this.find.replace = text; }
+  setReplaceText(text: string): void {
+    this.find.replace = text;
+  }
 
   /// Finds the next match in a direction, opening the bar when needed.
   findNext(isBackward = false): void {
@@ -413,9 +485,13 @@ export class WindowStore {
     after(() => this.#part(`search.${key}`)?.focus?.());
   }
   /// Sets a sidebar's search text.
-  setSearch(key: SidebarKey, text: string): void { this.searches[key] = text; }
+  setSearch(key: SidebarKey, text: string): void {
+    this.searches[key] = text;
+  }
   /// Closes a sidebar's search field.
-  closeSearch(key: SidebarKey): void { this.searches[key] = null; }
+  closeSearch(key: SidebarKey): void {
+    this.searches[key] = null;
+  }
   /// Opens or closes a sidebar's search field.
   toggleSearch(key: SidebarKey): void {
     if (this.searches[key] === null) this.openSearch(key);
@@ -452,8 +528,14 @@ export class WindowStore {
         (value, former) => this.#settings.tellUpdateCheck?.(value, former),
         { immediate: true },
       );
-      watch(() => this.hasTitleBar, (hasTitleBar) => void this.#platform.setNativeTitleHidden(hasTitleBar).catch(() => undefined));
-      watch(() => [this.isPageButtonShown, this.isMarkdownButtonShown].join(), () => this.#checkView());
+      watch(
+        () => this.hasTitleBar,
+        (hasTitleBar) => void this.#platform.setNativeTitleHidden(hasTitleBar).catch(() => undefined),
+      );
+      watch(
+        () => [this.isPageButtonShown, this.isMarkdownButtonShown].join(),
+        () => this.#checkView(),
+      );
       watch(
         () => this.isSideBySide,
         (isSideBySide) => {

@@ -39,8 +39,8 @@ describe("the catalogue build step", () => {
   });
 
   it.each([
-    ["a syntax error", "ja", "{ ui: { messages: { cancel: \"キャンセル\", } ", "ja.json5 does not parse"],
-    ["an unclosed text", "de", "{ ui: { menu: \"Datei }\n", "de.json5 does not parse"],
+    ["a syntax error", "ja", '{ ui: { messages: { cancel: "キャンセル", } ', "ja.json5 does not parse"],
+    ["an unclosed text", "de", '{ ui: { menu: "Datei }\n', "de.json5 does not parse"],
     ["a list instead of a record", "en", "[1, 2]", "en.json5 is not a record"],
   ])("fails the build on %s, naming the file, and writes nothing", (_, code, text, message) => {
     const { status, stderr, output } = build(catalogues({ code, text }));

@@ -21,5 +21,7 @@ export const catalogues: Readonly<Record<string, Catalogue>> = {
 /// The interface languages: English first, then the others in code order.
 export const languages: readonly string[] = [
   "en",
-  ...Object.keys(catalogues).filter((code) => code !== "en").sort(),
+  ...Object.keys(catalogues)
+    .filter((code) => code !== "en")
+    .sort(),
 ];

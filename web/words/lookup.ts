@@ -36,9 +36,7 @@ export function matchLanguage(tags: readonly string[], codes: readonly string[])
   for (const raw of tags) {
     const tag = raw.toLowerCase();
     const prefix = tag.split(/[-_]/, 1)[0];
-    const found =
-      codes.find((code) => code.toLowerCase() === tag) ??
-      codes.find((code) => code.toLowerCase() === prefix);
+    const found = codes.find((code) => code.toLowerCase() === tag) ?? codes.find((code) => code.toLowerCase() === prefix);
     if (found) return found;
   }
   return "en";

@@ -1,12 +1,5 @@
 import { appName, catalogues, languages, type WordNode } from "./catalogueSet";
-import {
-  fillPlaceholders,
-  matchLanguage as matchAmong,
-  nodeAt,
-  textOf,
-  withoutAccessKey,
-  type WordValues,
-} from "./lookup";
+import { fillPlaceholders, matchLanguage as matchAmong, nodeAt, textOf, withoutAccessKey, type WordValues } from "./lookup";
 
 // The current language is reactive so that every text shown follows a change at once.
 class LanguageState {

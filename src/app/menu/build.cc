@@ -71,13 +71,13 @@ error::Result<Menus> make_menus(Model::Run run) {
   auto print = maker.item("print", "CmdOrCtrl+P");
   auto settings = maker.item("settings", "CmdOrCtrl+Comma");
   auto quit = maker.item_said("quit", "menu.exit", "CmdOrCtrl+Q");
-  auto file = maker.menu("file", {new_item, open, open_recent, separator(), close, save, save_as, save_copy, separator(),
-                                  print, separator(), settings, quit});
+  auto file = maker.menu(
+      "file", {new_item, open, open_recent, separator(), close, save, save_as, save_copy, separator(), print, separator(), settings, quit});
   made.save_copy = std::make_shared<file::SaveCopy>(file::SaveCopy{file, save_copy});
 
   auto find = maker.menu("findMenu", {maker.item("find", "CmdOrCtrl+F"), maker.item("findReplace", "Alt+CmdOrCtrl+F"),
-                                      maker.item("findNext", "CmdOrCtrl+G"), maker.item("findPrevious", "CmdOrCtrl+Shift+G"),
-                                      separator(), maker.item("findSelection"), maker.item("jumpToSelection", "CmdOrCtrl+J")});
+                                      maker.item("findNext", "CmdOrCtrl+G"), maker.item("findPrevious", "CmdOrCtrl+Shift+G"), separator(),
+                                      maker.item("findSelection"), maker.item("jumpToSelection", "CmdOrCtrl+J")});
   auto undo = maker.item("undo", "CmdOrCtrl+Z");
   auto redo = maker.item("redo", "CmdOrCtrl+Shift+Z");
   auto edit = maker.menu("edit", {undo, redo, separator(), make_predefined(Kind::cut), make_predefined(Kind::copy),
@@ -86,20 +86,19 @@ error::Result<Menus> make_menus(Model::Run run) {
   auto markdown = maker.item("markdown", "CmdOrCtrl+Minus");
   auto page = maker.item("page", "CmdOrCtrl+Equal");
   auto note = maker.item("note", "CmdOrCtrl+Backslash");
-  auto zoom = maker.menu("zoom", {maker.item("zoomIn", "Alt+CmdOrCtrl+Equal"), maker.item("zoomOut", "Alt+CmdOrCtrl+Minus"),
-                                  separator(), maker.item("zoomEditor", "Alt+CmdOrCtrl+0"),
-                                  maker.item("zoomActual", "Alt+CmdOrCtrl+9"), maker.item("zoomWidth", "Alt+CmdOrCtrl+8"),
-                                  maker.item("zoomHeight", "Alt+CmdOrCtrl+7")});
+  auto zoom = maker.menu("zoom", {maker.item("zoomIn", "Alt+CmdOrCtrl+Equal"), maker.item("zoomOut", "Alt+CmdOrCtrl+Minus"), separator(),
+                                  maker.item("zoomEditor", "Alt+CmdOrCtrl+0"), maker.item("zoomActual", "Alt+CmdOrCtrl+9"),
+                                  maker.item("zoomWidth", "Alt+CmdOrCtrl+8"), maker.item("zoomHeight", "Alt+CmdOrCtrl+7")});
   auto format = maker.item("format", "Alt+CmdOrCtrl+ArrowRight");
   auto centered = maker.item("centered");
   auto toolbar = maker.item("toolbar", "Alt+CmdOrCtrl+ArrowUp");
   auto outline = maker.item("outline", "Alt+CmdOrCtrl+ArrowLeft");
   auto search = maker.item("searchSidebar", "CmdOrCtrl+Shift+F");
   auto full_screen = maker.keep_system(Kind::full_screen);
-  auto view = maker.menu("view", {toolbar, outline, format, search, separator(), centered, markdown, page, zoom, separator(),
-                                  note, full_screen});
-  made.view_items = std::make_shared<app::menu::items::ViewItems>(
-      app::menu::items::ViewItems{{centered, markdown, page, note, format}, view, zoom});
+  auto view =
+      maker.menu("view", {toolbar, outline, format, search, separator(), centered, markdown, page, zoom, separator(), note, full_screen});
+  made.view_items =
+      std::make_shared<app::menu::items::ViewItems>(app::menu::items::ViewItems{{centered, markdown, page, note, format}, view, zoom});
 
   auto help = maker.menu("help", {maker.item("terms"), maker.item("privacy"), separator(), maker.item("about")});
   if (maker.failure()) return *maker.failure();

@@ -152,8 +152,9 @@ void watch(GtkWindow* window, GtkBox* box, GtkWidget* bar) {
 
 void into_title_bar(GtkWindow* window, GtkBox* box, GtkWidget* bar) {
   if (gtk_widget_get_realized(GTK_WIDGET(window))) return move_into_title_bar(window, box, bar);
-  g_signal_connect_data(window, "realize", G_CALLBACK(on_realize), new Pending{box, bar},
-                        [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      window, "realize", G_CALLBACK(on_realize), new Pending{box, bar},
+      [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
 }
 
 GtkWidget* first(GtkWidget* bar) {

@@ -15,9 +15,7 @@ std::ptrdiff_t index_of(const Children& children, const std::string& id) {
   return found == children.end() ? -1 : std::distance(children.begin(), found);
 }
 
-bool holds(const Children& children, const NodePtr& node) {
-  return std::find(children.begin(), children.end(), node) != children.end();
-}
+bool holds(const Children& children, const NodePtr& node) { return std::find(children.begin(), children.end(), node) != children.end(); }
 
 // Where a View item comes back, in the submenu's current children.
 std::size_t place_of(const Children& children, const std::string& id) {
@@ -39,8 +37,8 @@ std::size_t place_of(const Children& children, const std::string& id) {
 
 namespace app::menu::items {
 
-error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& items, file::SaveCopy* save_copy,
-                                         const std::string& id, bool shown) {
+error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& items, file::SaveCopy* save_copy, const std::string& id,
+                                         bool shown) {
   if (id == "saveCopy") return save_copy ? file::set_save_copy_shown(model, *save_copy, shown) : error::Done{};
   const auto found = std::find_if(items.items.begin(), items.items.end(), [&](const NodePtr& item) { return item->id == id; });
   if (found == items.items.end()) return error::Done{};

@@ -15,8 +15,8 @@ inline constexpr const char* viewItemOrder[] = {"centered", "markdown", "page"};
 
 /// Shows or hides an optional View item (`centered`, `markdown`, `page` with the Zoom submenu,
 /// `note`, `format`) or, for `saveCopy`, the File menu's Save Copy; other ids change nothing.
-error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& items, file::SaveCopy* save_copy,
-                                         const std::string& id, bool shown);
+error::Result<error::Done> set_view_item(app::menu::Model& model, ViewItems& items, file::SaveCopy* save_copy, const std::string& id,
+                                         bool shown);
 /// `set_view_item` on the registered states; nothing before the bar is built.
 error::Result<error::Done> set_view_item(lib::Shell& shell, const std::string& id, bool shown);
 

@@ -24,9 +24,9 @@ enum class Kind { item, submenu, separator, cut, copy, paste, select_all, full_s
 /// the states that hold it and keeps its label and accelerator for when it comes back.
 struct Node {
   Kind kind = Kind::item;
-  std::string id;                 ///< menu command id of items and submenus
-  std::string label;              ///< catalogue form, "&" before the access key
-  std::optional<Accel> accel;     ///< the accelerator that runs the item
+  std::string id;              ///< menu command id of items and submenus
+  std::string label;           ///< catalogue form, "&" before the access key
+  std::optional<Accel> accel;  ///< the accelerator that runs the item
   bool enabled = true;
   std::vector<std::shared_ptr<Node>> children;  ///< a submenu's current children
 };

@@ -28,17 +28,17 @@ void enable(lib::Window& window) {
   // Off the main thread the work waits for the main loop, and the window may be gone by then: it is
   // found again by its label.
   lib::on_main_loop([label = window.label()] {
-        lib::Window* found = lib::Shell::instance().window(label);
-        if (!found || !found->web_view()) return;
-        WebKitWebContext* context = webkit_web_view_get_context(found->web_view());
-        if (!context) return;
-        const std::vector<std::string> languages = user_languages();
-        std::vector<const char*> list;
-        for (const auto& language : languages) list.push_back(language.c_str());
-        list.push_back(nullptr);
-        // The context is shared by the windows; each new one sets it again.
-        webkit_web_context_set_spell_checking_languages(context, list.data());
-        webkit_web_context_set_spell_checking_enabled(context, TRUE);
+    lib::Window* found = lib::Shell::instance().window(label);
+    if (!found || !found->web_view()) return;
+    WebKitWebContext* context = webkit_web_view_get_context(found->web_view());
+    if (!context) return;
+    const std::vector<std::string> languages = user_languages();
+    std::vector<const char*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    // The context is shared by the windows; each new one sets it again.
+    webkit_web_context_set_spell_checking_languages(context, list.data());
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
   });
 }
 

@@ -37,10 +37,8 @@ std::vector<Face> gather() {
   if (!config) return faces;
   Pattern all(FcPatternCreate());
   std::unique_ptr<FcObjectSet, void (*)(FcObjectSet*)> objects(
-      FcObjectSetBuild(FC_FAMILY, FC_SLANT, FC_WEIGHT, FC_SPACING, FC_FILE, FC_INDEX, nullptr),
-      FcObjectSetDestroy);
-  std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> set(FcFontList(config, all.get(), objects.get()),
-                                                         FcFontSetDestroy);
+      FcObjectSetBuild(FC_FAMILY, FC_SLANT, FC_WEIGHT, FC_SPACING, FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
+  std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> set(FcFontList(config, all.get(), objects.get()), FcFontSetDestroy);
   if (!set) return faces;
   for (int at = 0; at < set->nfont; ++at) {
     FcPattern* pattern = set->fonts[at];
@@ -65,9 +63,8 @@ std::vector<Face> gather() {
     face.is_monospace = spacing >= FC_MONO;
     faces.push_back(std::move(face));
   }
-  std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
-    return std::tie(a.file, a.index) < std::tie(b.file, b.index);
-  });
+  std::stable_sort(faces.begin(), faces.end(),
+                   [](const Face& a, const Face& b) { return std::tie(a.file, a.index) < std::tie(b.file, b.index); });
   return faces;
 }
 
@@ -95,8 +92,7 @@ std::optional<Match> match(const std::string& family, unsigned weight, bool ital
   if (!found || result != FcResultMatch) return std::nullopt;
   const auto families = families_of(found.get());
   const bool listed = std::any_of(families.begin(), families.end(), [&](const std::string& name) {
-    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()),
-                              reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()), reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
   });
   if (!listed) return std::nullopt;
   FcChar8* file = nullptr;

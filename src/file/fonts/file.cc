@@ -17,8 +17,8 @@ namespace file::fonts::file {
 namespace {
 
 constexpr FT_ULong tag_of(const char (&name)[5]) {
-  return (FT_ULong(std::uint8_t(name[0])) << 24) | (FT_ULong(std::uint8_t(name[1])) << 16) |
-         (FT_ULong(std::uint8_t(name[2])) << 8) | FT_ULong(std::uint8_t(name[3]));
+  return (FT_ULong(std::uint8_t(name[0])) << 24) | (FT_ULong(std::uint8_t(name[1])) << 16) | (FT_ULong(std::uint8_t(name[2])) << 8) |
+         FT_ULong(std::uint8_t(name[3]));
 }
 
 std::uint32_t read32(const std::uint8_t* at) {
@@ -194,8 +194,8 @@ bool hb_has(hb_face_t* face, const char (&name)[5]) {
 
 /// Pins every axis of a single-font file, keeping all glyphs, features and names.
 error::Result<Bytes, Problem> instance(const Bytes& plain, unsigned weight, bool italic) {
-  HbBlob blob{hb_blob_create(reinterpret_cast<const char*>(plain.data()), unsigned(plain.size()),
-                             HB_MEMORY_MODE_READONLY, nullptr, nullptr)};
+  HbBlob blob{
+      hb_blob_create(reinterpret_cast<const char*>(plain.data()), unsigned(plain.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr)};
   HbFace face{hb_face_create(blob.blob, 0)};
   if (hb_has(face.face, "CFF2")) return Problem("its CFF2 outlines cannot be instanced");
   const unsigned count = hb_ot_var_get_axis_count(face.face);
@@ -208,14 +208,14 @@ error::Result<Bytes, Problem> instance(const Bytes& plain, unsigned weight, bool
   HbInput input{hb_subset_input_create_or_fail()};
   if (!input.input) return Problem("the variations could not be applied");
   // The default sets keep a few features and names only; an instance keeps everything.
-  for (auto set : {HB_SUBSET_SETS_UNICODE, HB_SUBSET_SETS_GLYPH_INDEX, HB_SUBSET_SETS_NAME_ID,
-                   HB_SUBSET_SETS_NAME_LANG_ID, HB_SUBSET_SETS_LAYOUT_FEATURE_TAG, HB_SUBSET_SETS_LAYOUT_SCRIPT_TAG}) {
+  for (auto set : {HB_SUBSET_SETS_UNICODE, HB_SUBSET_SETS_GLYPH_INDEX, HB_SUBSET_SETS_NAME_ID, HB_SUBSET_SETS_NAME_LANG_ID,
+                   HB_SUBSET_SETS_LAYOUT_FEATURE_TAG, HB_SUBSET_SETS_LAYOUT_SCRIPT_TAG}) {
     hb_set_t* members = hb_subset_input_set(input.input, set);
     hb_set_clear(members);
     hb_set_invert(members);
   }
-  hb_subset_input_set_flags(input.input, HB_SUBSET_FLAGS_NOTDEF_OUTLINE | HB_SUBSET_FLAGS_GLYPH_NAMES |
-                                             HB_SUBSET_FLAGS_NAME_LEGACY | HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
+  hb_subset_input_set_flags(input.input, HB_SUBSET_FLAGS_NOTDEF_OUTLINE | HB_SUBSET_FLAGS_GLYPH_NAMES | HB_SUBSET_FLAGS_NAME_LEGACY |
+                                             HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
   for (const auto& axis : axes) {
     float value = axis.default_value;
     if (axis.tag == tag_of("wght")) value = float(weight);
@@ -252,9 +252,7 @@ bool is_plain(const Bytes& bytes, unsigned index) {
 
 std::optional<WeightRange> weight_axis(const Bytes& bytes, unsigned index) { return weight_axis_of(Face(bytes, index)); }
 
-std::optional<WeightRange> weight_axis(const std::string& path, unsigned index) {
-  return weight_axis_of(Face(path, index));
-}
+std::optional<WeightRange> weight_axis(const std::string& path, unsigned index) { return weight_axis_of(Face(path, index)); }
 
 error::Result<Bytes, Problem> standalone(const Bytes& bytes, unsigned index, unsigned weight, bool italic) {
   Face face(bytes, index);

@@ -35,9 +35,8 @@ std::optional<std::string> system_family() {
   const char* argv[] = {"fc-match", "-f", "%{family[0]}", "system-ui", nullptr};
   gchar* out = nullptr;
   // Only the standard output counts; the exit status is not looked at.
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
-                    nullptr, nullptr)) {
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                    nullptr, &out, nullptr, nullptr, nullptr)) {
     return std::nullopt;
   }
   std::string name = out ? out : "";
@@ -113,8 +112,7 @@ error::Result<file::Bytes> font_file(const std::string& asked, unsigned weight, 
   g_free(contents);
   auto made = file::standalone(bytes, face->index, weight, italic && !face->italic);
   if (!made) {
-    return error::Error(
-        words::say_with("messages.problems.fontPdf", {{"family", family.value()}, {"problem", made.error()}}));
+    return error::Error(words::say_with("messages.problems.fontPdf", {{"family", family.value()}, {"problem", made.error()}}));
   }
   return std::move(made.value());
 }

@@ -19,9 +19,7 @@ constexpr std::array<char32_t, 32> high_table = {
 
 // The C0 controls other than tab, line feed, form feed and carriage return, and DEL: a file
 // holding them is taken for binary, so the encoder must not produce them either.
-bool is_refused_control(char32_t c) {
-  return (c <= 0x1F && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D) || c == 0x7F;
-}
+bool is_refused_control(char32_t c) { return (c <= 0x1F && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D) || c == 0x7F; }
 
 // The character of one windows-1252 byte, or 0 when the decoder refuses the byte.
 char32_t cp1252_char(std::uint8_t byte) {

@@ -16,16 +16,11 @@ FileError FileError::from_errno(int number) { return io(os_message(number)); }
 lib::bridge::Json FileError::json() const {
   using lib::bridge::Json;
   switch (kind) {
-    case Kind::changed:
-      return Json{{"kind", "changed"}};
-    case Kind::not_text:
-      return Json{{"kind", "notText"}};
-    case Kind::folder:
-      return Json{{"kind", "folder"}};
-    case Kind::not_encodable:
-      return Json{{"kind", "notEncodable"}, {"character", character}};
-    case Kind::io:
-      break;
+    case Kind::changed: return Json{{"kind", "changed"}};
+    case Kind::not_text: return Json{{"kind", "notText"}};
+    case Kind::folder: return Json{{"kind", "folder"}};
+    case Kind::not_encodable: return Json{{"kind", "notEncodable"}, {"character", character}};
+    case Kind::io: break;
   }
   return Json{{"kind", "io"}, {"message", message}};
 }

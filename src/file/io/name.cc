@@ -25,9 +25,7 @@ std::optional<std::uint64_t> number_of(std::string_view text) {
 }
 
 // A stem or an extension must stay one name inside the folder.
-bool is_one_name(const std::string& part) {
-  return part.find('/') == std::string::npos && part.find('\0') == std::string::npos;
-}
+bool is_one_name(const std::string& part) { return part.find('/') == std::string::npos && part.find('\0') == std::string::npos; }
 
 }  // namespace
 

@@ -29,9 +29,7 @@ using lib::bridge::Outcome;
 
 Outcome failed(const FileError& failure) { return Failure{failure.json()}; }
 
-FileError too_large(const std::string& path) {
-  return FileError::io("“" + path + "” is larger than 1 GiB, too large to open.");
-}
+FileError too_large(const std::string& path) { return FileError::io("“" + path + "” is larger than 1 GiB, too large to open."); }
 
 // The native path of a path the page sent; only absolute paths in their plain form pass.
 FileResult<std::string> native(const std::string& text) {
@@ -89,8 +87,7 @@ FileResult<Contents> read_whole(const std::string& text) {
 }
 
 // Checks the stamp and writes, holding the file's lock so that two saves cannot interleave.
-Outcome save(const std::string& text, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected,
-             const write::Io& io) {
+Outcome save(const std::string& text, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected, const write::Io& io) {
   const auto path = native(text);
   if (!path) return failed(path.error());
   const std::string resolved = target(path.value());
@@ -169,9 +166,7 @@ Outcome read_file(const Args& args) {
   if (!contents) return failed(contents.error());
   auto decoded = encoding::decode(contents.value().bytes);
   if (!decoded) return failed(FileError::not_text());
-  return Json{{"text", std::move(decoded->text)},
-              {"modified", contents.value().stamp},
-              {"encoding", std::move(decoded->encoding)}};
+  return Json{{"text", std::move(decoded->text)}, {"modified", contents.value().stamp}, {"encoding", std::move(decoded->encoding)}};
 }
 
 Outcome write_file(const Args& args, const write::Io& io) {

@@ -10,7 +10,7 @@ namespace file::io {
 /// Holds the save lock of the file a path leads to, whatever form the path takes.
 /// Hold it from the stamp check to the end of the write.
 class SaveLock {
- public:
+public:
   explicit SaveLock(const std::string& path);
 
   SaveLock(const SaveLock&) = delete;
@@ -20,7 +20,7 @@ class SaveLock {
   /// exist yet its folder's canonical path and its name.
   static std::string key_of(const std::string& path);
 
- private:
+private:
   std::shared_ptr<std::mutex> mutex_;
   std::lock_guard<std::mutex> lock_;
 };

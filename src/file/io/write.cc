@@ -23,7 +23,7 @@ constexpr std::string_view suffix = ".saving";
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
- public:
+public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
@@ -40,7 +40,7 @@ class Descriptor {
     return result == 0 ? 0 : errno;
   }
 
- private:
+private:
   int fd_;
 };
 
@@ -152,8 +152,7 @@ int overwrite(int file, std::span<const std::uint8_t> bytes, const Io& io) {
 // Writes over the file itself, for a folder that takes no new files. Its old text is kept in
 // the keep folder and its new length reserved before a byte of it changes; a write that fails
 // all the same puts the old text back, and only when that fails too is the copy left for the user.
-FileResult<Stamp> write_in_place(const std::string& path, std::span<const std::uint8_t> bytes, int refusal,
-                                 const Io& io) {
+FileResult<Stamp> write_in_place(const std::string& path, std::span<const std::uint8_t> bytes, int refusal, const Io& io) {
   if (io.keep_folder.empty()) return FileError::from_errno(refusal);
   Descriptor file(io.open_at(AT_FDCWD, path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
   if (!file.ok()) return FileError::from_errno(refusal);

@@ -37,8 +37,7 @@ std::string temporary_name(const std::string& path, std::size_t longest = 255);
 /// stamp. Only where the folder refuses new files but the file may be written is it written in
 /// place, its new length reserved first and its old text kept in `io.keep_folder` until the new
 /// one is on the disk. Any other failure leaves the file untouched.
-FileResult<Stamp> write_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
-                               const Io& io = Io::system());
+FileResult<Stamp> write_atomic(const std::string& path, std::span<const std::uint8_t> bytes, const Io& io = Io::system());
 
 /// Removes the temporary files that saves of processes no longer running left in a folder:
 /// regular files named like ours, and only those.

@@ -18,8 +18,8 @@ using window::documents::WindowPlace;
 
 std::int32_t to_int32(double value) {
   if (std::isnan(value)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::round(value), double(std::numeric_limits<std::int32_t>::min()),
-                                              double(std::numeric_limits<std::int32_t>::max())));
+  return static_cast<std::int32_t>(
+      std::clamp(std::round(value), double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max())));
 }
 
 std::uint32_t to_uint32(double value) {
@@ -135,8 +135,8 @@ Placement cascade_past(const WindowPlace& reference, const std::optional<Size>& 
   return placement;
 }
 
-error::Result<error::Done> place(lib::Window& window, const WindowPlace& reference, const std::optional<Size>& size,
-                                 double offset, const std::vector<Position>& taken) {
+error::Result<error::Done> place(lib::Window& window, const WindowPlace& reference, const std::optional<Size>& size, double offset,
+                                 const std::vector<Position>& taken) {
   GtkWindow* gtk = window.gtk();
   if (!gtk) return error::Error("the window is gone");
   const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(gtk)));
@@ -150,7 +150,8 @@ error::Result<error::Done> place(lib::Window& window, const WindowPlace& referen
     area = Area{work.x * scale, work.y * scale, work.width * scale, work.height * scale};
   }
   const Placement placement = cascade_past(reference, size, offset, scale, area, taken);
-  gtk_window_resize(gtk, std::max(1, int(placement.inner_width / unsigned(scale))), std::max(1, int(placement.inner_height / unsigned(scale))));
+  gtk_window_resize(gtk, std::max(1, int(placement.inner_width / unsigned(scale))),
+                    std::max(1, int(placement.inner_height / unsigned(scale))));
   gtk_window_move(gtk, placement.x / scale, placement.y / scale);
   return error::Done{};
 }
@@ -174,11 +175,14 @@ void prepare(lib::Window& window) {
   // Painting joins here as it is built. The label, not the window, is
   // remembered: the window may be gone in 3 s.
   auto* label = new std::string(window.label());
-  g_timeout_add_full(G_PRIORITY_DEFAULT, show_fail_safe_ms, [](gpointer data) -> gboolean {
-    const auto* wanted = static_cast<std::string*>(data);
-    if (lib::Window* found = lib::Shell::instance().window(*wanted); found && !found->is_visible()) found->show();
-    return G_SOURCE_REMOVE;
-  }, label, [](gpointer data) { delete static_cast<std::string*>(data); });
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, show_fail_safe_ms,
+      [](gpointer data) -> gboolean {
+        const auto* wanted = static_cast<std::string*>(data);
+        if (lib::Window* found = lib::Shell::instance().window(*wanted); found && !found->is_visible()) found->show();
+        return G_SOURCE_REMOVE;
+      },
+      label, [](gpointer data) { delete static_cast<std::string*>(data); });
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {

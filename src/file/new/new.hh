@@ -39,8 +39,8 @@ struct Size {
 /// The cascade: the reference's position moved by the offset, or the work area's corner plus one
 /// step when that would pass the work area's right or bottom edge, or the reference's own position
 /// when even the corner does not fit.
-Placement cascade(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset,
-                  double scale, const std::optional<Area>& work_area);
+Placement cascade(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset, double scale,
+                  const std::optional<Area>& work_area);
 
 /// An outer position in physical pixels.
 using Position = std::pair<std::int32_t, std::int32_t>;
@@ -48,15 +48,15 @@ using Position = std::pair<std::int32_t, std::int32_t>;
 /// The cascade from a reference, stepped on again from each candidate position that another
 /// window already takes, so no two windows share a frame; a zero offset (a preview replacing
 /// another) takes its reference's position as it is.
-Placement cascade_past(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset,
-                       double scale, const std::optional<Area>& work_area, const std::vector<Position>& taken);
+Placement cascade_past(const window::documents::WindowPlace& reference, const std::optional<Size>& size, double offset, double scale,
+                       const std::optional<Area>& work_area, const std::vector<Position>& taken);
 
 /// Registers and starts building a document window for a path (none: an empty one); returns at once.
 void make_window(lib::Shell& shell, const std::optional<std::string>& path);
 
 /// Sizes and moves a window from a reference place, past the positions of `taken` (main thread).
-error::Result<error::Done> place(lib::Window& window, const window::documents::WindowPlace& reference,
-                                 const std::optional<Size>& size, double offset, const std::vector<Position>& taken = {});
+error::Result<error::Done> place(lib::Window& window, const window::documents::WindowPlace& reference, const std::optional<Size>& size,
+                                 double offset, const std::vector<Position>& taken = {});
 
 /// Announced when a document window is prepared; the root attaches its menu bar there.
 inline lib::Hook<lib::Shell&, lib::Window&> window_made;

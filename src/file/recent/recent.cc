@@ -21,7 +21,9 @@ Json json_of(const std::vector<Recent>& files) {
 
 std::vector<Recent> files_of(const lib::bridge::Args& args) {
   const Json list = args.any("files");
-  const auto refuse = [] { throw lib::bridge::ArgumentFailure{"invalid args `files` for command `set_recent`: expected a list of {path, name}"}; };
+  const auto refuse = [] {
+    throw lib::bridge::ArgumentFailure{"invalid args `files` for command `set_recent`: expected a list of {path, name}"};
+  };
   if (!list.is_array()) refuse();
   std::vector<Recent> files;
   for (const auto& entry : list) {
@@ -35,7 +37,6 @@ std::vector<Recent> files_of(const lib::bridge::Args& args) {
 }
 
 }  // namespace
-
 
 void set(lib::Shell& shell, std::vector<Recent> files, const std::optional<std::string>& caller) {
   const Json payload = json_of(files);

@@ -45,8 +45,7 @@ std::string type_name(const Json& value) {
 }
 
 void Args::wrong(const std::string& key, const std::string& expected, const Json& value) const {
-  throw ArgumentFailure{"invalid args `" + key + "` for command `" + command_ + "`: expected " + expected + ", found " +
-                        type_name(value)};
+  throw ArgumentFailure{"invalid args `" + key + "` for command `" + command_ + "`: expected " + expected + ", found " + type_name(value)};
 }
 
 }  // namespace lib::bridge

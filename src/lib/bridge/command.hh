@@ -27,9 +27,9 @@ struct Failure {
 /// What a command answers: JSON, raw bytes, or a failure.
 class Outcome {
 public:
-  Outcome(Json value) : state_(std::move(value)) {}        // NOLINT: results convert from values
-  Outcome(Bytes bytes) : state_(std::move(bytes)) {}       // NOLINT
-  Outcome(Failure failure) : state_(std::move(failure)) {} // NOLINT
+  Outcome(Json value) : state_(std::move(value)) {}                                 // NOLINT: results convert from values
+  Outcome(Bytes bytes) : state_(std::move(bytes)) {}                                // NOLINT
+  Outcome(Failure failure) : state_(std::move(failure)) {}                          // NOLINT
   Outcome(const error::Error& failure) : state_(Failure{Json(failure.message)}) {}  // NOLINT
   /// The success of commands without a result.
   static Outcome none() { return Outcome(Json(nullptr)); }
@@ -113,9 +113,8 @@ T Args::convert(const std::string& key, const Json& value) const {
   } else if constexpr (std::is_same_v<T, double>) {
     if (!value.is_number()) wrong(key, "a number", value);
     return value.get<double>();
-  } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
-                       std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> ||
-                       std::is_same_v<T, int>) {
+  } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::int64_t> ||
+                       std::is_same_v<T, std::uint64_t> || std::is_same_v<T, int>) {
     const char* expected = std::is_same_v<T, std::uint8_t>    ? "an 8-bit unsigned integer"
                            : std::is_same_v<T, std::uint16_t> ? "a 16-bit unsigned integer"
                            : std::is_same_v<T, std::uint64_t> ? "an unsigned integer"

@@ -135,8 +135,7 @@ GtkFileChooserNative* make_file_dialog(const std::string& title, GtkWindow* pare
   return dialog;
 }
 
-void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args,
-                 Dispatcher::Respond respond) {
+void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args, Dispatcher::Respond respond) {
   Window* window = shell.window(label);
   GtkWindow* parent = window ? window->gtk() : nullptr;
   const auto defaults = shell.states().find<DialogDefaults>();
@@ -150,8 +149,7 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   const auto filters = parse_filters(args);
   const Json buttons = args.value("buttons");
   if (!buttons.is_null() && !buttons.is_object()) {
-    throw ArgumentFailure{"invalid args `buttons` for command `" + args.command() + "`: expected a record, found " +
-                          type_name(buttons)};
+    throw ArgumentFailure{"invalid args `buttons` for command `" + args.command() + "`: expected a record, found " + type_name(buttons)};
   }
   const auto shown = message_buttons(buttons);
   if (operation != "message" && operation != "open" && operation != "save") {

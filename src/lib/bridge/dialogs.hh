@@ -37,8 +37,7 @@ GtkFileChooserNative* make_file_dialog(const std::string& title, GtkWindow* pare
 
 /// Shows the dialog of a "dialog" operation ("message", "open", "save") for the window and
 /// answers through `respond` once it closes.
-void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args,
-                 Dispatcher::Respond respond);
+void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args, Dispatcher::Respond respond);
 
 /// The file pattern that matches an extension in any letter case ("md" gives "*.[mM][dD]").
 std::string any_case_pattern(const std::string& extension);

@@ -18,8 +18,8 @@ namespace {
 void deliver(Shell& shell, const std::string& label, const std::string& script) {
   Window* window = shell.window(label);
   if (!window || !window->web_view()) return;
-  webkit_web_view_evaluate_javascript(window->web_view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(window->web_view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 }  // namespace

@@ -34,129 +34,146 @@ using WindowOperation = Outcome (*)(Shell&, Window&, const Args&);
 int scale_of(Window& window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window.gtk())); }
 
 const std::pair<const char*, WindowOperation> window_operations[] = {
-    {"plugin:window|set_title", [](Shell&, Window& window, const Args& args) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      gtk_window_set_title(gtk, args.required<std::string>("title").c_str());
-      return Outcome::none();
-    }},
-    {"plugin:window|title", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(gtk_window_get_title(gtk) ? gtk_window_get_title(gtk) : "");
-    }},
-    {"plugin:window|show", [](Shell&, Window& window, const Args&) -> Outcome {
-      window.show();
-      return Outcome::none();
-    }},
-    {"plugin:window|close", [](Shell& shell, Window& window, const Args&) -> Outcome {
-      // Raised after this reply, as a close button would, so the page hears the request.
-      const std::string label = window.label();
-      post_to_main_loop([&shell, label] {
-        if (Window* found = shell.window(label)) found->request_close();
-      });
-      return Outcome::none();
-    }},
-    {"plugin:window|destroy", [](Shell& shell, Window& window, const Args&) -> Outcome {
-      const std::string label = window.label();
-      post_to_main_loop([&shell, label] {
-        if (Window* found = shell.window(label)) found->destroy();
-      });
-      return Outcome::none();
-    }},
-    {"plugin:window|maximize", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      gtk_window_maximize(gtk);
-      return Outcome::none();
-    }},
-    {"plugin:window|unmaximize", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      gtk_window_unmaximize(gtk);
-      return Outcome::none();
-    }},
-    {"plugin:window|internal_toggle_maximize", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      if (gtk_window_is_maximized(gtk)) gtk_window_unmaximize(gtk);
-      else gtk_window_maximize(gtk);
-      return Outcome::none();
-    }},
-    {"plugin:window|set_fullscreen", [](Shell&, Window& window, const Args& args) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      if (args.required<bool>("value")) gtk_window_fullscreen(gtk);
-      else gtk_window_unfullscreen(gtk);
-      return Outcome::none();
-    }},
-    {"plugin:window|start_dragging", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      gint x = 0, y = 0;
-      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk));
-      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-      gdk_device_get_position(pointer, nullptr, &x, &y);
-      gtk_window_begin_move_drag(gtk, 1, x, y, gtk_get_current_event_time());
-      return Outcome::none();
-    }},
-    {"plugin:window|is_fullscreen", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(has_state(gtk, GDK_WINDOW_STATE_FULLSCREEN));
-    }},
-    {"plugin:window|is_maximized", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(static_cast<bool>(gtk_window_is_maximized(gtk)));
-    }},
-    {"plugin:window|is_minimized", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(has_state(gtk, GDK_WINDOW_STATE_ICONIFIED));
-    }},
-    {"plugin:window|is_visible", [](Shell&, Window& window, const Args&) -> Outcome {
-      return Json(window.is_visible());
-    }},
-    {"plugin:window|is_focused", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(static_cast<bool>(gtk_window_is_active(gtk)));
-    }},
-    {"plugin:window|is_decorated", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(static_cast<bool>(gtk_window_get_decorated(gtk)));
-    }},
-    {"plugin:window|is_resizable", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(static_cast<bool>(gtk_window_get_resizable(gtk)));
-    }},
-    {"plugin:window|is_closable", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      return Json(static_cast<bool>(gtk_window_get_deletable(gtk)));
-    }},
-    {"plugin:window|scale_factor", [](Shell&, Window& window, const Args&) -> Outcome {
-      return Json(scale_of(window));
-    }},
-    {"plugin:window|inner_size", [](Shell&, Window& window, const Args&) -> Outcome {
-      const int scale = scale_of(window);
-      GtkAllocation allocation;
-      gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &allocation);
-      return size_of(allocation.width * scale, allocation.height * scale);
-    }},
-    {"plugin:window|outer_size", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      const int scale = scale_of(window);
-      int width = 0, height = 0;
-      gtk_window_get_size(gtk, &width, &height);
-      return size_of(width * scale, height * scale);
-    }},
-    {"plugin:window|outer_position", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      const int scale = scale_of(window);
-      int x = 0, y = 0;
-      gtk_window_get_position(gtk, &x, &y);
-      return position_of(x * scale, y * scale);
-    }},
-    {"plugin:window|inner_position", [](Shell&, Window& window, const Args&) -> Outcome {
-      GtkWindow* gtk = window.gtk();
-      const int scale = scale_of(window);
-      // Where the page's area begins on the screen, below the title bar and menu bar.
-      int x = 0, y = 0;
-      if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk))) gdk_window_get_origin(gdk, &x, &y);
-      int within_x = 0, within_y = 0;
-      gtk_widget_translate_coordinates(GTK_WIDGET(window.web_view()), GTK_WIDGET(gtk), 0, 0, &within_x, &within_y);
-      return position_of((x + within_x) * scale, (y + within_y) * scale);
-    }},
+    {"plugin:window|set_title",
+     [](Shell&, Window& window, const Args& args) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       gtk_window_set_title(gtk, args.required<std::string>("title").c_str());
+       return Outcome::none();
+     }},
+    {"plugin:window|title",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(gtk_window_get_title(gtk) ? gtk_window_get_title(gtk) : "");
+     }},
+    {"plugin:window|show",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       window.show();
+       return Outcome::none();
+     }},
+    {"plugin:window|close",
+     [](Shell& shell, Window& window, const Args&) -> Outcome {
+       // Raised after this reply, as a close button would, so the page hears the request.
+       const std::string label = window.label();
+       post_to_main_loop([&shell, label] {
+         if (Window* found = shell.window(label)) found->request_close();
+       });
+       return Outcome::none();
+     }},
+    {"plugin:window|destroy",
+     [](Shell& shell, Window& window, const Args&) -> Outcome {
+       const std::string label = window.label();
+       post_to_main_loop([&shell, label] {
+         if (Window* found = shell.window(label)) found->destroy();
+       });
+       return Outcome::none();
+     }},
+    {"plugin:window|maximize",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       gtk_window_maximize(gtk);
+       return Outcome::none();
+     }},
+    {"plugin:window|unmaximize",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       gtk_window_unmaximize(gtk);
+       return Outcome::none();
+     }},
+    {"plugin:window|internal_toggle_maximize",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       if (gtk_window_is_maximized(gtk)) gtk_window_unmaximize(gtk);
+       else gtk_window_maximize(gtk);
+       return Outcome::none();
+     }},
+    {"plugin:window|set_fullscreen",
+     [](Shell&, Window& window, const Args& args) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       if (args.required<bool>("value")) gtk_window_fullscreen(gtk);
+       else gtk_window_unfullscreen(gtk);
+       return Outcome::none();
+     }},
+    {"plugin:window|start_dragging",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       gint x = 0, y = 0;
+       GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk));
+       GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+       gdk_device_get_position(pointer, nullptr, &x, &y);
+       gtk_window_begin_move_drag(gtk, 1, x, y, gtk_get_current_event_time());
+       return Outcome::none();
+     }},
+    {"plugin:window|is_fullscreen",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(has_state(gtk, GDK_WINDOW_STATE_FULLSCREEN));
+     }},
+    {"plugin:window|is_maximized",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(static_cast<bool>(gtk_window_is_maximized(gtk)));
+     }},
+    {"plugin:window|is_minimized",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(has_state(gtk, GDK_WINDOW_STATE_ICONIFIED));
+     }},
+    {"plugin:window|is_visible", [](Shell&, Window& window, const Args&) -> Outcome { return Json(window.is_visible()); }},
+    {"plugin:window|is_focused",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(static_cast<bool>(gtk_window_is_active(gtk)));
+     }},
+    {"plugin:window|is_decorated",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(static_cast<bool>(gtk_window_get_decorated(gtk)));
+     }},
+    {"plugin:window|is_resizable",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(static_cast<bool>(gtk_window_get_resizable(gtk)));
+     }},
+    {"plugin:window|is_closable",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       return Json(static_cast<bool>(gtk_window_get_deletable(gtk)));
+     }},
+    {"plugin:window|scale_factor", [](Shell&, Window& window, const Args&) -> Outcome { return Json(scale_of(window)); }},
+    {"plugin:window|inner_size",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       const int scale = scale_of(window);
+       GtkAllocation allocation;
+       gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &allocation);
+       return size_of(allocation.width * scale, allocation.height * scale);
+     }},
+    {"plugin:window|outer_size",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       const int scale = scale_of(window);
+       int width = 0, height = 0;
+       gtk_window_get_size(gtk, &width, &height);
+       return size_of(width * scale, height * scale);
+     }},
+    {"plugin:window|outer_position",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       const int scale = scale_of(window);
+       int x = 0, y = 0;
+       gtk_window_get_position(gtk, &x, &y);
+       return position_of(x * scale, y * scale);
+     }},
+    {"plugin:window|inner_position",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       GtkWindow* gtk = window.gtk();
+       const int scale = scale_of(window);
+       // Where the page's area begins on the screen, below the title bar and menu bar.
+       int x = 0, y = 0;
+       if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk))) gdk_window_get_origin(gdk, &x, &y);
+       int within_x = 0, within_y = 0;
+       gtk_widget_translate_coordinates(GTK_WIDGET(window.web_view()), GTK_WIDGET(gtk), 0, 0, &within_x, &within_y);
+       return position_of((x + within_x) * scale, (y + within_y) * scale);
+     }},
 };
 
 void set_listened(Window& window, const Args& args, bool listened) {
@@ -201,13 +218,13 @@ void register_shell_operations(Dispatcher& dispatcher) {
   dispatcher.add_gate("plugin:", check_operation, not_available);
   for (const auto& [name, operation] : window_operations) dispatcher.add_sync(name, on_window(operation));
   dispatcher.add_sync("plugin:event|listen", on_window([](Shell&, Window& window, const Args& args) -> Outcome {
-    set_listened(window, args, true);
-    return Outcome::none();
-  }));
+                        set_listened(window, args, true);
+                        return Outcome::none();
+                      }));
   dispatcher.add_sync("plugin:event|unlisten", on_window([](Shell&, Window& window, const Args& args) -> Outcome {
-    set_listened(window, args, false);
-    return Outcome::none();
-  }));
+                        set_listened(window, args, false);
+                        return Outcome::none();
+                      }));
   dispatcher.add_sync("plugin:app|name", [](Call& call) -> Outcome { return Json(call.shell.context().manifest.product_name); });
   dispatcher.add_sync("plugin:app|version", [](Call& call) -> Outcome { return Json(call.shell.context().manifest.version); });
   dispatcher.add_sync("plugin:app|identifier", [](Call& call) -> Outcome { return Json(call.shell.context().manifest.identifier); });

@@ -69,9 +69,11 @@ std::optional<std::string> load_arguments(Request& call, GInputStream* stream, b
 
 void finish(WebKitURISchemeRequest* request, Reply reply, bool is_stored) {
   auto* copy = new Bytes(std::move(reply.body));
-  const GBytesPtr data(g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy));
+  const GBytesPtr data(g_bytes_new_with_free_func(
+      copy->data(), copy->size(), [](gpointer held) { delete static_cast<Bytes*>(held); }, copy));
   const auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(data.get()));
-  const auto owned = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(data.get()))));
+  const auto owned = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(data.get()))));
   WebKitURISchemeResponse* response = owned.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, reply.mime.c_str());

@@ -22,10 +22,10 @@ struct WindowPlace {
 
 /// What the registry knows of one document window.
 struct Document {
-  std::optional<std::string> path;     ///< what the window shows, as its page reported it
-  bool untouched = true;               ///< no file, no edits, empty text: a path may be opened in it
-  std::optional<std::string> opened;   ///< the path waiting for the page to take it
-  bool taken = false;                  ///< the page has asked, so later paths go as "open-file"
+  std::optional<std::string> path;    ///< what the window shows, as its page reported it
+  bool untouched = true;              ///< no file, no edits, empty text: a path may be opened in it
+  std::optional<std::string> opened;  ///< the path waiting for the page to take it
+  bool taken = false;                 ///< the page has asked, so later paths go as "open-file"
   std::optional<WindowPlace> kept_place;
   bool preview = false;
   std::vector<std::string> replaces;

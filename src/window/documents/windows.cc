@@ -43,12 +43,8 @@ std::optional<WindowPlace> place_of(lib::Window& window) {
   gdk_window_get_frame_extents(gdk, &frame);
   int width = 0, height = 0;
   gtk_window_get_size(gtk, &width, &height);
-  return WindowPlace{frame.x * scale,
-                     frame.y * scale,
-                     physical(frame.width, scale),
-                     physical(frame.height, scale),
-                     physical(width, scale),
-                     physical(height, scale)};
+  return WindowPlace{frame.x * scale,        frame.y * scale,        physical(frame.width, scale), physical(frame.height, scale),
+                     physical(width, scale), physical(height, scale)};
 }
 
 std::optional<WindowPlace> normal_place(lib::Shell& shell, const std::string& label) {

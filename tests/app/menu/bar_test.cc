@@ -38,7 +38,7 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
 TEST_F(MenuBar, BindsTheFactoryAccelerators) {
   GtkWidget* bar = bar_in(make_window());
   const std::vector<std::pair<std::string, std::string>> table{
-      {"new", "<Primary>n"},           {"saveAs", "<Primary><Shift>s"},   {"settings", "<Primary>comma"},
+      {"new", "<Primary>n"},           {"saveAs", "<Primary><Shift>s"},    {"settings", "<Primary>comma"},
       {"quit", "<Primary>q"},          {"findReplace", "<Primary><Alt>f"}, {"findSelection", ""},
       {"toolbar", "<Primary><Alt>Up"}, {"markdown", "<Primary>minus"},     {"page", "<Primary>equal"},
       {"note", "<Primary>backslash"},  {"zoomHeight", "<Primary><Alt>7"},  {"about", ""},

@@ -18,7 +18,6 @@ namespace menu_test {
 
 inline GtkWidget* submenu_of(GtkWidget* item);
 
-
 namespace detail {
 
 inline void find_bar(GtkWidget* widget, gpointer data) {
@@ -73,9 +72,8 @@ inline std::string accel_of(GtkWidget* item) {
   for (GList* each = closures; each && name.empty(); each = each->next) {
     auto* closure = static_cast<GClosure*>(each->data);
     GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
-    GtkAccelKey* key = gtk_accel_group_find(group, [](GtkAccelKey*, GClosure* found, gpointer wanted) -> gboolean {
-      return found == wanted;
-    }, closure);
+    GtkAccelKey* key = gtk_accel_group_find(
+        group, [](GtkAccelKey*, GClosure* found, gpointer wanted) -> gboolean { return found == wanted; }, closure);
     if (key) {
       gchar* text = gtk_accelerator_name(key->accel_key, key->accel_mods);
       name = text;
@@ -99,14 +97,12 @@ inline bool press(GtkWindow* window, guint key, GdkModifierType mods, GdkEventTy
   event->state = mods;
   event->hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
   event->group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
-  gdk_event_set_device(reinterpret_cast<GdkEvent*>(event),
-                       gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gdk_event_set_device(reinterpret_cast<GdkEvent*>(event), gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
   g_free(keys);
   const bool handled = gtk_widget_event(GTK_WIDGET(window), reinterpret_cast<GdkEvent*>(event));
   gdk_event_free(reinterpret_cast<GdkEvent*>(event));
   return handled;
 }
-
 
 /// Builds the menus in a language, records every id they run and makes windows showing them.
 class WithBars : public ::testing::Test {
@@ -123,9 +119,7 @@ protected:
     (void)words::set_language("en");
   }
 
-  void use_language(const std::string& code) {
-    ASSERT_TRUE(words::set_language(code).ok());
-  }
+  void use_language(const std::string& code) { ASSERT_TRUE(words::set_language(code).ok()); }
 
   app::menu::Menus& menus() {
     if (!menus_) {
@@ -150,7 +144,8 @@ protected:
     g_signal_connect(entry, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer count) -> gboolean {
                        ++*static_cast<int*>(count);
                        return FALSE;
-                     }), &entry_keys);
+                     }),
+                     &entry_keys);
     gtk_widget_show_all(window);
     app::menu::hide::set_up(GTK_WINDOW(window));
     gtk_widget_grab_focus(entry);
@@ -170,7 +165,8 @@ protected:
   static void wait_until(Ready ready) {
     const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
     // Wakes the loop so the condition is looked at again even when no event comes.
-    const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!ready() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
     ASSERT_TRUE(ready()) << "timed out";

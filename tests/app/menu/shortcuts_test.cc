@@ -35,8 +35,8 @@ TEST(MenuAccelerator, ReadsTheShellsForm) {
     ASSERT_TRUE(parsed.ok()) << text;
     EXPECT_EQ(parsed.value(), accel) << text;
   }
-  for (const char* text : {"", "CmdOrCtrl+", "CmdOrCtrl+Shift", "Ctrl+Ctrl+S", "CmdOrCtrl+Foo", "F100", "F1x", "F+1", "Hyper+S",
-                           "Mod+S", "CmdOrCtrl+SS", "S+CmdOrCtrl", "CmdOrCtrl++"}) {
+  for (const char* text : {"", "CmdOrCtrl+", "CmdOrCtrl+Shift", "Ctrl+Ctrl+S", "CmdOrCtrl+Foo", "F100", "F1x", "F+1", "Hyper+S", "Mod+S",
+                           "CmdOrCtrl+SS", "S+CmdOrCtrl", "CmdOrCtrl++"}) {
     const auto parsed = app::menu::parse_accelerator(text);
     ASSERT_FALSE(parsed.ok()) << text;
     EXPECT_EQ(parsed.error().message, "invalid accelerator \"" + std::string(text) + "\"");
@@ -45,9 +45,9 @@ TEST(MenuAccelerator, ReadsTheShellsForm) {
 
 TEST(MenuAccelerator, TurnsCatalogueLabelsIntoMnemonics) {
   const std::vector<std::pair<std::string, std::string>> table{
-      {"&File", "_File"},        {"Ö&ffnen…", "Ö_ffnen…"},     {"&Über {app}", "_Über {app}"},
-      {"ファイル", "ファイル"},  {"Tom && Jerry", "Tom & Jerry"}, {"my_notes", "my__notes"},
-      {"&_x", "___x"},           {"trailing&", "trailing&"},
+      {"&File", "_File"},       {"Ö&ffnen…", "Ö_ffnen…"},        {"&Über {app}", "_Über {app}"},
+      {"ファイル", "ファイル"}, {"Tom && Jerry", "Tom & Jerry"}, {"my_notes", "my__notes"},
+      {"&_x", "___x"},          {"trailing&", "trailing&"},
   };
   for (const auto& [label, mnemonic] : table) EXPECT_EQ(app::menu::mnemonic_label(label), mnemonic) << label;
   EXPECT_EQ(app::menu::mnemonic_label(app::menu::literal_label("A & B_c")), "A & B__c");
@@ -86,9 +86,13 @@ TEST_F(MenuShortcuts, ChangeOnlyTheNamedItems) {
     std::vector<std::pair<std::string, std::optional<Accel>>> after;
   };
   const std::vector<Case> cases{
-      {"one item", {{"save", "CmdOrCtrl+Alt+S"}}, {{"save", Accel{GDK_KEY_s, GdkModifierType(ctrl | alt)}}, {"new", Accel{GDK_KEY_n, ctrl}}}},
+      {"one item",
+       {{"save", "CmdOrCtrl+Alt+S"}},
+       {{"save", Accel{GDK_KEY_s, GdkModifierType(ctrl | alt)}}, {"new", Accel{GDK_KEY_n, ctrl}}}},
       {"null removes", {{"find", std::nullopt}}, {{"find", std::nullopt}, {"findNext", Accel{GDK_KEY_g, ctrl}}}},
-      {"an item without one gets one", {{"centered", "CmdOrCtrl+Shift+C"}}, {{"centered", Accel{GDK_KEY_c, GdkModifierType(ctrl | shift)}}}},
+      {"an item without one gets one",
+       {{"centered", "CmdOrCtrl+Shift+C"}},
+       {{"centered", Accel{GDK_KEY_c, GdkModifierType(ctrl | shift)}}}},
       {"web key names", {{"note", "Alt+CmdOrCtrl+Semicolon"}}, {{"note", Accel{GDK_KEY_semicolon, GdkModifierType(ctrl | alt)}}}},
       {"a function key GDK lacks leaves the rest of the map",
        {{"save", "F36"}, {"new", "F2"}},
@@ -103,9 +107,9 @@ TEST_F(MenuShortcuts, ChangeOnlyTheNamedItems) {
 
 TEST_F(MenuShortcuts, LeaveSubmenusPredefinedItemsAndUnknownIdsAlone) {
   const auto before = every_accel();
-  ASSERT_TRUE(app::menu::labels::set_shortcuts(*menus.model, *menus.labels,
-                                               {{"findMenu", "CmdOrCtrl+K"}, {"zoom", std::nullopt}, {"copy", "CmdOrCtrl+K"},
-                                                {"nothing", "not an accelerator"}})
+  ASSERT_TRUE(app::menu::labels::set_shortcuts(
+                  *menus.model, *menus.labels,
+                  {{"findMenu", "CmdOrCtrl+K"}, {"zoom", std::nullopt}, {"copy", "CmdOrCtrl+K"}, {"nothing", "not an accelerator"}})
                   .ok());
   EXPECT_EQ(every_accel(), before);
   EXPECT_FALSE(menus.view_items->zoom->accel);

@@ -60,8 +60,8 @@ inline const std::filesystem::path& fonts_folder() {
       std::filesystem::create_symlink(source, fonts / std::filesystem::path(source).filename());
     }
     write_bytes(fonts / "restricted.ttf", with_fs_type(read_bytes(dejavu_mono), 2));
-    std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string()
-                                       << "</dir><cachedir>" << (root / "cache").string()
+    std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string() << "</dir><cachedir>"
+                                       << (root / "cache").string()
                                        << "</cachedir><alias><family>system</family><prefer><family>Noto Sans CJK JP</family>"
                                        << "</prefer></alias></fontconfig>\n";
     ::setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);

@@ -59,8 +59,8 @@ Inspected inspect(const Bytes& bytes) {
 
 /// The glyph advances HarfBuzz shapes for the text, with the given variations.
 std::vector<hb_position_t> advances(const Bytes& bytes, const std::string& text, const std::string& variations) {
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
-                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_blob_t* blob =
+      hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   if (!variations.empty()) {
@@ -142,9 +142,9 @@ TEST_F(Fonts, AFaceOfACollectionComesOutAsAFontOfItsOwn) {
 TEST_F(Fonts, RefusedFacesAndMissingFamiliesAreReportedWithTheirProblems) {
   const auto restricted = font_file("DejaVu Sans Mono", 400, false);
   ASSERT_FALSE(restricted.ok());
-  EXPECT_EQ(restricted.error().message, words::say_with("messages.problems.fontPdf",
-                                                             {{"family", "DejaVu Sans Mono"},
-                                                              {"problem", "its licence does not allow embedding"}}));
+  EXPECT_EQ(
+      restricted.error().message,
+      words::say_with("messages.problems.fontPdf", {{"family", "DejaVu Sans Mono"}, {"problem", "its licence does not allow embedding"}}));
   const auto emoji = font_file("Noto Color Emoji", 400, false);
   ASSERT_FALSE(emoji.ok());
   EXPECT_NE(emoji.error().message.find("it has bitmaps only"), std::string::npos) << emoji.error().message;

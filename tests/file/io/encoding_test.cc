@@ -71,10 +71,10 @@ TEST(Cp1252, DecodesEveryByteAsPythonsCodecDoes) {
 
 TEST(Cp1252, EncodesAsPythonsCodecDoes) {
   // Every code point up to U+00FF and every character of the 0x80-0x9F row of the table.
-  const auto oracle = table_of(
-      run("python3 -c \"\n"
-          "cs = list(range(256)) + [ord(bytes([b]).decode('cp1252', 'ignore') or '\\0') for b in range(0x80, 0xA0)]\n"
-          "for c in cs:\n  try: print(c, chr(c).encode('cp1252')[0])\n  except UnicodeEncodeError: print(c, -1)\""));
+  const auto oracle =
+      table_of(run("python3 -c \"\n"
+                   "cs = list(range(256)) + [ord(bytes([b]).decode('cp1252', 'ignore') or '\\0') for b in range(0x80, 0xA0)]\n"
+                   "for c in cs:\n  try: print(c, chr(c).encode('cp1252')[0])\n  except UnicodeEncodeError: print(c, -1)\""));
   ASSERT_GE(oracle.size(), 256u + 27u) << "python3 with its cp1252 codec is needed as the oracle";
   for (const auto& [c, byte] : oracle) {
     const auto encoded = encode(utf8(char32_t(c)), "windows-1252");
@@ -191,9 +191,8 @@ TEST(TextEncode, WritesEachEncodingWithoutAddingMarks) {
 TEST(TextEncode, Utf16MatchesIconv) {
   const std::string text = "\uFEFFh\u00E9llo \u20AC \U0001F600\n";
   for (const auto& [name, iconv_name] : {std::pair{"utf-16le", "UTF-16LE"}, std::pair{"utf-16be", "UTF-16BE"}}) {
-    const std::string expected =
-        run("printf '" + std::string("\\357\\273\\277h\\303\\251llo \\342\\202\\254 \\360\\237\\230\\200\\n") +
-            "' | iconv -f UTF-8 -t " + iconv_name);
+    const std::string expected = run("printf '" + std::string("\\357\\273\\277h\\303\\251llo \\342\\202\\254 \\360\\237\\230\\200\\n") +
+                                     "' | iconv -f UTF-8 -t " + iconv_name);
     ASSERT_FALSE(expected.empty()) << "iconv is needed as the oracle";
     const auto bytes = std::get<Bytes>(encode(text, name));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected) << name;

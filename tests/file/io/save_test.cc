@@ -50,8 +50,7 @@ TEST(FileCommands, ReadFileFailures) {
   put(folder / "empty", "");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {folder / "empty",
-       R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8"})"},
+      {folder / "empty", R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8"})"},
       {folder.root().string(), R"(failure {"kind":"folder"})"},
       {folder / "binary", R"(failure {"kind":"notText"})"},
       {folder / "missing", R"J(failure {"kind":"io","message":"No such file or directory (os error 2)"})J"},
@@ -59,11 +58,13 @@ TEST(FileCommands, ReadFileFailures) {
        "failure {\"kind\":\"io\",\"message\":\"The path \u201c" + folder / "empty\\u0000x\u201d holds a NUL character.\"}"},
       {"notes.md", R"J(failure {"kind":"io","message":"The path “notes.md” is not absolute."})J"},
       {folder / "../x.md",
-       "failure {\"kind\":\"io\",\"message\":\"The path \u201c" + folder / "../x.md\u201d is not in its plain form (it has an empty, \u201c.\u201d or \u201c..\u201d part).\"}"},
+       "failure {\"kind\":\"io\",\"message\":\"The path \u201c" +
+           folder / "../x.md\u201d is not in its plain form (it has an empty, \u201c.\u201d or \u201c..\u201d part).\"}"},
       {"/dev/null", R"J(failure {"kind":"io","message":"“/dev/null” is not a regular file, so it cannot be opened."})J"},
       {"/dev/zero", R"J(failure {"kind":"io","message":"“/dev/zero” is not a regular file, so it cannot be opened."})J"},
       // Opening a FIFO nobody writes to would wait for ever.
-      {folder / "fifo", "failure {\"kind\":\"io\",\"message\":\"\u201c" + folder / "fifo\u201d is not a regular file, so it cannot be opened.\"}"},
+      {folder / "fifo",
+       "failure {\"kind\":\"io\",\"message\":\"\u201c" + folder / "fifo\u201d is not a regular file, so it cannot be opened.\"}"},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))), expected) << path;
@@ -87,9 +88,9 @@ TEST(FileCommands, TheStampIsTheFilesIdentityAndState) {
   struct stat status = status_of(path);
   const auto base = file::io::stamp_of(status);
   for (const auto& change : std::initializer_list<std::function<void(struct stat&)>>{
-           [](struct stat& s) { s.st_ino += 1; }, [](struct stat& s) { s.st_dev += 1; },
-           [](struct stat& s) { s.st_size += 1; }, [](struct stat& s) { s.st_mtim.tv_nsec += 1; },
-           [](struct stat& s) { s.st_ctim.tv_nsec += 1; }, [](struct stat& s) { s.st_ctim.tv_sec += 1; }}) {
+           [](struct stat& s) { s.st_ino += 1; }, [](struct stat& s) { s.st_dev += 1; }, [](struct stat& s) { s.st_size += 1; },
+           [](struct stat& s) { s.st_mtim.tv_nsec += 1; }, [](struct stat& s) { s.st_ctim.tv_nsec += 1; },
+           [](struct stat& s) { s.st_ctim.tv_sec += 1; }}) {
     struct stat changed = status;
     change(changed);
     EXPECT_NE(file::io::stamp_of(changed), base);
@@ -103,22 +104,19 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   const Json stale = stamp_on_disk(path);
   put(path, "theirs");  // someone else saved meanwhile
   const auto write = [&](Json expected, const char* text = "ours", Json encoding = nullptr) {
-    return file::io::write_file(
-        json_args("write_file", {{"path", path}, {"text", text}, {"expected", expected}, {"encoding", encoding}}));
+    return file::io::write_file(json_args("write_file", {{"path", path}, {"text", text}, {"expected", expected}, {"encoding", encoding}}));
   };
   EXPECT_EQ(reply(write(stale)), R"(failure {"kind":"changed"})");
   EXPECT_EQ(slurp(path), "theirs");
   // Encoding is judged before the stamp.
-  EXPECT_EQ(reply(write(stale, "\uFEFFours", "windows-1252")),
-            "failure {\"kind\":\"notEncodable\",\"character\":\"\uFEFF\"}");
+  EXPECT_EQ(reply(write(stale, "\uFEFFours", "windows-1252")), "failure {\"kind\":\"notEncodable\",\"character\":\"\uFEFF\"}");
   expect_new_stamp(write(stamp_on_disk(path), "\u00C4rger", "windows-1252"), path);
   EXPECT_EQ(slurp(path), "\xC4rger");
   expect_new_stamp(write(nullptr, "\uFEFFover"), path);  // null: no check
   EXPECT_EQ(slurp(path), "\xEF\xBB\xBFover");
   const auto fresh = folder / "fresh.md";
-  expect_new_stamp(file::io::write_file(json_args(
-                       "write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})),
-                   fresh);
+  expect_new_stamp(
+      file::io::write_file(json_args("write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})), fresh);
   EXPECT_EQ(slurp(fresh), std::string("n\0e\0w\0", 6));
   EXPECT_EQ(reply(file::io::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
             R"J(failure {"kind":"io","message":"The path “fresh.md” is not absolute."})J");
@@ -179,8 +177,7 @@ TEST(FileCommands, ReadBytesEndsWithTheStamp) {
   const auto data = file::io::read_bytes(json_args("read_bytes", {{"path", folder / "data"}}));
   ASSERT_EQ(data.bytes().size(), 10u);
   EXPECT_EQ(std::string(data.bytes().begin(), data.bytes().begin() + 2), "ab");
-  EXPECT_EQ(reply(file::io::read_bytes(json_args("read_bytes", {{"path", folder.root().string()}}))),
-            R"(failure {"kind":"folder"})");
+  EXPECT_EQ(reply(file::io::read_bytes(json_args("read_bytes", {{"path", folder.root().string()}}))), R"(failure {"kind":"folder"})");
 }
 
 TEST(FileCommands, WriteBytesTakesAPercentEncodedPath) {
@@ -189,8 +186,7 @@ TEST(FileCommands, WriteBytesTakesAPercentEncodedPath) {
   std::string header;
   for (const unsigned char c : path) {
     static const char digits[] = "0123456789ABCDEF";
-    header += (c == '/' || c == ' ' || c >= 0x80) ? std::string{'%', digits[c >> 4], digits[c & 15]}
-                                                  : std::string(1, char(c));
+    header += (c == '/' || c == ' ' || c >= 0x80) ? std::string{'%', digits[c >> 4], digits[c & 15]} : std::string(1, char(c));
   }
   expect_new_stamp(file::io::write_bytes(raw_args("bytes\x01", {{"path", header}})), path);
   EXPECT_EQ(slurp(path), "bytes\x01");
@@ -225,8 +221,8 @@ TEST(FileCommands, WriteBytesRefusals) {
   for (const char* sign : {"", "+"}) {
     const std::string given = sign + std::to_string(stamp_on_disk(path));
     expect_new_stamp(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", given}})), path);
-    EXPECT_EQ(reply(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", given}}))),
-              R"(failure {"kind":"changed"})") << "the write itself gives a new stamp";
+    EXPECT_EQ(reply(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", given}}))), R"(failure {"kind":"changed"})")
+        << "the write itself gives a new stamp";
   }
   expect_new_stamp(file::io::write_bytes(raw_args("new", {{"path", path}, {"expected", ""}})), path);
 }

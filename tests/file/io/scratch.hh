@@ -15,7 +15,7 @@ namespace file::io::testing {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.
 class Scratch {
- public:
+public:
   Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumisoria-save-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
@@ -37,14 +37,12 @@ class Scratch {
     return found;
   }
 
- private:
+private:
   std::filesystem::path root_;
 };
 
 /// Writes a file's bytes directly.
-inline void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+inline void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
 
 /// Reads a file's bytes directly.
 inline std::string slurp(const std::string& path) {

@@ -265,8 +265,7 @@ TEST(WriteAtomic, RemovesOnlyTheLeftoversOfSavesThatNoLongerRun) {
   auto names = folder.names();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".dir.md" + dead, ".link.md" + dead, ".running.md.1.saving",
-                                             ".x.md." + std::to_string(gone) + "x.saving", "notes.md",
-                                             "other.md" + dead}));
+                                             ".x.md." + std::to_string(gone) + "x.saving", "notes.md", "other.md" + dead}));
 }
 
 // Runs `body` in a child process as the unprivileged user nobody; its return value is the
@@ -379,7 +378,7 @@ TEST(WriteAtomic, AKilledSaveLeavesExactlyTheOldOrTheNewText) {
 
 // A small tmpfs of its own, for a disk that is really full; skipped where mounting is not allowed.
 class SmallDisk : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumisoria-disk-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
@@ -412,8 +411,7 @@ class SmallDisk : public ::testing::Test {
   void fill_blocks() const {
     const int fd = ::open((root + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     ::close(fd);
   }
   void fill_inodes() const {

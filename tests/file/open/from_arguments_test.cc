@@ -65,11 +65,11 @@ TEST_F(FromArguments, HandsOnAPathThatCannotOpenSoItsWindowTellsWhy) {
 }
 
 TEST_F(FromArguments, PagesOpenOnlyAbsolutePlainPathsOfFilesAndFolders) {
-  const auto opened = file::open::native_paths({(folder / "a.md").string(), (folder / "missing.md").string(),
-                                                lib::path::to_page((folder / "caf\xe9.md").string())});
+  const auto opened = file::open::native_paths(
+      {(folder / "a.md").string(), (folder / "missing.md").string(), lib::path::to_page((folder / "caf\xe9.md").string())});
   ASSERT_TRUE(opened) << opened.error().message;
-  EXPECT_EQ(opened.value(), (std::vector<std::string>{(folder / "a.md").string(), (folder / "missing.md").string(),
-                                                      (folder / "caf\xe9.md").string()}));
+  EXPECT_EQ(opened.value(),
+            (std::vector<std::string>{(folder / "a.md").string(), (folder / "missing.md").string(), (folder / "caf\xe9.md").string()}));
   const std::pair<std::string, std::string> refused[] = {
       {"a.md", "The path “a.md” is not absolute."},
       {(folder / "notes/../a.md").string(),

@@ -13,7 +13,7 @@ using lib::bridge::Json;
 
 // A shell with the registry and the recent list, and no window: nothing is shown or sent.
 class RecentFiles : public ::testing::Test {
- protected:
+protected:
   RecentFiles() : shell(lib::inner(), {}, false) {
     shell.states().manage(std::make_shared<Recents>());
     shell.states().manage(std::make_shared<window::documents::Documents>());
@@ -45,8 +45,7 @@ TEST_F(RecentFiles, SetKeepsTheListThatEveryWindowThenReads) {
   EXPECT_EQ(send("set_recent", {{"files", {{{"path", "/docs/a.md"}, {"name", "a.md"}}, {{"path", "/b & c.md"}, {"name", "b & c.md"}}}}}),
             "200 null");
   EXPECT_EQ(stored(), (std::vector<Recent>{{"/docs/a.md", "a.md"}, {"/b & c.md", "b & c.md"}}));
-  EXPECT_EQ(send("recent_files", Json::object()),
-            R"(200 [{"path":"/docs/a.md","name":"a.md"},{"path":"/b & c.md","name":"b & c.md"}])");
+  EXPECT_EQ(send("recent_files", Json::object()), R"(200 [{"path":"/docs/a.md","name":"a.md"},{"path":"/b & c.md","name":"b & c.md"}])");
   file::recent::set(shell, {}, std::nullopt);
   EXPECT_EQ(send("recent_files", Json::object()), "200 []") << "an empty list is a list";
 }

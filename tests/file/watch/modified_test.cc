@@ -24,8 +24,7 @@ TEST(FileModified, GivesTheStampNullOnlyForNothingThereAndFailuresAsFailures) {
   EXPECT_EQ(modified(folder / "missing.md"), "null");
   EXPECT_EQ(modified(folder / "a.md/below"), "null");  // a file on the way: nothing can be there
   ::symlink((folder / "loop").c_str(), (folder / "loop").c_str());
-  EXPECT_EQ(modified(folder / "loop"),
-            R"J(failure {"kind":"io","message":"Too many levels of symbolic links (os error 40)"})J");
+  EXPECT_EQ(modified(folder / "loop"), R"J(failure {"kind":"io","message":"Too many levels of symbolic links (os error 40)"})J");
   EXPECT_EQ(modified("a.md"), R"J(failure {"kind":"io","message":"The path “a.md” is not absolute."})J");
 }
 

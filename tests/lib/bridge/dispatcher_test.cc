@@ -37,9 +37,7 @@ struct Harness {
 };
 
 Harness& with_read_file(Harness& harness) {
-  harness.dispatcher.add_async("read_file", [](Call& call) -> Outcome {
-    return Json{{"path", call.args.required<std::string>("path")}};
-  });
+  harness.dispatcher.add_async("read_file", [](Call& call) -> Outcome { return Json{{"path", call.args.required<std::string>("path")}}; });
   harness.dispatcher.add_async("write_file", [](Call& call) -> Outcome {
     const auto expected = call.args.optional<std::uint64_t>("expected");
     return Json(expected ? Json(*expected) : Json("no stamp check"));
@@ -60,7 +58,8 @@ TEST(Dispatcher, AnswersTheBridgeFailureTexts) {
       {"read_file", Json::object(), R"("command read_file missing required key path")"},
       {"read_file", Json{{"path", nullptr}}, R"("command read_file missing required key path")"},
       {"read_file", Json{{"path", 42}}, R"("invalid args `path` for command `read_file`: expected a string, found the integer 42")"},
-      {"write_file", Json{{"expected", "soon"}}, R"("invalid args `expected` for command `write_file`: expected an unsigned integer, found a string")"},
+      {"write_file", Json{{"expected", "soon"}},
+       R"("invalid args `expected` for command `write_file`: expected an unsigned integer, found a string")"},
   };
   for (const auto& c : cases) {
     harness.replies.clear();
@@ -134,8 +133,7 @@ TEST(Dispatcher, RunsSyncCommandsAtOnceAndAsyncOnesOnTheRuntime) {
 TEST(Dispatcher, RefusesANameRegisteredTwice) {
   Harness harness;
   harness.dispatcher.add_sync("take_opened_file", [](Call&) -> Outcome { return Outcome::none(); });
-  EXPECT_THROW(harness.dispatcher.add_async("take_opened_file", [](Call&) -> Outcome { return Outcome::none(); }),
-               std::logic_error);
+  EXPECT_THROW(harness.dispatcher.add_async("take_opened_file", [](Call&) -> Outcome { return Outcome::none(); }), std::logic_error);
 }
 
 TEST(Dispatcher, AnswersUnwritableTextWithTheSerialisersReason) {

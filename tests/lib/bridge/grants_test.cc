@@ -19,16 +19,26 @@ TEST(Grants, AllowTheDocumentWindowsTheirOperationsOnly) {
     const char* operation;
     bool allowed;
   } cases[] = {
-      {"main", "window|set_title", true},       {"document-12", "window|set_title", true},
-      {"document-1", "window|set_fullscreen", true}, {"main", "window|close", true},
-      {"main", "window|destroy", true},         {"document-3", "dialog|open", true},
-      {"main", "dialog|save", true},            {"main", "dialog|message", true},
-      {"screenshot-1", "window|set_title", false}, {"screenshot-1", "dialog|open", false},
-      {"main", "window|set_size", false},       {"main", "window|set_position", false},
-      {"main", "window|set_min_size", false},   {"main", "window|hide", false},
-      {"document-2", "updater|download_and_install", false}, {"main", "updater|check", false},
-      {"main", "window-state|restore_state", false}, {"main", "window-state|filename", false},
-      {"mainx", "window|set_title", false},     {"document", "window|set_title", false},
+      {"main", "window|set_title", true},
+      {"document-12", "window|set_title", true},
+      {"document-1", "window|set_fullscreen", true},
+      {"main", "window|close", true},
+      {"main", "window|destroy", true},
+      {"document-3", "dialog|open", true},
+      {"main", "dialog|save", true},
+      {"main", "dialog|message", true},
+      {"screenshot-1", "window|set_title", false},
+      {"screenshot-1", "dialog|open", false},
+      {"main", "window|set_size", false},
+      {"main", "window|set_position", false},
+      {"main", "window|set_min_size", false},
+      {"main", "window|hide", false},
+      {"document-2", "updater|download_and_install", false},
+      {"main", "updater|check", false},
+      {"main", "window-state|restore_state", false},
+      {"main", "window-state|filename", false},
+      {"mainx", "window|set_title", false},
+      {"document", "window|set_title", false},
       {"main", "event|listen", true},
   };
   for (const auto& c : cases) {
@@ -74,8 +84,7 @@ TEST(Grants, TheShellsOperationsShareTheCommandTable) {
   for (const char* name : {"plugin:window|set_title", "plugin:event|listen", "plugin:app|version", "plugin:dialog|save"}) {
     EXPECT_TRUE(table.has(name)) << name;
   }
-  EXPECT_THROW(table.add_sync("plugin:window|close", [](lib::bridge::Call&) { return lib::bridge::Outcome::none(); }),
-               std::logic_error);
+  EXPECT_THROW(table.add_sync("plugin:window|close", [](lib::bridge::Call&) { return lib::bridge::Outcome::none(); }), std::logic_error);
   std::string text;
   table.dispatch(shell, lib::bridge::Request{"plugin:window", "main", {}, {}, {}, {}},
                  [&](lib::bridge::Reply reply) { text.assign(reply.body.begin(), reply.body.end()); });

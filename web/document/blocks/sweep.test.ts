@@ -34,13 +34,21 @@ describe("the CommonMark examples", () => {
     // Without a fence, a tab or four blanks in a row no text holds a code block: cmark is asked about the others only.
     const asked = examples.filter((e) => /```|~~~| {4}|\t/.test(e.markdown));
     expect(asked.length).toBeGreaterThan(100);
-    const trees = new Map((await cmarkTrees(asked.map((e) => e.markdown), false)).map((tree, i) => [asked[i], tree]));
+    const trees = new Map(
+      (
+        await cmarkTrees(
+          asked.map((e) => e.markdown),
+          false,
+        )
+      ).map((tree, i) => [asked[i], tree]),
+    );
     for (const entry of examples) {
       const { markdown, number: example } = entry;
       const ours = codeTexts(parseBlocks(markdown, { images: true }).blocks);
       const tree = trees.get(entry);
       const theirs = tree ? cmarkCode(tree) : [];
-      if (JSON.stringify(ours) !== JSON.stringify(theirs)) wrong.push(`example ${example}: ${JSON.stringify(markdown)} gives ${JSON.stringify(ours)}, cmark ${JSON.stringify(theirs)}`);
+      if (JSON.stringify(ours) !== JSON.stringify(theirs))
+        wrong.push(`example ${example}: ${JSON.stringify(markdown)} gives ${JSON.stringify(ours)}, cmark ${JSON.stringify(theirs)}`);
     }
     expect(wrong).toEqual([]);
   }, 60_000);
@@ -114,7 +122,10 @@ function packageFiles(bound: number): string[] {
     }
   };
   walk(root);
-  return found.sort().slice(0, bound).map((path) => join(root, path));
+  return found
+    .sort()
+    .slice(0, bound)
+    .map((path) => join(root, path));
 }
 
 // Where the block model reads a file otherwise than cmark-gfm, on purpose or as a known limit, by file, part and index.

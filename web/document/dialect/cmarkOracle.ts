@@ -10,7 +10,11 @@ export type XmlNode = { name: string; attrs: Record<string, string>; children: X
 
 const decode = (text: string) =>
   text.replace(/&(?:#x([0-9a-f]+)|#([0-9]+)|(lt|gt|amp|quot|apos));/gi, (_, hex, dec, name) =>
-    hex ? String.fromCodePoint(parseInt(hex, 16)) : dec ? String.fromCodePoint(Number(dec)) : { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" }[name as "lt"]!,
+    hex
+      ? String.fromCodePoint(parseInt(hex, 16))
+      : dec
+        ? String.fromCodePoint(Number(dec))
+        : { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" }[name as "lt"]!,
   );
 
 /// The XML of cmark-gfm (CommonMark, or with the GFM extensions) parsed into a tree.

@@ -16,7 +16,6 @@ const corpus = readdirSync(folder)
 // The same documents with CR LF line ends.
 const documents = [...corpus, ...corpus.map(([name, text]) => [`${name} (CR LF)`, text.replace(/\n/g, "\r\n")] as const)];
 
-
 // Checks that a change touched only [from, to) of the old text.
 function expectOnlyChanged(before: string, after: string, change: TextChange) {
   expect(after.slice(0, change.from)).toBe(before.slice(0, change.from));

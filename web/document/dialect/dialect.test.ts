@@ -2,12 +2,32 @@ import { EditorState } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { describe, expect, test } from "vitest";
 import {
-  completeTree, dialectLanguage, dialectNodeNames, dialectParser, editorOnlyNodeNames, isMarkOnlyLine,
-  isTableDelimiterRow, markdownNodeNames, writeSpan,
+  completeTree,
+  dialectLanguage,
+  dialectNodeNames,
+  dialectParser,
+  editorOnlyNodeNames,
+  isMarkOnlyLine,
+  isTableDelimiterRow,
+  markdownNodeNames,
+  writeSpan,
 } from "./dialect";
 import { listNestingLimit } from "./syntax";
 
-const marks = new Set(["TableDelimiter", "QuoteMark", "ListMark", "HeaderMark", "EmphasisMark", "LinkMark", "CodeMark", "SpanMark", "UnderlineMark", "StrikethroughMark", "SubscriptMark", "SuperscriptMark"]);
+const marks = new Set([
+  "TableDelimiter",
+  "QuoteMark",
+  "ListMark",
+  "HeaderMark",
+  "EmphasisMark",
+  "LinkMark",
+  "CodeMark",
+  "SpanMark",
+  "UnderlineMark",
+  "StrikethroughMark",
+  "SubscriptMark",
+  "SuperscriptMark",
+]);
 
 // A compact tree without mark nodes: Name(child child).
 function shape(tree: Tree): string {
@@ -51,7 +71,11 @@ describe("tables", () => {
   test.each([
     ["header-less table", "|---|---|\n| a | b |", "Table(TableRow(TableCell TableCell))"],
     ["a delimiter row alone is no table", "|---|---|", "Paragraph"],
-    ["unequal header and delimiter counts", "| a | b | c |\n|---|---|\n| d | e |", "Table(TableHeader(TableCell TableCell TableCell) TableRow(TableCell TableCell))"],
+    [
+      "unequal header and delimiter counts",
+      "| a | b | c |\n|---|---|\n| d | e |",
+      "Table(TableHeader(TableCell TableCell TableCell) TableRow(TableCell TableCell))",
+    ],
     ["second line not a delimiter row", "| a | b |\n| c | d |", "Paragraph"],
     ["interrupts a paragraph with equal counts", "Text\n| a | b |\n|---|---|", "Paragraph Table(TableHeader(TableCell TableCell))"],
     ["interrupts a paragraph line that holds a pipe", "a | b\nc | d\n--|--", "Paragraph Table(TableHeader(TableCell TableCell))"],
@@ -64,7 +88,11 @@ describe("tables", () => {
     ["a dash rule after the header", "| a |\n|---|\n- - -\nText", "Table(TableHeader(TableCell)) HorizontalRule Paragraph"],
     ["a dash rule after a paragraph is still an underline", "a | b\n---", "SetextHeading2"],
     // A second delimiter-looking row is a body row, not the start of a second table.
-    ["one table, not two", "|a|b|\n|---|---|\n|c|d|\n|---|---|\n|e|f|", "Table(TableHeader(TableCell TableCell) TableRow(TableCell TableCell) TableRow(TableCell TableCell) TableRow(TableCell TableCell))"],
+    [
+      "one table, not two",
+      "|a|b|\n|---|---|\n|c|d|\n|---|---|\n|e|f|",
+      "Table(TableHeader(TableCell TableCell) TableRow(TableCell TableCell) TableRow(TableCell TableCell) TableRow(TableCell TableCell))",
+    ],
   ])("%s", (_, text, expected) => {
     expect(modelShape(text)).toBe(expected);
     expect(editorShape(text)).toBe(expected);

@@ -14,18 +14,66 @@ export { isSpanSettings, underlineTag, writeSpan, writeSpanSettings } from "./sy
 
 /// The nodes the dialect adds or shapes.
 export const dialectNodeNames = Object.freeze([
-  "Frontmatter", "Table", "TableHeader", "TableRow", "TableDelimiter", "TableCell",
-  "Span", "SpanMark", "SpanSettings", "Underline", "UnderlineMark",
+  "Frontmatter",
+  "Table",
+  "TableHeader",
+  "TableRow",
+  "TableDelimiter",
+  "TableCell",
+  "Span",
+  "SpanMark",
+  "SpanSettings",
+  "Underline",
+  "UnderlineMark",
 ] as const);
 
 /// The parser's own node names that the rest of the program switches on.
 export const markdownNodeNames = Object.freeze([
-  "Document", "Paragraph", "ATXHeading1", "ATXHeading2", "ATXHeading3", "ATXHeading4", "ATXHeading5",
-  "ATXHeading6", "SetextHeading1", "SetextHeading2", "HeaderMark", "Blockquote", "QuoteMark", "BulletList",
-  "OrderedList", "ListItem", "ListMark", "Task", "TaskMarker", "FencedCode", "CodeBlock", "CodeMark",
-  "CodeText", "CodeInfo", "HorizontalRule", "HTMLBlock", "CommentBlock", "Comment", "HTMLTag",
-  "LinkReference", "LinkLabel", "LinkTitle", "URL", "Link", "Image", "LinkMark", "Autolink", "Emphasis",
-  "StrongEmphasis", "EmphasisMark", "Strikethrough", "StrikethroughMark", "InlineCode", "Escape", "Entity",
+  "Document",
+  "Paragraph",
+  "ATXHeading1",
+  "ATXHeading2",
+  "ATXHeading3",
+  "ATXHeading4",
+  "ATXHeading5",
+  "ATXHeading6",
+  "SetextHeading1",
+  "SetextHeading2",
+  "HeaderMark",
+  "Blockquote",
+  "QuoteMark",
+  "BulletList",
+  "OrderedList",
+  "ListItem",
+  "ListMark",
+  "Task",
+  "TaskMarker",
+  "FencedCode",
+  "CodeBlock",
+  "CodeMark",
+  "CodeText",
+  "CodeInfo",
+  "HorizontalRule",
+  "HTMLBlock",
+  "CommentBlock",
+  "Comment",
+  "HTMLTag",
+  "LinkReference",
+  "LinkLabel",
+  "LinkTitle",
+  "URL",
+  "Link",
+  "Image",
+  "LinkMark",
+  "Autolink",
+  "Emphasis",
+  "StrongEmphasis",
+  "EmphasisMark",
+  "Strikethrough",
+  "StrikethroughMark",
+  "InlineCode",
+  "Escape",
+  "Entity",
   "HardBreak",
 ] as const);
 
@@ -61,7 +109,10 @@ const headingMarks = /^#{1,6}\s*$/;
 const listMarker = /^(?:[-*+]|\d{1,9}[.)])\s*$/;
 
 /// Whether an ATX heading node holds nothing but its "#" marks (opening and closing).
-export function isMarksOnlyHeading(doc: { sliceString(from: number, to: number): string }, node: { name: string; from: number; to: number }): boolean {
+export function isMarksOnlyHeading(
+  doc: { sliceString(from: number, to: number): string },
+  node: { name: string; from: number; to: number },
+): boolean {
   return node.name.startsWith("ATXHeading") && /^[#\s]*$/.test(doc.sliceString(node.from, node.to));
 }
 

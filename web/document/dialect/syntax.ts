@@ -9,7 +9,6 @@ import { paramsOf, setParam, spanRole, type Settings } from "../style/model";
 /// The highlight tag of underlined text.
 export const underlineTag: Tag = Tag.define();
 
-
 /// The frontmatter block: from offset 0, closed by "---" or "...", or running to the end.
 export const Frontmatter: MarkdownConfig = {
   defineNodes: [{ name: "Frontmatter", block: true, style: t.meta }],
@@ -107,11 +106,7 @@ function closingBrace(cx: InlineContext, open: number): number {
 
 /// Colour spans: `[text]{pairs}` with settings of the span role; anything else is left to the link rules.
 export const Span: MarkdownConfig = {
-  defineNodes: [
-    { name: "Span" },
-    { name: "SpanMark", style: t.processingInstruction },
-    { name: "SpanSettings", style: t.meta },
-  ],
+  defineNodes: [{ name: "Span" }, { name: "SpanMark", style: t.processingInstruction }, { name: "SpanSettings", style: t.meta }],
   parseInline: [
     {
       name: "Span",

@@ -152,9 +152,7 @@ export const Tables: MarkdownConfig = {
         if (own && (own.rows || (own.rows === null && isTableDelimiterRow(line.text, line.basePos)))) return false;
         if (!hasPipe(line.text, line.basePos)) return false;
         const next = cx.peekLine();
-        return (
-          isTableDelimiterRow(next) && parseRow(cx, line.text, line.basePos) === parseRow(cx, next, contentStart(next))
-        );
+        return isTableDelimiterRow(next) && parseRow(cx, line.text, line.basePos) === parseRow(cx, next, contentStart(next));
       },
       before: "SetextHeading",
     },

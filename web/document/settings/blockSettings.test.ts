@@ -1,7 +1,12 @@
 import type { SyntaxNode } from "@lezer/common";
 import { describe, expect, test } from "vitest";
 import {
-  blockSettingsChange, blockSettingsOf, blockSettingsRole, readBlockSettings, withBlockParam, writeBlockSettings,
+  blockSettingsChange,
+  blockSettingsOf,
+  blockSettingsRole,
+  readBlockSettings,
+  withBlockParam,
+  writeBlockSettings,
 } from "./blockSettings";
 import { applyChange } from "./frontmatter";
 import { dialectParser } from "../dialect/dialect";
@@ -122,9 +127,27 @@ describe("changing a block's comment", () => {
     ["removes a comment with its line end", "# A\n\n<!-- align:center -->\nText", "Paragraph", {}, "# A\n\nText"],
     ["keeps a comment that says the same", "<!-- align:center -->\nText", "Paragraph", { align: "center" }, "<!-- align:center -->\nText"],
     ["writes nothing for invalid settings", "Text", "Paragraph", { align: "sideways" }, "Text"],
-    ["keeps an ordinary comment and adds one", "<!-- note -->\nText", "Paragraph", { align: "right" }, "<!-- note -->\n<!-- align:right -->\nText"],
-    ["a table in a quote keeps the quote markers", "> | a |\n> |---|", "Table", { align: "center" }, "> <!-- align:center -->\n> | a |\n> |---|"],
-    ["a table in a list item takes its indentation", "- x\n\n  | a |\n  |---|", "Table", { align: "right" }, "- x\n\n  <!-- align:right -->\n  | a |\n  |---|"],
+    [
+      "keeps an ordinary comment and adds one",
+      "<!-- note -->\nText",
+      "Paragraph",
+      { align: "right" },
+      "<!-- note -->\n<!-- align:right -->\nText",
+    ],
+    [
+      "a table in a quote keeps the quote markers",
+      "> | a |\n> |---|",
+      "Table",
+      { align: "center" },
+      "> <!-- align:center -->\n> | a |\n> |---|",
+    ],
+    [
+      "a table in a list item takes its indentation",
+      "- x\n\n  | a |\n  |---|",
+      "Table",
+      { align: "right" },
+      "- x\n\n  <!-- align:right -->\n  | a |\n  |---|",
+    ],
     ["a paragraph in a quote takes none", "> text", "Paragraph", { align: "right" }, "> text"],
     ["CR LF line ends stay", "A\r\n\r\nText", "Paragraph", { align: "right" }, "<!-- align:right -->\r\nA\r\n\r\nText"],
   ])("%s", (_, text, name, settings, expected) => {

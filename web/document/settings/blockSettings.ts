@@ -132,7 +132,12 @@ export function blockCommentPrefix(node: SyntaxNode, doc: LineSource): string {
 }
 
 /// The one change that gives a block new settings: the comment above it replaced, removed or inserted; null for none.
-export function blockSettingsChange(node: SyntaxNode, doc: LineSource, settings: Settings, reading: RoleReading = "editor"): TextChange | null {
+export function blockSettingsChange(
+  node: SyntaxNode,
+  doc: LineSource,
+  settings: Settings,
+  reading: RoleReading = "editor",
+): TextChange | null {
   const role = blockSettingsRole(node, doc, reading);
   if (!role || !canCarryComment(node, doc)) return null;
   const line = doc.lineAt(node.from);

@@ -1,9 +1,13 @@
 import { describe, expect, test } from "vitest";
 import {
-  frontmatterFields, frontmatterValues, readFrontmatter, removeFrontmatterField, renameFrontmatterField,
-  setFrontmatterField, applyChange,
+  frontmatterFields,
+  frontmatterValues,
+  readFrontmatter,
+  removeFrontmatterField,
+  renameFrontmatterField,
+  setFrontmatterField,
+  applyChange,
 } from "./frontmatter";
-
 
 describe("readFrontmatter", () => {
   test("gives the closing offsets and the lines between", () => {
@@ -88,7 +92,7 @@ describe("editing", () => {
     ["a #b", '"a #b"'],
     ["ends:", '"ends:"'],
     [" pad", '" pad"'],
-    ["'q", "\"'q\""],
+    ["'q", '"\'q"'],
     ["plain text", "plain text"],
     ["a:b", "a:b"],
   ])("quotes %j as %s", (value, written) => {

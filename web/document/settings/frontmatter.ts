@@ -132,7 +132,11 @@ function lineEndOf(text: string): string {
 
 function lastField(text: string, name: string): { block: FrontmatterBlock; field: FrontmatterField } | null {
   const block = readFrontmatter(text);
-  const field = block ? fieldsOf(block).filter((f) => f.name === name).pop() : undefined;
+  const field = block
+    ? fieldsOf(block)
+        .filter((f) => f.name === name)
+        .pop()
+    : undefined;
   return block && field ? { block, field } : null;
 }
 
@@ -158,9 +162,7 @@ export function removeFrontmatterField(text: string, name: string): TextChange |
   const found = lastField(text, name);
   if (!found) return null;
   const { block, field } = found;
-  const isAlone = block.lines.every(
-    (line) => line.text.trim() === "" || fieldLine.exec(line.text)?.[1] === name,
-  );
+  const isAlone = block.lines.every((line) => line.text.trim() === "" || fieldLine.exec(line.text)?.[1] === name);
   if (isAlone) return { from: 0, to: pastLineEnd(text, block.to), insert: "" };
   return { from: field.from, to: pastLineEnd(text, field.to), insert: "" };
 }

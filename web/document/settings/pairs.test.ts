@@ -6,8 +6,20 @@ describe("readPairs", () => {
     ["", []],
     ["  \n ", []],
     ["color:red", [["color", "red"]]],
-    ["font:{ size:12 weight:700 }", [["font.size", "12"], ["font.weight", "700"]]],
-    ["a:{ b:{ c:1.25 } } d:#ff0000", [["a.b.c", "1.25"], ["d", "#ff0000"]]],
+    [
+      "font:{ size:12 weight:700 }",
+      [
+        ["font.size", "12"],
+        ["font.weight", "700"],
+      ],
+    ],
+    [
+      "a:{ b:{ c:1.25 } } d:#ff0000",
+      [
+        ["a.b.c", "1.25"],
+        ["d", "#ff0000"],
+      ],
+    ],
     ["font:{ }", [["font", null]]],
     ["a:{ b:{ } }", [["a.b", null]]],
     ['family:"Source Code Pro"', [["family", '"Source Code Pro"']]],
@@ -44,17 +56,44 @@ describe("decodePairValue", () => {
 
 describe("writePairs", () => {
   test.each<[string, WrittenPair[], string[]]>([
-    ["flat", [["color", "red"], ["align", "center"]], ["color:red", "align:center"]],
-    ["grouped by first appearance", [["font.size", "12"], ["color", "red"], ["font.weight", "700"]], ["font:{ size:12 weight:700 }", "color:red"]],
+    [
+      "flat",
+      [
+        ["color", "red"],
+        ["align", "center"],
+      ],
+      ["color:red", "align:center"],
+    ],
+    [
+      "grouped by first appearance",
+      [
+        ["font.size", "12"],
+        ["color", "red"],
+        ["font.weight", "700"],
+      ],
+      ["font:{ size:12 weight:700 }", "color:red"],
+    ],
     ["nested", [["column.2.font.weight", "700"]], ["column:{ 2:{ font:{ weight:700 } } }"]],
     ["empty group", [["heading", null]], ["heading:{ }"]],
-    ["empty group then members", [["heading", null], ["heading.1.font.size", "2"]], ["heading:{ 1:{ font:{ size:2 } } }"]],
+    [
+      "empty group then members",
+      [
+        ["heading", null],
+        ["heading.1.font.size", "2"],
+      ],
+      ["heading:{ 1:{ font:{ size:2 } } }"],
+    ],
   ])("%s", (_, pairs, expected) => {
     expect(writePairs(pairs)).toEqual(expected);
   });
 
   test("written text reads back as the same pairs", () => {
-    const pairs: WrittenPair[] = [["a.b", "1"], ["a.c.d", '"x y"'], ["e", null], ["f", "#abcdef"]];
+    const pairs: WrittenPair[] = [
+      ["a.b", "1"],
+      ["a.c.d", '"x y"'],
+      ["e", null],
+      ["f", "#abcdef"],
+    ];
     expect(readPairs(writePairs(pairs).join(" "))).toEqual(pairs);
   });
 });

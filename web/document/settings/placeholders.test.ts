@@ -1,7 +1,13 @@
 import { describe, expect, test } from "vitest";
 import {
-  fillPlaceholders, headingForPage, placeholderKey, placeholderPattern, placeholderSplitPattern, placeholderValue,
-  soloPlaceholder, variableName,
+  fillPlaceholders,
+  headingForPage,
+  placeholderKey,
+  placeholderPattern,
+  placeholderSplitPattern,
+  placeholderValue,
+  soloPlaceholder,
+  variableName,
 } from "./placeholders";
 
 const values = { page: 3, pages: 9, heading: "Intro", file: "a.md", date: "1/2/25", title: "T", author: null, meta: { client: "ACME" } };
@@ -58,7 +64,13 @@ describe("placeholders", () => {
 
   test("the two patterns find and split", () => {
     expect([..."{{a}} x {{ b.c }}".matchAll(placeholderPattern)].map((m) => m[1])).toEqual(["a", "b.c"]);
-    expect("p {{page.number}} / {{page.count}}".split(placeholderSplitPattern)).toEqual(["p ", "{{page.number}}", " / ", "{{page.count}}", ""]);
+    expect("p {{page.number}} / {{page.count}}".split(placeholderSplitPattern)).toEqual([
+      "p ",
+      "{{page.number}}",
+      " / ",
+      "{{page.count}}",
+      "",
+    ]);
   });
 
   test.each([
@@ -77,6 +89,16 @@ describe("placeholders", () => {
     [3, "B"],
     [5, "C"],
   ])("heading for page %i is %j", (page, text) => {
-    expect(headingForPage([{ page: 2, text: "A" }, { page: 3, text: "x" }, { page: 3, text: "B" }, { page: 4, text: "C" }], page)).toBe(text);
+    expect(
+      headingForPage(
+        [
+          { page: 2, text: "A" },
+          { page: 3, text: "x" },
+          { page: 3, text: "B" },
+          { page: 4, text: "C" },
+        ],
+        page,
+      ),
+    ).toBe(text);
   });
 });

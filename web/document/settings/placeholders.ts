@@ -54,7 +54,9 @@ export function placeholderValue(placeholder: string, values: PlaceholderValues)
   const key = placeholderKey(placeholder);
   if (key === null) return null;
   const value = key.startsWith("meta.")
-    ? values.meta && Object.hasOwn(values.meta, key.slice(5)) ? values.meta[key.slice(5)] : undefined
+    ? values.meta && Object.hasOwn(values.meta, key.slice(5))
+      ? values.meta[key.slice(5)]
+      : undefined
     : values[key as Exclude<keyof PlaceholderValues, "meta">];
   return value === undefined || value === null ? null : String(value);
 }
@@ -72,10 +74,7 @@ function fillText(text: string, values: PlaceholderValues): string {
 }
 
 /// Fills the placeholders in the texts of runs; code runs and runs without "{{" come back unchanged.
-export function fillPlaceholders<R extends { text: string; isCode?: boolean }>(
-  runs: readonly R[],
-  values: PlaceholderValues,
-): R[] {
+export function fillPlaceholders<R extends { text: string; isCode?: boolean }>(runs: readonly R[], values: PlaceholderValues): R[] {
   return runs.map((run) => {
     if (run.isCode || !run.text.includes("{{")) return run;
     const text = fillText(run.text, values);

@@ -3,7 +3,6 @@ import { applyChange } from "./frontmatter";
 import { findSettingsLine, readSettingsLine, settingsLineStart, writeSettingsLine } from "./settingsLine";
 import { findSettingsLineIn, settingsLineChange } from "./settingsLinePlace";
 
-
 const find = (text: string) => {
   const lines = text.split("\n");
   return findSettingsLine((n) => lines[n - 1], lines.length);
@@ -77,7 +76,14 @@ describe("reading", () => {
   });
 
   test.each([
-    ["block-only image parameters stay unread", "<!-- lumisoria image:{ wrap:text width:200 } -->", [["image.wrap", "text"], ["image.width", "200"]]],
+    [
+      "block-only image parameters stay unread",
+      "<!-- lumisoria image:{ wrap:text width:200 } -->",
+      [
+        ["image.wrap", "text"],
+        ["image.width", "200"],
+      ],
+    ],
     ["a quoted family decodes", '<!-- lumisoria text:{ font:{ family:"Source Code Pro" } } -->', []],
     ["a role path with a value", "<!-- lumisoria text:big -->", [["text", "big"]]],
   ])("%s", (_, text, rest) => {
@@ -85,8 +91,18 @@ describe("reading", () => {
   });
 
   test.each([
-    ["left then right", "page:{ size:144x144 margin:{ left:72 right:72 } }", { size: "144x144", margin: { left: 72 } }, [["page.margin.right", "72"]]],
-    ["the paper last", "page:{ margin:{ left:100 right:100 } size:144x300 }", { margin: { left: 100, right: 100 } }, [["page.size", "144x300"]]],
+    [
+      "left then right",
+      "page:{ size:144x144 margin:{ left:72 right:72 } }",
+      { size: "144x144", margin: { left: 72 } },
+      [["page.margin.right", "72"]],
+    ],
+    [
+      "the paper last",
+      "page:{ margin:{ left:100 right:100 } size:144x300 }",
+      { margin: { left: 100, right: 100 } },
+      [["page.size", "144x300"]],
+    ],
     ["room left", "page:{ size:144x144 margin:{ left:72 right:68 } }", { size: "144x144", margin: { left: 72, right: 68 } }, []],
   ])("margins that leave no text width are refused and kept as written: %s", (_, pairs, page, rest) => {
     const record = readSettingsLine(`<!-- lumisoria v1 ${pairs} -->`)!;
@@ -94,9 +110,12 @@ describe("reading", () => {
     expect(readSettingsLine(writeSettingsLine(record))).toEqual(record);
   });
 
-  test.each([["<!-- other -->"], ["<!-- lumisoria --> x"], ["<!-- lumisoriax -->"], ["lumisoria -->"]])("%j is not a settings line", (text) => {
-    expect(readSettingsLine(text)).toBeNull();
-  });
+  test.each([["<!-- other -->"], ["<!-- lumisoria --> x"], ["<!-- lumisoriax -->"], ["lumisoria -->"]])(
+    "%j is not a settings line",
+    (text) => {
+      expect(readSettingsLine(text)).toBeNull();
+    },
+  );
 
   test("an empty line reads as an empty record", () => {
     expect(readSettingsLine("<!-- Lumisoria -->")).toEqual({ version: 1, settings: {}, rest: [] });
@@ -112,7 +131,12 @@ describe("writing", () => {
         text: { font: { size: 12, family: "Inter" } },
         quote: {},
       },
-      rest: [[null, "prose"], ["text.font.size", "99"], ["text.letter.spacing", "999x"], ["zz", null]],
+      rest: [
+        [null, "prose"],
+        ["text.font.size", "99"],
+        ["text.letter.spacing", "999x"],
+        ["zz", null],
+      ],
     });
     expect(text).toBe(
       [
@@ -143,7 +167,9 @@ describe("writing", () => {
     const source = "<!-- LUMISORIA v7\ntext:{ font:{ size:99 } align:center }\nprose line\nimage:{ wrap:text } page:{ size:600x800 }\n-->";
     const once = writeSettingsLine(readSettingsLine(source)!);
     expect(writeSettingsLine(readSettingsLine(once)!)).toBe(once);
-    expect(once).toBe("<!-- lumisoria v1\ntext:{ align:center font:{ size:99 } }\npage:{ size:600x800 }\nimage:{ wrap:text }\nprose line\n-->");
+    expect(once).toBe(
+      "<!-- lumisoria v1\ntext:{ align:center font:{ size:99 } }\npage:{ size:600x800 }\nimage:{ wrap:text }\nprose line\n-->",
+    );
   });
 });
 

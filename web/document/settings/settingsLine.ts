@@ -4,8 +4,20 @@
 import { isFrontmatterClosing, isFrontmatterOpening } from "./frontmatter";
 import { decodePairValue, readPairs, writePairs, type Pair, type WrittenPair } from "./pairs";
 import {
-  formatValue, getPath, groups, isSettingsObject, pageKeys, pageSpecOf, paramsOf, parseValue, roleOrder,
-  setPageParam, setParam, setPath, settingsMark, type Settings,
+  formatValue,
+  getPath,
+  groups,
+  isSettingsObject,
+  pageKeys,
+  pageSpecOf,
+  paramsOf,
+  parseValue,
+  roleOrder,
+  setPageParam,
+  setParam,
+  setPath,
+  settingsMark,
+  type Settings,
 } from "../style/model";
 
 /// A kept entry: a pair not accepted ([key, raw value or null]) or a line that is not pair text ([null, line]).

@@ -6,8 +6,20 @@ export type FormatCommand = (view: EditorView, argument?: unknown) => boolean;
 
 /// The names the format commands are run by.
 export const formatNames = Object.freeze([
-  "heading", "bold", "italic", "strikethrough", "underline", "color", "background", "highlight", "code", "link",
-  "bullet", "ordered", "task", "table",
+  "heading",
+  "bold",
+  "italic",
+  "strikethrough",
+  "underline",
+  "color",
+  "background",
+  "highlight",
+  "code",
+  "link",
+  "bullet",
+  "ordered",
+  "task",
+  "table",
 ] as const);
 
 /// One of the format command names.

@@ -1,13 +1,26 @@
 // The key bindings every view shares, and each view's own keymap.
 import {
-  defaultKeymap, deleteCharBackward, historyKeymap, indentLess, indentMore, insertNewline, insertNewlineAndIndent, redo, undo,
+  defaultKeymap,
+  deleteCharBackward,
+  historyKeymap,
+  indentLess,
+  indentMore,
+  insertNewline,
+  insertNewlineAndIndent,
+  redo,
+  undo,
 } from "@codemirror/commands";
 import { Prec, type Extension } from "@codemirror/state";
 import { keymap, type Command, type KeyBinding } from "@codemirror/view";
 
 // Moving and copying lines, and extra carets, have no place in a word processor.
 const unbound = new Set([
-  "Alt-ArrowUp", "Alt-ArrowDown", "Shift-Alt-ArrowUp", "Shift-Alt-ArrowDown", "Mod-Alt-ArrowUp", "Mod-Alt-ArrowDown",
+  "Alt-ArrowUp",
+  "Alt-ArrowDown",
+  "Shift-Alt-ArrowUp",
+  "Shift-Alt-ArrowDown",
+  "Mod-Alt-ArrowUp",
+  "Mod-Alt-ArrowDown",
 ]);
 
 const taken: Command = () => true;

@@ -13,8 +13,17 @@ export function watchPresses(view: EditorView, scroller: HTMLElement, isWide: ()
     const x = Math.min(Math.max(event.clientX, content.left + 1), content.right - 1);
     const y = Math.max(event.clientY, content.top + 1);
     const init: MouseEventInit = {
-      bubbles: true, cancelable: true, clientX: x, clientY: y, detail: event.detail, button: 0, buttons: 1,
-      shiftKey: event.shiftKey, altKey: event.altKey, ctrlKey: event.ctrlKey, metaKey: event.metaKey,
+      bubbles: true,
+      cancelable: true,
+      clientX: x,
+      clientY: y,
+      detail: event.detail,
+      button: 0,
+      buttons: 1,
+      shiftKey: event.shiftKey,
+      altKey: event.altKey,
+      ctrlKey: event.ctrlKey,
+      metaKey: event.metaKey,
     };
     view.contentDOM.dispatchEvent(new MouseEvent("mousedown", init));
     view.focus();

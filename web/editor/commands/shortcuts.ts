@@ -19,13 +19,36 @@ export interface ShortcutOptions extends ShortcutCallbacks {
 
 /// The factory combinations of the actions the editor binds.
 export const factoryShortcuts: Readonly<Record<string, string | null>> = Object.freeze({
-  undo: "Mod+Z", redo: "Mod+Shift+Z", moveBlockUp: "Alt+ArrowUp", moveBlockDown: "Alt+ArrowDown",
-  markdown: "Mod+Minus", centered: null, code: "Mod+E",
-  heading1: "Mod+1", heading2: "Mod+2", heading3: "Mod+3", heading4: "Mod+4", heading5: "Mod+5", heading6: "Mod+6",
-  ordered: "Mod+7", bullet: "Mod+8", task: "Mod+9", table: "Mod+0", toggleTask: "Mod+Enter",
-  bold: "Mod+B", italic: "Mod+I", underline: "Mod+U", strikethrough: "Mod+Shift+X", highlight: "Mod+Shift+H", link: "Mod+K",
-  rowBelow: "Mod+Enter", columnRight: "Mod+Tab", mergeUp: "Mod+Shift+Enter", mergeLeft: "Mod+Shift+Tab",
-  moveColumnLeft: "Alt+ArrowLeft", moveColumnRight: "Alt+ArrowRight",
+  undo: "Mod+Z",
+  redo: "Mod+Shift+Z",
+  moveBlockUp: "Alt+ArrowUp",
+  moveBlockDown: "Alt+ArrowDown",
+  markdown: "Mod+Minus",
+  centered: null,
+  code: "Mod+E",
+  heading1: "Mod+1",
+  heading2: "Mod+2",
+  heading3: "Mod+3",
+  heading4: "Mod+4",
+  heading5: "Mod+5",
+  heading6: "Mod+6",
+  ordered: "Mod+7",
+  bullet: "Mod+8",
+  task: "Mod+9",
+  table: "Mod+0",
+  toggleTask: "Mod+Enter",
+  bold: "Mod+B",
+  italic: "Mod+I",
+  underline: "Mod+U",
+  strikethrough: "Mod+Shift+X",
+  highlight: "Mod+Shift+H",
+  link: "Mod+K",
+  rowBelow: "Mod+Enter",
+  columnRight: "Mod+Tab",
+  mergeUp: "Mod+Shift+Enter",
+  mergeLeft: "Mod+Shift+Tab",
+  moveColumnLeft: "Alt+ArrowLeft",
+  moveColumnRight: "Alt+ArrowRight",
 });
 
 /// Options with the factory combinations and callbacks that do nothing.
@@ -38,8 +61,18 @@ export const defaultShortcutOptions: ShortcutOptions = {
 };
 
 const namedKeys: Record<string, string> = {
-  Minus: "-", Equal: "=", Comma: ",", Period: ".", Slash: "/", Backslash: "\\", Semicolon: ";", Quote: "'",
-  Backquote: "`", BracketLeft: "[", BracketRight: "]", Plus: "+",
+  Minus: "-",
+  Equal: "=",
+  Comma: ",",
+  Period: ".",
+  Slash: "/",
+  Backslash: "\\",
+  Semicolon: ";",
+  Quote: "'",
+  Backquote: "`",
+  BracketLeft: "[",
+  BracketRight: "]",
+  Plus: "+",
 };
 
 /// A combination such as "Mod+Shift+X" in the key notation of the editor ("Mod-Shift-x"), or null.
@@ -59,15 +92,23 @@ export function provideShortcut(id: string, command: Command): void {
   commands.set(id, command);
 }
 
-const provided = (id: string): Command => (view) => commands.get(id)?.(view) ?? false;
-const format = (name: FormatName, argument?: unknown): Command => (view) => applyFormat(view, name, argument);
+const provided =
+  (id: string): Command =>
+  (view) =>
+    commands.get(id)?.(view) ?? false;
+const format =
+  (name: FormatName, argument?: unknown): Command =>
+  (view) =>
+    applyFormat(view, name, argument);
 
 // The table actions come before the format actions, so Mod+Enter adds a row in a table and ticks a task elsewhere.
 const tableIds = ["moveColumnLeft", "moveColumnRight", "columnRight", "mergeLeft", "rowBelow", "mergeUp"];
 
 /// The bindings of the shortcut keymap, in the order they are tried.
 export function shortcutBindings(options: ShortcutOptions): KeyBinding[] {
-  const always = (run: () => void): Command => () => (run(), true);
+  const always =
+    (run: () => void): Command =>
+    () => (run(), true);
   const entries: [string, Command][] = [
     ["undo", undo],
     ["redo", redo],

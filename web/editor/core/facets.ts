@@ -2,8 +2,14 @@
 import { Facet, type Extension } from "@codemirror/state";
 
 const anyTrue = (values: readonly boolean[]) => values.some(Boolean);
-const firstOr = <T>(fallback: T) => (values: readonly T[]) => (values.length > 0 ? values[0] : fallback);
-const lastOr = <T>(fallback: T) => (values: readonly T[]) => (values.length > 0 ? values[values.length - 1] : fallback);
+const firstOr =
+  <T>(fallback: T) =>
+  (values: readonly T[]) =>
+    values.length > 0 ? values[0] : fallback;
+const lastOr =
+  <T>(fallback: T) =>
+  (values: readonly T[]) =>
+    values.length > 0 ? values[values.length - 1] : fallback;
 
 /// The state belongs to the Markdown view.
 export const markdownView = Facet.define<boolean, boolean>({ combine: anyTrue });
@@ -71,13 +77,17 @@ export const tableDefaults = Facet.define<TableDefaults, TableDefaults>({
 export type ImageDefaults = { align: string; shadow: string };
 
 /// Image defaults from the resolved image look.
-export const imageDefaults = Facet.define<ImageDefaults, ImageDefaults>({ combine: lastOr<ImageDefaults>({ align: "center", shadow: "none" }) });
+export const imageDefaults = Facet.define<ImageDefaults, ImageDefaults>({
+  combine: lastOr<ImageDefaults>({ align: "center", shadow: "none" }),
+});
 
 /// The drawn theme and the picture variant settings.
 export type ImageTheme = { theme: "light" | "dark"; images: { separate: boolean; light?: string; dark?: string } };
 
 /// The theme pictures are chosen for.
-export const imageTheme = Facet.define<ImageTheme, ImageTheme>({ combine: lastOr<ImageTheme>({ theme: "light", images: { separate: false } }) });
+export const imageTheme = Facet.define<ImageTheme, ImageTheme>({
+  combine: lastOr<ImageTheme>({ theme: "light", images: { separate: false } }),
+});
 
 /// What table drawing builds cell styles with.
 export type TableCellCss = { css(look: Record<string, unknown>, isBold: boolean): string; family(name: string): string };

@@ -24,7 +24,9 @@ const short: Record<SelectionMark["kind"], string> = {
 
 // Line number, kind and, for the empty-line mark, its side: "3:mark+" after the line's start, "3:mark-" before it.
 const describeMarks = (state: EditorState, marks: SelectionMark[]) =>
-  marks.map((m) => `${state.doc.lineAt(m.pos).number}:${short[m.kind]}${m.kind === "cm-selected-empty-mark" ? (m.side < 0 ? "-" : "+") : ""}`);
+  marks.map(
+    (m) => `${state.doc.lineAt(m.pos).number}:${short[m.kind]}${m.kind === "cm-selected-empty-mark" ? (m.side < 0 ? "-" : "+") : ""}`,
+  );
 
 const marksOf = (marked: string, view: ViewId) => {
   const state = stateOf(marked, view);
@@ -35,10 +37,25 @@ describe("selected blank lines and line breaks", () => {
   test.each<[string, ViewId, string, string[]]>([
     ["a separating blank line shows no break in the formatted view", "text", "«A\n\nB»", ["1:break", "2:blank"]],
     ["the same blank line has its break in the Markdown view", "markdown", "«A\n\nB»", ["1:break", "2:blank", "2:break"]],
-    ["the empty paragraph of three blank lines gets the mark", "text", "«A\n  \n\n\nB»", ["1:break", "2:blank", "3:empty", "3:mark+", "4:blank"]],
-    ["there is no empty paragraph in the Markdown view", "markdown", "«A\n\n\n\nB»", ["1:break", "2:blank", "2:break", "3:blank", "3:break", "4:blank", "4:break"]],
+    [
+      "the empty paragraph of three blank lines gets the mark",
+      "text",
+      "«A\n  \n\n\nB»",
+      ["1:break", "2:blank", "3:empty", "3:mark+", "4:blank"],
+    ],
+    [
+      "there is no empty paragraph in the Markdown view",
+      "markdown",
+      "«A\n\n\n\nB»",
+      ["1:break", "2:blank", "2:break", "3:blank", "3:break", "4:blank", "4:break"],
+    ],
     ["two blank lines at the document's start stand for an empty paragraph", "text", "«\n\nText»", ["1:empty", "1:mark+", "2:blank"]],
-    ["a blank line in fenced code is text with a break", "text", "«```\na\n\nb\n```»", ["1:break", "2:break", "3:empty", "3:mark+", "3:break", "4:break"]],
+    [
+      "a blank line in fenced code is text with a break",
+      "text",
+      "«```\na\n\nb\n```»",
+      ["1:break", "2:break", "3:empty", "3:mark+", "3:break", "4:break"],
+    ],
     ["a blank line in indented code", "text", "«    a\n\n    b»", ["1:break", "2:empty", "2:mark+", "2:break"]],
     ["a blank line in an HTML block", "markdown", "«<pre>\na\n\n</pre>»", ["1:break", "2:break", "3:empty", "3:mark+", "3:break"]],
     ["a blank line in a comment block", "markdown", "«<!--\n\n-->»", ["1:break", "2:empty", "2:mark+", "2:break"]],
@@ -63,7 +80,9 @@ describe("selected blank lines and line breaks", () => {
     const single = stateOf("«»A\n\nB\n\nC", "markdown");
     // The editor allows one range by default; a caller's extensions may allow more.
     const allowing = single.update({ effects: StateEffect.appendConfig.of(EditorState.allowMultipleSelections.of(true)) }).state;
-    const state = allowing.update({ selection: EditorSelection.create([EditorSelection.range(0, 3), EditorSelection.range(4, 7)], 1) }).state;
+    const state = allowing.update({
+      selection: EditorSelection.create([EditorSelection.range(0, 3), EditorSelection.range(4, 7)], 1),
+    }).state;
     expect(describeMarks(state, selectionMarkRanges(state))).toEqual(["1:break", "2:break", "3:break", "4:blank", "4:break"]);
   });
 
@@ -71,6 +90,13 @@ describe("selected blank lines and line breaks", () => {
     const doc = Array.from({ length: 2000 }, (_, i) => `Line ${i}\n`).join("\n");
     const state = stateOf(`«${doc}»`, "markdown");
     const visible = [{ from: state.doc.line(101).from, to: state.doc.line(104).to }];
-    expect(describeMarks(state, selectionMarkRanges(state, visible))).toEqual(["101:break", "102:blank", "102:break", "103:break", "104:blank", "104:break"]);
+    expect(describeMarks(state, selectionMarkRanges(state, visible))).toEqual([
+      "101:break",
+      "102:blank",
+      "102:break",
+      "103:break",
+      "104:blank",
+      "104:break",
+    ]);
   });
 });

@@ -54,7 +54,10 @@ function isBlankLineMarked(state: EditorState, main: SelectionRange, line: Line)
 }
 
 /// The selection marks of a state within the visible stretches (by default the whole document), sorted by position.
-export function selectionMarkRanges(state: EditorState, visible: readonly Stretch[] = [{ from: 0, to: state.doc.length }]): SelectionMark[] {
+export function selectionMarkRanges(
+  state: EditorState,
+  visible: readonly Stretch[] = [{ from: 0, to: state.doc.length }],
+): SelectionMark[] {
   const { main, ranges } = state.selection;
   if (main.empty) return [];
   const doc = state.doc;

@@ -17,7 +17,14 @@ const keysOf = (bindings: readonly { key?: string }[]) => bindings.map((b) => b.
 describe("key bindings", () => {
   it("leave out line moves, line copies and extra carets", () => {
     const keys = keysOf(editorDefaultKeymap);
-    for (const key of ["Alt-ArrowUp", "Alt-ArrowDown", "Shift-Alt-ArrowUp", "Shift-Alt-ArrowDown", "Mod-Alt-ArrowUp", "Mod-Alt-ArrowDown"]) {
+    for (const key of [
+      "Alt-ArrowUp",
+      "Alt-ArrowDown",
+      "Shift-Alt-ArrowUp",
+      "Shift-Alt-ArrowDown",
+      "Mod-Alt-ArrowUp",
+      "Mod-Alt-ArrowDown",
+    ]) {
       expect(keys).not.toContain(key);
     }
     expect(keys).toContain("Mod-a");
@@ -71,14 +78,25 @@ describe("shortcut keymap", () => {
 
   it("binds undo only to the user's combination, and every entry stops the browser's own handling", () => {
     const bindings = shortcutBindings({ ...defaultShortcutOptions, combinationOf: (id) => (id === "undo" ? "Mod+Shift+U" : null) });
-    expect(bindings.map((b) => b.key)).toEqual(["Mod-Shift-u", "Mod-Alt-1", "Mod-Alt-2", "Mod-Alt-3", "Mod-Alt-4", "Mod-Alt-5", "Mod-Alt-6"]);
+    expect(bindings.map((b) => b.key)).toEqual([
+      "Mod-Shift-u",
+      "Mod-Alt-1",
+      "Mod-Alt-2",
+      "Mod-Alt-3",
+      "Mod-Alt-4",
+      "Mod-Alt-5",
+      "Mod-Alt-6",
+    ]);
     expect(bindings.every((b) => b.preventDefault)).toBe(true);
   });
 
   it("redoes with Mod-y too while Redo keeps its factory combination, and not once it is redefined", () => {
     const view = bareView("one");
     view.dispatch({ changes: { from: 3, insert: " two" }, userEvent: "input.type" });
-    const run = (options: typeof defaultShortcutOptions, key: string) => shortcutBindings(options).find((b) => b.key === key)?.run?.(view);
+    const run = (options: typeof defaultShortcutOptions, key: string) =>
+      shortcutBindings(options)
+        .find((b) => b.key === key)
+        ?.run?.(view);
     expect(run(defaultShortcutOptions, "Mod-z")).toBe(true);
     expect(view.state.doc.toString()).toBe("one");
     const redefined = { ...defaultShortcutOptions, combinationOf: (id: string) => (id === "redo" ? "Mod+Shift+R" : null) };
@@ -182,7 +200,12 @@ describe("collapsed lines", () => {
 
 describe("settings line through the editor", () => {
   it.each([
-    ["replaces a line and keeps a blank line after it", "<!-- lumisoria a -->\nText", "<!-- lumisoria b -->", "<!-- lumisoria b -->\n\nText"],
+    [
+      "replaces a line and keeps a blank line after it",
+      "<!-- lumisoria a -->\nText",
+      "<!-- lumisoria b -->",
+      "<!-- lumisoria b -->\n\nText",
+    ],
     ["removes a line with its blank line", "<!-- lumisoria a -->\n\nText", null, "Text"],
     ["removes a last line with the break before it", "Text\n\n---\na: 1\n---", null, "Text\n\n---\na: 1\n---"],
     ["inserts after the frontmatter", "---\na: 1\n---\nText", "<!-- lumisoria -->", "---\na: 1\n---\n<!-- lumisoria -->\n\nText"],
@@ -196,7 +219,14 @@ describe("settings line through the editor", () => {
   });
 
   it("finds a settings line below a long frontmatter", () => {
-    const front = ["---", ...Array.from({ length: 250 }, (_, i) => `k${i}: ${i}`), "---", "<!-- lumisoria page.size:A4 -->", "", "Text"].join("\n");
+    const front = [
+      "---",
+      ...Array.from({ length: 250 }, (_, i) => `k${i}: ${i}`),
+      "---",
+      "<!-- lumisoria page.size:A4 -->",
+      "",
+      "Text",
+    ].join("\n");
     const view = bareView(front);
     expect(readDocumentSettings(view.state)).toBe("<!-- lumisoria page.size:A4 -->");
     view.dispatch(writeDocumentSettings(view.state, "<!-- lumisoria page.size:A5 -->")!);

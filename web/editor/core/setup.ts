@@ -49,7 +49,6 @@ export interface StateOptions {
   extensions?: Extension;
 }
 
-
 /// The formatted (and page) view's group, in its fixed order.
 function formattedGroup(): Extension {
   return [

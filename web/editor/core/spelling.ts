@@ -24,7 +24,9 @@ function codeLines(view: EditorView): DecorationSet {
       to,
       enter(node) {
         if (node.name !== "FencedCode" && node.name !== "CodeBlock") return undefined;
-        const last = doc.lineAt(Math.max(node.from, node.to - (node.to > node.from && doc.lineAt(node.to).from === node.to ? 1 : 0))).number;
+        const last = doc.lineAt(
+          Math.max(node.from, node.to - (node.to > node.from && doc.lineAt(node.to).from === node.to ? 1 : 0)),
+        ).number;
         for (let n = doc.lineAt(node.from).number; n <= last; n++) marks.push(unchecked.range(doc.line(n).from));
         return false;
       },

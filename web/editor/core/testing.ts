@@ -14,7 +14,8 @@ export function bareView(text: string, options: StateOptions = { view: "text" })
     },
     dispatch(...specs: (TransactionSpec | Transaction)[]) {
       const [first] = specs;
-      state = (first instanceof Object && "startState" in first ? (first as Transaction) : state.update(...(specs as TransactionSpec[]))).state;
+      state = (first instanceof Object && "startState" in first ? (first as Transaction) : state.update(...(specs as TransactionSpec[])))
+        .state;
       ensureSyntaxTree(state, state.doc.length, Infinity);
     },
     focus() {},

@@ -3,7 +3,14 @@ import { EditorSelection, EditorState, type TransactionSpec } from "@codemirror/
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import { dialectLanguage } from "../../document";
-import { hiddenBlankLines, isEmptyParagraphLine, isLineHidden, layoutBlankLines, hiddenStretchStart, visibleCaretPlace } from "./blankLines";
+import {
+  hiddenBlankLines,
+  isEmptyParagraphLine,
+  isLineHidden,
+  layoutBlankLines,
+  hiddenStretchStart,
+  visibleCaretPlace,
+} from "./blankLines";
 
 const stateOf = (doc: string, caret = 0) => {
   const made = EditorState.create({ doc, selection: { anchor: caret }, extensions: [dialectLanguage(), hiddenBlankLines()] });
@@ -71,7 +78,8 @@ describe("transaction rules", () => {
   });
 
   test("a caret put into the trailing blank area goes to the last empty paragraph or the end of the text", () => {
-    const put = (doc: string, at: number) => stateOf(doc).update({ selection: { anchor: at }, userEvent: "select.pointer" }).state.selection.main.head;
+    const put = (doc: string, at: number) =>
+      stateOf(doc).update({ selection: { anchor: at }, userEvent: "select.pointer" }).state.selection.main.head;
     expect(put("Text.\n\n", 7)).toBe(5);
     // With an empty paragraph at the end, the caret goes to it.
     expect(put("Text.\n\n\n", 8)).toBe(7);
@@ -107,13 +115,23 @@ describe("keeping the field current", () => {
     return found.sort();
   };
   const fresh = (state: EditorState) => stateOf(state.doc.toString(), state.selection.main.head);
-  const body = Array.from({ length: 60 }, (_, i) => (i % 7 === 3 ? "- a\n\n  b" : i % 5 === 0 ? `Para ${i}.\n\n\n` : `Para ${i}.`)).join("\n\n");
+  const body = Array.from({ length: 60 }, (_, i) => (i % 7 === 3 ? "- a\n\n  b" : i % 5 === 0 ? `Para ${i}.\n\n\n` : `Para ${i}.`)).join(
+    "\n\n",
+  );
 
   test("edits give what computing the whole document anew gives, with nothing left twice", () => {
     let state = stateOf(body, body.indexOf("Para 20.") + 8);
     const edits: ((s: EditorState) => TransactionSpec)[] = [
-      (s) => ({ changes: { from: s.selection.main.head, insert: "x" }, selection: { anchor: s.selection.main.head + 1 }, userEvent: "input.type" }),
-      (s) => ({ changes: { from: s.selection.main.head, insert: "\n\n" }, selection: { anchor: s.selection.main.head + 2 }, userEvent: "input" }),
+      (s) => ({
+        changes: { from: s.selection.main.head, insert: "x" },
+        selection: { anchor: s.selection.main.head + 1 },
+        userEvent: "input.type",
+      }),
+      (s) => ({
+        changes: { from: s.selection.main.head, insert: "\n\n" },
+        selection: { anchor: s.selection.main.head + 2 },
+        userEvent: "input",
+      }),
       (s) => ({ selection: { anchor: s.doc.line(3).to }, userEvent: "select" }),
       (s) => ({ changes: { from: s.doc.line(10).from, to: s.doc.line(14).to }, userEvent: "delete" }),
       (s) => ({ changes: { from: s.doc.line(5).to, insert: "\n\n\n\n" }, userEvent: "input.paste" }),

@@ -2,7 +2,15 @@
 // the empty paragraphs they encode, and the line the caret was put on stays open until it leaves.
 // Replacing line breaks is only allowed to state fields, so the whole layout lives in one.
 import { syntaxTree } from "@codemirror/language";
-import { EditorSelection, StateField, type EditorState, type Extension, type Range, type RangeSet, type Transaction } from "@codemirror/state";
+import {
+  EditorSelection,
+  StateField,
+  type EditorState,
+  type Extension,
+  type Range,
+  type RangeSet,
+  type Transaction,
+} from "@codemirror/state";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { isHiddenBlankLine, layoutBlankLines, textLineNear, type BlankClass, type BlankLayout } from "./blankLinesRuns";
@@ -16,7 +24,10 @@ export { blankKind, isHiddenBlankLine, layoutBlankLines, visibleCaretPlace, type
 type BlankState = { decorations: DecorationSet; atomic: RangeSet<Decoration>; kept: number | null };
 
 const lineClasses = Object.fromEntries(
-  (["cm-empty-paragraph", "cm-new-line", "cm-new-block", "cm-item-paragraph"] as const).map((name) => [name, Decoration.line({ class: name })]),
+  (["cm-empty-paragraph", "cm-new-line", "cm-new-block", "cm-item-paragraph"] as const).map((name) => [
+    name,
+    Decoration.line({ class: name }),
+  ]),
 ) as Record<BlankClass, Decoration>;
 const hide = Decoration.replace({});
 const atomicMark = Decoration.mark({});
@@ -132,7 +143,8 @@ function update(value: BlankState, tr: Transaction): BlankState {
   if (kept !== null && doc.lineAt(kept).number !== caretLine(state)) ranges.push({ from: kept, to: kept });
   const caret = doc.lineAt(head);
   if (isBlankText(caret.text) && (kept === null || caret.from !== doc.lineAt(kept).from)) ranges.push({ from: caret.from, to: caret.from });
-  if (ranges.length === 0) return tr.docChanged ? { ...value, decorations: value.decorations.map(tr.changes), atomic: value.atomic.map(tr.changes), kept } : value;
+  if (ranges.length === 0)
+    return tr.docChanged ? { ...value, decorations: value.decorations.map(tr.changes), atomic: value.atomic.map(tr.changes), kept } : value;
   let decorations = value.decorations.map(tr.changes);
   let atomic = value.atomic.map(tr.changes);
   for (const range of ranges) {
@@ -140,7 +152,11 @@ function update(value: BlankState, tr: Transaction): BlankState {
     const made = rangesOf(state, layout);
     // What starts at the stretch's last line end belongs to the run after it, unless that is the document's end.
     const isToEnd = made.to >= doc.length;
-    const drop = { filterFrom: made.from, filterTo: made.to, filter: (from: number) => from < made.from || (isToEnd ? from > made.to : from >= made.to) };
+    const drop = {
+      filterFrom: made.from,
+      filterTo: made.to,
+      filter: (from: number) => from < made.from || (isToEnd ? from > made.to : from >= made.to),
+    };
     decorations = decorations.update({ ...drop, add: made.decorations, sort: true });
     atomic = atomic.update({ ...drop, add: made.atomic, sort: true });
     const newKept = layout.kept === null ? null : doc.line(layout.kept).from;

@@ -49,7 +49,11 @@ export const markupRefresh = StateEffect.define<null>();
 const isRefresh = (update: ViewUpdate) => update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
 
 const looksOf = (state: EditorState) => [
-  state.facet(blockLooks), state.facet(tableDefaults), state.facet(imageDefaults), state.facet(imageTheme), state.facet(listMarkers),
+  state.facet(blockLooks),
+  state.facet(tableDefaults),
+  state.facet(imageDefaults),
+  state.facet(imageTheme),
+  state.facet(listMarkers),
 ];
 
 const isOutside = (view: EditorView, pos: number) => !view.visibleRanges.some((r) => r.from <= pos && pos <= r.to);
@@ -84,7 +88,8 @@ const markupPlugin = ViewPlugin.fromClass(
     eventHandlers: {
       mousedown(event, view) {
         const target = event.target as HTMLElement;
-        if (!(target instanceof HTMLInputElement) || !target.classList.contains("cm-task-checkbox") || target.closest(".cm-list-indent")) return false;
+        if (!(target instanceof HTMLInputElement) || !target.classList.contains("cm-task-checkbox") || target.closest(".cm-list-indent"))
+          return false;
         event.preventDefault();
         return toggleTask(view, view.posAtDOM(target));
       },

@@ -28,7 +28,11 @@ function lineClasses(doc: string): Record<number, string> {
 
 describe("the head", () => {
   test.each([
-    ["a closed frontmatter collapses", "---\ntitle: x\n---\nText", { 1: "cm-collapsed-line", 2: "cm-collapsed-line", 3: "cm-collapsed-line", 4: "cm-first-line" }],
+    [
+      "a closed frontmatter collapses",
+      "---\ntitle: x\n---\nText",
+      { 1: "cm-collapsed-line", 2: "cm-collapsed-line", 3: "cm-collapsed-line", 4: "cm-first-line" },
+    ],
     // Running to the end of the text, it would hide the whole document while it is being typed.
     ["an unclosed frontmatter stays text", "---\ntitle: x\nText\n\nMore", {}],
   ])("%s", (_name, doc, classes) => {
@@ -41,8 +45,16 @@ describe("picture lines", () => {
     ["a picture alone at the top level", "![a](p.png)", "cm-image-line cm-image-block"],
     ["a picture with blanks after it", "![a](p.png)  ", "cm-image-line cm-image-block"],
     ["a picture alone in a quote", "> ![a](p.png)", "cm-image-line cm-image-block cm-quote-line | --quote-level: 1"],
-    ["wrapped text to the left", "<!-- wrap:text align:left -->\n![a](p.png)", "cm-image-line cm-image-block cm-image-wrap cm-image-wrap-left cm-first-line"],
-    ["wrap without a side takes the centred default and no wrap", "<!-- wrap:text -->\n![a](p.png)", "cm-image-line cm-image-block cm-first-line"],
+    [
+      "wrapped text to the left",
+      "<!-- wrap:text align:left -->\n![a](p.png)",
+      "cm-image-line cm-image-block cm-image-wrap cm-image-wrap-left cm-first-line",
+    ],
+    [
+      "wrap without a side takes the centred default and no wrap",
+      "<!-- wrap:text -->\n![a](p.png)",
+      "cm-image-line cm-image-block cm-first-line",
+    ],
   ])("%s", (_name, doc, classes) => {
     const found = lineClasses(doc);
     expect(found[doc.split("\n").length]).toBe(classes);

@@ -4,7 +4,16 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import { Decoration } from "@codemirror/view";
 import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
-import { blockSettingsOf, type Settings, highlightVar, inkVar, isImageParagraph, isMarksOnlyHeading, namedColor, spanColors } from "../../document";
+import {
+  blockSettingsOf,
+  type Settings,
+  highlightVar,
+  inkVar,
+  isImageParagraph,
+  isMarksOnlyHeading,
+  namedColor,
+  spanColors,
+} from "../../document";
 import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "../core/facets";
 import { Collector, type Built, type Span } from "./collector";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
@@ -159,7 +168,9 @@ function onImage(c: Collector, image: SyntaxNode): void {
   if (!/^[ \t>]*$/.test(doc.sliceString(line.from, image.from)) || !isBlankText(doc.sliceString(image.to, line.to))) return;
   const paragraph = image.parent;
   const isBlock =
-    paragraph !== null && isImageParagraph(paragraph, doc) && (paragraph.parent?.type.isTop === true || paragraph.parent?.name === "Blockquote");
+    paragraph !== null &&
+    isImageParagraph(paragraph, doc) &&
+    (paragraph.parent?.type.isTop === true || paragraph.parent?.name === "Blockquote");
   let classes = isBlock ? "cm-image-line cm-image-block" : "cm-image-line";
   if (isBlock && paragraph.parent?.type.isTop) {
     const settings = blockSettingsOf(paragraph, doc, "editor") ?? {};
@@ -219,10 +230,12 @@ function markOwnLooks(c: Collector, range: Span): void {
     }
     // Pictures inside quotes carry comments of their own.
     if (node.name === "Blockquote") {
-      for (let child = node.firstChild; child; child = child.nextSibling) if (child.name === "Blockquote" || child.name === "Paragraph") mark(child);
+      for (let child = node.firstChild; child; child = child.nextSibling)
+        if (child.name === "Blockquote" || child.name === "Paragraph") mark(child);
     }
   };
-  for (let node = syntaxTree(state).topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling) mark(node);
+  for (let node = syntaxTree(state).topNode.childAfter(range.from) ?? null; node && node.from <= range.to; node = node.nextSibling)
+    mark(node);
 }
 
 const gapLine = /^[ \t]*(?:>[ \t]*)+$/;

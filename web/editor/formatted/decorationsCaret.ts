@@ -68,8 +68,18 @@ const placedInsideMarks = namedFilter("inlineMarkPlacement", (tr) => {
   const line = state.doc.lineAt(head);
   const marks = inlineMarksOfLine(state, head);
   let place = head;
-  if (head === line.to) place = stepOverMarks(marks.filter((m) => !m.isOpening), head, -1);
-  else if (head === line.from || head === contentStart(state, line.number)) place = stepOverMarks(marks.filter((m) => m.isOpening), head, 1);
+  if (head === line.to)
+    place = stepOverMarks(
+      marks.filter((m) => !m.isOpening),
+      head,
+      -1,
+    );
+  else if (head === line.from || head === contentStart(state, line.number))
+    place = stepOverMarks(
+      marks.filter((m) => m.isOpening),
+      head,
+      1,
+    );
   return place === head ? tr : [tr, { selection: EditorSelection.cursor(place), sequential: true }];
 });
 

@@ -38,7 +38,7 @@ const containers = new Set(["BulletList", "OrderedList", "ListItem", "Blockquote
 // The drawn list items that hold a position, outermost first, found from the top-level list down.
 function itemsAt(list: SyntaxNode, at: number): SyntaxNode[] {
   const items: SyntaxNode[] = [];
-  for (let node: SyntaxNode | null = list; node && items.length < drawnDepth; ) {
+  for (let node: SyntaxNode | null = list; node && items.length < drawnDepth;) {
     if (node.name === "ListItem") items.push(node);
     const child: SyntaxNode | null = node.childBefore(at + 1);
     node = child && child.to > at && containers.has(child.name) ? child : null;
@@ -59,7 +59,10 @@ function itemInfo(c: Collector, item: SyntaxNode, measure: TextMeasure, columns:
   const isNumber = list.name === "OrderedList";
   let column = columns.get(list.from);
   if (isNumber && column === undefined) {
-    const markers = list.getChildren("ListItem").map((i) => { const m = i.getChild("ListMark"); return m ? doc.sliceString(m.from, m.to) : ""; });
+    const markers = list.getChildren("ListItem").map((i) => {
+      const m = i.getChild("ListMark");
+      return m ? doc.sliceString(m.from, m.to) : "";
+    });
     const longest = Math.max(...markers.map((m) => m.length));
     column = round(Math.max(0.9, ...markers.filter((m) => m.length === longest).map((m) => measure(m, "list.number"))));
     columns.set(list.from, column);
@@ -158,13 +161,15 @@ function layoutLine(c: Collector, n: number, items: { own: ItemInfo[]; ancestors
   for (const ancestor of items.ancestors) hang += markerWidth(ancestor, rooms) + space * (ancestor.number && ancestor.task ? 2 : 1);
   // A number keeps the blanks after it; a box (drawn over a hidden bullet, or after a number) the blanks after the box.
   for (const own of items.own) {
-    hang += markerWidth(own, rooms) + (own.number || !own.task ? measure(own.after, role) : 0) + (own.task ? measure(own.afterBox, role) : 0);
+    hang +=
+      markerWidth(own, rooms) + (own.number || !own.task ? measure(own.after, role) : 0) + (own.task ? measure(own.afterBox, role) : 0);
   }
   const kind = items.ancestors.length === 0 ? "" : items.own.length > 0 ? " cm-nested-item" : " cm-item-line";
   c.line(line.from, `cm-hanging${kind}`, `--hang: ${round(hang)}em`);
   for (const own of items.own) {
     const mark = own.node.getChild("ListMark");
-    if (own.number && mark) c.spans.push(Decoration.mark({ class: "cm-number", attributes: { style: `--number: ${own.column}em` } }).range(mark.from, mark.to));
+    if (own.number && mark)
+      c.spans.push(Decoration.mark({ class: "cm-number", attributes: { style: `--number: ${own.column}em` } }).range(mark.from, mark.to));
   }
   if (items.ancestors.length === 0) return;
   const parts: IndentPart[] = items.ancestors.flatMap((a): IndentPart[] => {

@@ -46,7 +46,7 @@ export function inlineMarksOfLine(state: EditorState, pos: number): InlineMark[]
 
 /// A position moved over every mark that touches it in a direction (1 forward, -1 backward).
 export function stepOverMarks(marks: readonly InlineMark[], pos: number, dir: 1 | -1): number {
-  for (let moved = true; moved; ) {
+  for (let moved = true; moved;) {
     moved = false;
     for (const mark of marks) {
       if (dir > 0 ? mark.from === pos : mark.to === pos) {

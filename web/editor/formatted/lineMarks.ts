@@ -6,7 +6,15 @@ import { keymap, type Command } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
 import { namedFilter } from "../core/filters";
 import { isEvent, rebuilt, userEvents } from "../core/tags";
-import { contentStart, continuationIndent, cursorLeftOverLineMark, isInFenceOrTable, isInRawBlock, lineMarkOf, previousContentEnd } from "./lineMarksModel";
+import {
+  contentStart,
+  continuationIndent,
+  cursorLeftOverLineMark,
+  isInFenceOrTable,
+  isInRawBlock,
+  lineMarkOf,
+  previousContentEnd,
+} from "./lineMarksModel";
 
 export { contentStart, continuationIndent, lineMarkOf, previousContentEnd, type LineMark } from "./lineMarksModel";
 

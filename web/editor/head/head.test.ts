@@ -19,8 +19,17 @@ describe("filter order", () => {
   it("runs the hidden-comment keeper before the head guard, and line breaks last", () => {
     // Registered in the set-up table's order, they run from the lowest precedence up: the later
     // rows first, the line-mark rules (high precedence) and the line-break split (highest) last.
-    const formatted = ["blankLinesSelection", "blankLinesAfterDelete", "hiddenCommentKeeper", "documentHead",
-      "inlineMarkPlacement", "lineMarkJoining", "lineMarkEscapes", "lineMarkSelectionEnds", "lineMarkCaretFloor"];
+    const formatted = [
+      "blankLinesSelection",
+      "blankLinesAfterDelete",
+      "hiddenCommentKeeper",
+      "documentHead",
+      "inlineMarkPlacement",
+      "lineMarkJoining",
+      "lineMarkEscapes",
+      "lineMarkSelectionEnds",
+      "lineMarkCaretFloor",
+    ];
     expect(filterOrder(make("a"))).toEqual(formatted);
     expect(filterOrder(make("a\r\nb"))).toEqual([...formatted, "lineBreaks"]);
     expect(filterOrder(make("a", "markdown"))).toEqual(["hiddenCommentKeeper", "documentHead"]);

@@ -30,7 +30,15 @@ describe("the head scan", () => {
   it("follows edits as a scan of the whole text would", () => {
     const texts = ["---\na: 1\n---\nText", "---\na: 1\nText\n\nMore", "Text\n---\na: 1\n---", "---\na: 1\n...\n---\nx", "---"];
     const edits: [number, number, string][] = [
-      [0, 0, "x"], [4, 4, "b: 2\n"], [9, 9, "---\n"], [9, 12, ""], [3, 4, ""], [100, 100, "\n---"], [100, 100, "\n..."], [12, 13, "-"], [0, 3, ""],
+      [0, 0, "x"],
+      [4, 4, "b: 2\n"],
+      [9, 9, "---\n"],
+      [9, 12, ""],
+      [3, 4, ""],
+      [100, 100, "\n---"],
+      [100, 100, "\n..."],
+      [12, 13, "-"],
+      [0, 3, ""],
     ];
     for (const text of texts) {
       for (const [from, to, insert] of edits) {
@@ -38,9 +46,10 @@ describe("the head scan", () => {
         const at = Math.min(from, before.length);
         const changes = createState(text, { view: "text" }).changes({ from: at, to: Math.max(at, Math.min(to, before.length)), insert });
         const after = changes.apply(before);
-        expect(nextHeadScan(scanHead(before), before, changes, after), `${JSON.stringify(text)} with ${from}-${to} ${JSON.stringify(insert)}`).toEqual(
-          scanHead(after),
-        );
+        expect(
+          nextHeadScan(scanHead(before), before, changes, after),
+          `${JSON.stringify(text)} with ${from}-${to} ${JSON.stringify(insert)}`,
+        ).toEqual(scanHead(after));
       }
     }
   });
@@ -52,7 +61,12 @@ describe("the head scan", () => {
     const publisher = new VariablesPublisher(target, state);
     const type = (spec: TransactionSpec) => {
       const tr = state.update(spec);
-      publisher.update({ docChanged: tr.docChanged, changes: tr.changes, startState: tr.startState, state: tr.state } as unknown as ViewUpdate);
+      publisher.update({
+        docChanged: tr.docChanged,
+        changes: tr.changes,
+        startState: tr.startState,
+        state: tr.state,
+      } as unknown as ViewUpdate);
       state = tr.state;
     };
     readers.count = 0;

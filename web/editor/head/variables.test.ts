@@ -35,7 +35,10 @@ describe("frontmatter variables", () => {
   });
 
   it("refuses a rename to an existing name or of a missing one", () => {
-    expect(run("---\na: 1\nb: 2\n---\n{{a}}", (s) => renameVariable(s, "a", "b"))).toMatchObject({ isDone: false, text: "---\na: 1\nb: 2\n---\n{{a}}" });
+    expect(run("---\na: 1\nb: 2\n---\n{{a}}", (s) => renameVariable(s, "a", "b"))).toMatchObject({
+      isDone: false,
+      text: "---\na: 1\nb: 2\n---\n{{a}}",
+    });
     expect(run("---\na: 1\n---\n", (s) => renameVariable(s, "c", "d")).isDone).toBe(false);
   });
 });

@@ -1,6 +1,13 @@
 // Frontmatter variables changed through the editor, and the placeholders that name them.
 import type { EditorState, TransactionSpec, ChangeSpec } from "@codemirror/state";
-import { frontmatterFields, removeFrontmatterField, renameFrontmatterField, setFrontmatterField, type FrontmatterField, type TextChange } from "../../document";
+import {
+  frontmatterFields,
+  removeFrontmatterField,
+  renameFrontmatterField,
+  setFrontmatterField,
+  type FrontmatterField,
+  type TextChange,
+} from "../../document";
 import { headScanOf } from "./head";
 import { completeTree } from "../../document";
 import { userEvents } from "../core/tags";
@@ -34,7 +41,9 @@ function headChange(state: EditorState, make: (text: string) => TextChange | nul
 
 /// Writes a variable's value when it is missing or different; null when nothing changes.
 export function setVariable(state: EditorState, name: string, value: string): TransactionSpec | null {
-  const field = fieldsOf(state).filter((f) => f.name === name).pop();
+  const field = fieldsOf(state)
+    .filter((f) => f.name === name)
+    .pop();
   if (field && field.value === value) return null;
   return headChange(state, (text) => setFrontmatterField(text, name, value));
 }

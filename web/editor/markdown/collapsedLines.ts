@@ -23,7 +23,10 @@ const atomic = Decoration.mark({});
 type Collapsed = { decorations: DecorationSet; atomic: DecorationSet };
 
 /// The numbers of the lines to collapse, seen from the visible ranges and the caret's line, with inline comments.
-export function collapsedLines(state: EditorState, ranges: readonly { from: number; to: number }[]): { lines: Set<number>; inline: { from: number; to: number }[] } {
+export function collapsedLines(
+  state: EditorState,
+  ranges: readonly { from: number; to: number }[],
+): { lines: Set<number>; inline: { from: number; to: number }[] } {
   const doc = state.doc;
   const lines = new Set<number>();
   const inline: { from: number; to: number }[] = [];
@@ -117,4 +120,3 @@ export function collapsedLinesView(): Extension {
 function empty(): Collapsed {
   return { decorations: Decoration.none, atomic: Decoration.none };
 }
-

@@ -35,16 +35,44 @@ const lineText = (view: EditorView, n: number) => view.state.doc.line(n).text;
 
 describe("the block at a position", () => {
   test.each([
-    ["a paragraph under its comment", "Intro\n\n<!-- align:center -->\nTe^xt", { key: "text", from: 29, line: 3, settings: { align: "center" }, prefix: "" }],
-    ["the comment line gives its block", "Intro\n\n<!-- align:c^enter -->\nText", { key: "text", from: 29, line: 3, settings: { align: "center" }, prefix: "" }],
+    [
+      "a paragraph under its comment",
+      "Intro\n\n<!-- align:center -->\nTe^xt",
+      { key: "text", from: 29, line: 3, settings: { align: "center" }, prefix: "" },
+    ],
+    [
+      "the comment line gives its block",
+      "Intro\n\n<!-- align:c^enter -->\nText",
+      { key: "text", from: 29, line: 3, settings: { align: "center" }, prefix: "" },
+    ],
     ["the end of a block looks before", "Intro^\n\nText", { key: "text", from: 0, line: null, settings: {}, prefix: "" }],
     ["the leading blanks are the prefix", "Intro\n\n  Te^xt", { key: "text", from: 7, line: null, settings: {}, prefix: "  " }],
-    ["a picture in a quote with its comment", "> <!-- align:right -->\n> ![a](b^.png)", { key: "image", from: 23, line: 1, settings: { align: "right" }, prefix: "> " }],
-    ["a quote picture's comment line", "> <!-- al^ign:right -->\n> ![a](b.png)", { key: "image", from: 23, line: 1, settings: { align: "right" }, prefix: "> " }],
+    [
+      "a picture in a quote with its comment",
+      "> <!-- align:right -->\n> ![a](b^.png)",
+      { key: "image", from: 23, line: 1, settings: { align: "right" }, prefix: "> " },
+    ],
+    [
+      "a quote picture's comment line",
+      "> <!-- al^ign:right -->\n> ![a](b.png)",
+      { key: "image", from: 23, line: 1, settings: { align: "right" }, prefix: "> " },
+    ],
     ["a picture in a nested quote", "> > ![a](b^.png)", { key: "image", from: 0, line: null, settings: {}, prefix: "> > " }],
-    ["a comment outside the quote is the quote's", "<!-- align:right -->\n> ![a](b^.png)", { key: "image", from: 21, line: null, settings: {}, prefix: "> " }],
-    ["an ordinary comment above a quote picture is the quote's", "> <!-- no^te -->\n> ![a](b.png)", { key: "quote", from: 0, line: null, settings: {}, prefix: "" }],
-    ["the quote itself on a text line", "<!-- align:right -->\n> wo^rds\n>\n> ![a](b.png)", { key: "quote", from: 21, line: 1, settings: { align: "right" }, prefix: "" }],
+    [
+      "a comment outside the quote is the quote's",
+      "<!-- align:right -->\n> ![a](b^.png)",
+      { key: "image", from: 21, line: null, settings: {}, prefix: "> " },
+    ],
+    [
+      "an ordinary comment above a quote picture is the quote's",
+      "> <!-- no^te -->\n> ![a](b.png)",
+      { key: "quote", from: 0, line: null, settings: {}, prefix: "" },
+    ],
+    [
+      "the quote itself on a text line",
+      "<!-- align:right -->\n> wo^rds\n>\n> ![a](b.png)",
+      { key: "quote", from: 21, line: 1, settings: { align: "right" }, prefix: "" },
+    ],
   ])("%s", (_name, text, expected) => {
     const { state, pos } = marked(text);
     const { node, ...block } = blockAt(state, pos)!;

@@ -103,7 +103,12 @@ function dispatchWrite(view: EditorView, block: BlockAt, settings: Settings, lab
 }
 
 /// Sets one dotted setting of the block at the caret (removes it for null); returns whether the text changed.
-export function writeBlockSetting(view: EditorView, path: string, value: string | number | null, label: string = userEvents.formatBlock): boolean {
+export function writeBlockSetting(
+  view: EditorView,
+  path: string,
+  value: string | number | null,
+  label: string = userEvents.formatBlock,
+): boolean {
   const block = blockAt(view.state, view.state.selection.main.head);
   return block !== null && dispatchWrite(view, block, withBlockParam(block.settings, path, value), label);
 }

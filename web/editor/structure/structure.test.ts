@@ -52,7 +52,10 @@ describe("block list", () => {
   test("a settings comment belongs to the block below it and starts it", () => {
     const doc = "First.\n\n<!-- align:center -->\nCentred.";
     const list = blockList(stateOf(doc), 0, doc.length);
-    expect(list.map((b) => [b.from, b.hasOwnLine ?? false])).toEqual([[0, false], [8, true]]);
+    expect(list.map((b) => [b.from, b.hasOwnLine ?? false])).toEqual([
+      [0, false],
+      [8, true],
+    ]);
   });
 
   test("the whole list is cached per tree and found by position", () => {

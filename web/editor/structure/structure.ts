@@ -3,13 +3,22 @@
 import { syntaxTree } from "@codemirror/language";
 import type { EditorState, Text } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
-import { blockCommentLine, blockSettingsOf, blockSettingsRole, completeTree, isMarkOnlyLine, isMarksOnlyHeading, type Settings } from "../../document";
+import {
+  blockCommentLine,
+  blockSettingsOf,
+  blockSettingsRole,
+  completeTree,
+  isMarkOnlyLine,
+  isMarksOnlyHeading,
+  type Settings,
+} from "../../document";
 import { isHiddenComment } from "../head/commentKeeper";
 import { commentsShown, markdownView } from "../core/facets";
 import { headScanOf, settingsLineIn } from "../head/head";
 
 /// A block's type in the block list.
-export type BlockType = "listItem" | "heading" | "paragraph" | "code" | "quote" | "table" | "rule" | "html" | "reference" | "frontmatter" | "other";
+export type BlockType =
+  "listItem" | "heading" | "paragraph" | "code" | "quote" | "table" | "rule" | "html" | "reference" | "frontmatter" | "other";
 
 /// The kind of list a list item belongs to.
 export type ListKind = "task" | "number" | "bullet";
@@ -62,7 +71,8 @@ function listKind(list: SyntaxNode): ListKind {
 // The type and level of one top-level node; list nodes are split into their items by the caller.
 function typeOf(state: EditorState, node: SyntaxNode): { type: BlockType; level: number } {
   const heading = headingLevel(node.name);
-  if (heading) return isMarksOnlyHeading(state.doc, node) ? { type: "paragraph", level: 0 } : { type: "heading", level: Number(heading[1]) };
+  if (heading)
+    return isMarksOnlyHeading(state.doc, node) ? { type: "paragraph", level: 0 } : { type: "heading", level: Number(heading[1]) };
   switch (node.name) {
     case "Paragraph":
       return { type: "paragraph", level: 0 };

@@ -42,7 +42,14 @@ function itemsOf(state: EditorState, list: SyntaxNode): Item[] {
     const text = mark ? state.doc.sliceString(mark.from, mark.to) : "";
     const match = /^(\d{1,9})([.)])$/.exec(text);
     if (!mark || !match) continue;
-    items.push({ from: item.from, to: item.to, numberFrom: mark.from, numberTo: mark.to - 1, number: Number(match[1]), delimiter: match[2] });
+    items.push({
+      from: item.from,
+      to: item.to,
+      numberFrom: mark.from,
+      numberTo: mark.to - 1,
+      number: Number(match[1]),
+      delimiter: match[2],
+    });
   }
   return items;
 }
@@ -108,7 +115,10 @@ export function shiftHeadingLevel(text: string, level: number, delta: number, li
   } else {
     const underline = lines.findIndex((line, i) => i > 0 && /^ {0,3}(?:=+|-+)[ \t]*$/.test(line));
     if (underline > 0) {
-      const title = lines.slice(0, underline).map((line) => line.trim()).join(" ");
+      const title = lines
+        .slice(0, underline)
+        .map((line) => line.trim())
+        .join(" ");
       body = [`${marks} ${title}`, ...lines.slice(underline + 1)];
     }
   }

@@ -71,8 +71,11 @@ describe("table cell style text", () => {
     [{ font: { weight: 400 } }, true, "--around-bold: 700; font-weight: 400"],
     [{ font: { weight: 650 } }, true, "--around-bold: 650; font-weight: 650"],
     [{ font: { weight: 400 } }, false, "font-weight: 400"],
-    [{ font: { family: "Inter", size: 1.2 }, letter: { spacing: 5 }, color: "#aabbcc" }, false,
-      'font-family: "Inter", system-ui, sans-serif; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc'],
+    [
+      { font: { family: "Inter", size: 1.2 }, letter: { spacing: 5 }, color: "#aabbcc" },
+      false,
+      'font-family: "Inter", system-ui, sans-serif; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc',
+    ],
     [{ color: "red;x:y" }, false, ""],
   ])("of %j (bold %s) is %j", (look, isBold, css) => {
     expect(cellCss(look, isBold)).toBe(css);

@@ -2,8 +2,20 @@
 // a document is checked or escaped here, so a settings line can change properties but never add
 // declarations or load anything.
 import {
-  aligns, boldWeight, cssFamily, cssVar, editorFactory, headingBoldWeight, inkVar, markerColumn, markerPicture, namedColor, ownStyle,
-  systemMonospaceFamily, type Look, type Looks,
+  aligns,
+  boldWeight,
+  cssFamily,
+  cssVar,
+  editorFactory,
+  headingBoldWeight,
+  inkVar,
+  markerColumn,
+  markerPicture,
+  namedColor,
+  ownStyle,
+  systemMonospaceFamily,
+  type Look,
+  type Looks,
 } from "../../document";
 import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "../core/facets";
 

@@ -92,7 +92,10 @@ function blocks(): Rules {
       "--around-bold": "var(--text--bold, 650)",
     },
     ".cm-block--paragraph.cm-block-first": { borderTop: space("--text--margin-top", 0.45), textIndent: factor("--text--indent-first", 0) },
-    ".cm-new-block, .cm-empty-paragraph": { borderTop: space("--text--margin-top", 0.45), borderBottom: space("--text--margin-bottom", 0.45) },
+    ".cm-new-block, .cm-empty-paragraph": {
+      borderTop: space("--text--margin-top", 0.45),
+      borderBottom: space("--text--margin-bottom", 0.45),
+    },
     ".cm-new-line": { borderBottom: space("--text--margin-bottom", 0.45) },
     ...blockSpacing(".cm-block--quote", "quote", 0.45, 0.45),
     ...blockSpacing(".cm-block--code", "code.block", 0.45, 0.45),
@@ -119,7 +122,9 @@ function blocks(): Rules {
       [`${line}.cm-block-last`]: { borderBottom: space(`${p}margin-bottom`, 0.45) },
       [`${line}.cm-block-first.cm-after--listItem`]: { borderTop: `${half} solid transparent` },
       [`${line}.cm-block-last.cm-before--listItem`]: { borderBottom: `${half} solid transparent` },
-      [`${line}.cm-nested-item.cm-block-first, ${line}.cm-item-paragraph`]: { borderTop: `calc(var(${p}gap, 0.2) * ${base}) solid transparent` },
+      [`${line}.cm-nested-item.cm-block-first, ${line}.cm-item-paragraph`]: {
+        borderTop: `calc(var(${p}gap, 0.2) * ${base}) solid transparent`,
+      },
     });
   }
   return rules;
@@ -261,14 +266,17 @@ const inlineRules: Rules = {
 
 // Only with highlighting does the Markdown view show marks by kind.
 const markdownRules: Rules = {
-  ".markdown-highlighted &.cm-markdown .cm-md-heading, .markdown-highlighted &.cm-markdown .cm-md-strong": { fontWeight: "var(--markdown--bold, 650)" },
+  ".markdown-highlighted &.cm-markdown .cm-md-heading, .markdown-highlighted &.cm-markdown .cm-md-strong": {
+    fontWeight: "var(--markdown--bold, 650)",
+  },
   ".markdown-highlighted &.cm-markdown .cm-md-emphasis": { fontStyle: "italic" },
   ".markdown-highlighted &.cm-markdown .cm-md-strike": { textDecoration: "line-through" },
   ".markdown-highlighted &.cm-markdown .cm-md-underline": { textDecoration: "underline" },
   ".markdown-highlighted &.cm-markdown .cm-md-link": { color: "var(--color--text--link, #0066cc)" },
-  ".markdown-highlighted &.cm-markdown .cm-md-mark, .markdown-highlighted &.cm-markdown .cm-md-quote, .markdown-highlighted &.cm-markdown .cm-md-comment": {
-    color: "var(--color--text--secondary, #6e6e73)",
-  },
+  ".markdown-highlighted &.cm-markdown .cm-md-mark, .markdown-highlighted &.cm-markdown .cm-md-quote, .markdown-highlighted &.cm-markdown .cm-md-comment":
+    {
+      color: "var(--color--text--secondary, #6e6e73)",
+    },
 };
 
 const frameRules: Rules = {
@@ -285,13 +293,25 @@ const frameRules: Rules = {
     paddingRight: "var(--flush-margin-side, 24px)",
   },
   ".cm-line.cm-quote-line.cm-hanging": { paddingLeft: "calc(1rem + var(--quote-level, 1) * 0.75rem + var(--hang))" },
-  "& ::selection": { backgroundColor: "var(--color--selection--background, Highlight)", color: "var(--color--selection--text, HighlightText)" },
+  "& ::selection": {
+    backgroundColor: "var(--color--selection--background, Highlight)",
+    color: "var(--color--selection--text, HighlightText)",
+  },
 };
 
 /// The editor's style sheet; themes draw over it.
 export function styleSheet(): Extension {
   return [
     collapsedLineTheme,
-    EditorView.baseTheme({ ...viewFonts, ...frameRules, ...blocks(), ...codeRules, ...quoteRules, ...inlineRules, ...markers(), ...markdownRules }),
+    EditorView.baseTheme({
+      ...viewFonts,
+      ...frameRules,
+      ...blocks(),
+      ...codeRules,
+      ...quoteRules,
+      ...inlineRules,
+      ...markers(),
+      ...markdownRules,
+    }),
   ];
 }
