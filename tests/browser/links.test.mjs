@@ -25,6 +25,9 @@ test("brackets without a link show, a link's and a defined reference's do not", 
     .catch(() => {});
   const text = await shown(page);
   for (const line of expected) assert.ok(text.includes(line), `${JSON.stringify(line)} is not shown in ${JSON.stringify(text)}`);
+  // Only real links look like links.
+  const linked = await page.evaluate(() => [...window.__fmt.view.contentDOM.querySelectorAll(".cm-link")].map((link) => link.textContent));
+  assert.equal(linked.join(""), "realDefinedyfn(a[, cb])");
   assert.deepEqual(failures, []);
 });
 

@@ -34,6 +34,18 @@ function focusEditor(title) {
   xdotool("mousemove", "--window", id, "500", "300", "click", "1");
 }
 
+// Presses keys until a condition holds, a few times at most.
+async function pressUntil(what, keys, condition) {
+  for (let attempt = 1; ; attempt++) {
+    xdotool("key", ...keys);
+    try {
+      return await waitFor(what, condition, { timeout: 4000 });
+    } catch (error) {
+      if (attempt === 4) throw error;
+    }
+  }
+}
+
 const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
 
 test("a file named on the command line shows in the formatted view, takes typed text, and Ctrl+S saves it", async (t) => {
@@ -162,8 +174,18 @@ test("the formatted view shows no markup, cycles bullets by depth, and keeps bla
   assert.deepEqual(bullets, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
   await waitFor("the window", () => visibleWindows("shown.md").length === 1);
   focusEditor("shown.md");
-  xdotool("key", "ctrl+Home", "End", "Return");
-  await waitFor("the new line open", () => program.run("return document.querySelectorAll('.cm-new-line').length === 1"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  // Under a loaded display a key pressed right after the click can be lost: each step is pressed
+  // again until the page shows it took it (the moves are harmless to repeat; Enter only when
+  // no new line opened at all).
+  const caretAtFirstLineEnd = () =>
+    program.run(`const caret = getSelection().getRangeAt(0);
+      const before = document.createRange();
+      before.selectNodeContents(document.querySelector(".cm-line"));
+      before.setEnd(caret.endContainer, caret.endOffset);
+      return caret.collapsed && before.toString() === "One.";`);
+  await pressUntil("the caret at the end of the first line", ["ctrl+Home", "End"], caretAtFirstLineEnd);
+  await pressUntil("the new line open", ["Return"], () => program.run("return document.querySelectorAll('.cm-new-line').length === 1"));
   xdotool("key", "Up", "ctrl+s");
   await waitFor("the file on disk", () => readFileSync(path, "utf8").startsWith("One.\n\n\n\nTwo"));
   assert.equal(readFileSync(path, "utf8"), text.replace("One.\n\n", "One.\n\n\n\n"));

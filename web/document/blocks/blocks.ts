@@ -6,7 +6,7 @@ import { lineSource, type LineSource } from "../dialect/lines";
 import { frontmatterValues } from "../settings/frontmatter";
 import { linkDefinitions } from "../links";
 import { fillPlaceholders, type PlaceholderValues } from "../settings/placeholders";
-import { imageOf, readRuns, referenceLabel, runsText, trimRuns, type RunContext } from "../runs/runs";
+import { imageOf, noMarks, readRuns, referenceLabel, runsText, trimRuns, type RunContext } from "../runs/runs";
 import type { Run } from "../runs/types";
 import { readSettingsLine } from "../settings/settingsLine";
 import { findSettingsLineIn } from "../settings/settingsLinePlace";
@@ -143,18 +143,7 @@ function nodeBlocks(build: Build, node: SyntaxNode, isTop: boolean): Block[] {
         .split(/\r?\n/)
         .forEach((line, index) => {
           if (index > 0) runs.push({ isBreak: true });
-          if (line)
-            runs.push({
-              isBold: false,
-              isItalic: false,
-              isStrike: false,
-              isUnderline: false,
-              isCode: false,
-              link: null,
-              color: null,
-              background: null,
-              text: line,
-            });
+          if (line) runs.push({ ...noMarks, text: line });
         });
       return [own({ type: "paragraph", runs, from: node.from })];
     }

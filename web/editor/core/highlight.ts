@@ -6,7 +6,8 @@ import { underlineTag } from "../../document";
 
 const headings = [t.heading1, t.heading2, t.heading3, t.heading4, t.heading5, t.heading6];
 
-/// The formatted view's highlight classes.
+/// The formatted view's highlight classes; links get theirs from the drawing, which knows
+/// whether a bracketed text is one.
 export function formattedHighlight(): Extension {
   return syntaxHighlighting(
     tagHighlighter([
@@ -15,7 +16,6 @@ export function formattedHighlight(): Extension {
       { tag: t.emphasis, class: "cm-emphasis" },
       { tag: t.strikethrough, class: "cm-strikethrough" },
       { tag: underlineTag, class: "cm-underline" },
-      { tag: t.link, class: "cm-link" },
       { tag: t.url, class: "cm-url" },
       { tag: t.monospace, class: "cm-monospace" },
       { tag: [t.processingInstruction, t.meta, t.contentSeparator], class: "cm-mark" },

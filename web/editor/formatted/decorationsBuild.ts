@@ -151,11 +151,21 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
       }
       return;
     }
+    case "Link": {
+      // Only a real link is drawn as one: bracketed text without a destination or definition
+      // keeps its brackets and the look of the text around it.
+      const marks = marksOfNode(state, node);
+      for (const mark of marks) c.hide(mark.from, mark.to);
+      if (marks.length) c.spans.push(linkMark.range(node.from, node.to));
+      return;
+    }
     default:
       for (const mark of marksOfNode(state, node)) c.hide(mark.from, mark.to);
       return;
   }
 }
+
+const linkMark = Decoration.mark({ class: "cm-link" });
 
 const inlineHosts = new Set(["Link", "TableCell", "ListItem"]);
 
