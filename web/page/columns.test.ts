@@ -1,18 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { noMarks } from "../document/runs/runs";
 import type { Run, TextRun } from "../document/runs/types";
 import { columnWidths, type ColumnTable } from "./columns";
 
-const text = (t: string): TextRun => ({
-  text: t,
-  isBold: false,
-  isItalic: false,
-  isStrike: false,
-  isUnderline: false,
-  isCode: false,
-  link: null,
-  color: null,
-  background: null,
-});
+const text = (t: string): TextRun => ({ ...noMarks, text: t });
 const picture = (path: string): TextRun => ({ ...text("alt"), image: { path, alt: "alt", title: "" } });
 const table = (dashes: number[], rows: Run[][][] = [dashes.map(() => [text("x")])], hasHeader?: boolean): ColumnTable => ({
   rows,

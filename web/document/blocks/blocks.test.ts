@@ -2,18 +2,9 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import parseBlocks, { imagePaths, rowOf, type Block } from "./blocks";
+import { noMarks as plain } from "../runs/runs";
 import type { Marks, Run } from "../runs/types";
 
-const plain: Marks = {
-  isBold: false,
-  isItalic: false,
-  isStrike: false,
-  isUnderline: false,
-  isCode: false,
-  link: null,
-  color: null,
-  background: null,
-};
 const t = (text: string, marks: Partial<Marks> = {}): Run => ({ ...plain, ...marks, text });
 const types = (blocks: Block[]) => blocks.map((b) => (b.type === "list" ? `list:${b.kind}` : b.type));
 

@@ -1,18 +1,8 @@
 import { describe, expect, it } from "vitest";
 import parseBlocks, { type ParagraphBlock } from "../blocks/blocks";
-import { referenceLabel, trimRuns } from "./runs";
+import { noMarks as plain, referenceLabel, trimRuns } from "./runs";
 import type { Marks, Run } from "./types";
 
-const plain: Marks = {
-  isBold: false,
-  isItalic: false,
-  isStrike: false,
-  isUnderline: false,
-  isCode: false,
-  link: null,
-  color: null,
-  background: null,
-};
 const t = (text: string, marks: Partial<Marks> = {}): Run => ({ ...plain, ...marks, text });
 const br: Run = { isBreak: true };
 function runs(markdown: string, options = {}): Run[] {
