@@ -16,7 +16,9 @@ async function showLine(program, id, text, stack, size = 64) {
      Object.assign(line.style, { position: "fixed", left: "0", top: "0", margin: "0", padding: "4px", zIndex: "100000",
        font: size + "px " + stack, background: "white", color: "black", whiteSpace: "pre", lineHeight: "1.3" });
      document.body.append(line);
-     return document.fonts.ready.then(() => true);`,
+     // Faces the system falls back to are not among the document's fonts: wait for frames too.
+     const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+     return document.fonts.ready.then(frame).then(frame).then(() => true);`,
     id,
     text,
     stack,
@@ -134,6 +136,12 @@ test("a Japanese letter and a line of emoji are drawn with real glyphs, in the p
   ]) {
     await showLine(program, id, text, systemStack);
     shots[id] = await pixelsOf(program, id);
+    // A large colour face can be drawn a few frames after the text first shows.
+    if (id === "emoji")
+      shots[id] = await waitFor("the emoji in colour", async () => {
+        const rgb = await pixelsOf(program, id);
+        return coloured(rgb) > 500 ? rgb : null;
+      }).catch(() => shots[id]);
     await removeLine(program, id);
   }
   assert.ok(inked(shots.sun) > 200, "the letter has ink");
