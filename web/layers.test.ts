@@ -12,6 +12,8 @@ const layers: readonly (readonly string[])[] = [
   ["document"],
   ["fonts"],
   ["page"],
+  ["read"],
+  ["write"],
   ["settings"],
   ["window"],
   ["commands"],

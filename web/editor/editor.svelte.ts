@@ -7,6 +7,7 @@ import type { EditorComponent, EditorControllers, DropPlace } from "./component"
 import { fileLength, textOf } from "./core/fileText";
 import { setPreviewing } from "./core/previewing";
 import { runFormat } from "./commands/formats";
+import { noFormat, type FormatState } from "./format/state";
 import { readDocumentSettings, writeDocumentSettings } from "./head/settingsLine";
 import { addVariable, removeVariable, renameVariable, setVariable } from "./head/variables";
 
@@ -37,6 +38,8 @@ export class EditorStore {
   #component: EditorComponent | null = null;
   #pending: string | null = null;
   #settings: () => EditorSettings;
+  /// What formats cover the main selection, kept by the component as the editor changes.
+  formatState = $state<FormatState>(noFormat);
 
   constructor(settings: () => EditorSettings = () => settingsStore.use()) {
     this.#settings = settings;

@@ -7,6 +7,7 @@ export * from "./core/fileText";
 export * from "./core/filters";
 export * from "./head/firstLine";
 export * from "./commands/formats";
+export * from "./format/state";
 export * from "./head/head";
 export * from "./core/highlight";
 export * from "./host.svelte";
