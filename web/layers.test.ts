@@ -11,6 +11,7 @@ const layers: readonly (readonly string[])[] = [
   ["platform"],
   ["document"],
   ["fonts"],
+  ["pictures"],
   ["page"],
   ["read"],
   ["write"],
