@@ -124,7 +124,6 @@ const withoutArguments = new Set([
   "system_languages",
   "list_fonts",
   "system_font",
-  "print_page",
   "new_version",
   "check_update",
   "can_update",

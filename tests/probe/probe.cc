@@ -10,6 +10,7 @@
 #include "lib/shell.hh"
 #include "lib/environment.hh"
 #include "app/run.hh"
+#include "view/print/print.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -39,6 +40,11 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
   commands.add_sync("probe_fail", [](Call& call) -> Outcome {
     if (call.args.required<bool>("file")) return lib::bridge::Failure{Json{{"kind", "changed"}}};
     return error::Error("plain failure");
+  });
+  // Later prints go into this PDF file without a dialog.
+  commands.add_sync("probe_print_to", [](Call& call) -> Outcome {
+    view::print::print_to_file(call.args.required<std::string>("path"));
+    return Outcome::none();
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
   // Every module's command name, so tests can reach each one; the shell's own operations

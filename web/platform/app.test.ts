@@ -6,6 +6,12 @@ import type { Platform } from "./types";
 type Case = [member: keyof Platform, values: unknown[], command: string, args: Record<string, unknown>, skipped: boolean];
 
 // Written out independently of the facade's own table, so a slip in either shows.
+const printJob = {
+  html: "<p>a</p>",
+  title: "a",
+  paper: { width: 595, height: 842 },
+  margins: { top: 48, right: 64, bottom: 48, left: 64 },
+};
 const commands: Case[] = [
   ["systemLanguages", [], "system_languages", {}, false],
   ["quit", [], "quit_app", {}, false],
@@ -26,7 +32,7 @@ const commands: Case[] = [
   ["setRecent", [[{ path: "/a.md" }]], "set_recent", { files: [{ path: "/a.md" }] }, true],
   ["openPaths", [["/a.md", "/b.md"]], "open_paths", { paths: ["/a.md", "/b.md"] }, false],
   ["closeSpare", [], "close_spare", {}, false],
-  ["printPage", [], "print_page", {}, false],
+  ["printPage", [printJob], "print_page", { job: printJob }, false],
   ["listFonts", [], "list_fonts", {}, false],
   ["systemFontName", [], "system_font", {}, false],
   ["fontWeights", ["Inter"], "font_weights", { family: "Inter" }, false],

@@ -29,7 +29,7 @@ export const commandMembers = [
   ["setRecent", "set_recent", ["files"], true],
   ["openPaths", "open_paths", ["paths"]],
   ["closeSpare", "close_spare", []],
-  ["printPage", "print_page", []],
+  ["printPage", "print_page", ["job"]],
   ["listFonts", "list_fonts", []],
   ["systemFontName", "system_font", []],
   ["fontWeights", "font_weights", ["family"]],

@@ -34,7 +34,12 @@ describe("the browser platform", () => {
     const page = { open: vi.fn(), print: vi.fn(), document: { title: "" } };
     const platform = createBrowserPlatform(page);
     await platform.openWebsite("https://a.example");
-    await platform.printPage();
+    await platform.printPage({
+      html: "<p>a</p>",
+      title: "a",
+      paper: { width: 595, height: 842 },
+      margins: { top: 1, right: 1, bottom: 1, left: 1 },
+    });
     await platform.setTitle("a.md");
     expect(page.open).toHaveBeenCalledWith("https://a.example", "_blank", "noopener,noreferrer");
     expect(page.print).toHaveBeenCalledOnce();

@@ -4,6 +4,14 @@ export type Unlisten = () => void;
 /// What an `on…` member returns: the subscription, once it is in place.
 export type Subscription = Promise<Unlisten>;
 
+/// A print page for the native side: a whole HTML file, its title, paper and margins in points.
+export interface PrintPageJob {
+  html: string;
+  title: string;
+  paper: { width: number; height: number };
+  margins: { top: number; right: number; bottom: number; left: number };
+}
+
 /// A window's frame in physical pixels, as the native side reports and takes it.
 export type Frame = Record<string, unknown>;
 
@@ -291,8 +299,8 @@ export interface Platform extends FileMembers {
   openPaths(paths: string[]): Promise<void>;
   /// Closes this window when it is a spare one.
   closeSpare(): Promise<void>;
-  /// Prints the page.
-  printPage(): Promise<void>;
+  /// Prints a print page: the native side shows it in a view of its own, with scripts off.
+  printPage(job: PrintPageJob): Promise<void>;
   /// The system's font families.
   listFonts(): Promise<Family[]>;
   /// The family of the system's interface font, or null.

@@ -91,6 +91,11 @@ void Dispatcher::dispatch(Shell& shell, Request request, Respond respond) const 
     return;
   }
   if (const Deferred& deferred = found->second.deferred) {
+    // A deferred command outside a gated family still reads its body before it runs.
+    if (request.load) {
+      if (auto refused = request.load(request)) return respond(reply_of(Failure{Json(*refused)}));
+      request.load = nullptr;
+    }
     Call call{shell, request.label, Args(request.name, std::move(request.args), std::move(request.body), std::move(request.headers))};
     try {
       deferred(call, respond);

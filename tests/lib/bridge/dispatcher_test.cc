@@ -170,6 +170,31 @@ TEST(Dispatcher, ReadsTheBodyOfAnAsyncCommandOnItsWorkerAndFailsWhatCannotBeRead
   EXPECT_EQ(Harness::text(harness.replies[1]), R"("the body could not be read")");
 }
 
+TEST(Dispatcher, ReadsTheBodyOfADeferredCommandBeforeItRuns) {
+  Harness harness;
+  std::optional<Dispatcher::Respond> held;
+  harness.dispatcher.add_deferred("print_page", [&](Call& call, Dispatcher::Respond respond) {
+    const Json job = call.args.any("job");
+    held = [respond, job](Reply) { respond(lib::bridge::reply_of(Outcome(job))); };
+  });
+  const auto loading = [](std::optional<std::string> refused) {
+    return [refused](Request& each) -> std::optional<std::string> {
+      if (!refused) each.args = Json{{"job", "whole"}};
+      return refused;
+    };
+  };
+  const auto respond = [&](Reply reply) { harness.replies.push_back(std::move(reply)); };
+  harness.dispatcher.dispatch(*harness.shell, Request{"print_page", "main", nullptr, {}, {}, loading(std::nullopt)}, respond);
+  ASSERT_TRUE(held);
+  (*held)(Reply{});
+  harness.dispatcher.dispatch(*harness.shell, Request{"print_page", "main", nullptr, {}, {}, loading("the body could not be read")},
+                              respond);
+  ASSERT_EQ(harness.replies.size(), 2u);
+  EXPECT_EQ(Harness::text(harness.replies[0]), R"("whole")");
+  EXPECT_EQ(harness.replies[1].status, 400);
+  EXPECT_EQ(Harness::text(harness.replies[1]), R"("the body could not be read")");
+}
+
 // A stream whose reads fail, as a body cut off in transit does.
 GInputStream* failing_stream() { return g_unix_input_stream_new(open("/", O_RDONLY | O_DIRECTORY), TRUE); }
 

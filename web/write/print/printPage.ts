@@ -1,3 +1,4 @@
+import type { PrintPageJob } from "../../platform/types";
 import parseBlocks, { imagePaths } from "../../document/blocks/blocks";
 import { boldWeight, headerLook } from "../../document/looks/derived";
 import { resolve } from "../../document/looks/looks";
@@ -48,12 +49,7 @@ export interface PrintOptions {
 }
 
 /// A print page ready for the native side: a whole HTML file, its title, paper and margins in points.
-export interface PrintJob {
-  html: string;
-  title: string;
-  paper: { width: number; height: number };
-  margins: PageMargins;
-}
+export type PrintJob = PrintPageJob;
 
 const ink = { text: "#1b1e24", secondary: "#6b7280", lines: "#d1d5db", code: "#f3f4f6", link: "#0057d9" };
 const tick =

@@ -1,0 +1,63 @@
+// Printing in the real program: Ctrl+P prints the document through the GTK print operation; the
+// test program's file printer writes the PDF, which poppler's tools read back.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { command, programWindows, startOnFile, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+// A PDF is complete once it ends with its end-of-file mark.
+const isWritten = (path) =>
+  existsSync(path) && statSync(path).size > 0 && execFileSync("tail", ["-c", "32", path], { encoding: "latin1" }).includes("%%EOF");
+
+async function printed(t, text) {
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-print-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const program = await startOnFile(t, "letter.md", text);
+  await waitFor("the document", () => program.run("return document.querySelector('.cm-content')?.textContent.includes('Dear')"));
+  await waitFor("the window", () => programWindows().length > 0);
+  const pdf = join(folder, "out.pdf");
+  assert.equal((await command(program, "probe_print_to", { path: pdf })).status, 200);
+  const [id] = programWindows();
+  xdotool("windowfocus", "--sync", id);
+  xdotool("mousemove", "--window", id, "400", "300", "click", "1");
+  xdotool("key", "ctrl+p");
+  await waitFor("the PDF", () => isWritten(pdf), { timeout: 30000 });
+  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+  const words = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+  const boxes = execFileSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8" });
+  const first = /<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/.exec(boxes);
+  return { info, words, first: { x: Number(first[1]), y: Number(first[2]), word: first[3] }, program };
+}
+
+const pageSize = (info) => /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info).slice(1, 3).map(Number);
+
+test("Ctrl+P prints the document on its own paper, its first line first", async (t) => {
+  const text = [
+    "<!-- lumisoria v1 page:{ size:a5 orientation:landscape margin:{ top:36 left:36 right:36 bottom:36 } } -->",
+    "",
+    "# Dear reader",
+    "",
+    "This letter was **printed** from a *Markdown* text.",
+    "",
+    "- one",
+    "- two",
+  ].join("\n");
+  const { info, words, first } = await printed(t, text);
+  const [width, height] = pageSize(info);
+  assert.ok(Math.abs(width - 595) < 2 && Math.abs(height - 420) < 2, info);
+  const lines = words
+    .split("\n")
+    .map((line) => line.trim())
+    .filter(Boolean);
+  assert.equal(lines[0], "Dear reader");
+  assert.ok(words.includes("This letter was printed from a Markdown text."), words);
+  assert.ok(!words.includes("lumisoria v1"), "the settings line is not printed");
+  // The text starts at the page's own margins, taken once.
+  assert.equal(first.word, "Dear");
+  assert.ok(Math.abs(first.x - 36) < 3 && first.y > 30 && first.y < 50, JSON.stringify(first));
+});

@@ -1,0 +1,45 @@
+import { familiesOf, paperLooks, type Looks } from "../document";
+import type { PaperRecord } from "../document/style/paper";
+import { cssStack } from "../fonts/fonts";
+import type { Platform } from "../platform/types";
+import { say } from "../words/words.svelte";
+import { printDocument, type PictureReader } from "../write";
+
+/// What printing a window's document reads.
+export interface PrintSources {
+  platform: Pick<Platform, "printPage" | "tell">;
+  /// The editor's text, or null before an editor holds one.
+  text(): string | null;
+  name(): string;
+  looks(): Looks;
+  page(): { margin?: Record<string, unknown> | null } | null;
+  paper(): PaperRecord;
+  pictures?: PictureReader;
+}
+
+/// Prints the document through the print page; a failure is told with its text.
+export async function printWindow(sources: PrintSources): Promise<void> {
+  const name = sources.name().replace(/\.[^.]+$/, "");
+  try {
+    const text = sources.text();
+    if (text === null) return;
+    const looks = paperLooks(sources.looks());
+    const stacks = Object.fromEntries(
+      Object.entries(familiesOf(looks)).map(([role, family]) => [role, cssStack(family, role.startsWith("code."))]),
+    );
+    const job = await printDocument({
+      text,
+      name,
+      stacks,
+      looks,
+      page: sources.page() as never,
+      paper: sources.paper(),
+      pictures: sources.pictures,
+      language: typeof document !== "undefined" ? document.documentElement.lang || undefined : undefined,
+    });
+    await sources.platform.printPage(job);
+  } catch (failure) {
+    const text = failure instanceof Error ? failure.message : String(failure);
+    await sources.platform.tell(say("messages.print", { name }), text);
+  }
+}
