@@ -61,3 +61,15 @@ test("Ctrl+P prints the document on its own paper, its first line first", async 
   assert.equal(first.word, "Dear");
   assert.ok(Math.abs(first.x - 36) < 3 && first.y > 30 && first.y < 50, JSON.stringify(first));
 });
+
+test("a print that cannot be written, or a job without room for text, fails the request with its reason", async (t) => {
+  const program = await startOnFile(t, "a.md", "Dear all");
+  await waitFor("the page", () => program.run("return document.querySelector('.cm-content') !== null"));
+  const job = { html: "<p>x</p>", title: "x", paper: { width: 595, height: 842 }, margins: { top: 10, right: 10, bottom: 10, left: 10 } };
+  await command(program, "probe_print_to", { path: "/nonexistent-folder/out.pdf" });
+  const failed = await command(program, "print_page", { job });
+  assert.equal(failed.status, 400);
+  assert.equal(typeof failed.value, "string");
+  const cramped = await command(program, "print_page", { job: { ...job, margins: { ...job.margins, left: 400, right: 300 } } });
+  assert.deepEqual([cramped.status, cramped.value], [400, "the page margins leave no room for text"]);
+});

@@ -37,10 +37,12 @@ struct Printing {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitPrintOperation> operation;
-  GtkWindow* parent = nullptr;
+  lib::Shell* shell = nullptr;
+  std::string label;
   Job job;
   std::function<void(std::optional<std::string>)> done;
   bool is_answered = false;
+  bool is_ending = false;
 
   void answer(std::optional<std::string> failure) {
     if (is_answered) return;
@@ -48,6 +50,9 @@ struct Printing {
     done(std::move(failure));
   }
   ~Printing() {
+    // Whatever the operation or the view still emits must not reach a print that is gone.
+    if (operation) g_signal_handlers_disconnect_by_data(operation.get(), this);
+    if (view) g_signal_handlers_disconnect_by_data(view, this);
     if (window) gtk_widget_destroy(window);
   }
 };
@@ -55,6 +60,7 @@ struct Printing {
 // Freed from the main loop, never inside a signal of what it owns.
 void finish(Printing* printing, std::optional<std::string> failure) {
   printing->answer(std::move(failure));
+  if (std::exchange(printing->is_ending, true)) return;
   g_idle_add_once([](gpointer data) { delete static_cast<Printing*>(data); }, printing);
 }
 
@@ -91,8 +97,10 @@ void start_printing(Printing* printing) {
   auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
   gtk_print_settings_set(settings.get(), "job-name", printing->job.title.c_str());
   webkit_print_operation_set_print_settings(operation, settings.get());
+  // The window that asked may have closed while the page loaded; the dialog then stands alone.
+  lib::Window* window = printing->shell->window(printing->label);
   // The dialog's own loop runs until the user chose; a cancelled dialog prints nothing and is no failure.
-  if (webkit_print_operation_run_dialog(operation, printing->parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+  if (webkit_print_operation_run_dialog(operation, window ? window->gtk() : nullptr) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
     finish(printing, std::nullopt);
   }
 }
@@ -107,6 +115,12 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar*, GError* fa
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
   finish(static_cast<Printing*>(data), failure && failure->message ? failure->message : "the print page did not load");
   return TRUE;
+}
+
+void on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_process_gone), data);
+  finish(static_cast<Printing*>(data), "the print page's web process ended");
 }
 
 // The view shows the page it was given and follows no link away from it.
@@ -164,9 +178,10 @@ GObjectPtr<GtkPageSetup> page_setup_of(const PageSetup& page) {
 
 void print_to_file(std::optional<std::string> path) { file_destination() = std::move(path); }
 
-void print(lib::Shell& shell, GtkWindow* parent, Job job, std::function<void(std::optional<std::string>)> done) {
+void print(lib::Shell& shell, const std::string& label, Job job, std::function<void(std::optional<std::string>)> done) {
   auto* printing = new Printing;
-  printing->parent = parent;
+  printing->shell = &shell;
+  printing->label = label;
   printing->job = std::move(job);
   printing->done = std::move(done);
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
@@ -182,6 +197,7 @@ void print(lib::Shell& shell, GtkWindow* parent, Job job, std::function<void(std
   g_signal_connect(printing->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(printing->view, "load-changed", G_CALLBACK(on_load_changed), printing);
   g_signal_connect(printing->view, "load-failed", G_CALLBACK(on_load_failed), printing);
+  g_signal_connect(printing->view, "web-process-terminated", G_CALLBACK(on_process_gone), printing);
   webkit_web_view_load_html(printing->view, printing->job.html.c_str(), "about:blank");
 }
 
@@ -189,9 +205,8 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   dispatcher.add_deferred("print_page", [](lib::bridge::Call& call, lib::bridge::Dispatcher::Respond respond) {
     auto job = job_of(call.args.any("job"));
     if (!job) return respond(lib::bridge::reply_of(job.error()));
-    lib::Window* window = call.shell.window(call.label);
-    if (!window) return respond(lib::bridge::reply_of(error::Error("the window " + call.label + " is gone")));
-    print(call.shell, window->gtk(), std::move(job.value()), [respond](std::optional<std::string> failure) {
+    if (!call.shell.window(call.label)) return respond(lib::bridge::reply_of(error::Error("the window " + call.label + " is gone")));
+    print(call.shell, call.label, std::move(job.value()), [respond](std::optional<std::string> failure) {
       respond(lib::bridge::reply_of(failure ? lib::bridge::Outcome(error::Error(*failure)) : lib::bridge::Outcome::none()));
     });
   });

@@ -37,8 +37,9 @@ lib::GObjectPtr<GtkPageSetup> page_setup_of(const PageSetup& page);
 void print_to_file(std::optional<std::string> path);
 
 /// Prints a job in a web view of its own, with scripts off, so nothing from the document runs
-/// or reaches the bridge; `done` gets nothing, or the failure's text.
-void print(lib::Shell& shell, GtkWindow* parent, Job job, std::function<void(std::optional<std::string>)> done);
+/// or reaches the bridge; the dialog belongs to the window of `label`; `done` gets nothing, or
+/// the failure's text.
+void print(lib::Shell& shell, const std::string& label, Job job, std::function<void(std::optional<std::string>)> done);
 
 /// Registers `print_page`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
