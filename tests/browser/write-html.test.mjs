@@ -33,7 +33,10 @@ function printedPdf(bytes, name) {
   const path = join(folder, name);
   writeFileSync(path, bytes);
   const info = execFileSync("pdfinfo", [path], { encoding: "utf8" });
-  const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info).slice(1, 3).map((n) => Math.round(Number(n)));
+  const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/
+    .exec(info)
+    .slice(1, 3)
+    .map((n) => Math.round(Number(n)));
   const pages = Number(/Pages:\s+(\d+)/.exec(info)[1]);
   const text = (page) => execFileSync("pdftotext", ["-f", String(page), "-l", String(page), "-layout", path, "-"], { encoding: "utf8" });
   return { size, pages, text };
