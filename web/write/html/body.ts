@@ -163,7 +163,7 @@ class Writer {
     const cell = (runs: Run[], r: number, c: number, isHeader: boolean) => {
       const align = block.align[c];
       const look = block.looks?.[r]?.[c] ?? null;
-      const css = [align ? `text-align: ${align};` : "", padding, this.cellLookCss(isHeader ? over(header, look ?? {}) : look, isHeader)];
+      const css = [align ? `text-align: ${align};` : "", padding, this.cellLookCss(isHeader && look ? over(header, look) : look, isHeader)];
       const tag = isHeader ? "th" : "td";
       return `<${tag}${styleOf(css.filter(Boolean).join(" "))}>${this.runs(runs, true)}</${tag}>`;
     };

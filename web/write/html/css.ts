@@ -65,6 +65,12 @@ export function marginCss(look: Look): string {
     : `margin: ${pt(top)} ${side(right)} ${pt(bottom)} ${side(left)};`;
 }
 
+/// The look's top and bottom margins alone.
+export function verticalMarginCss(look: Look): string {
+  const { top, bottom } = points(look).margin;
+  return `margin-top: ${pt(top)}; margin-bottom: ${pt(bottom)};`;
+}
+
 /// First-line indent, the gap between items and a page break, where the look sets them (forced: when set at all).
 export function extraCss(look: Look, isForced = false): string {
   const out: string[] = [];

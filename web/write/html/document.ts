@@ -18,6 +18,7 @@ import {
   shadowRules,
   shadowVars,
   textStack,
+  verticalMarginCss,
   wrapRules,
 } from "./css";
 import { cssFamily, headerLook } from "../../document/looks/derived";
@@ -117,7 +118,7 @@ export function exportSheet(looks: Looks, options: HtmlOptions, wraps: boolean):
     `pre { ${lookCss(code, "code.block")} padding: 0.75rem 1rem; background: #f5f5f5; overflow-x: auto; }`,
     `pre code { font-size: 1em; letter-spacing: ${(code.letter?.spacing ?? 0) / 100}em; }`,
     `blockquote { margin-left: 0; padding-left: 1rem; border-left: 3px solid #ddd; }`,
-    `blockquote p { ${marginCss(quote).replace(/^margin: (\S+) \S+ (\S+).*$/, "margin-top: $1; margin-bottom: $2;")} }`,
+    `blockquote p { ${verticalMarginCss(quote)} }`,
     `blockquote > :first-child { margin-top: 0; } blockquote > :last-child { margin-bottom: 0; }`,
     `table { border-collapse: collapse; }`,
     `th, td { border: 1px solid #ccc; padding: ${pt(looks.table.padding?.vertical ?? 3)} ${pt(looks.table.padding?.horizontal ?? 6)}; }`,

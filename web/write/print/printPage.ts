@@ -18,6 +18,7 @@ import {
   roleElements,
   shadowRules,
   shadowVars,
+  verticalMarginCss,
   wrapRules,
 } from "../html/css";
 import { escapeHtml } from "../html/escape";
@@ -112,7 +113,7 @@ export function printSheet(looks: Looks, margins: PageMargins, paper: { width: n
       `font-size: ${pt(code.sizePt ?? size * 0.9)}; line-height: ${code.line?.height ?? 1.75}; color: ${inkColor(code.color) ?? ink.text}; }`,
     `#print pre code { background: none; font-size: 1em; }`,
     `#print blockquote { margin: 0 0 ${f(8)}; padding-left: ${f(12)}; border-left: 3pt solid ${ink.lines}; color: ${inkColor(quote.color) ?? ink.secondary}; }`,
-    `#print blockquote p { ${marginCss(quote).replace(/^margin: (\S+) \S+ (\S+).*$/, "margin-top: $1; margin-bottom: $2;")} }`,
+    `#print blockquote p { ${verticalMarginCss(quote)} }`,
     `#print blockquote > :first-child { margin-top: 0; } #print blockquote > :last-child { margin-bottom: 0; }`,
     `#print hr { border: 0; border-top: 0.75pt solid ${ink.lines}; margin: ${f(4)} 0 ${f(12)}; }`,
     `#print table { border-collapse: collapse; width: 100%; table-layout: fixed; margin: 0 0 ${f(8)}; }`,
