@@ -30,8 +30,9 @@ async function printed(t, text) {
   const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
   const words = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
   const boxes = execFileSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8" });
-  const first = /<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/.exec(boxes);
-  return { info, words, first: { x: Number(first[1]), y: Number(first[2]), word: first[3] }, program };
+  const first = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/.exec(boxes);
+  const fonts = execFileSync("pdffonts", [pdf], { encoding: "utf8" });
+  return { info, words, fonts, first: { x: Number(first[1]), bottom: Number(first[3]), word: first[4] }, program };
 }
 
 const pageSize = (info) => /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info).slice(1, 3).map(Number);
@@ -46,8 +47,12 @@ test("Ctrl+P prints the document on its own paper, its first line first", async 
     "",
     "- one",
     "- two",
+    "",
+    "```",
+    "let printed = true;",
+    "```",
   ].join("\n");
-  const { info, words, first } = await printed(t, text);
+  const { info, words, fonts, first } = await printed(t, text);
   const [width, height] = pageSize(info);
   assert.ok(Math.abs(width - 595) < 2 && Math.abs(height - 420) < 2, info);
   const lines = words
@@ -57,9 +62,12 @@ test("Ctrl+P prints the document on its own paper, its first line first", async 
   assert.equal(lines[0], "Dear reader");
   assert.ok(words.includes("This letter was printed from a Markdown text."), words);
   assert.ok(!words.includes("lumisoria v1"), "the settings line is not printed");
-  // The text starts at the page's own margins, taken once.
+  // The code family is not installed here, so the code prints in the program's own code face.
+  assert.ok(words.includes("let printed = true;"), words);
+  assert.match(fonts, /SourceCodePro/);
+  // The text starts at the page's own margins, taken once: the heading's first line ends below the top margin.
   assert.equal(first.word, "Dear");
-  assert.ok(Math.abs(first.x - 36) < 3 && first.y > 30 && first.y < 50, JSON.stringify(first));
+  assert.ok(Math.abs(first.x - 36) < 3 && first.bottom > 36 && first.bottom < 72, JSON.stringify(first));
 });
 
 test("a print that cannot be written, or a job without room for text, fails the request with its reason", async (t) => {

@@ -12,6 +12,7 @@ function sources(printPage: PrintSources["platform"]["printPage"], text: string 
     looks: () => resolve({ text: { font: { family: "Noto Serif" } } }),
     page: () => ({ margin: { top: 30, right: 40, bottom: 50, left: 60 } }),
     paper: () => defaultPaper(),
+    faces: async (name) => new TextEncoder().encode(name),
   };
   return { given, tell };
 }
@@ -28,7 +29,17 @@ describe("printing a window's document", () => {
     expect(job.margins).toEqual({ top: 30, right: 40, bottom: 50, left: 60 });
     expect(job.html).toContain("<title>notes</title>");
     expect(job.html).toContain("<h1>Hi</h1>");
-    expect(job.html).toMatch(/--text: 'Noto Serif'/);
+    expect(job.html).toMatch(/--text: 'Noto Serif', 'Lumisoria Text';/);
+    // The text faces go with every print; the code faces only with a document that has code.
+    expect(job.html).toContain(`font-family: "Lumisoria Text"; src: url("data:font/otf;base64,${btoa("Inter-Bold")}")`);
+    expect(job.html).not.toContain('font-family: "Lumisoria Code"; src:');
+  });
+
+  it("takes the code faces for a document with code anywhere", async () => {
+    const printPage = vi.fn(async () => undefined);
+    await printWindow(sources(printPage, "- a list with `code` in it").given);
+    const [job] = printPage.mock.calls[0] as unknown as [{ html: string }];
+    expect(job.html).toContain(`font-family: "Lumisoria Code"; src: url("data:font/ttf;base64,${btoa("SourceCodePro-Italic")}")`);
   });
 
   it("tells a failed print with the document's name and the failure's text", async () => {

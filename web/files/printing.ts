@@ -1,6 +1,7 @@
 import { familiesOf, paperLooks, type Looks } from "../document";
 import type { PaperRecord } from "../document/style/paper";
-import { cssStack } from "../fonts/fonts";
+import { fontUrl } from "../fonts/embedded";
+import { printFamily } from "../fonts/fonts";
 import type { Platform } from "../platform/types";
 import { say } from "../words/words.svelte";
 import { printDocument, type PictureReader } from "../write";
@@ -15,7 +16,17 @@ export interface PrintSources {
   page(): { margin?: Record<string, unknown> | null } | null;
   paper(): PaperRecord;
   pictures?: PictureReader;
+  /// The bytes of an embedded font file by name; the program's own files by default.
+  faces?: (name: string) => Promise<Uint8Array | null>;
 }
+
+// An embedded face the page cannot fetch leaves the print in the stacks' other families.
+const embeddedFace = async (name: string): Promise<Uint8Array | null> => {
+  const address = fontUrl(name);
+  if (!address) return null;
+  const reply = await fetch(address);
+  return reply.ok ? new Uint8Array(await reply.arrayBuffer()) : null;
+};
 
 /// Prints the document through the print page; a failure is told with its text.
 export async function printWindow(sources: PrintSources): Promise<void> {
@@ -24,9 +35,7 @@ export async function printWindow(sources: PrintSources): Promise<void> {
     const text = sources.text();
     if (text === null) return;
     const looks = paperLooks(sources.looks());
-    const stacks = Object.fromEntries(
-      Object.entries(familiesOf(looks)).map(([role, family]) => [role, cssStack(family, role.startsWith("code."))]),
-    );
+    const stacks = Object.fromEntries(Object.entries(familiesOf(looks)).map(([role, family]) => [role, printFamily(family)]));
     const job = await printDocument({
       text,
       name,
@@ -35,6 +44,7 @@ export async function printWindow(sources: PrintSources): Promise<void> {
       page: sources.page() as never,
       paper: sources.paper(),
       pictures: sources.pictures,
+      faces: sources.faces ?? embeddedFace,
       language: typeof document !== "undefined" ? document.documentElement.lang || undefined : undefined,
     });
     await sources.platform.printPage(job);

@@ -1,5 +1,6 @@
 import type { PrintPageJob } from "../../platform/types";
 import parseBlocks, { imagePaths } from "../../document/blocks/blocks";
+import type { Block } from "../../document/blocks/types";
 import { boldWeight, headerLook } from "../../document/looks/derived";
 import { resolve } from "../../document/looks/looks";
 import type { Looks } from "../../document/looks/types";
@@ -22,7 +23,7 @@ import {
   wrapRules,
 } from "../html/css";
 import { escapeHtml } from "../html/escape";
-import { readPictures, type PictureReader } from "../html/pictures";
+import { base64Of, readPictures, type PictureReader } from "../html/pictures";
 import { readShapes, type CanvasMaker, type Decoder } from "../shadows/shadows";
 
 /// Page margins in points.
@@ -45,6 +46,8 @@ export interface PrintOptions {
   pictures?: PictureReader;
   values?: { file?: string | null; date?: string | null; imageThemes?: ImageThemes | null };
   language?: string;
+  /// The bytes of an embedded font file by name (Inter-Regular, SourceCodePro-Bold, …), for the print faces.
+  faces?: (name: string) => Promise<Uint8Array | null>;
   /// Where shadow shapes are drawn; the page's canvases by default.
   canvas?: { decode?: Decoder; make?: CanvasMaker };
 }
@@ -59,6 +62,59 @@ const tick =
     '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><polyline points="2.5,5.3 4.4,7.2 7.7,2.9" fill="none" stroke="#1b1e24" stroke-width="1.2" stroke-linecap="round" stroke-linejoin="round"/></svg>',
   ) +
   '")';
+
+/// The print faces: family, file, weight and style; the code faces only serve a document with code.
+export const printFaces: readonly { family: string; file: string; weight: number; style: string; type: string }[] = [
+  ...["Inter", "SourceCodePro"].flatMap((face) =>
+    [
+      ["Regular", 400, "normal"],
+      ["Bold", 700, "normal"],
+      ["Italic", 400, "italic"],
+      ["BoldItalic", 700, "italic"],
+    ].map(([name, weight, style]) => ({
+      family: face === "Inter" ? "Lumisoria Text" : "Lumisoria Code",
+      file: `${face}-${name}`,
+      weight: weight as number,
+      style: style as string,
+      type: face === "Inter" ? "opentype" : "truetype",
+    })),
+  ),
+];
+
+// Each face the document needs, as a rule with its file inside; a face that cannot be read is
+// left to the fallback families of the stacks.
+async function faceRules(faces: PrintOptions["faces"], hasCode: boolean): Promise<string> {
+  if (!faces) return "";
+  const wanted = printFaces.filter((face) => hasCode || face.family === "Lumisoria Text");
+  const rules = await Promise.all(
+    wanted.map(async (face) => {
+      const bytes = await faces(face.file).catch(() => null);
+      if (!bytes || bytes.length === 0) return "";
+      const mime = face.type === "opentype" ? "font/otf" : "font/ttf";
+      return `@font-face { font-family: "${face.family}"; src: url("data:${mime};base64,${base64Of(bytes)}") format("${face.type}"); font-weight: ${face.weight}; font-style: ${face.style}; }`;
+    }),
+  );
+  return rules.filter(Boolean).join("\n");
+}
+
+const hasCodeIn = (blocks: readonly Block[]): boolean =>
+  blocks.some((block) => {
+    switch (block.type) {
+      case "code":
+        return true;
+      case "heading":
+      case "paragraph":
+        return block.runs.some((run) => !run.isBreak && run.isCode);
+      case "table":
+        return block.rows.some((row) => row.some((cell) => cell.some((run) => !run.isBreak && run.isCode)));
+      case "quote":
+        return hasCodeIn(block.blocks);
+      case "list":
+        return block.items.some((item) => hasCodeIn(item.blocks));
+      default:
+        return false;
+    }
+  });
 
 const roleVar = (role: string) => `--${role.replace(/\./g, "-")}`;
 
@@ -77,18 +133,18 @@ export function printSheet(looks: Looks, margins: PageMargins, paper: { width: n
   const f = (x: number) => pt((x * size) / 11);
   const e = (x: number) => `${Math.round((x / 11) * 10000) / 10000}em`;
   const gap = pt(size * 0.2);
-  const face = (role: string) => `font-family: var(${roleVar(role)}, var(--text, sans-serif)), var(--cjk, sans-serif), sans-serif;`;
+  const face = (role: string) => `font-family: var(${roleVar(role)}, var(--text, 'Lumisoria Text')), var(--cjk, sans-serif), sans-serif;`;
   const code = looks["code.block"];
   const quote = looks.quote;
   const within = wraps ? ":is(#print, #print > .wrapping)" : "#print";
   const out: string[] = [
     `@page { size: ${pt(paper.width)} ${pt(paper.height)}; margin: ${pt(margins.top)} ${pt(margins.right)} ${pt(margins.bottom)} ${pt(margins.left)}; }`,
     `html, body { height: auto !important; overflow: visible !important; background: white !important; margin: 0; }`,
-    `#print { display: flex; flex-direction: column; font-family: var(--text, sans-serif), var(--cjk, sans-serif), sans-serif; font-size: ${pt(size)}; ` +
+    `#print { display: flex; flex-direction: column; font-family: var(--text, 'Lumisoria Text'), var(--cjk, sans-serif), sans-serif; font-size: ${pt(size)}; ` +
       `font-weight: ${text.font?.weight ?? 400}; line-height: ${text.line?.height ?? 1.6}; letter-spacing: ${(text.letter?.spacing ?? 0) / 100}em; ` +
       `color: ${inkColor(text.color) ?? ink.text}; print-color-adjust: exact; -webkit-print-color-adjust: exact; }`,
     `#print * { font-family: inherit; }`,
-    `#print :is(p, li, td, th, pre) { font-family: var(--text, sans-serif), var(--cjk, sans-serif), sans-serif; }`,
+    `#print :is(p, li, td, th, pre) { font-family: var(--text, 'Lumisoria Text'), var(--cjk, sans-serif), sans-serif; }`,
     `${within} > p { ${lookCss(text, "text")} }`,
     `#print :is(strong, b) { font-weight: ${boldWeight(text.font?.weight ?? 400)}; }`,
   ];
@@ -107,7 +163,7 @@ export function printSheet(looks: Looks, margins: PageMargins, paper: { width: n
       `vertical-align: ${e(-1)}; border: 0.9pt solid ${ink.secondary}; border-radius: 1.5pt; background: transparent; }`,
     `#print ol > li.task > input { margin-left: 0; }`,
     `#print li.task > input:checked { background: ${tick} center / contain no-repeat; }`,
-    `#print code { font-family: var(--code-block, monospace), var(--cjk, monospace), monospace; font-weight: ${code.font?.weight ?? 400}; ` +
+    `#print code { font-family: var(--code-block, 'Lumisoria Code'), var(--cjk, monospace), monospace; font-weight: ${code.font?.weight ?? 400}; ` +
       `letter-spacing: ${(code.letter?.spacing ?? 0) / 100}em; background: ${ink.code}; }`,
     `#print pre { ${marginCss(code)}${code.break?.before === "page" ? " break-before: page;" : ""} padding: ${f(8)} ${f(10)}; background: ${ink.code}; white-space: pre-wrap; ` +
       `font-size: ${pt(code.sizePt ?? size * 0.9)}; line-height: ${code.line?.height ?? 1.75}; color: ${inkColor(code.color) ?? ink.text}; }`,
@@ -129,7 +185,7 @@ export function printSheet(looks: Looks, margins: PageMargins, paper: { width: n
     `#print img.cell { max-width: 100%; height: auto; vertical-align: top; }`,
     `#print figure img { max-width: 100%; max-height: calc(${pt((paper.height - margins.top - margins.bottom) * 0.98)} - 3em); height: auto; object-fit: contain; vertical-align: top; }`,
     shadowRules("#print "),
-    `#print figcaption { margin-top: 0.4em; font-family: var(--image, var(--text, sans-serif)), var(--cjk, sans-serif), sans-serif; }`,
+    `#print figcaption { margin-top: 0.4em; font-family: var(--image, var(--text, 'Lumisoria Text')), var(--cjk, sans-serif), sans-serif; }`,
   );
   for (const [role, selector] of roleElements) {
     const look = looks[role];
@@ -162,12 +218,17 @@ export async function printDocument(options: PrintOptions): Promise<PrintJob> {
   await readShapes(model.blocks, looks, pictures, options.canvas?.decode, options.canvas?.make);
   const wraps = wrapsText(model.blocks, looks, pictures);
   const stacks = Object.entries(options.stacks ?? {})
-    .map(([role, stack]) => `${roleVar(role)}: ${stack.replace(/[;{}<>]/g, "")}, ${role.startsWith("code.") ? "monospace" : "sans-serif"};`)
+    .map(
+      ([role, stack]) =>
+        `${roleVar(role)}: ${stack.replace(/[;{}<>]/g, "")}, ${role.startsWith("code.") ? "'Lumisoria Code'" : "'Lumisoria Text'"};`,
+    )
     .join(" ");
   const stackOf = (family: string | null | undefined, isCode: boolean) =>
-    `${family ? `"${family.replace(/["\\<>;{}]/g, "")}", ` : ""}${isCode ? "monospace" : "sans-serif"}`;
+    `${family ? `"${family.replace(/["\\<>;{}]/g, "")}", ` : ""}${isCode ? "'Lumisoria Code', monospace" : "'Lumisoria Text', sans-serif"}`;
   const body = bodyHtml(model.blocks, { looks, pictures, stack: stackOf, withSpaces: wraps });
-  const sheet = printSheet(looks, margins, paper, wraps);
+  const sheet = [await faceRules(options.faces, hasCodeIn(model.blocks)), printSheet(looks, margins, paper, wraps)]
+    .filter(Boolean)
+    .join("\n");
   const html = [
     "<!doctype html>",
     `<html${options.language ? ` lang="${escapeHtml(options.language)}"` : ""}>`,
