@@ -1,0 +1,46 @@
+import { Window } from "happy-dom";
+import { describe, expect, it } from "vitest";
+import { resolve } from "../../document/looks/looks";
+import { paperOf } from "../../document/style/paper";
+import { pageMargins, printDocument } from "./printPage";
+
+const window = new Window();
+
+describe("the print page", () => {
+  it("sets the paper and margins of the page settings, the factory values where they set none", async () => {
+    const job = await printDocument({
+      text: "a",
+      name: "a",
+      page: { margin: { top: 20, left: 30 } },
+      paper: paperOf({ size: "a5", orientation: "landscape" }),
+    });
+    expect(job.paper).toEqual({ width: 595, height: 420 });
+    expect(job.margins).toEqual({ top: 20, right: 64, bottom: 48, left: 30 });
+    expect(job.html).toContain("@page { size: 595pt 420pt; margin: 20pt 64pt 48pt 30pt; }");
+    expect(pageMargins(null)).toEqual({ top: 48, right: 64, bottom: 48, left: 64 });
+  });
+
+  it("keeps a hostile name, language and font stack inside their values", async () => {
+    const job = await printDocument({
+      text: "# Title\n\nbody",
+      name: "</title><script>alert(1)</script>",
+      language: '"><script>alert(2)</script>',
+      stacks: { text: "'A'; } </style><script>alert(3)</script>" },
+      looks: resolve(),
+    });
+    const document = new window.DOMParser().parseFromString(job.html, "text/html");
+    expect(document.querySelectorAll("script").length).toBe(0);
+    expect(document.querySelectorAll("style").length).toBe(1);
+    expect(document.title).toBe("</title><script>alert(1)</script>");
+    expect(document.documentElement.getAttribute("lang")).toBe('"><script>alert(2)</script>');
+    // The stack stays one declaration: nothing in it ends the value or the attribute.
+    const declarations = document
+      .getElementById("print")!
+      .getAttribute("style")!
+      .split(";")
+      .filter((part) => part.trim());
+    expect(declarations.length).toBe(1);
+    expect(declarations[0]).toMatch(/^--text: 'A'.*, 'Lumisoria Text'$/);
+    expect(document.querySelector("#print > h1")?.textContent).toBe("Title");
+  });
+});
