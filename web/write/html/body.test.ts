@@ -96,4 +96,28 @@ describe("body markup against cmark-gfm", () => {
       /^<figure><img src="data:image\/png;base64,[A-Za-z0-9+/=]+" alt="a cat" width="40"><figcaption>Our cat<\/figcaption><\/figure>$/,
     );
   });
+
+  it("a picture that wraps text opens a wrapping block that a table, code, quote or rule closes", () => {
+    const png = exportPicture(
+      Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 8, 0, 0, 0, 8]),
+    )!;
+    const markdown =
+      "<!-- wrap:text align:right -->\n![a](p.png)\n\nbeside\n\n---\n\nafter\n\n<!-- wrap:text align:left -->\n![b](p.png)\n\nend";
+    const html = ours(markdown, new Map([["p.png", png]]));
+    const shape = html.replace(/<img[^>]*>/g, "<img>").replace(/ style="[^"]*"/g, "");
+    expect(shape).toBe(
+      [
+        '<div class="wrapping">',
+        '<figure class="wrap wrap-right"><img></figure>',
+        "<p>beside</p>",
+        "</div>",
+        "<hr>",
+        "<p>after</p>",
+        '<div class="wrapping">',
+        '<figure class="wrap wrap-left"><img></figure>',
+        "<p>end</p>",
+        "</div>",
+      ].join("\n"),
+    );
+  });
 });
