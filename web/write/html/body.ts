@@ -77,13 +77,13 @@ class Writer {
       linked = "";
     };
     for (const run of runs) {
-      const piece = run.isBreak ? "<br>\n" : run.image ? this.picture(run, onlyPicture) : textRun(run);
+      const markup = run.isBreak ? "<br>\n" : run.image ? this.picture(run, onlyPicture) : textRun(run);
       const target: string | null = run.isBreak ? link : run.link;
       if (target !== link) flush();
       if (target !== null && target !== undefined) {
         link = target;
-        linked += piece;
-      } else html += piece;
+        linked += markup;
+      } else html += markup;
     }
     flush();
     return html;

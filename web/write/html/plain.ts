@@ -4,7 +4,7 @@ import { paragraphsOf, type FlatItem } from "./flat";
 
 const textOf = (runs: readonly Run[]) => runs.map((run) => (run.isBreak ? "\n" : run.image ? "" : run.text)).join("");
 
-function piece(item: FlatItem): string | null {
+function textOfItem(item: FlatItem): string | null {
   switch (item.type) {
     case "heading":
       return textOf(item.runs);
@@ -30,7 +30,7 @@ export function plainTextOf(blocks: readonly Block[]): string {
   let previous: number | null | undefined;
   let isFirst = true;
   for (const item of paragraphsOf({ blocks }).paragraphs) {
-    const text = piece(item);
+    const text = textOfItem(item);
     if (text === null) continue;
     const top = "top" in item ? item.top : null;
     if (!isFirst) out += top !== null && top === previous ? "\n" : "\n\n";
