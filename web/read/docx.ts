@@ -231,6 +231,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
   const archive = pack(files).buffer as ArrayBuffer;
   const collector = new PictureCollector();
   let pictureIndex = 0;
+  let refused: unknown = null;
   const converted = await mammoth.convertToHtml(
     { arrayBuffer: archive, buffer: archive } as { arrayBuffer: ArrayBuffer },
     {
@@ -241,7 +242,14 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
       convertImage: mammoth.images.imgElement(async (image) => {
         const drawing = drawings[pictureIndex++];
         const picture = new Uint8Array(await image.readAsArrayBuffer());
-        const info = pictureOf(picture);
+        let info: ReturnType<typeof pictureOf>;
+        try {
+          info = pictureOf(picture);
+        } catch (failure) {
+          // The converter would turn a refusal into a warning: it is kept to end the reading.
+          refused ??= failure;
+          return { src: "" };
+        }
         if (!info) {
           lost.add("images");
           return { src: "" };
@@ -255,6 +263,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
       }),
     } as Parameters<typeof mammoth.convertToHtml>[1],
   );
+  if (refused) throw refused;
   const body = new DOMParser().parseFromString(`<!doctype html><html><body>${converted.value}</body></html>`, "text/html").body;
   const { listStarts } = steering;
   if (listStarts.filter((start) => start === null).length === counters.length) {

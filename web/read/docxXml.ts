@@ -13,6 +13,19 @@ const strict = {
   a: "http://purl.oclc.org/ooxml/drawingml/main",
 };
 
+/// How XML text is parsed and written; tests outside a browser put another DOM here.
+export const xmlTools = {
+  parse: (text: string): XMLDocument => new DOMParser().parseFromString(text, "application/xml"),
+  serialize: (document: XMLDocument): string => new XMLSerializer().serializeToString(document),
+};
+
+type Space = keyof typeof transitional;
+
+// Only the DOM calls every XML DOM has (child nodes, parent nodes, name-space lookups) are used.
+const listed = <T>(list: { length: number; item(index: number): T | null }): T[] =>
+  Array.from({ length: list.length }, (_, at) => list.item(at)!);
+const elementsOf = (parent: Node): Element[] => listed(parent.childNodes).filter((node): node is Element => node.nodeType === 1);
+
 /// An XML part parsed with the namespaces of its kind of document.
 export class Part {
   readonly ns: typeof transitional;
@@ -22,36 +35,51 @@ export class Part {
 
   /// Parses a part; null when it is not well-formed XML.
   static parse(text: string): Part | null {
-    const document = new DOMParser().parseFromString(text, "application/xml");
-    if (!document.documentElement || document.getElementsByTagName("parsererror").length > 0) return null;
+    let document: XMLDocument;
+    try {
+      document = xmlTools.parse(text);
+    } catch {
+      return null;
+    }
+    if (!document?.documentElement || document.getElementsByTagName("parsererror").length > 0) return null;
     return new Part(document);
   }
 
   /// Elements of a namespace ("w", "wp", "a") and local name below a root, in document order.
-  all(root: Element | Document, space: keyof typeof transitional, name: string): Element[] {
-    return [...root.getElementsByTagNameNS(this.ns[space], name)];
+  all(root: Element | Document, space: Space, name: string): Element[] {
+    return listed(root.getElementsByTagNameNS(this.ns[space], name));
+  }
+
+  /// Whether an element has a namespace and local name.
+  is(element: Element | null, space: Space, name: string): boolean {
+    return !!element && element.namespaceURI === this.ns[space] && element.localName === name;
+  }
+
+  /// The child elements of an element.
+  children(parent: Node): Element[] {
+    return elementsOf(parent);
   }
 
   /// The first child element of a namespace and local name.
-  child(parent: Element, space: keyof typeof transitional, name: string): Element | null {
-    for (const child of parent.children) if (child.namespaceURI === this.ns[space] && child.localName === name) return child;
-    return null;
+  child(parent: Element, space: Space, name: string): Element | null {
+    return elementsOf(parent).find((child) => this.is(child, space, name)) ?? null;
   }
 
   /// A WordprocessingML attribute ("val", "fill", …) of an element.
   attribute(element: Element | null, name: string): string | null {
-    return element?.getAttributeNS(this.ns.w, name) ?? null;
+    if (!element || !element.hasAttributeNS(this.ns.w, name)) return null;
+    return element.getAttributeNS(this.ns.w, name);
   }
 
   /// The part as text.
   text(): string {
-    return new XMLSerializer().serializeToString(this.document);
+    return xmlTools.serialize(this.document);
   }
 }
 
 const within = (element: Element, part: Part, name: string) => {
-  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-    if (parent.namespaceURI === part.ns.w && parent.localName === name) return true;
+  for (let parent = element.parentNode as Element | null; parent && parent.nodeType === 1; parent = parent.parentNode as Element | null) {
+    if (part.is(parent, "w", name)) return true;
   }
   return false;
 };
@@ -130,12 +158,10 @@ export function markColours(part: Part): ColourLook[] {
       number = looks.push({ color, background }) - 1;
       numbers.set(key, number);
     }
-    for (const old of [...properties.children]) {
-      if (old.namespaceURI === part.ns.w && old.localName === "highlight") old.remove();
-    }
+    for (const old of part.children(properties)) if (part.is(old, "w", "highlight")) properties.removeChild(old);
     const mark = part.document.createElementNS(part.ns.w, (properties.prefix ? properties.prefix + ":" : "") + "highlight");
     mark.setAttributeNS(part.ns.w, (properties.prefix ? properties.prefix + ":" : "") + "val", spanMark + number);
-    properties.append(mark);
+    properties.appendChild(mark);
   }
   return looks;
 }
@@ -154,7 +180,7 @@ export function drawingsOf(part: Part): Drawing[] {
     .all(part.document, "w", "drawing")
     .filter((drawing) => part.all(drawing, "a", "blip").length > 0)
     .map((drawing) => {
-      const frame = [...drawing.children].find((child) => child.namespaceURI === part.ns.wp) ?? null;
+      const frame = part.children(drawing).find((child) => child.namespaceURI === part.ns.wp) ?? null;
       const title = part.all(drawing, "wp", "docPr")[0]?.getAttribute("title") ?? "";
       const extent = part.all(drawing, "wp", "extent")[0];
       const width = Number(extent?.getAttribute("cx") ?? 0) / 12700 || 0;
@@ -201,7 +227,7 @@ export function listCounters(document: Part, numbering: Part | null): number[] {
   const opened: number[] = [];
   const stack: { list: string; level: number; isOrdered: boolean }[] = [];
   const walk = (element: Element) => {
-    for (const child of element.children) {
+    for (const child of document.children(element)) {
       if (child.namespaceURI !== document.ns.w) continue;
       if (child.localName === "tbl" || child.localName === "tc") {
         stack.length = 0;

@@ -44,11 +44,11 @@ function converter(): TurndownService {
     filter: (node) => /^(DEL|S|STRIKE)$/.test(node.nodeName),
     replacement: (content) => (isBlank(content) ? content : `~~${content}~~`),
   });
+  service.addRule("plainUnderline", { filter: ["u"], replacement: (content) => content });
   service.addRule("underline", {
     filter: (node) => node.nodeName === "U" && !ancestorIs(node, /^(A|H[1-6])$/) && node.querySelector("a") === null,
     replacement: (content) => (isBlank(content) ? content : `<u>${content}</u>`),
   });
-  service.addRule("plainUnderline", { filter: ["u"], replacement: (content) => content });
   service.addRule("listItem", {
     filter: "li",
     replacement: (content, node) => {
@@ -63,6 +63,17 @@ function converter(): TurndownService {
         .replace(/\n+$/, "\n")
         .replace(/\n(?=.)/g, "\n" + " ".repeat(marker.length));
       return marker + body + (node.nextSibling && !body.endsWith("\n") ? "\n" : "");
+    },
+  });
+  service.addRule("fencedCode", {
+    filter: (node) => node.nodeName === "PRE" && node.firstChild?.nodeName === "CODE",
+    replacement: (_, node) => {
+      const code = node.firstChild as Element;
+      const text = code.textContent ?? "";
+      const longest = Math.max(0, ...[...text.matchAll(/`+/g)].map((run) => run[0].length));
+      const fence = "`".repeat(Math.max(3, longest + 1));
+      const language = /(?:^|\s)language-(\S+)/.exec(code.getAttribute("class") ?? "")?.[1] ?? "";
+      return `\n\n${fence}${language}\n${text.replace(/\n$/, "")}\n${fence}\n\n`;
     },
   });
   service.addRule("checkbox", {
