@@ -9,15 +9,21 @@ import { pack, unpack } from "./zip";
 
 const refusal = "It is not a Word document.";
 
+// Paragraph styles of code, the last as LibreOffice names it.
+const codeParagraphs = ["Source Code", "HTML Preformatted", "Plain Text", "Code", "Preformatted Text"];
+
 const styleMap = [
   "p[style-name='Title'] => h1:fresh",
   "p[style-name='Subtitle'] => h2:fresh",
-  ...["Quote", "Intense Quote", "Block Text"].map((name) => `p[style-name='${name}'] => blockquote > p:fresh`),
-  ...["Source Code", "HTML Preformatted", "Plain Text", "Code"].map((name) => `p[style-name='${name}'] => pre:separator('\\n')`),
+  ...["Quote", "Intense Quote", "Block Text", "Quotations"].map((name) => `p[style-name='${name}'] => blockquote > p:fresh`),
+  ...codeParagraphs.map((name) => `p[style-name='${name}'] => pre:separator('\\n')`),
   "p[style-name='Horizontal Rule'] => hr:fresh",
   ...["Image Caption", "Caption"].map((name) => `p[style-name='${name}'] => p.caption:fresh`),
   ...["Verbatim Char", "HTML Code", "Code Char", "Source Text"].map((name) => `r[style-name='${name}'] => code`),
   "u => u",
+  // LibreOffice marks emphasis with character styles rather than with italic and bold runs.
+  "r[style-name='Emphasis'] => em",
+  "r[style-name='Strong'] => strong",
   ...[1, 2, 3, 4, 5, 6].map((level) => `p[style-name='Guessed Heading ${level}'] => h${level}:fresh`),
 ];
 const codeStyles = new Set(["Verbatim Char", "HTML Code", "Code Char", "Source Text"]);
@@ -143,7 +149,7 @@ function steer(document: ModelNode, steering: Steering, lost: Set<string>): Mode
       paragraph.styleName = "Source Code";
       info.isCode = true;
     }
-    info.isCode ||= /^(Source Code|HTML Preformatted|Plain Text|Code)$/.test(paragraph.styleName ?? "");
+    info.isCode ||= codeParagraphs.includes(paragraph.styleName ?? "");
     info.isHeading = headingName.test(paragraph.styleName ?? "") || /^Heading\d/.test(paragraph.styleId ?? "");
     if (!paragraph.numbering && !info.inTable && !info.isHeading) {
       const marker = listMarker(runs.map((run) => run.text).join(""));

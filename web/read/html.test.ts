@@ -94,3 +94,8 @@ test("keyboard text is code, forms go and a checkbox's text loses its leading sp
   );
   expect(result.text).toBe("Press `Ctrl`+`S`.\n\n- [x] done\n");
 });
+
+test("a list written right inside the halves of another list nests under the item before it", async () => {
+  const page = `<body><ul><li>a</li><li>b</li></ul><ul><ul><li>b1</li></ul></ul><ul><li>c</li></ul><ol start="4"><li>d</li></ol></body>`;
+  expect((await imported(page)).text).toBe("- a\n- b\n  - b1\n- c\n\n4. d\n");
+});

@@ -100,6 +100,31 @@ function pictures(body: HTMLElement, collector: PictureCollector, lost: Set<Lost
   }
 }
 
+const isList = (node: Node | null): node is Element => node?.nodeName === "UL" || node?.nodeName === "OL";
+
+// Some programs write a nested list as a list of its own right inside the outer one, between two
+// halves of that outer list; in Markdown it belongs to the item before it.
+function mendLists(body: HTMLElement): void {
+  for (const list of [...body.querySelectorAll("ul, ol")]) {
+    let previous = list.previousSibling;
+    while (previous?.nodeType === 3 && /^\s*$/.test(previous.textContent ?? "")) previous = previous.previousSibling;
+    if (isList(previous) && previous.tagName === list.tagName && !list.hasAttribute("start")) {
+      previous.append(...list.childNodes);
+      list.remove();
+    }
+  }
+  for (const list of [...body.querySelectorAll("ul > ul, ul > ol, ol > ul, ol > ol")]) {
+    const item = list.previousElementSibling;
+    if (item?.tagName === "LI") {
+      item.append(list);
+    } else {
+      const wrapper = body.ownerDocument.createElement("li");
+      list.replaceWith(wrapper);
+      wrapper.append(list);
+    }
+  }
+}
+
 /// Reads an HTML file; it never refuses.
 export function readHtml(bytes: Uint8Array): ReaderResult {
   const page = new DOMParser().parseFromString(decodePage(bytes), "text/html");
@@ -116,6 +141,7 @@ export function readHtml(bytes: Uint8Array): ReaderResult {
     for (const wrapping of [...body.children].filter((child) => child.classList.contains("wrapping")))
       wrapping.replaceWith(...wrapping.childNodes);
   }
+  mendLists(body);
   const collector = new PictureCollector();
   pictures(body, collector, lost);
   for (const item of body.querySelectorAll("li")) {
