@@ -4,7 +4,7 @@ import mammoth from "mammoth";
 import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./guess";
 import { drawingsOf, listCounters, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
 import { PictureCollector, pictureOf } from "./pictures";
-import { notDocument, type ReaderResult } from "./result";
+import { isReaderError, notDocument, type ReaderResult } from "./result";
 import { pack, unpack } from "./zip";
 
 const refusal = "It is not a Word document.";
@@ -238,37 +238,54 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
   const collector = new PictureCollector();
   let pictureIndex = 0;
   let refused: unknown = null;
-  const converted = await mammoth.convertToHtml(
-    { arrayBuffer: archive, buffer: archive } as { arrayBuffer: ArrayBuffer },
-    {
-      styleMap: [...styleMap, ...steering.looks.map((_, n) => `r[style-name='Lumisoria Span ${n}'] => span.${spanMark}${n}`)],
-      includeEmbeddedStyleMap: false,
-      ignoreEmptyParagraphs: false,
-      transformDocument: (model: unknown) => steer(model as ModelNode, steering, lost),
-      convertImage: mammoth.images.imgElement(async (image) => {
-        const drawing = drawings[pictureIndex++];
-        const picture = new Uint8Array(await image.readAsArrayBuffer());
-        let info: ReturnType<typeof pictureOf>;
-        try {
-          info = pictureOf(picture);
-        } catch (failure) {
-          // The converter would turn a refusal into a warning: it is kept to end the reading.
-          refused ??= failure;
-          return { src: "" };
-        }
-        if (!info) {
-          lost.add("images");
-          return { src: "" };
-        }
-        const attributes: Record<string, string> & { src: string } = { src: collector.add("image." + info.extension, picture) };
-        if (drawing?.title) attributes.title = drawing.title;
-        if (drawing && info.width > 0 && Math.abs(drawing.width - info.width * 0.75) > 1)
-          attributes["data-width"] = String(Math.round(drawing.width));
-        if (drawing?.wrap) attributes["data-wrap"] = drawing.wrap;
-        return attributes;
-      }),
-    } as Parameters<typeof mammoth.convertToHtml>[1],
-  );
+  // A fault of the reader's own inside the converter's hook, kept apart from the converter's failures.
+  const faults: unknown[] = [];
+  let converted: { value: string };
+  try {
+    converted = await mammoth.convertToHtml(
+      { arrayBuffer: archive, buffer: archive } as { arrayBuffer: ArrayBuffer },
+      {
+        styleMap: [...styleMap, ...steering.looks.map((_, n) => `r[style-name='Lumisoria Span ${n}'] => span.${spanMark}${n}`)],
+        includeEmbeddedStyleMap: false,
+        ignoreEmptyParagraphs: false,
+        transformDocument: (model: unknown) => {
+          try {
+            return steer(model as ModelNode, steering, lost);
+          } catch (failure) {
+            faults.push(failure);
+            throw failure;
+          }
+        },
+        convertImage: mammoth.images.imgElement(async (image) => {
+          const drawing = drawings[pictureIndex++];
+          const picture = new Uint8Array(await image.readAsArrayBuffer());
+          let info: ReturnType<typeof pictureOf>;
+          try {
+            info = pictureOf(picture);
+          } catch (failure) {
+            // The converter would turn a refusal into a warning: it is kept to end the reading.
+            refused ??= failure;
+            return { src: "" };
+          }
+          if (!info) {
+            lost.add("images");
+            return { src: "" };
+          }
+          const attributes: Record<string, string> & { src: string } = { src: collector.add("image." + info.extension, picture) };
+          if (drawing?.title) attributes.title = drawing.title;
+          if (drawing && info.width > 0 && Math.abs(drawing.width - info.width * 0.75) > 1)
+            attributes["data-width"] = String(Math.round(drawing.width));
+          if (drawing?.wrap) attributes["data-wrap"] = drawing.wrap;
+          return attributes;
+        }),
+      } as Parameters<typeof mammoth.convertToHtml>[1],
+    );
+  } catch (failure) {
+    // A part the converter cannot parse is a damaged document; a fault of the reader's own stays one.
+    if (faults.length > 0) throw faults[0];
+    if (refused || isReaderError(failure)) throw refused ?? failure;
+    throw notDocument(refusal);
+  }
   if (refused) throw refused;
   const body = new DOMParser().parseFromString(`<!doctype html><html><body>${converted.value}</body></html>`, "text/html").body;
   const { listStarts } = steering;
