@@ -60,7 +60,8 @@ function mutate(text: string, random: () => number): string {
     const length = Math.floor(random() * 200);
     const choice = random();
     if (choice < 0.3) result = result.slice(0, at) + result.slice(at + length);
-    else if (choice < 0.5) result = result.slice(0, at) + result.slice(at, at + length).repeat(2 + Math.floor(random() * 3)) + result.slice(at);
+    else if (choice < 0.5)
+      result = result.slice(0, at) + result.slice(at, at + length).repeat(2 + Math.floor(random() * 3)) + result.slice(at);
     else result = result.slice(0, at) + pieces[Math.floor(random() * pieces.length)] + result.slice(at);
   }
   return result;
