@@ -99,3 +99,8 @@ test("a list written right inside the halves of another list nests under the ite
   const page = `<body><ul><li>a</li><li>b</li></ul><ul><ul><li>b1</li></ul></ul><ul><li>c</li></ul><ol start="4"><li>d</li></ol></body>`;
   expect((await imported(page)).text).toBe("- a\n- b\n  - b1\n- c\n\n4. d\n");
 });
+
+test("a data-address picture of more pixels than the cap is refused with a reader error", async () => {
+  const huge = btoa(String.fromCharCode(...pngOf(20_000, 20_000)));
+  await expect(imported(`<body><p><img src="data:image/png;base64,${huge}"></p></body>`)).rejects.toMatchObject({ kind: "notDocument" });
+});
