@@ -1,6 +1,7 @@
 // Escaping of imported text, so that it reads back as the same text and never as markup.
 
-const punctuation = /\\(?=[!-/:-@[-`{-~])/g;
+// U+E001 stands for a "|" of a table cell, written as "\|" after this escaping.
+const punctuation = /\\(?=[!-/:-@[-`{-~\uE001])/g;
 
 /// Text of an imported document with every character that the dialect would read as markup
 /// preceded by a backslash.

@@ -37,6 +37,12 @@ describe("tables", () => {
     expect(shape(text)).toBe("Table TableHeader TableCell TableCell TableRow TableCell");
   });
 
+  test("a backslash before a pipe in a cell stays text, and so does the pipe", () => {
+    const text = md("<table><tr><th>a\\|b</th><th>c</th></tr></table>");
+    expect(text).toBe("| a\\\\\\|b | c |\n| --- | --- |\n");
+    expect(shape(text)).toBe("Table TableHeader TableCell TableCell");
+  });
+
   test("every alignment is written with three dashes", () => {
     const cells = ["left", "right", "center", ""].map((align) => `<th align="${align}">h</th>`).join("");
     expect(md(`<table><tr>${cells}</tr></table>`).split("\n")[1]).toBe("| :--- | ---: | :---: | --- |");
