@@ -11,6 +11,7 @@ import type { Platform, Point } from "../platform/types";
 import { settingsStore } from "../settings/settings.svelte";
 import { FilesController, type Importer, type OpenedDocument, type TextpackReader } from "./files";
 import { formatGroups, initialDocument, isWritten, type FormatRecord, type ImageThemes } from "./formats";
+import { importFile } from "./imports";
 import { pictureTypeOf } from "./pictures";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
@@ -294,6 +295,7 @@ export const documentStore = defineStore(
       settings: () => settingsStore.use(),
       editor: () => editorStore.use(),
       storage: pageStorage(),
+      importer: importFile,
       search: (globalThis as { location?: { search?: string } }).location?.search,
     }),
 );

@@ -1,0 +1,61 @@
+// Import of a 50-page Word document in Chromium beside pandoc's reading of the same file into
+// Markdown, in one run: each time and their ratio. Reports the figures; asserts nothing.
+// Run with: node tests/bench/import.mjs [words]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { bundleModule, launchBrowser, serveBuild } from "../browser/harness.mjs";
+import { documentOfWords } from "./document.mjs";
+
+const words = Number(process.argv[2] ?? 22_000);
+const folder = mkdtempSync(join(tmpdir(), "lumisoria-bench-import-"));
+const table = "| Month | Releases | Crashes |\n|:---|---:|:---:|\n" + "| April | 1 | 12 |\n".repeat(12);
+const text = documentOfWords(words)
+  .split("\n\n")
+  .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
+  .join("\n\n");
+writeFileSync(join(folder, "long.md"), text);
+execFileSync("pandoc", ["long.md", "-o", "long.docx"], { cwd: folder });
+const bytes = readFileSync(join(folder, "long.docx"));
+
+// Its pages as LibreOffice lays them out.
+execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "long.docx"], {
+  cwd: folder,
+  stdio: "ignore",
+});
+const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))?.[1] ?? "?";
+
+const pandocStart = performance.now();
+execFileSync("pandoc", ["long.docx", "-f", "docx", "-t", "markdown", "-o", "pandoc.md"], { cwd: folder });
+const pandocTime = performance.now() - pandocStart;
+
+const [site, browser, readers] = await Promise.all([
+  serveBuild(),
+  launchBrowser(),
+  bundleModule("tests/browser/read-entry.mjs", "readers"),
+]);
+try {
+  const page = await browser.newPage();
+  await page.route("**/__test/readers.js", (route) => route.fulfill({ body: readers, contentType: "text/javascript" }));
+  await page.goto(site.url + "__test/blank");
+  await page.evaluate(() => import("/__test/readers.js"));
+  const ours = await page.evaluate(
+    async (list) => {
+      const input = new Uint8Array(list);
+      const started = performance.now();
+      const { text } = await window.readers.docx(input);
+      return { time: performance.now() - started, length: text.length };
+    },
+    [...bytes],
+  );
+  console.log(`document: ${words} words, ${pages} pages, ${(bytes.length / 1024).toFixed(0)} KB as DOCX`);
+  console.log("| reading | time | ratio to pandoc |");
+  console.log("|---|---:|---:|");
+  console.log(`| Lumisoria (Chromium) | ${ours.time.toFixed(0)} ms | ${(ours.time / pandocTime).toFixed(2)} |`);
+  console.log(`| pandoc docx → markdown | ${pandocTime.toFixed(0)} ms | 1.00 |`);
+} finally {
+  await browser.close();
+  await site.close();
+  rmSync(folder, { recursive: true, force: true });
+}

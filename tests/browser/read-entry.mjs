@@ -1,0 +1,11 @@
+// The readers bundled for a page of their own, without the dispatch's separately loaded modules.
+import { readDocx } from "../../web/read/docx.ts";
+import { readHtml } from "../../web/read/html.ts";
+import { toMarkdown } from "../../web/read/toMarkdown.ts";
+
+const imported = ({ body, lost, images }) => ({ text: toMarkdown(body), lost: [...lost].sort(), images: [...images.keys()] });
+
+window.readers = {
+  docx: async (bytes) => imported(await readDocx(new Uint8Array(bytes))),
+  html: async (bytes) => imported(readHtml(new Uint8Array(bytes))),
+};

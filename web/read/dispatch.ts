@@ -1,0 +1,78 @@
+// The import dispatch: a foreign file's bytes to Markdown of the dialect, by the format its bytes
+// show (its name's when they show none), with its pictures and what the conversion lost.
+import { isReaderError, notDocument, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
+import { formatOfName, sniffFormat, type ImportFormat } from "./sniff";
+
+/// What an import makes of a file.
+export interface Imported {
+  text: string;
+  images: ImportedPictures;
+  isScanned: boolean;
+  lost: LostKey[];
+  format: ImportFormat;
+  /// Whether the document can be written back into its file's format.
+  isSavable: boolean;
+  properties: unknown;
+  paper: { width: number; height: number } | null;
+  settings: Record<string, unknown> | null;
+}
+
+type Reader = (bytes: Uint8Array) => Promise<ReaderResult>;
+
+// Each reader is a module of its own, fetched the first time a file of its kind is opened.
+const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
+  docx: () => import("./docx").then((module) => module.readDocx),
+  html: () => import("./html").then((module) => async (bytes: Uint8Array) => module.readHtml(bytes)),
+  pdf: async () => refuseFakePdf,
+};
+
+// Until PDF documents can be read, the PDF reader only tells a PDF from a file that merely
+// mentions "%PDF-" near its start, so that such a file still reaches its name's reader.
+async function refuseFakePdf(bytes: Uint8Array): Promise<ReaderResult> {
+  const tail = String.fromCharCode(...bytes.subarray(Math.max(0, bytes.length - 1024)));
+  const head = String.fromCharCode(...bytes.subarray(0, 1024));
+  if (!/%PDF-\d\.\d/.test(head) || !tail.includes("%%EOF")) throw notDocument("It is not a PDF document.");
+  throw { kind: "io", message: "PDF files cannot be read yet." };
+}
+
+async function readAs(format: ImportFormat, bytes: Uint8Array): Promise<ReaderResult> {
+  const load = readers[format];
+  if (!load) throw { kind: "io", message: `${format.toUpperCase()} files cannot be read yet.` };
+  const [reader] = await Promise.all([load(), import("./toMarkdown")]);
+  return reader(bytes);
+}
+
+/// The format the bytes show, else the name's; null for neither.
+export function formatOf(bytes: Uint8Array, name: string): ImportFormat | null {
+  return sniffFormat(bytes) ?? formatOfName(name);
+}
+
+/// Converts a foreign file into Markdown with its pictures; a reader's refusal passes on.
+export async function importDocument(bytes: Uint8Array, name: string): Promise<Imported> {
+  const sniffed = sniffFormat(bytes);
+  const named = formatOfName(name);
+  let format = sniffed ?? named;
+  if (format === null) throw { kind: "io", message: `“${name}” is in no format that can be read.` };
+  let result: ReaderResult;
+  try {
+    result = await readAs(format, bytes);
+  } catch (failure) {
+    // "%PDF-" may stand anywhere in the first kilobyte of a page; a PDF refusal then gives the
+    // file to the reader its name asks for.
+    if (!(format === "pdf" && sniffed === "pdf" && named && named !== "pdf" && isReaderError(failure))) throw failure;
+    format = named;
+    result = await readAs(format, bytes);
+  }
+  const { toMarkdown } = await import("./toMarkdown");
+  return {
+    text: toMarkdown(result.body),
+    images: result.images,
+    isScanned: false,
+    lost: orderLost(result.lost),
+    format,
+    isSavable: format !== "pdf",
+    properties: null,
+    paper: null,
+    settings: null,
+  };
+}

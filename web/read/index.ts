@@ -1,0 +1,4 @@
+export * from "./dispatch";
+export * from "./guess";
+export * from "./result";
+export * from "./sniff";

@@ -1,0 +1,144 @@
+// @vitest-environment happy-dom
+// Imports of files that other programs made keep the words and the block structure: the words
+// against pandoc's plain text of the same file, the blocks as cmark-gfm reads them.
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { importDocument } from "./dispatch";
+import { useXmlDom } from "./testDocx";
+
+await useXmlDom();
+
+const fixtures = join(import.meta.dirname, "fixtures");
+const mammothDocuments = join(import.meta.dirname, "../../node_modules/mammoth/test/test-data");
+const sources = readdirSync(fixtures).filter((name) => name.endsWith(".md"));
+let folder = "";
+
+const run = (program: string, args: string[]) =>
+  execFileSync(program, args, { cwd: folder, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
+
+beforeAll(() => {
+  folder = mkdtempSync(join(tmpdir(), "lumisoria-keeping-"));
+  for (const source of sources) {
+    const stem = source.slice(0, -3);
+    copyFileSync(join(fixtures, source), join(folder, source));
+    run("pandoc", [source, "-o", `${stem}.pandoc.docx`]);
+    run("pandoc", [source, "-s", "--metadata", `pagetitle=${stem}`, "-o", `${stem}.pandoc.html`]);
+  }
+  // LibreOffice turns pandoc's page into a Word document and pandoc's Word document into a page;
+  // a profile of its own keeps it apart from any other LibreOffice running.
+  const office = (format: string, filter: string[], files: string[]) =>
+    run("soffice", [
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--headless",
+      ...filter,
+      "--convert-to",
+      format,
+      "--outdir",
+      "office",
+      ...files,
+    ]);
+  office(
+    "docx:MS Word 2007 XML",
+    ["--infilter=HTML (StarWriter)"],
+    sources.map((source) => source.slice(0, -3) + ".pandoc.html"),
+  );
+  office(
+    "html",
+    [],
+    sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
+  );
+}, 240_000);
+
+afterAll(() => {
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+function wordsOf(text: string): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const word of text.toLowerCase().split(/[^\p{L}\p{N}]+/u)) if (word) counts.set(word, (counts.get(word) ?? 0) + 1);
+  return counts;
+}
+
+// The share of the words of the reference that the import kept, each word as often as it stands.
+function keptShare(reference: string, imported: string): number {
+  const theirs = wordsOf(reference);
+  const ours = wordsOf(imported);
+  let total = 0;
+  let kept = 0;
+  for (const [word, count] of theirs) {
+    total += count;
+    kept += Math.min(count, ours.get(word) ?? 0);
+  }
+  return total === 0 ? 1 : kept / total;
+}
+
+// Both sides go through pandoc's plain text, so that list numbers and note marks count alike.
+function plainOf(markdown: string): string {
+  return execFileSync("pandoc", ["-f", "gfm", "-t", "plain"], { input: markdown, encoding: "utf8" });
+}
+
+// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read.
+function referenceOf(path: string): string {
+  try {
+    return run("pandoc", [path, "-t", "plain"]);
+  } catch {
+    run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "txt", "--outdir", "text", path]);
+    const name = path
+      .split("/")
+      .pop()!
+      .replace(/\.\w+$/, ".txt");
+    return readFileSync(join(folder, "text", name), "utf8");
+  }
+}
+
+// Headings with their levels, lists with their kinds and items, tables, and unless only those
+// are asked for, quotes and code blocks.
+function blocksOf(markdown: string, only = /./): string[] {
+  const xml = execFileSync("cmark-gfm", ["-e", "table", "-t", "xml"], { input: markdown, encoding: "utf8" });
+  const blocks: string[] = [];
+  for (const [, name, attributes] of xml.matchAll(/<(heading|list|item|table|block_quote|code_block)\b([^>]*)>/g)) {
+    if (name === "heading") blocks.push("h" + /level="(\d)"/.exec(attributes)![1]);
+    else if (name === "list") blocks.push(/type="(\w+)"/.exec(attributes)![1] + " list");
+    else blocks.push(name);
+  }
+  return blocks.filter((block) => only.test(block));
+}
+
+async function imported(path: string) {
+  return importDocument(new Uint8Array(readFileSync(path)), path.split("/").pop()!);
+}
+
+describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
+  test.each([
+    ["pandoc's Word document", `${stem}.pandoc.docx`],
+    ["pandoc's page", `${stem}.pandoc.html`],
+    ["LibreOffice's Word document", `office/${stem}.pandoc.docx`],
+    // LibreOffice writes quotes and code as paragraphs of a class or a font of their own.
+    ["LibreOffice's page", `office/${stem}.pandoc.html`, /^(h\d|.* list|item|table)$/],
+  ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
+    const path = join(folder, file);
+    const { text } = await imported(path);
+    expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
+    expect(blocksOf(text, only)).toEqual(blocksOf(readFileSync(join(fixtures, stem + ".md"), "utf8"), only));
+  });
+});
+
+const ownDocuments = existsSync(mammothDocuments) ? readdirSync(mammothDocuments).filter((name) => name.endsWith(".docx")) : [];
+
+describe.skipIf(ownDocuments.length === 0)("the converter's own test documents", () => {
+  test.each(ownDocuments)("%s keeps the words", async (name) => {
+    const path = join(mammothDocuments, name);
+    const { text } = await imported(path);
+    expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
+  });
+
+  test.each([
+    ["tables.docx", ["table"]],
+    ["simple-list.docx", ["bullet list", "item", "item"]],
+  ])("%s keeps its blocks", async (name, blocks) => {
+    expect(blocksOf((await imported(join(mammothDocuments, name))).text)).toEqual(blocks);
+  });
+});

@@ -1,0 +1,54 @@
+// What every reader hands the dispatch, and the one refusal a reader makes.
+
+/// Features a conversion could not keep, in the order they are reported.
+export const lostKeys = [
+  "styles",
+  "fonts",
+  "fontSizes",
+  "colours",
+  "highlighting",
+  "alignment",
+  "images",
+  "drawings",
+  "media",
+  "footnotes",
+  "comments",
+  "running",
+  "scripts",
+] as const;
+
+/// A feature a conversion could not keep.
+export type LostKey = (typeof lostKeys)[number];
+
+/// Pictures of an imported document: clean relative `assets/…` paths to their bytes.
+export type ImportedPictures = Map<string, Uint8Array>;
+
+/// What a reader makes of a file.
+export interface ReaderResult {
+  /// The converted document, in the conventions the Markdown converter reads.
+  body: HTMLElement;
+  lost: Set<LostKey>;
+  images: ImportedPictures;
+}
+
+/// A reader's refusal: the bytes are not a document of its kind.
+export interface ReaderError {
+  kind: "notDocument";
+  message: string;
+}
+
+/// The refusal with its message, to throw.
+export function notDocument(message: string): ReaderError {
+  return { kind: "notDocument", message };
+}
+
+/// Whether a failure is a reader's refusal.
+export function isReaderError(failure: unknown): failure is ReaderError {
+  return typeof failure === "object" && failure !== null && (failure as { kind?: unknown }).kind === "notDocument";
+}
+
+/// The lost keys in reporting order; keys that are not lost-feature keys are dropped.
+export function orderLost(lost: Iterable<string>): LostKey[] {
+  const set = new Set(lost);
+  return lostKeys.filter((key) => set.has(key));
+}

@@ -1,0 +1,42 @@
+// What addresses an imported document may carry: links that open only what a reader expects,
+// and picture sources that stay on the web or inside the imported file's folder.
+
+// Browsers drop these from addresses before reading the scheme, so "java\tscript:" is a scheme too.
+const invisible = /[\u0000-\u0020\u007f-\u009f]/g;
+const scheme = /^([a-z][a-z0-9+.-]*):/i;
+
+/// The address of a link when it is http(s), mailto, relative or "#…"; null for any other scheme.
+export function safeHref(raw: string | null): string | null {
+  if (raw === null) return null;
+  const href = raw.trim();
+  if (href === "") return null;
+  const found = scheme.exec(href.replace(invisible, ""));
+  if (!found) return href;
+  return /^(https?|mailto)$/i.test(found[1]) ? href : null;
+}
+
+/// Whether a relative address names a file inside the folder it is relative to: no scheme, no
+/// absolute or network path, and no ".." that climbs above the folder.
+export function isInsideFolder(raw: string): boolean {
+  const path = raw.trim();
+  if (path === "" || scheme.test(path.replace(invisible, "")) || /^[/\\]/.test(path)) return false;
+  let depth = 0;
+  let decoded: string;
+  try {
+    decoded = decodeURIComponent(path.split(/[?#]/)[0]);
+  } catch {
+    return false;
+  }
+  if (decoded.includes("\0")) return false;
+  for (const part of decoded.split(/[/\\]/)) {
+    if (part === "..") depth--;
+    else if (part !== "." && part !== "") depth++;
+    if (depth < 0) return false;
+  }
+  return true;
+}
+
+/// Whether a picture source written in a page may stay: a web address or a path inside its folder.
+export function isKeptSource(raw: string): boolean {
+  return /^https?:\/\//i.test(raw.trim()) || isInsideFolder(raw);
+}
