@@ -20,6 +20,7 @@ import { visibleCaretPlace } from "../formatted/blankLines";
 import { selectionMarks } from "./selectionMarks";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
+import { inlineFormatting } from "../format/formatting";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -107,7 +108,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       groups.spelling.of(options.spelling ? spellingGroup(options.spelling) : []),
       // Block-wise Shift-ArrowUp and Shift-ArrowDown come here.
       groups.shortcuts.of(shortcutKeymap(options.shortcuts ?? defaultShortcutOptions)),
-      // The pending marks input handler comes here.
+      inlineFormatting(),
       baseKeymap(),
       groups.imageTheme.of([]),
       groups.blockLooks.of([]),
