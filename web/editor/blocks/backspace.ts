@@ -48,8 +48,12 @@ function fencedEdge(dir: -1 | 1): Command {
     if (head !== edge) return false;
     const content = doc.sliceString(doc.line(code.first).from, doc.line(code.last).to);
     if (!isBlankText(content.replace(/\n/g, ""))) return true;
-    const to = code.block.to < doc.length ? code.block.to + 1 : code.block.to;
-    const from = to === code.block.to && code.block.from > 0 ? code.block.from - 1 : code.block.from;
+    let to = code.block.to < doc.length ? code.block.to + 1 : code.block.to;
+    let from = to === code.block.to && code.block.from > 0 ? code.block.from - 1 : code.block.from;
+    // Between blank lines, one of them goes too, so the gap stays one blank line.
+    const isBlankAt = (pos: number) => pos >= 0 && pos <= doc.length && isBlankText(doc.lineAt(pos).text);
+    if (to < doc.length && from > 0 && isBlankAt(to) && isBlankAt(from - 1)) to++;
+    else if (to === doc.length && from > 0 && isBlankAt(from - 1)) from--;
     return deleteRange(view, from, to, dir < 0 ? userEvents.deleteBackward : userEvents.deleteForward, from);
   };
 }

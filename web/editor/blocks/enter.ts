@@ -1,7 +1,7 @@
 // Enter and Shift-Enter in the formatted view: new paragraphs with a blank line between, list items
 // left, added above and continued, quotes split, marks closed and reopened around the split.
 import { insertNewlineContinueMarkup } from "@codemirror/lang-markdown";
-import { EditorSelection, type EditorState } from "@codemirror/state";
+import { EditorSelection, type ChangeSpec, type EditorState } from "@codemirror/state";
 import type { Command, EditorView } from "@codemirror/view";
 import { enterMakesParagraph } from "../core/facets";
 import { userEvents } from "../core/tags";
@@ -10,7 +10,7 @@ import { blockAt } from "../structure/blockSettings";
 import { isBlankText } from "../structure/structure";
 import { lastLineOf, listItemOfLine } from "../structure/structureRules";
 import { containersAt, enclosing, isInContainer } from "./context";
-import { applyStructure } from "./structure";
+import { applyStructure, numberedFrom, numberOf } from "./structure";
 import { prefixOf, startsItem } from "./lines";
 
 /// The lone empty caret, or null for a selection or several ranges.
@@ -59,11 +59,16 @@ export const splitMarks: Command = (view) => {
     .map((element) => doc.sliceString(element.closeFrom, element.to))
     .join("");
   const opens = inside.map((element) => doc.sliceString(element.from, element.openTo)).join("");
-  const changes = state.changes([
-    { from: before, insert: closes },
-    { from: after, insert: opens },
-  ]);
-  view.dispatch({ changes, selection: EditorSelection.cursor(changes.mapPos(after, -1)), userEvent: userEvents.input });
+  const changes = state.changes(
+    before === after
+      ? { from: before, insert: closes + opens }
+      : [
+          { from: before, insert: closes },
+          { from: after, insert: opens },
+        ],
+  );
+  const caret = before === after ? before + closes.length : changes.mapPos(after, -1);
+  view.dispatch({ changes, selection: EditorSelection.cursor(caret), userEvent: userEvents.input });
   return false;
 };
 
@@ -129,17 +134,14 @@ const newItemAbove: Command = (view) => {
   if (prefix.marker === null || head !== line.from + prefix.length || isBlankText(line.text.slice(prefix.length))) return false;
   const marker = prefix.box !== null ? `${prefix.marker} [ ] ` : prefix.marker;
   const inserted = `${prefix.quote}${prefix.indent}${marker}\n`;
-  const edits = [{ from: line.from, insert: inserted }];
-  const restarts = [];
+  const edits: ChangeSpec[] = [{ from: line.from, insert: inserted }];
   if (/^\d/.test(prefix.marker)) {
     // This item and the siblings after it go up by one; the new one takes this one's number.
     const item = listItemOfLine(state, line.number)!;
-    const list = item.parent!;
-    const first = list.getChildren("ListItem")[0];
-    const firstNumber = Number(/\d+/.exec(state.sliceDoc(first.from, first.from + 10))![0]);
-    restarts.push({ pos: first.from, number: firstNumber });
+    const siblings = item.parent!.getChildren("ListItem").filter((each) => each.from >= item.from);
+    edits.push(...numberedFrom(state, siblings, numberOf(state, item) + 1));
   }
-  return applyStructure(view, edits, userEvents.input, restarts);
+  return applyStructure(view, edits, userEvents.input);
 };
 
 const lineBreakMode: Command = (view) => {

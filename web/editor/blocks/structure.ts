@@ -1,7 +1,8 @@
 // Structure commands: heading levels, bullet, numbered and task lists, task boxes. Each rewrites
 // the prefixes of the selected lines, keeps the further lines of an item with it, and renumbers
 // the numbered lists it touched in a second change of the same transaction.
-import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { syntaxTree } from "@codemirror/language";
+import type { SyntaxNode } from "@lezer/common";
 import { EditorSelection, type ChangeSpec, type EditorState, type TransactionSpec } from "@codemirror/state";
 import type { Command, EditorView } from "@codemirror/view";
 import { userEvents } from "../core/tags";
@@ -64,13 +65,8 @@ function isSetextOf(state: EditorState, line: number): boolean {
 }
 
 /// Dispatches edits with the selection mapped (moving with insertions), then renumbers the
-/// numbered lists in the changed range; `restarts` are list items to number from a given number.
-export function applyStructure(
-  view: EditorView,
-  edits: readonly ChangeSpec[],
-  userEvent: string,
-  restarts: readonly { pos: number; number: number }[] = [],
-): boolean {
+/// numbered lists in the changed range in a second change.
+export function applyStructure(view: EditorView, edits: readonly ChangeSpec[], userEvent: string): boolean {
   const { state } = view;
   const changes = state.changes(edits);
   if (changes.empty) return true;
@@ -81,56 +77,44 @@ export function applyStructure(
     scrollIntoView: true,
   };
   const next = state.update(first).state;
-  ensureSyntaxTree(next, next.doc.length, 1000);
   let from = next.doc.length;
   let to = 0;
   changes.iterChangedRanges((_fa, _ta, fb, tb) => {
     from = Math.min(from, fb);
     to = Math.max(to, tb);
   });
-  const renumber = [
-    ...restartEdits(
-      next,
-      restarts.map((r) => ({ pos: changes.mapPos(r.pos, 1), number: r.number })),
-    ),
-  ];
-  const touched = new Set(renumber.map((change) => change.from));
-  for (const change of renumberOrderedLists(next, from, to, { from, to, wasSame: false }) as Edit[]) {
-    if (!touched.has(change.from)) renumber.push(change);
-  }
+  const renumber = renumberOrderedLists(next, from, to, { from, to, wasSame: false });
   view.dispatch(first, { changes: renumber, sequential: true });
   return true;
 }
 
-// Numbers the list at each position from the given number.
-function restartEdits(state: EditorState, restarts: readonly { pos: number; number: number }[]): Edit[] {
+/// The edits that number list items from a given number on.
+export function numberedFrom(state: EditorState, items: readonly SyntaxNode[], number: number): Edit[] {
   const edits: Edit[] = [];
-  for (const { pos, number } of restarts) {
-    const list = listItemOfLine(state, state.doc.lineAt(Math.min(pos, state.doc.length)).number)?.parent;
-    if (!list || list.name !== "OrderedList") continue;
-    list.getChildren("ListItem").forEach((item, i) => {
-      const mark = item.getChild("ListMark");
-      if (!mark) return;
-      const text = String(number + i);
-      if (state.sliceDoc(mark.from, mark.to - 1) !== text) edits.push({ from: mark.from, to: mark.to - 1, insert: text });
-    });
-  }
+  items.forEach((item, i) => {
+    const mark = item.getChild("ListMark");
+    if (!mark) return;
+    const text = String(number + i);
+    if (state.sliceDoc(mark.from, mark.to - 1) !== text) edits.push({ from: mark.from, to: mark.to - 1, insert: text });
+  });
   return edits;
 }
 
-// Where lines taken out of a numbered list leave the rest of it: the first number of every list
-// whose first item is among them, given to the next item that stays.
-function restartsOf(state: EditorState, lines: readonly number[], isTaken: (n: number) => boolean): { pos: number; number: number }[] {
-  const restarts: { pos: number; number: number }[] = [];
+/// The first number of a numbered list item.
+export const numberOf = (state: EditorState, item: SyntaxNode) => Number(/\d+/.exec(state.sliceDoc(item.from, item.from + 10))?.[0] ?? 1);
+
+// Lines taken out of a numbered list whose first item is among them leave the rest of it numbered
+// from the list's first number.
+function restartsOf(state: EditorState, lines: readonly number[], isTaken: (n: number) => boolean): Edit[] {
+  const edits: Edit[] = [];
   for (const n of lines) {
     const item = listItemOfLine(state, n);
     const list = item?.parent;
     if (!item || !list || list.name !== "OrderedList" || list.firstChild?.from !== item.from || !isTaken(n)) continue;
-    const number = Number(/\d+/.exec(state.sliceDoc(item.from, item.from + 10))?.[0] ?? 1);
-    const rest = list.getChildren("ListItem").find((each) => !isTaken(state.doc.lineAt(each.from).number));
-    if (rest) restarts.push({ pos: rest.from, number });
+    const rest = list.getChildren("ListItem").filter((each) => !isTaken(state.doc.lineAt(each.from).number));
+    edits.push(...numberedFrom(state, rest, numberOf(state, item)));
   }
-  return restarts;
+  return edits;
 }
 
 /// Sets the heading level (0: paragraph) of the selected lines.
@@ -143,12 +127,8 @@ export function setHeading(level: number): Command {
     const rewrites: Rewrites = new Map(lines.map((n) => [n, marks]));
     const edits: ChangeSpec[] = prefixEdits(state, rewrites);
     if (level === 0) edits.push(...apartFromLists(state, lines));
-    return applyStructure(
-      view,
-      edits,
-      userEvents.formatHeading,
-      restartsOf(state, lines, () => true),
-    );
+    edits.push(...restartsOf(state, lines, () => true));
+    return applyStructure(view, edits, userEvents.formatHeading);
   };
 }
 
@@ -244,7 +224,7 @@ export function toggleList(kind: "bullet" | "ordered"): Command {
         rewrites.set(n, prefix.box !== null ? `${prefix.indent}- [${prefix.box}] ` : prefix.indent);
       }
       const restarts = restartsOf(state, starting, (n) => rewrites.has(n) && prefixes.get(n)!.box === null);
-      return applyStructure(view, prefixEdits(state, rewrites), userEvents.formatList, restarts);
+      return applyStructure(view, [...prefixEdits(state, rewrites), ...restarts], userEvents.formatList);
     }
     starting.forEach((n, i) => {
       const prefix = prefixes.get(n)!;
@@ -252,7 +232,7 @@ export function toggleList(kind: "bullet" | "ordered"): Command {
       rewrites.set(n, kind === "bullet" ? `${prefix.indent}- ` : `${prefix.indent}${i + 1}. ${box}`);
     });
     const restarts = kind === "bullet" ? restartsOf(state, starting, (n) => rewrites.has(n)) : [];
-    return applyStructure(view, [...prefixEdits(state, rewrites), ...gapEdits(state, starting)], userEvents.formatList, restarts);
+    return applyStructure(view, [...prefixEdits(state, rewrites), ...gapEdits(state, starting), ...restarts], userEvents.formatList);
   };
 }
 

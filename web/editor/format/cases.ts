@@ -1,6 +1,6 @@
 // Editor cases written as text: `‸` marks a caret, `«` and `»` a selection's start and end.
 import { EditorSelection } from "@codemirror/state";
-import type { Command, EditorView } from "@codemirror/view";
+import { EditorView, type Command } from "@codemirror/view";
 import { bareView } from "../core/testing";
 import type { StateOptions } from "../core/setup";
 
@@ -26,7 +26,7 @@ export function selectionOf(marked: string): EditorSelection {
     else continue;
     offset++;
   }
-  return ranges.length ? EditorSelection.create(ranges) : EditorSelection.cursor(0);
+  return ranges.length ? EditorSelection.create(ranges) : EditorSelection.single(0);
 }
 
 /// A view's text with its selection marked.
@@ -48,4 +48,15 @@ export function run(before: string, command: Command, options?: StateOptions): s
   const view = viewOf(before, options);
   command(view);
   return marked(view);
+}
+
+/// Types text at the selection as the view would: through the input handlers, else inserted plainly.
+export function typeInto(view: EditorView, text: string): void {
+  for (const char of text) {
+    const { from, to } = view.state.selection.main;
+    const insert = () =>
+      view.state.update({ changes: { from, to, insert: char }, selection: { anchor: from + char.length }, userEvent: "input.type" });
+    const handlers = view.state.facet(EditorView.inputHandler);
+    if (!handlers.some((handler) => handler(view, from, to, char, insert))) view.dispatch(insert());
+  }
 }
