@@ -21,6 +21,7 @@ import { selectionMarks } from "./selectionMarks";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
 import { inlineFormatting } from "../format/formatting";
+import { markNormaliser } from "../format/normaliseFilter";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -60,8 +61,9 @@ function formattedGroup(): Extension {
     documentHead(),
     hiddenCommentKeeper(),
     hiddenBlankLines(),
-    // Mark normalisation, list indentation, table keys and caret rules, typing over code fences
-    // and at a drawn caret come here.
+    markNormaliser,
+    // List indentation, table keys and caret rules, typing over code fences and at a drawn caret
+    // come here.
     viewKeymap(false),
   ];
 }
