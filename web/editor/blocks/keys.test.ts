@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
 import type { Command } from "@codemirror/view";
 import { chain } from "../commands/keymaps";
-import { run } from "../format/cases";
+import { marked, run, viewOf } from "../format/cases";
+import { textOf } from "../core/fileText";
 import { formattedBackspace, formattedDelete } from "./backspace";
 import { formattedEnter, formattedShiftEnter } from "./enter";
 import { formattedShiftTab, formattedTab } from "./tab";
@@ -69,4 +70,11 @@ describe("block keys in the formatted view", () => {
   test.each(cases)("%s", (_name, before, key, after) => {
     expect(run(before, keys[key])).toBe(after);
   });
+});
+
+test("in a CRLF file Enter's new paragraph takes the caret, and the file keeps CRLF", () => {
+  const view = viewOf("one‸\r\n\r\ntwo");
+  keys.Enter(view);
+  expect(marked(view)).toBe("one\n\n‸\n\ntwo");
+  expect(textOf(view.state)).toBe("one\r\n\r\n\r\n\r\ntwo");
 });
