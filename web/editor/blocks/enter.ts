@@ -230,8 +230,9 @@ export const formattedEnter: readonly Command[] = [
   insertNewlineContinueMarkup,
 ];
 
-/// Enter in the Markdown view: a new item above and numbered tasks; the rest is the component's own.
-export const markdownEnter: readonly Command[] = [newItemAbove, numberedTask];
+/// Enter in the Markdown view: a new item above, numbered tasks, then the Markdown continuation of
+/// lists and quotes; anything else is the component's own line break.
+export const markdownEnter: readonly Command[] = [newItemAbove, numberedTask, insertNewlineContinueMarkup];
 
 function lineBreakInBlock(view: EditorView): boolean {
   const { state } = view;

@@ -22,6 +22,7 @@ import { cellBuilders, styleText, type Properties } from "../style/lookPropertie
 import { styleSheet } from "../style/styleSheet";
 import { inlineFormatting } from "../format/formatting";
 import { markNormaliser } from "../format/normaliseFilter";
+import { listIndentation, typingOverFences } from "../blocks/filters";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -62,8 +63,10 @@ function formattedGroup(): Extension {
     hiddenCommentKeeper(),
     hiddenBlankLines(),
     markNormaliser,
-    // List indentation, table keys and caret rules, typing over code fences and at a drawn caret
-    // come here.
+    listIndentation,
+    // Table keys and caret rules come here.
+    typingOverFences,
+    // Typing at a drawn caret comes here.
     viewKeymap(false),
   ];
 }
