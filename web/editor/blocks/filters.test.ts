@@ -1,16 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { EditorView } from "@codemirror/view";
-import { marked, typeInto, viewOf } from "../format/cases";
-
-// Replaces the selection as typing or Backspace over it would.
-function replace(view: EditorView, text: string): void {
-  const { from, to } = view.state.selection.main;
-  view.dispatch({
-    changes: { from, to, insert: text },
-    selection: { anchor: from + text.length },
-    userEvent: text ? "input.type" : "delete.backward",
-  });
-}
+import { marked, replaceSelection, typeInto, viewOf } from "../format/cases";
 
 describe("list indentation filters", () => {
   test.each<[string, string, string, string]>([
@@ -38,7 +27,7 @@ describe("typing over code fences", () => {
     ["a selection inside the content is ordinary", "```\n«co»de\n```", "x", "```\nx‸de\n```"],
   ])("%s", (_name, before, typed, after) => {
     const view = viewOf(before);
-    replace(view, typed);
+    replaceSelection(view, typed);
     expect(marked(view)).toBe(after);
   });
 });

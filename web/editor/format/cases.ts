@@ -60,3 +60,13 @@ export function typeInto(view: EditorView, text: string): void {
     if (!handlers.some((handler) => handler(view, from, to, char, insert))) view.dispatch(insert());
   }
 }
+
+/// Replaces the selection as typing over it would, or deletes it as Backspace would.
+export function replaceSelection(view: EditorView, text = ""): void {
+  const { from, to } = view.state.selection.main;
+  view.dispatch({
+    changes: { from, to, insert: text },
+    selection: { anchor: from + text.length },
+    userEvent: text ? "input.type" : "delete.backward",
+  });
+}

@@ -1,17 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { marked, typeInto, viewOf } from "./cases";
+import { marked, replaceSelection, typeInto, viewOf } from "./cases";
 import { pendingAt } from "./pending";
-import type { EditorView } from "@codemirror/view";
-
-// Deletes the marked selection as the Backspace key would, or types text over it.
-function replace(view: EditorView, text = ""): void {
-  const { from, to } = view.state.selection.main;
-  view.dispatch({
-    changes: { from, to, insert: text },
-    selection: { anchor: from + text.length },
-    userEvent: text ? "input.type" : "delete.backward",
-  });
-}
 
 describe("mark normalisation", () => {
   test.each<[string, string, string, string]>([
@@ -27,13 +16,13 @@ describe("mark normalisation", () => {
     ["marks of other runs are untouched", "*x* **«bold»** *y*", "", "*x* ‸ *y*"],
   ])("%s", (_name, before, text, after) => {
     const view = viewOf(before);
-    replace(view, text);
+    replaceSelection(view, text);
     expect(marked(view)).toBe(after);
   });
 
   test("deleting a whole bold word makes bold pending, so typing goes on in bold", () => {
     const view = viewOf("a **«bold»** b");
-    replace(view);
+    replaceSelection(view);
     expect(pendingAt(view.state)?.markers).toEqual(["**"]);
     typeInto(view, "x");
     expect(marked(view)).toBe("a **x‸** b");
@@ -42,10 +31,10 @@ describe("mark normalisation", () => {
   test("a text holding the characters other editors use as markers comes through untouched", () => {
     const odd = "\uFDD0\uFDD1\uFFFF";
     const view = viewOf(`${odd} **one« »two** ${odd}`);
-    replace(view);
+    replaceSelection(view);
     expect(marked(view)).toBe(`${odd} **one‸two** ${odd}`);
     const spaced = viewOf(`**${odd}«x» two**`);
-    replace(spaced);
+    replaceSelection(spaced);
     expect(marked(spaced)).toBe(`**${odd}‸ two**`);
   });
 
