@@ -7,12 +7,17 @@ import type { SyntaxNode } from "@lezer/common";
 import { namedFilter } from "../core/filters";
 import { isEvent, rebuilt } from "../core/tags";
 import { isBlankText } from "../structure/structure";
+import { contentIndent } from "../structure/structureRules";
+import { itemLastLine, startsItem } from "./lines";
 
 type Change = { fromA: number; toA: number; fromB: number; toB: number; text: string };
 
-function changesOf(tr: Transaction): Change[] {
+function changesOf(tr: Transaction, isIndividual = false): Change[] {
   const changes: Change[] = [];
-  tr.changes.iterChanges((fromA, toA, fromB, toB, inserted) => changes.push({ fromA, toA, fromB, toB, text: inserted.toString() }));
+  tr.changes.iterChanges(
+    (fromA, toA, fromB, toB, inserted) => changes.push({ fromA, toA, fromB, toB, text: inserted.toString() }),
+    isIndividual,
+  );
   return changes;
 }
 
@@ -32,11 +37,41 @@ function lineShape(state: EditorState, line: number): { depth: number; isCode: b
 
 const continuedMarker = /\n[ \t]*(?:[-*+]|\d{1,9}[.)])[ \t]+(?:\[[ xX]\][ \t]+)?$/;
 
+// When an edit on an item's first line moves the column its content starts at (a number growing
+// from 9 to 10), the item's further lines indented at least that far move with it.
+function markerWidthShifts(tr: Transaction, changes: readonly Change[]): { from: number; to?: number; insert?: string }[] {
+  const old = tr.startState.doc;
+  const shifts: { from: number; to?: number; insert?: string }[] = [];
+  const touched = new Set<number>();
+  for (const change of changes) for (let n = old.lineAt(change.fromA).number; n <= old.lineAt(change.toA).number; n++) touched.add(n);
+  for (const change of changes) {
+    const line = old.lineAt(change.fromA);
+    if (change.text.includes("\n") || change.toA > line.to || !startsItem(tr.startState, line.number)) continue;
+    const before = contentIndent(line.text);
+    const after = contentIndent(tr.newDoc.lineAt(change.fromB).text);
+    if (before === 0 || after === 0 || before === after) continue;
+    const last = itemLastLine(tr.startState, line.number);
+    for (let n = line.number + 1; n <= last; n++) {
+      const text = old.line(n).text;
+      const lead = /^ */.exec(text)![0].length;
+      if (touched.has(n) || isBlankText(text) || lead < before) continue;
+      const at = tr.changes.mapPos(old.line(n).from);
+      shifts.push(
+        after > before ? { from: at, insert: " ".repeat(after - before) } : { from: at, to: at + Math.min(lead, before - after) },
+      );
+    }
+  }
+  return shifts;
+}
+
 /// The list filters: spaces typed into a line's indentation that nest it deeper or make it code
 /// are not taken; spaces after a continued marker go.
 export const listIndentation = namedFilter("listIndentation", (tr): TransactionSpec | readonly TransactionSpec[] => {
   if (!tr.docChanged || isEvent(tr, "input.indent", "input.type.compose") || !isEvent(tr, "input", "delete", "format")) return tr;
   const changes = changesOf(tr);
+  // Touching changes are read one by one here: a renumbered marker beside an inserted line.
+  const widened = markerWidthShifts(tr, changesOf(tr, true));
+  if (widened.length > 0) return [tr, { changes: widened, sequential: true }];
   if (changes.length !== 1) return tr;
   const [change] = changes;
   const old = tr.startState.doc;

@@ -59,6 +59,7 @@ const cases: [string, string, string, string][] = [
   ["Tab nests the second item under the first", "- one\n- ‸two", "Tab", "- one\n  - ‸two"],
   ["Tab on the first item does nothing", "- ‸one\n- two", "Tab", "- ‸one\n- two"],
   ["Shift-Tab unnests an item", "- one\n  - ‸two", "Shift-Tab", "- one\n- ‸two"],
+  ["a number growing to two digits takes its item's further lines along", "8. a\n9. ‸b\n   more", "Enter", "8. a\n9.\n10. ‸b\n    more"],
   ["Tab on a nested numbered item renumbers", "1. one\n2. ‸two\n3. three", "Tab", "1. one\n   1. ‸two\n2. three"],
   ["Tab quotes a paragraph, Shift-Tab unquotes it", "one‸\ntwo", "Tab", "> one‸\n> two"],
   ["Shift-Tab unquotes", "> one‸", "Shift-Tab", "one‸"],
