@@ -24,8 +24,9 @@ test("typed text reaches the document, keeping its CRLF and byte-order mark", as
   await page.keyboard.type("Typed");
   await page.keyboard.press("Enter");
   await page.keyboard.type("Next");
-  // The formatted view hides the empty last line, so typing continues the paragraph before it.
-  assert.equal(await text(page), "\uFEFFFirst line.Typed\r\nNext\r\n");
+  // The formatted view hides the empty last line, so typing continues the paragraph before it;
+  // Enter opens a new paragraph after it.
+  assert.equal(await text(page), "\uFEFFFirst line.Typed\r\n\r\nNext\r\n");
   assert.deepEqual(failures, []);
 });
 

@@ -117,8 +117,9 @@ test("blank runs of 1, 3 and 5 lines show 0, 1 and 2 empty paragraphs", async (t
 test("Enter, moving away and saving keeps the blank lines as typed", async (t) => {
   const { page } = await openPage(t, "One.\n\nTwo.");
   await placeCaret(page, 4);
+  // Enter opens a new paragraph: one empty paragraph between the two, with the caret in it.
   await page.keyboard.press("Enter");
-  assert.equal(await page.locator(".cm-new-line").count(), 1);
+  assert.equal(await head(page), 6);
   await page.keyboard.press("ArrowUp");
   const saved = await docText(page);
   assert.equal(saved, "One.\n\n\n\nTwo.");

@@ -34,18 +34,6 @@ function focusEditor(title) {
   xdotool("mousemove", "--window", id, "500", "300", "click", "1");
 }
 
-// Presses keys until a condition holds, a few times at most.
-async function pressUntil(what, keys, condition) {
-  for (let attempt = 1; ; attempt++) {
-    xdotool("key", ...keys);
-    try {
-      return await waitFor(what, condition, { timeout: 4000 });
-    } catch (error) {
-      if (attempt === 4) throw error;
-    }
-  }
-}
-
 const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
 
 test("a file named on the command line shows in the formatted view, takes typed text, and Ctrl+S saves it", async (t) => {
@@ -155,48 +143,46 @@ test("quitting with an unsaved untitled document asks", async (t) => {
   assert.ok(visibleWindows(title).length === 1, "the window stays while the user decides");
 });
 
-// Skipped for now: about one run in four a line break typed after the click is not seen
-// (neither the caret on the new line nor its class), and the cause is not found yet; the same
-// behaviour is proven in Chromium ("Enter, moving away and saving keeps the blank lines as typed").
-test(
-  "the formatted view shows no markup, cycles bullets by depth, and keeps blank lines as typed",
-  { skip: "a typed line break is sometimes not seen; cause not found" },
-  async (t) => {
-    const text =
-      "One.\n\nTwo has **bold**, *it* and [a link](https://example.org).\n\n> Quoted\n\n## Heading\n\n- a\n  - b\n    - c\n      - d\n";
-    const program = await openOn(t, "shown.md", text);
-    const path = join(program.home, "work", "shown.md");
-    await waitFor("the text in the editor", async () => (await editorText(program)).includes("Heading"));
-    // The text is shown before the parse under a loaded machine has reached it; the markup goes once it has.
-    const markups = ["**", "](", "> ", "## ", "- "];
-    const isDrawn = (text) => !markups.some((markup) => text.includes(markup));
-    await waitFor("the markup drawn away", async () => isDrawn(await editorText(program))).catch(() => {});
-    const shown = await editorText(program);
-    for (const markup of markups) assert.ok(!shown.includes(markup), `${JSON.stringify(markup)} shows in ${JSON.stringify(shown)}`);
-    assert.match(shown, /Two has bold, it and a link\./);
-    const bullets = await program.run(
-      "return [...document.querySelectorAll('.cm-bullet')].filter((b) => !b.closest('.cm-list-indent')).map((b) => b.className)",
-    );
-    assert.deepEqual(bullets, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
-    await waitFor("the window", () => visibleWindows("shown.md").length === 1);
-    focusEditor("shown.md");
-    await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
-    // Under a loaded display a key pressed right after the click can be lost: each step is pressed
-    // again until the page shows it took it (the moves are harmless to repeat; Enter only when
-    // no new line opened at all).
-    const caretAtFirstLineEnd = () =>
-      program.run(`const caret = getSelection().getRangeAt(0);
+test("the formatted view shows no markup, cycles bullets by depth, and keeps blank lines as typed", async (t) => {
+  const text =
+    "One.\n\nTwo has **bold**, *it* and [a link](https://example.org).\n\n> Quoted\n\n## Heading\n\n- a\n  - b\n    - c\n      - d\n";
+  const program = await openOn(t, "shown.md", text);
+  const path = join(program.home, "work", "shown.md");
+  await waitFor("the text in the editor", async () => (await editorText(program)).includes("Heading"));
+  // The text is shown before the parse under a loaded machine has reached it; the markup goes once it has.
+  const markups = ["**", "](", "> ", "## ", "- "];
+  const isDrawn = (text) => !markups.some((markup) => text.includes(markup));
+  await waitFor("the markup drawn away", async () => isDrawn(await editorText(program))).catch(() => {});
+  const shown = await editorText(program);
+  for (const markup of markups) assert.ok(!shown.includes(markup), `${JSON.stringify(markup)} shows in ${JSON.stringify(shown)}`);
+  assert.match(shown, /Two has bold, it and a link\./);
+  const bullets = await program.run(
+    "return [...document.querySelectorAll('.cm-bullet')].filter((b) => !b.closest('.cm-list-indent')).map((b) => b.className)",
+  );
+  assert.deepEqual(bullets, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
+  await waitFor("the window", () => visibleWindows("shown.md").length === 1);
+  // On a busy display the click can reach the page after keys sent later; then it moves the caret
+  // they placed, and a key pressed between its press and release acts at the click's place. Keys
+  // wait until the page has seen the click's release.
+  await program.run("window.__released = 0; document.addEventListener('mouseup', () => window.__released++, true);");
+  focusEditor("shown.md");
+  await waitFor("the click seen", () => program.run("return window.__released > 0"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  const caretAtFirstLineEnd = () =>
+    program.run(`const caret = getSelection().getRangeAt(0);
       const before = document.createRange();
       before.selectNodeContents(document.querySelector(".cm-line"));
       before.setEnd(caret.endContainer, caret.endOffset);
       return caret.collapsed && before.toString() === "One.";`);
-    await pressUntil("the caret at the end of the first line", ["ctrl+Home", "End"], caretAtFirstLineEnd);
-    await pressUntil("the new line open", ["Return"], () => program.run("return document.querySelectorAll('.cm-new-line').length === 1"));
-    xdotool("key", "Up", "ctrl+s");
-    await waitFor("the file on disk", () => readFileSync(path, "utf8").startsWith("One.\n\n\n\nTwo"));
-    assert.equal(readFileSync(path, "utf8"), text.replace("One.\n\n", "One.\n\n\n\n"));
-    // Blank lines are separators to any Markdown reader: the structure stays what it was.
-    const cmark = (markdown) => execFileSync("cmark-gfm", ["-t", "xml"], { input: markdown, encoding: "utf8" });
-    assert.equal(cmark(readFileSync(path, "utf8")), cmark(text));
-  },
-);
+  xdotool("key", "ctrl+Home", "End");
+  await waitFor("the caret at the end of the first line", caretAtFirstLineEnd);
+  // Enter opens a new paragraph: one empty paragraph between the two.
+  xdotool("key", "Return");
+  await waitFor("the new paragraph open", () => program.run("return document.querySelectorAll('.cm-empty-paragraph').length === 1"));
+  xdotool("key", "Up", "ctrl+s");
+  await waitFor("the file on disk", () => readFileSync(path, "utf8").startsWith("One.\n\n\n\nTwo"));
+  assert.equal(readFileSync(path, "utf8"), text.replace("One.\n\n", "One.\n\n\n\n"));
+  // Blank lines are separators to any Markdown reader: the structure stays what it was.
+  const cmark = (markdown) => execFileSync("cmark-gfm", ["-t", "xml"], { input: markdown, encoding: "utf8" });
+  assert.equal(cmark(readFileSync(path, "utf8")), cmark(text));
+});

@@ -154,7 +154,9 @@ test("Enter keeps the space after the caret, and Backspace then gives the text b
     xdotool("key", "Return");
     xdotool("key", "ctrl+s");
     await waitFor(`the line break saved (${view})`, () => savedText(path) !== original);
-    assert.equal(savedText(path), "Some words (typed here)\n where they stand.\n", view);
+    // The formatted view's Enter opens a new paragraph; the Markdown view's breaks the line.
+    const broken = view === "formatted" ? "\n\n" : "\n";
+    assert.equal(savedText(path), `Some words (typed here)${broken} where they stand.\n`, view);
     xdotool("key", "BackSpace");
     xdotool("key", "ctrl+s");
     await waitFor(`the text back on disk (${view})`, () => savedText(path) === original);

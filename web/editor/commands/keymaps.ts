@@ -12,6 +12,9 @@ import {
 } from "@codemirror/commands";
 import { Prec, type Extension } from "@codemirror/state";
 import { keymap, type Command, type KeyBinding } from "@codemirror/view";
+import { formattedBackspace, formattedDelete } from "../blocks/backspace";
+import { formattedEnter, formattedShiftEnter, markdownEnter } from "../blocks/enter";
+import { formattedShiftTab, formattedTab } from "../blocks/tab";
 
 // Moving and copying lines, and extra carets, have no place in a word processor.
 const unbound = new Set([
@@ -49,14 +52,20 @@ export function chain(...handlers: readonly Command[]): Command {
 /// The Markdown view's own keys: Backspace, Tab and Shift-Tab are always taken, so the focus never leaves.
 export const markdownViewKeymap: readonly KeyBinding[] = [
   { key: "Backspace", run: chain(deleteCharBackward, taken) },
-  // Continuing a list item or task, then renumbering, come with the Enter rules.
+  { key: "Enter", run: chain(...markdownEnter) },
   { key: "Tab", run: chain(indentMore, taken), preventDefault: true },
   { key: "Shift-Tab", run: chain(indentLess, taken), preventDefault: true },
 ];
 
-/// The formatted view's own keys. The block rules for Backspace, Delete, Enter, Shift-Enter, Tab and
-/// Shift-Tab join here in their fixed order as they are built.
-export const formattedViewKeymap: readonly KeyBinding[] = [];
+/// The formatted view's own keys: the block rules for Backspace, Delete, Enter, Shift-Enter, Tab and
+/// Shift-Tab in their fixed order; a rule that does not apply steps aside.
+export const formattedViewKeymap: readonly KeyBinding[] = [
+  { key: "Enter", run: chain(...formattedEnter) },
+  { key: "Shift-Enter", run: chain(...formattedShiftEnter) },
+  { key: "Backspace", run: chain(...formattedBackspace) },
+  { key: "Delete", run: chain(...formattedDelete) },
+  { key: "Tab", run: formattedTab, shift: formattedShiftTab, preventDefault: true },
+];
 
 /// A view's keymap at the highest precedence.
 export function viewKeymap(isMarkdown: boolean): Extension {

@@ -118,7 +118,7 @@ export function shortcutBindings(options: ShortcutOptions): KeyBinding[] {
     ["centered", always(() => options.onToggleCentered())],
     ["code", (view) => !options.isCodeEnabled() || format("code")(view)],
     ...tableIds.map((id): [string, Command] => [id, provided(id)]),
-    ...[1, 2, 3, 4, 5, 6].map((level): [string, Command] => [`heading${level}`, format("heading", level)]),
+    ...[1, 2, 3, 4, 5, 6].map((level): [string, Command] => [`heading${level}`, provided(`heading${level}`)]),
     ["ordered", format("ordered")],
     ["bullet", format("bullet")],
     ["task", format("task")],
@@ -136,7 +136,8 @@ export function shortcutBindings(options: ShortcutOptions): KeyBinding[] {
     const key = keyOf(options.combinationOf(id));
     if (key) bindings.push({ key, run, preventDefault: true });
   }
-  for (let level = 1; level <= 6; level++) bindings.push({ key: `Mod-Alt-${level}`, run: format("heading", level), preventDefault: true });
+  for (let level = 1; level <= 6; level++)
+    bindings.push({ key: `Mod-Alt-${level}`, run: provided(`heading${level}`), preventDefault: true });
   // Mod-y is the other common Redo key; it stays with Redo while Redo keeps its factory combination.
   if (options.combinationOf("redo") === factoryShortcuts.redo) bindings.push({ key: "Mod-y", run: redo, preventDefault: true });
   return bindings;

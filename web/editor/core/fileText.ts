@@ -36,7 +36,8 @@ const insertedBreaks = Prec.highest(
     tr.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
       specs.push({ from: fromA, to: toA, insert: Text.of(inserted.sliceString(0, inserted.length, "\n").split(anyBreak)) });
     });
-    return rebuilt(tr, { changes: tr.startState.changes(specs) });
+    // Each lone break stays one character, so positions in the new text stay as they were.
+    return rebuilt(tr, { changes: tr.startState.changes(specs), selection: tr.selection });
   }),
 );
 

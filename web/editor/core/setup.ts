@@ -20,6 +20,9 @@ import { visibleCaretPlace } from "../formatted/blankLines";
 import { selectionMarks } from "./selectionMarks";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
+import { inlineFormatting } from "../format/formatting";
+import { markNormaliser } from "../format/normaliseFilter";
+import { listIndentation, typingOverFences } from "../blocks/filters";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -59,8 +62,11 @@ function formattedGroup(): Extension {
     documentHead(),
     hiddenCommentKeeper(),
     hiddenBlankLines(),
-    // Mark normalisation, list indentation, table keys and caret rules, typing over code fences
-    // and at a drawn caret come here.
+    markNormaliser,
+    listIndentation,
+    // Table keys and caret rules come here.
+    typingOverFences,
+    // Typing at a drawn caret comes here.
     viewKeymap(false),
   ];
 }
@@ -107,7 +113,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       groups.spelling.of(options.spelling ? spellingGroup(options.spelling) : []),
       // Block-wise Shift-ArrowUp and Shift-ArrowDown come here.
       groups.shortcuts.of(shortcutKeymap(options.shortcuts ?? defaultShortcutOptions)),
-      // The pending marks input handler comes here.
+      inlineFormatting(),
       baseKeymap(),
       groups.imageTheme.of([]),
       groups.blockLooks.of([]),

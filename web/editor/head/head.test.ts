@@ -20,6 +20,9 @@ describe("filter order", () => {
     // Registered in the set-up table's order, they run from the lowest precedence up: the later
     // rows first, the line-mark rules (high precedence) and the line-break split (highest) last.
     const formatted = [
+      "typingOverFences",
+      "listIndentation",
+      "markNormalisation",
       "blankLinesSelection",
       "blankLinesAfterDelete",
       "hiddenCommentKeeper",

@@ -1,0 +1,75 @@
+// Editing with real keys in the real program: a mark command, a list continued and ended with
+// Enter, and Backspace at a heading's start, each saved with Ctrl+S and read back from the file.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const cmark = (text) => execFileSync("cmark-gfm", ["-t", "xml"], { input: text, encoding: "utf8" });
+const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
+
+// Opens a file, waits for its text to be drawn and gives the editor the keyboard focus.
+async function editorOn(t, name, text, shown) {
+  const program = await startOnFile(t, name, text);
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes(shown),
+  );
+  await waitFor("the window", () => visibleWindows(name).length === 1);
+  const [id] = visibleWindows(name);
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  return program;
+}
+
+// The editor's anchor and head, read from its own state (the view hangs off its content element).
+const selection = (program) =>
+  program.run(
+    "const { anchor, head } = document.querySelector('.cm-content').cmTile.root.view.state.selection.main; return [anchor, head];",
+  );
+
+test("a selected word made bold with Ctrl+B is saved between two stars each side", async (t) => {
+  const program = await editorOn(t, "bold.md", "Make this word\n", "Make this word");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 14);
+  xdotool("key", "ctrl+shift+Left");
+  await waitFor("the word selected", async () => String(await selection(program)) === "14,10");
+  xdotool("key", "ctrl+b", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "bold.md") === "Make this **word**\n");
+});
+
+test("a list continued with Enter and ended with Enter on an empty item stays one list", async (t) => {
+  const program = await editorOn(t, "list.md", "- one\n", "one");
+  xdotool("key", "ctrl+Home", "End");
+  await waitFor("the caret after the first item", async () => (await selection(program))[1] === 5);
+  for (const step of ["Return", "two", "Return", "three", "Return", "Return", "after"]) {
+    if (step === "Return") xdotool("key", "Return");
+    else xdotool("type", "--delay", "30", step);
+  }
+  await waitFor("the typed text", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("after"),
+  );
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "list.md").includes("after"));
+  const saved = fileText(program, "list.md");
+  const xml = cmark(saved);
+  assert.equal((xml.match(/<list /g) ?? []).length, 1, saved);
+  assert.equal((xml.match(/<item>/g) ?? []).length, 3, saved);
+  assert.match(xml, /<\/list>\s*<paragraph>\s*<text[^>]*>after<\/text>/, saved);
+});
+
+test("Backspace at a heading's start joins its text to the paragraph above", async (t) => {
+  const program = await editorOn(t, "heading.md", "Intro\n\n## Title\n", "Title");
+  xdotool("key", "ctrl+End");
+  await waitFor("the caret in the heading", async () => (await selection(program))[1] >= 10);
+  xdotool("key", "Home");
+  await waitFor("the caret at the heading's text start", async () => (await selection(program))[1] === 10);
+  xdotool("key", "BackSpace", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "heading.md") !== "Intro\n\n## Title\n");
+  const saved = fileText(program, "heading.md");
+  assert.equal(saved, "IntroTitle\n");
+  assert.doesNotMatch(cmark(saved), /<heading/);
+});

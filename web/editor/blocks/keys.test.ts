@@ -1,0 +1,81 @@
+import { describe, expect, test } from "vitest";
+import type { Command } from "@codemirror/view";
+import { chain } from "../commands/keymaps";
+import { marked, run, viewOf } from "../format/cases";
+import { textOf } from "../core/fileText";
+import { formattedBackspace, formattedDelete } from "./backspace";
+import { formattedEnter, formattedShiftEnter } from "./enter";
+import { formattedShiftTab, formattedTab } from "./tab";
+
+const keys: Record<string, Command> = {
+  Enter: chain(...formattedEnter),
+  "Shift-Enter": chain(...formattedShiftEnter),
+  Backspace: chain(...formattedBackspace),
+  Delete: chain(...formattedDelete),
+  Tab: formattedTab,
+  "Shift-Tab": formattedShiftTab,
+};
+
+// [case, text before, key, text after]; "unclaimed" after means the rules step aside.
+const cases: [string, string, string, string][] = [
+  ["Enter ends a paragraph with a blank line", "one‸\n\ntwo", "Enter", "one\n\n‸\n\ntwo"],
+  ["Enter at the document's end adds one more line break", "one‸", "Enter", "one\n\n‸\n"],
+  ["Enter in the middle of bold splits into two bold runs", "**bo‸ld**", "Enter", "**bo**\n\n‸**ld**"],
+  ["Enter keeps spaces before the split out of the new paragraph", "**a ‸b**", "Enter", "**a** \n\n‸**b**"],
+  [
+    "Enter repeats a paragraph's own style comment",
+    "<!-- align:center -->\nsome‸",
+    "Enter",
+    "<!-- align:center -->\nsome\n\n<!-- align:center -->\n‸\n",
+  ],
+  ["Enter on an empty top-level item ends the list", "- one\n- ‸", "Enter", "- one\n\n‸"],
+  ["Enter on an empty item between items stands apart", "- one\n- ‸\n- two", "Enter", "- one\n\n‸\n\n- two"],
+  ["Enter continues a bullet list", "- one‸", "Enter", "- one\n- ‸"],
+  ["Enter continues a numbered list", "1. one‸\n2. two", "Enter", "1. one\n2. ‸\n3. two"],
+  ["Enter at item 3's content start adds an item 3 above", "1. a\n2. b\n3. ‸c\n4. d", "Enter", "1. a\n2. b\n3.\n4. ‸c\n5. d"],
+  ["Enter at a task item's start adds an empty task above", "- [ ] ‸task", "Enter", "- [ ] \n- [ ] ‸task"],
+  ["Enter in a numbered task item continues the task", "1. [ ] one‸", "Enter", "1. [ ] one\n2. [ ] ‸"],
+  ["Enter at a heading's text start opens a paragraph above", "# ‸Title", "Enter", "\n\n# ‸Title"],
+  ["Enter in a quote makes a new quote paragraph", "> one‸ two", "Enter", "> one\n\n‸ two"],
+  ["Shift-Enter in a paragraph breaks the line", "one‸ two", "Shift-Enter", "one\n‸ two"],
+  ["Shift-Enter in a list item indents to its content", "- one‸ two", "Shift-Enter", "- one\n   ‸two"],
+  ["Shift-Enter in a quote repeats its marks", "> one‸ two", "Shift-Enter", "> one\n> ‸ two"],
+  ["Shift-Enter in fenced code leaves it below", "```\nco‸de\n```", "Shift-Enter", "```\ncode\n```\n\n‸\n"],
+  ["Backspace at a paragraph's start joins the one above", "one\n\n‸two", "Backspace", "one‸two"],
+  ["Backspace at a heading's start joins it to the paragraph above", "one\n\n# ‸Title", "Backspace", "one‸Title"],
+  ["Backspace at the first heading's start is taken without change", "# ‸Title", "Backspace", "# ‸Title"],
+  ["Backspace on an empty heading removes it", "one\n\n# ‸", "Backspace", "one‸"],
+  ["Backspace after a table selects it", "| a |\n| --- |\n\n‸para", "Backspace", "«| a |\n| --- |\n\n»para"],
+  ["Backspace after fenced code goes into it", "```\ncode\n```\n\n‸para", "Backspace", "```\ncode‸\n```\n\npara"],
+  ["Backspace in an empty fenced block removes it", "a\n\n```\n‸\n```\n\nb", "Backspace", "a\n\n‸b"],
+  ["Backspace with three blank lines between removes one empty paragraph", "one\n\n\n\n‸two", "Backspace", "one\n\n‸two"],
+  ["Backspace at an item's content start takes its marker", "- one\n- ‸two", "Backspace", "- one\n‸two"],
+  ["Backspace on an empty lone item ends the list", "- ‸", "Backspace", "‸"],
+  ["Backspace at a continuation line's indent joins it up", "- one\n  ‸more", "Backspace", "- one‸more"],
+  ["Backspace after quote marks joins the quote line above", "> one\n> ‸two", "Backspace", "> one‸two"],
+  ["Backspace after the first quote marks unquotes the paragraph", "> ‸one\n> two", "Backspace", "‸one\ntwo"],
+  ["Delete at a paragraph's end joins the next one", "one‸\n\ntwo", "Delete", "one‸two"],
+  ["Delete before a heading takes its marks", "one‸\n\n## Two", "Delete", "one‸Two"],
+  ["Tab nests the second item under the first", "- one\n- ‸two", "Tab", "- one\n  - ‸two"],
+  ["Tab on the first item does nothing", "- ‸one\n- two", "Tab", "- ‸one\n- two"],
+  ["Shift-Tab unnests an item", "- one\n  - ‸two", "Shift-Tab", "- one\n- ‸two"],
+  ["a number growing to two digits takes its item's further lines along", "8. a\n9. ‸b\n   more", "Enter", "8. a\n9.\n10. ‸b\n    more"],
+  ["Tab on a nested numbered item renumbers", "1. one\n2. ‸two\n3. three", "Tab", "1. one\n   1. ‸two\n2. three"],
+  ["Tab quotes a paragraph, Shift-Tab unquotes it", "one‸\ntwo", "Tab", "> one‸\n> two"],
+  ["Shift-Tab unquotes", "> one‸", "Shift-Tab", "one‸"],
+  ["Tab in code inserts an indentation unit", "```\n‸x\n```", "Tab", "```\n  ‸x\n```"],
+  ["Tab in a heading is taken", "# Ti‸tle", "Tab", "# Ti‸tle"],
+];
+
+describe("block keys in the formatted view", () => {
+  test.each(cases)("%s", (_name, before, key, after) => {
+    expect(run(before, keys[key])).toBe(after);
+  });
+});
+
+test("in a CRLF file Enter's new paragraph takes the caret, and the file keeps CRLF", () => {
+  const view = viewOf("one‸\r\n\r\ntwo");
+  keys.Enter(view);
+  expect(marked(view)).toBe("one\n\n‸\n\ntwo");
+  expect(textOf(view.state)).toBe("one\r\n\r\n\r\n\r\ntwo");
+});
