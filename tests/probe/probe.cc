@@ -10,6 +10,7 @@
 #include "lib/shell.hh"
 #include "lib/environment.hh"
 #include "app/run.hh"
+#include "file/pictures/web.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -140,6 +141,8 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
 int main(int argc, char** argv) {
   lib::environment::ProcessVariables variables;
   lib::environment::edit(variables);
+  // The tests serve their web pictures from this machine.
+  file::web::allow_loopback_for_tests(true);
   app::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
     probe_commands(commands);
     inspection_commands(commands);
