@@ -12,6 +12,9 @@ import { settingsStore } from "../settings/settings.svelte";
 import { FilesController, type Importer, type OpenedDocument, type TextpackReader } from "./files";
 import { formatGroups, initialDocument, isWritten, type FormatRecord, type ImageThemes } from "./formats";
 import { pictureTypeOf } from "./pictures";
+import { ImagesController } from "./images/images";
+import { say } from "../words/words.svelte";
+import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
 import type { Convert } from "./saving";
@@ -25,7 +28,18 @@ export type DocumentSettings = Pick<
 /// What the store uses of the editor store.
 export type DocumentEditor = Pick<
   ReturnType<typeof editorStore.use>,
-  "fileText" | "getLength" | "load" | "reload" | "focus" | "layOutAnew" | "relinkImages" | "insertImages" | "placeAtPoint" | "showDropCaret"
+  | "fileText"
+  | "getLength"
+  | "load"
+  | "reload"
+  | "focus"
+  | "layOutAnew"
+  | "relinkImages"
+  | "insertImages"
+  | "placeAtPoint"
+  | "showDropCaret"
+  | "setImagePath"
+  | "picturesChanged"
 >;
 
 /// What the store is made with.
@@ -82,7 +96,7 @@ export class DocumentStore {
 
   saving: Saving | null = null;
   files: FilesController | null = null;
-  images: null = null;
+  images: ImagesController | null = null;
   exporting: null = null;
   pageSource: null = null;
 
@@ -169,6 +183,18 @@ export class DocumentStore {
       },
     });
     this.saving = saving;
+    this.images = new ImagesController({
+      host: this.#platform,
+      saving,
+      getEditor: () => editor(),
+      getText: () => editor().fileText(),
+      getColumn: () => {
+        const { paper, page } = settings();
+        return (textWidth(paper, (page as { margin?: { left: number; right: number } }).margin) * 4) / 3;
+      },
+      storage: pageStorage(),
+      say,
+    });
     this.files = new FilesController({
       host: this.#platform,
       saving,
@@ -197,6 +223,7 @@ export class DocumentStore {
     const saving = this.saving!;
     const settings = this.#deps.settings();
     const text = withImportedSettings(document, settings.defaultPaper);
+    this.images?.forget();
     saving.load({ ...document, text });
     this.files?.addRecent(document.path);
     this.name = saving.name;
@@ -221,6 +248,7 @@ export class DocumentStore {
     saving.paused(() => this.#deps.editor().reload(text));
     settings.readDocumentSettings();
     saving.opened();
+    if (this.images) this.#deps.editor().picturesChanged(this.images.reloaded());
   }
 
   /// Keeps the saving controller in step with the look and the autosave and copy settings.
@@ -262,7 +290,9 @@ export class DocumentStore {
     if (paths.length === 0) return;
     const editor = this.#deps.editor();
     if (paths.every((path) => pictureTypeOf(path) !== null)) {
-      editor.insertImages(paths, point ? editor.placeAtPoint(point.x, point.y) : null);
+      const place = point ? editor.placeAtPoint(point.x, point.y) : null;
+      if (this.images) void this.images.addPaths(paths, place);
+      else editor.insertImages(paths, place);
       return;
     }
     if (this.#platform.hasWindows) void this.files?.openPaths(paths);

@@ -1,0 +1,132 @@
+// Pictures in the real program: every kind shows (HEIC and TIFF converted off the main thread), a
+// missing one shows its stand-in, and a pasted picture lands in assets/ beside a saved document.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { command, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+async function openWithPictures(t, name, text, make) {
+  const program = await startProgram({
+    program: probeProgram,
+    env: english,
+    prepare: (home) => {
+      make(join(home, "work"));
+      const path = join(home, "work", name);
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  return program;
+}
+
+const kinds = ["png", "jpg", "svg", "heic", "tif"];
+const colours = { png: "red", jpg: "blue", svg: "green", heic: "magenta", tif: "orange" };
+
+function makePictures(folder) {
+  for (const kind of kinds.filter((each) => each !== "svg")) {
+    execFileSync("convert", ["-size", "160x90", `xc:${colours[kind]}`, join(folder, `a.${kind}`)]);
+  }
+  writeFileSync(
+    join(folder, "a.svg"),
+    '<svg xmlns="http://www.w3.org/2000/svg" width="160" height="90"><rect width="160" height="90" fill="green"/></svg>',
+  );
+}
+
+// The mean of an area of a PNG screenshot, each channel from 0 to 1.
+function meanColour(png, { x, y, width, height }) {
+  const crop = `${Math.round(width) - 4}x${Math.round(height) - 4}+${Math.round(x) + 2}+${Math.round(y) + 2}`;
+  const text = execFileSync(
+    "convert",
+    ["png:-", "-crop", crop, "+repage", "-scale", "1x1!", "-format", "%[fx:r] %[fx:g] %[fx:b]", "info:"],
+    {
+      input: png,
+      encoding: "utf8",
+    },
+  );
+  return text.trim().split(" ").map(Number);
+}
+
+test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing one shows its stand-in", async (t) => {
+  const text = kinds.map((kind) => `![${kind}](a.${kind})`).join("\n\n") + "\n\n![gone](nowhere.png)\n";
+  const program = await openWithPictures(t, "pictures.md", text, makePictures);
+  const shown = () =>
+    program.run(`
+      const images = [...document.querySelectorAll('.cm-image img')];
+      return images.map((img) => {
+        img.scrollIntoView({ block: 'nearest' });
+        const box = img.getBoundingClientRect();
+        return { alt: img.alt, loaded: img.complete && img.naturalWidth > 0, box: { x: box.x, y: box.y, width: box.width, height: box.height } };
+      });`);
+  await waitFor(
+    "five pictures loaded",
+    async () => {
+      const images = await shown();
+      return images.length === 5 && images.every((image) => image.loaded);
+    },
+    { timeout: 30000 },
+  );
+  const missing = await program.run("return [...document.querySelectorAll('.cm-image-missing')].map((each) => each.dataset.text)");
+  assert.deepEqual(missing, ["gone"]);
+  // Each picture's area on screen holds its colour, not the page behind it.
+  const expected = { red: [1, 0, 0], blue: [0, 0, 1], green: [0, 0.5, 0], magenta: [1, 0, 1], orange: [1, 0.65, 0] };
+  for (const kind of kinds) {
+    const want = expected[colours[kind]];
+    let mean = [];
+    // The screenshot follows the scroll once the web view has painted it.
+    await waitFor(`${kind} on screen`, async () => {
+      await program.run(`document.querySelector('.cm-image img[alt="${kind}"]').scrollIntoView({ block: 'center' })`);
+      const [{ box }] = (await shown()).filter((image) => image.alt === kind);
+      mean = meanColour(Buffer.from(await program.client.takeScreenshot(), "base64"), box);
+      return mean.every((value, index) => Math.abs(value - want[index]) < 0.2);
+    }).catch(() => {});
+    assert.ok(
+      mean.every((value, index) => Math.abs(value - want[index]) < 0.2),
+      `${kind} shows ${mean.map((value) => value.toFixed(2))} where ${want} was drawn`,
+    );
+  }
+});
+
+test("a picture pasted into a saved document lands in assets/ beside it and the Markdown links it", async (t) => {
+  let png;
+  const program = await openWithPictures(t, "notes.md", "Text before.\n\n![kept](kept.png)\n", (folder) => {
+    execFileSync("convert", ["-size", "40x30", "xc:red", join(folder, "kept.png")]);
+    png = execFileSync("convert", ["-size", "40x30", "xc:blue", "png:-"]);
+  });
+  const path = join(program.home, "work", "notes.md");
+  await waitFor("the kept picture", () => program.run("return document.querySelector('.cm-image img')?.naturalWidth > 0"));
+  await program.run(
+    `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+     const data = new DataTransfer();
+     data.items.add(new File([bytes], 'Pasted Photo.PNG', { type: 'image/png' }));
+     const content = document.querySelector('.cm-content');
+     content.focus();
+     content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
+    png.toString("base64"),
+  );
+  // The caret stood at the start of the text, so the picture went in there, among the text.
+  await waitFor("the pasted picture shown", () =>
+    program.run("return document.querySelector('.cm-inline-image img')?.naturalWidth === 40"),
+  );
+  // Writing beside the document needs the native side of the assets folder.
+  const names = (await command(program, "probe_command_names")).value;
+  if (!names.includes("assets_beside")) {
+    t.skip("the assets folder beside a document is not built yet");
+    return;
+  }
+  await waitFor("the window", () => visibleWindows("notes.md").length === 1);
+  const [id] = visibleWindows("notes.md");
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "ctrl+s");
+  await waitFor("the picture beside the document", () => existsSync(join(program.home, "work", "assets", "pasted-photo.png")));
+  assert.deepEqual(readFileSync(join(program.home, "work", "assets", "pasted-photo.png")), png);
+  await waitFor(
+    "the link in the file",
+    () => readFileSync(path, "utf8") === "![](assets/pasted-photo.png)Text before.\n\n![kept](kept.png)\n",
+  );
+});
