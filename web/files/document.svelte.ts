@@ -205,6 +205,7 @@ export class DocumentStore {
       storage: this.#deps.storage,
       importer: this.#deps.importer,
       readTextpack: this.#deps.readTextpack,
+      keepWebPictures: () => this.#keepWebPictures(),
     });
     const first = initialDocument({ isApp: this.#platform.isApp, search: this.#deps.search });
     this.text = first.text;
@@ -212,6 +213,20 @@ export class DocumentStore {
     this.name = first.name;
     this.#setTitle();
     if (first.text !== "") editor().load(first.text);
+  }
+
+  // The pictures of an opened web page are downloaded and linked from the document's own store,
+  // without the download counting as an edit.
+  async #keepWebPictures(): Promise<void> {
+    const saving = this.saving!;
+    const store = saving.images;
+    const text = this.#deps.editor().fileText() ?? "";
+    const { keepWebPictures } = await import("./images/web");
+    const kept = await keepWebPictures(text, (address) => this.#platform.fetchUrl(address), store);
+    if (kept.size === 0 || saving.images !== store) return;
+    const isSaved = !saving.isEdited;
+    saving.paused(() => this.#deps.editor().relinkImages(kept));
+    if (isSaved) saving.savedText = this.#deps.editor().fileText() ?? saving.savedText;
   }
 
   #setTitle(): void {

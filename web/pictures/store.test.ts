@@ -88,3 +88,25 @@ describe("picture links", () => {
     expect(withImageLinks("![](a.png)", new Map([["a.png", "new name.png"]]))).toBe("![](<new name.png>)");
   });
 });
+
+describe("paths from bundles and imports", () => {
+  it("keeps clean relative paths and names anything that could leave the folder anew", () => {
+    const store = new ImageStore([
+      ["assets/a.png", bytes],
+      ["assets/../../../.bashrc", bytes],
+      ["/etc/passwd", bytes],
+      ["assets\\..\\x.png", bytes],
+      ["C:/x.png", bytes],
+      ["assets//b.png", bytes],
+    ]);
+    expect(store.entries().map(([path]) => path)).toEqual([
+      "assets/a.png",
+      "assets/image.bashrc",
+      "assets/passwd.png",
+      "assets/x.png",
+      "assets/x-2.png",
+      "assets/b.png",
+    ]);
+    expect(() => store.put("../outside.png", bytes)).toThrow();
+  });
+});

@@ -48,12 +48,24 @@ export function slugOf(name: string): string {
   return slug === "" ? "image" : slug;
 }
 
+/// Whether a stored path stays inside the document's folder: relative, "/"-separated, without
+/// empty, "." or ".." segments, back slashes, colons or control characters.
+export function isCleanPicturePath(path: string): boolean {
+  if (path === "" || path.startsWith("/") || /[\\:\u0000-\u001f]/.test(path)) return false;
+  return path.split("/").every((segment) => segment !== "" && segment !== "." && segment !== "..");
+}
+
 /// The pictures held with a document, in the order they were added.
 export class ImageStore {
   #pictures = new Map<string, Uint8Array>();
 
   constructor(entries: Iterable<Asset> = []) {
-    for (const [path, bytes] of entries) this.#pictures.set(path, bytes);
+    for (const [path, bytes] of entries) {
+      // A path from a bundle or an import that could lead out of the document's folder is
+      // never kept as it stands: the picture is named anew.
+      if (isCleanPicturePath(path)) this.#pictures.set(path, bytes);
+      else this.add(bytes, path.split(/[\\/]/).pop() ?? "");
+    }
   }
 
   /// The MIME type of a name or path.
@@ -74,8 +86,9 @@ export class ImageStore {
     return this.#pictures.get(path);
   }
 
-  /// Puts bytes under a path as it stands.
+  /// Puts bytes under a clean relative path as it stands.
   put(path: string, bytes: Uint8Array): void {
+    if (!isCleanPicturePath(path)) throw new Error(`“${path}” is no path inside the document's folder.`);
     this.#pictures.set(path, bytes);
   }
 
