@@ -1,3 +1,3 @@
 // Pictures in the text: widgets, picture commands and their model.
-export { pictures, picturesChangedEffect, insertImages, setImagePath, relinkImages, setImageText } from "./pictures";
+export { pictures, picturesChangedEffect, insertImages, setImagePath, relinkImages, setImageText, deletePicture } from "./pictures";
 export { pictureAt, pictureOfNode, isBlockPicture, markupOf, pathInMarkup, type PictureAt } from "./model";
