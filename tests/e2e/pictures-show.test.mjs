@@ -52,8 +52,8 @@ function meanColour(png, { x, y, width, height }) {
   return text.trim().split(" ").map(Number);
 }
 
-test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing one shows its stand-in", async (t) => {
-  const text = kinds.map((kind) => `![${kind}](a.${kind})`).join("\n\n") + "\n\n![gone](nowhere.png)\n";
+test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing one or a file that is no picture shows the stand-in", async (t) => {
+  const text = kinds.map((kind) => `![${kind}](a.${kind})`).join("\n\n") + "\n\n![gone](nowhere.png)\n\n![](secret.png)\n";
   const program = await openWithPictures(t, "pictures.md", text, makePictures);
   const shown = () =>
     program.run(`
@@ -71,8 +71,12 @@ test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing o
     },
     { timeout: 30000 },
   );
-  const missing = await program.run("return [...document.querySelectorAll('.cm-image-missing')].map((each) => each.dataset.text)");
-  assert.deepEqual(missing, ["gone"]);
+  let missing = [];
+  await waitFor("the missing pictures", async () => {
+    missing = await program.run("return [...document.querySelectorAll('.cm-image-missing')].map((each) => each.dataset.text)");
+    return missing.length === 2;
+  }).catch(() => {});
+  assert.deepEqual(missing, ["gone", "secret.png"]);
   // Each picture's area on screen holds its colour, not the page behind it.
   const expected = { red: [1, 0, 0], blue: [0, 0, 1], green: [0, 0.5, 0], magenta: [1, 0, 1], orange: [1, 0.65, 0] };
   for (const kind of kinds) {
