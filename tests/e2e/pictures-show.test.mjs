@@ -71,6 +71,8 @@ test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing o
     },
     { timeout: 30000 },
   );
+  // Without a module of the user's, own_heif answers no bytes and the embedded one decodes.
+  assert.deepEqual((await command(program, "own_heif")).value, []);
   let missing = [];
   await waitFor("the missing pictures", async () => {
     missing = await program.run("return [...document.querySelectorAll('.cm-image-missing')].map((each) => each.dataset.text)");
@@ -132,5 +134,20 @@ test("a picture pasted into a saved document lands in assets/ beside it and the 
   await waitFor(
     "the link in the file",
     () => readFileSync(path, "utf8") === "![](assets/pasted-photo.png)Text before.\n\n![kept](kept.png)\n",
+  );
+});
+
+test("a decoder module of the user's own that does not load leaves HEIC pictures unshown and the rest of the page working", async (t) => {
+  const program = await openWithPictures(t, "own.md", "![heic](a.heic)\n\n![png](a.png)\n", (folder) => {
+    makePictures(folder);
+    const config = join(folder, "..", "config", "app.lumisoria.Lumisoria");
+    execFileSync("mkdir", ["-p", config]);
+    writeFileSync(join(config, "libheif.wasm"), "no WebAssembly in here");
+  });
+  assert.equal((await command(program, "own_heif")).value.length, "no WebAssembly in here".length);
+  await waitFor("the PNG shown and the HEIC missing", () =>
+    program.run(`
+      const png = document.querySelector('.cm-image img[alt="png"]');
+      return png?.naturalWidth === 160 && document.querySelector('.cm-image-missing')?.dataset.text === 'heic';`),
   );
 });

@@ -16,12 +16,9 @@ export const heifSource = { own: (): Promise<Uint8Array | null> => platform.ownH
 
 function startWorker(): Promise<Worker> {
   return (async () => {
-    let own: Uint8Array | null = null;
-    try {
-      own = await heifSource.own();
-    } catch {
-      // No module of the user's to be had: the embedded one serves.
-    }
+    // A failed request for the user's module is no answer that there is none: it fails this
+    // start, and the next picture tries again.
+    const own = await heifSource.own();
     const started = new Worker(new URL("./heifWorker.ts", import.meta.url), { type: "module" });
     started.onmessage = (event: MessageEvent) => {
       const reply = event.data as { id: number; pixels?: Pixels | null; error?: string };
@@ -56,7 +53,11 @@ export async function heicPixels(bytes: Uint8Array): Promise<Pixels | null> {
     }
   }
   worker ??= startWorker();
-  const started = await worker;
+  const starting = worker;
+  const started = await starting.catch(() => {
+    if (worker === starting) worker = null;
+    throw new Error(problem);
+  });
   const id = ++lastId;
   return new Promise<Pixels | null>((resolve, reject) => {
     pending.set(id, { resolve, reject });
