@@ -1,3 +1,4 @@
 // Pictures in the text: widgets, picture commands and their model.
 export { pictures, picturesChangedEffect, insertImages, setImagePath, relinkImages, setImageText, deletePicture } from "./pictures";
 export { pictureAt, pictureOfNode, isBlockPicture, markupOf, pathInMarkup, type PictureAt } from "./model";
+export { setPictureSettings, resizedWidth, pointsOf } from "./resize";

@@ -4,6 +4,7 @@ import type { EditorView } from "@codemirror/view";
 import { bareView } from "../core/testing";
 import { deletePicture, insertImages, relinkImages, setImagePath, setImageText } from "./pictures";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode } from "./model";
+import { pointsOf, resizedWidth, setPictureSettings } from "./resize";
 
 const textOf = (view: EditorView) => view.state.doc.toString();
 const caret = (view: EditorView) => view.state.selection.main.head;
@@ -101,5 +102,23 @@ describe("picture commands", () => {
     const view = bareView("Text ![a](p.png) more");
     expect(pictureAt(view.state, 8)?.path).toBe("p.png");
     expect(pictureAt(view.state, 1)).toBeNull();
+  });
+});
+
+describe("resizing block pictures", () => {
+  it("keeps the width between 16 px and the line's content, the distance counting twice in a centred line", () => {
+    expect([resizedWidth(200, 50, 1, 600), resizedWidth(200, 50, -1, 600), resizedWidth(200, 50, 2, 600)]).toEqual([250, 150, 300]);
+    expect([resizedWidth(200, -500, 1, 600), resizedWidth(200, 900, 1, 600)]).toEqual([16, 600]);
+    expect([pointsOf(300), pointsOf(4)]).toEqual([225, 8]);
+  });
+
+  it("writes the width into the picture's settings comment and leaves other blocks alone", () => {
+    const view = bareView("Text\n\n![a](p.png)\n");
+    expect(setPictureSettings(view, 0, { width: 100 })).toBe(false);
+    expect(setPictureSettings(view, 7, { width: 225 })).toBe(true);
+    const text = textOf(view);
+    expect(text).toBe("Text\n\n<!-- width:225 -->\n![a](p.png)\n");
+    expect(setPictureSettings(view, text.indexOf("!["), { width: null })).toBe(true);
+    expect(textOf(view)).toBe("Text\n\n![a](p.png)\n");
   });
 });

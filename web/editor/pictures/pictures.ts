@@ -20,6 +20,7 @@ import { userEvents } from "../core/tags";
 import { decodedTarget } from "../../pictures/links";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode, type PictureAt } from "./model";
 import { BlockPictureWidget, InlinePictureWidget } from "./widgets";
+import { pictureHandlers } from "./resize";
 
 /// Raises the version of picture paths whose files changed, so their widgets load anew.
 export const picturesChangedEffect = StateEffect.define<readonly string[]>();
@@ -140,6 +141,7 @@ const theme = EditorView.baseTheme({
   ".cm-image-handle": { position: "absolute", top: "50%", width: "6px", height: "32px", marginTop: "-16px", cursor: "ew-resize" },
   ".cm-image-handle-left": { left: "-3px" },
   ".cm-image-handle-right": { right: "-3px" },
+  ".cm-image-resizing img": { outline: "1px solid currentColor" },
   ".cm-inline-image img": { height: "1.25em", verticalAlign: "text-bottom" },
   ".cm-cell-image img": { height: "auto", maxWidth: "100%" },
   ".cm-image-missing": {
@@ -156,7 +158,7 @@ const theme = EditorView.baseTheme({
 
 /// The picture extensions of the editor.
 export function pictures(): Extension {
-  return [versions, pictureView, handlers, theme];
+  return [versions, pictureView, handlers, pictureHandlers, theme];
 }
 
 /// Inserts picture links at a place (the caret without one), the caret after them.
