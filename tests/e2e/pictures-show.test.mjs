@@ -151,3 +151,48 @@ test("a decoder module of the user's own that does not load leaves HEIC pictures
       return png?.naturalWidth === 160 && document.querySelector('.cm-image-missing')?.dataset.text === 'heic';`),
   );
 });
+
+test("dragging a block picture's handle resizes it into its width setting", async (t) => {
+  const program = await openWithPictures(t, "resize.md", "Text.\n\n![r](wide.png)\n", (folder) => {
+    execFileSync("convert", ["-size", "400x200", "xc:red", join(folder, "wide.png")]);
+  });
+  const path = join(program.home, "work", "resize.md");
+  const handle = () =>
+    program.run(`
+      const img = document.querySelector('.cm-image img');
+      if (!img || img.naturalWidth !== 400) return null;
+      const box = document.querySelector('.cm-image-handle-right').getBoundingClientRect();
+      return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2), width: img.getBoundingClientRect().width };`);
+  const start = await waitFor("the picture", handle);
+  assert.equal(Math.round(start.width), 400);
+  await program.client.performActions([
+    {
+      type: "pointer",
+      id: "mouse",
+      parameters: { pointerType: "mouse" },
+      actions: [
+        { type: "pointerMove", x: start.x, y: start.y, origin: "viewport" },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerMove", x: start.x - 50, y: start.y, origin: "viewport", duration: 100 },
+        { type: "pointerUp", button: 0 },
+      ],
+    },
+  ]);
+  await program.client.releaseActions();
+  // A centred line moves both edges, so the picture is 100 px narrower; the setting is in points.
+  const shown = await waitFor("the picture narrower", async () => {
+    const now = await handle();
+    return now && Math.round(now.width) < 400 && now;
+  });
+  await waitFor("the window", () => visibleWindows("resize.md").length === 1);
+  xdotool("windowfocus", "--sync", visibleWindows("resize.md")[0]);
+  xdotool("key", "ctrl+s");
+  await waitFor("the width in the file", () => /<!-- width:\d+ -->\n!\[r\]\(wide\.png\)/.test(readFileSync(path, "utf8")));
+  const points = Number(/width:(\d+)/.exec(readFileSync(path, "utf8"))[1]);
+  // The setting is whole points, so the width shown may be a fraction of a pixel off.
+  assert.ok(
+    [300, 350].some((width) => Math.abs(shown.width - width) < 1),
+    `the picture is ${shown.width} px wide`,
+  );
+  assert.equal(points, Math.round(shown.width * 0.75));
+});

@@ -27,7 +27,9 @@ export function resizedWidth(start: number, distance: number, direction: number,
 /// The width setting in points for a shown width in CSS pixels.
 export const pointsOf = (width: number) => Math.max(8, Math.round(width * 0.75));
 
-function startResize(view: EditorView, handle: HTMLElement, event: PointerEvent): void {
+/// Follows the pointer from a handle until it is released; the widget owns its handles' events.
+export function startResize(view: EditorView, handle: HTMLElement, event: PointerEvent): void {
+  if (event.button !== 0) return;
   const root = handle.closest(".cm-image") as HTMLElement | null;
   const img = root?.querySelector("img");
   const line = root?.closest(".cm-line") as HTMLElement | null;
@@ -76,14 +78,8 @@ function menuDetail(state: EditorState, position: number, event: MouseEvent) {
   };
 }
 
-/// The pointer handlers of pictures: resize handles and the context menu.
+/// The picture context menu's handler.
 export const pictureHandlers = EditorView.domEventHandlers({
-  pointerdown(event, view) {
-    const handle = event.target instanceof HTMLElement ? event.target.closest(".cm-image-handle") : null;
-    if (!handle || event.button !== 0) return false;
-    startResize(view, handle as HTMLElement, event);
-    return true;
-  },
   contextmenu(event, view) {
     const element = event.target instanceof HTMLElement ? event.target.closest(".cm-image, .cm-inline-image") : null;
     if (!element) return false;

@@ -2,6 +2,7 @@
 // resize handles, an inline picture, and the missing-picture stand-in.
 import { WidgetType, type EditorView } from "@codemirror/view";
 import type { ImageUrlResolver } from "../core/facets";
+import { startResize } from "./resize";
 
 // Natural sizes of pictures already loaded, so a widget drawn again does not jump.
 const naturalSizes = new Map<string, { width: number; height: number }>();
@@ -85,6 +86,7 @@ export class BlockPictureWidget extends WidgetType {
     for (const side of ["left", "right"]) {
       const handle = document.createElement("span");
       handle.className = `cm-image-handle cm-image-handle-${side}`;
+      handle.addEventListener("pointerdown", (event) => startResize(view, handle, event));
       picture.append(handle);
     }
     root.append(picture);
