@@ -2,3 +2,4 @@
 export { pictures, picturesChangedEffect, insertImages, setImagePath, relinkImages, setImageText, deletePicture } from "./pictures";
 export { pictureAt, pictureOfNode, isBlockPicture, markupOf, pathInMarkup, type PictureAt } from "./model";
 export { setPictureSettings, resizedWidth, pointsOf } from "./resize";
+export { placeAt, placeAtPoint, setDropCaret, dropCaret } from "./drop";

@@ -4,6 +4,7 @@ import type { EditorView } from "@codemirror/view";
 import { bareView } from "../core/testing";
 import { deletePicture, insertImages, relinkImages, setImagePath, setImageText } from "./pictures";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode } from "./model";
+import { placeAt } from "./drop";
 import { pointsOf, resizedWidth, setPictureSettings } from "./resize";
 
 const textOf = (view: EditorView) => view.state.doc.toString();
@@ -68,11 +69,11 @@ describe("picture markup", () => {
 describe("picture commands", () => {
   it("inserts pictures inline among text and as blocks on an empty line", () => {
     const inline = bareView("ab");
-    insertImages(inline, ["p.png", "q r.png"], 1);
+    insertImages(inline, ["p.png", "q r.png"], { kind: "inline", pos: 1 });
     expect(textOf(inline)).toBe("a![](p.png)![](q%20r.png)b");
     expect(caret(inline)).toBe(textOf(inline).indexOf("b"));
     const block = bareView("Before\n\nAfter");
-    insertImages(block, ["p.png", "q.png"], 7);
+    insertImages(block, ["p.png", "q.png"], { pos: 7 });
     expect(textOf(block)).toBe("Before\n\n![](p.png)\n\n![](q.png)\n\nAfter");
   });
 
@@ -102,6 +103,31 @@ describe("picture commands", () => {
     const view = bareView("Text ![a](p.png) more");
     expect(pictureAt(view.state, 8)?.path).toBe("p.png");
     expect(pictureAt(view.state, 1)).toBeNull();
+  });
+});
+
+describe("drop places", () => {
+  const text = "Text here.\n\n![a](p.png)\n\n```\ncode\n```\n\n| a |\n|---|\n| b |\n";
+  it.each([
+    ["a line with text takes the picture among it", 4, { kind: "inline", pos: 4 }],
+    ["a blank line takes it as a block", 11, { kind: "line", pos: 11 }],
+    ["a line with a block picture puts it after the block", 15, { kind: "after", pos: 23 }],
+    ["the start of that line puts it before", 12, { kind: "before", pos: 12 }],
+    ["code puts it after the code block", 30, { kind: "after", pos: 37 }],
+    ["the delimiter row of a table puts it after the table", 47, { kind: "after", pos: 56 }],
+    ["a table row takes it in its cell", 53, { kind: "inline", pos: 53 }],
+  ])("%s", (_, position, place) => {
+    expect(placeAt(bareView(text).state, position)).toEqual(place);
+  });
+
+  it("inserts before and after a block, kept apart by a blank line", () => {
+    const before = bareView("![a](p.png)\n");
+    insertImages(before, ["q.png"], { kind: "before", pos: 0 });
+    expect(textOf(before)).toBe("![](q.png)\n\n![a](p.png)\n");
+    const after = bareView("![a](p.png)\n");
+    insertImages(after, ["q.png"], { kind: "after", pos: 11 });
+    expect(textOf(after)).toBe("![a](p.png)\n\n![](q.png)\n");
+    expect(caret(after)).toBe(23);
   });
 });
 

@@ -20,6 +20,8 @@ import { userEvents } from "../core/tags";
 import { decodedTarget } from "../../pictures/links";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode, type PictureAt } from "./model";
 import { BlockPictureWidget, InlinePictureWidget } from "./widgets";
+import type { DropPlace } from "../component";
+import { dropPlaces, placeAt, placeAtPoint, setDropCaret } from "./drop";
 import { pictureHandlers } from "./resize";
 
 /// Raises the version of picture paths whose files changed, so their widgets load anew.
@@ -118,18 +120,26 @@ const handlers = EditorView.domEventHandlers({
     const files = pictureFilesOf(event.clipboardData?.files);
     if (files.length === 0 || view.state.facet(markdownView)) return false;
     event.preventDefault();
-    return view.state.facet(addPictureFiles)(files, view.state.selection.main.head);
+    return view.state.facet(addPictureFiles)(files, null);
   },
-  dragover(event) {
-    if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
+  dragover(event, view) {
+    if (!event.dataTransfer?.types.includes("Files")) return false;
+    event.preventDefault();
+    view.dispatch({ effects: setDropCaret.of(placeAtPoint(view, event.clientX, event.clientY)) });
+    return false;
+  },
+  dragleave(event, view) {
+    if (!(event.relatedTarget instanceof Node) || !view.dom.contains(event.relatedTarget))
+      view.dispatch({ effects: setDropCaret.of(null) });
     return false;
   },
   drop(event, view) {
     const files = pictureFilesOf(event.dataTransfer?.files);
     if (files.length === 0) return false;
     event.preventDefault();
-    const position = view.posAtCoords({ x: event.clientX, y: event.clientY }) ?? view.state.selection.main.head;
-    return view.state.facet(addPictureFiles)(files, position);
+    const place = placeAtPoint(view, event.clientX, event.clientY);
+    view.dispatch({ effects: setDropCaret.of(null) });
+    return view.state.facet(addPictureFiles)(files, place ?? { pos: view.state.selection.main.head });
   },
 });
 
@@ -158,33 +168,42 @@ const theme = EditorView.baseTheme({
 
 /// The picture extensions of the editor.
 export function pictures(): Extension {
-  return [versions, pictureView, handlers, pictureHandlers, theme];
+  return [versions, pictureView, handlers, pictureHandlers, dropPlaces(), theme];
 }
 
-/// Inserts picture links at a place (the caret without one), the caret after them.
-export function insertImages(view: EditorView, paths: readonly string[], position: number | null = null): void {
+/// Inserts picture links at a drop place (the place at the caret without one), the caret after them.
+export function insertImages(view: EditorView, paths: readonly string[], place: DropPlace | null = null): void {
   if (paths.length === 0) return;
   const { state } = view;
   const range = state.selection.main;
-  const at = position ?? range.head;
-  const line = state.doc.lineAt(at);
+  const at = place?.kind ? place : placeAt(state, place?.pos ?? range.head);
   const links = paths.map((path) => `![](${pathInMarkup(path)})`);
-  const isBlankLine = line.text.trim() === "";
+  const block = links.join("\n\n");
+  let from = at.pos;
+  let to = at.pos;
   let insert: string;
-  let from = at;
-  let to = position === null ? range.to : at;
-  if (position === null) from = range.from;
-  if (isBlankLine) {
-    // An empty line takes the pictures as blocks, kept apart from the text around them.
-    from = line.from;
-    to = line.to;
+  let caret: number;
+  if (at.kind === "inline") {
+    if (range.head === at.pos) ({ from, to } = range);
+    insert = links.join("");
+    caret = from + insert.length;
+  } else if (at.kind === "line") {
+    const line = state.doc.lineAt(at.pos);
+    ({ from, to } = line);
     const before = line.number > 1 && state.doc.line(line.number - 1).text.trim() !== "" ? "\n" : "";
     const after = line.number < state.doc.lines && state.doc.line(line.number + 1).text.trim() !== "" ? "\n" : "";
-    insert = before + links.join("\n\n") + after;
-  } else insert = links.join("");
+    insert = before + block + after;
+    caret = from + before.length + block.length;
+  } else if (at.kind === "before") {
+    insert = block + "\n\n";
+    caret = from + block.length;
+  } else {
+    insert = "\n\n" + block;
+    caret = from + insert.length;
+  }
   view.dispatch({
     changes: { from, to, insert },
-    selection: EditorSelection.cursor(from + insert.length - (isBlankLine && insert.endsWith("\n") ? 1 : 0)),
+    selection: EditorSelection.cursor(caret),
     scrollIntoView: true,
     userEvent: userEvents.image,
   });
