@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { syntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { bareView } from "../core/testing";
-import { deletePicture, insertImages, relinkImages, setImagePath, setImageText } from "./pictures";
+import { insertImages, relinkImages, setImagePath, setImageText } from "./pictures";
+import { deletePicture, dropPicture } from "./edit";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode } from "./model";
 import { placeAt } from "./drop";
 import { pointsOf, resizedWidth, setPictureSettings } from "./resize";
@@ -146,5 +147,30 @@ describe("resizing block pictures", () => {
     expect(text).toBe("Text\n\n<!-- width:225 -->\n![a](p.png)\n");
     expect(setPictureSettings(view, text.indexOf("!["), { width: null })).toBe(true);
     expect(textOf(view)).toBe("Text\n\n![a](p.png)\n");
+  });
+});
+
+describe("moving and copying pictures", () => {
+  const at = (view: EditorView, position: number) => pictureAt(view.state, position)!;
+
+  it("moves an inline picture among the text, the caret after it", () => {
+    const view = bareView("a ![x](p.png) b c");
+    expect(dropPicture(view, at(view, 3), { kind: "inline", pos: 16 }, false)).toBe(true);
+    expect(textOf(view)).toBe("a  b ![x](p.png)c");
+    expect(caret(view)).toBe(16);
+  });
+
+  it("moves a block picture with its settings comment, without its quote marks", () => {
+    const view = bareView("> <!-- width:100 -->\n> ![x](p.png)\n\nOne\n\nTwo");
+    expect(dropPicture(view, at(view, 25), { kind: "after", pos: textOf(view).indexOf("One") + 3 }, false)).toBe(true);
+    expect(textOf(view)).toBe("One\n\n<!-- width:100 -->\n![x](p.png)\n\nTwo");
+  });
+
+  it("does nothing for a move onto the picture's own place, and copies it next to itself with Alt", () => {
+    const view = bareView("One\n\n![x](p.png)\n\nTwo");
+    expect(dropPicture(view, at(view, 6), { kind: "after", pos: 16 }, false)).toBe(false);
+    expect(textOf(view)).toBe("One\n\n![x](p.png)\n\nTwo");
+    expect(dropPicture(view, at(view, 6), { kind: "after", pos: 16 }, true)).toBe(true);
+    expect(textOf(view)).toBe("One\n\n![x](p.png)\n\n![x](p.png)\n\nTwo");
   });
 });

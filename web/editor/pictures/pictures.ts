@@ -14,7 +14,6 @@ import {
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { blockSettingsOf } from "../../document";
-import { blockSettingsComment } from "../structure/structure";
 import { addPictureFiles, imageUrlResolver, markdownView } from "../core/facets";
 import { userEvents } from "../core/tags";
 import { decodedTarget } from "../../pictures/links";
@@ -23,6 +22,7 @@ import { BlockPictureWidget, InlinePictureWidget } from "./widgets";
 import type { DropPlace } from "../component";
 import { dropPlaces, placeAt, placeAtPoint, setDropCaret } from "./drop";
 import { pictureHandlers } from "./resize";
+import { pictureDragging } from "./drag";
 
 /// Raises the version of picture paths whose files changed, so their widgets load anew.
 export const picturesChangedEffect = StateEffect.define<readonly string[]>();
@@ -168,7 +168,7 @@ const theme = EditorView.baseTheme({
 
 /// The picture extensions of the editor.
 export function pictures(): Extension {
-  return [versions, pictureView, handlers, pictureHandlers, dropPlaces(), theme];
+  return [versions, pictureView, handlers, pictureHandlers, pictureDragging, dropPlaces(), theme];
 }
 
 /// Inserts picture links at a drop place (the place at the caret without one), the caret after them.
@@ -250,35 +250,4 @@ export function setImageText(view: EditorView, field: "alt" | "title", text: str
   const url = view.state.sliceDoc(node.getChild("URL")!.from, node.getChild("URL")!.to);
   const markup = markupOf({ ...picture, [field]: text, path: picture.path }).replace(`(${pathInMarkup(picture.path)}`, `(${url}`);
   view.dispatch({ changes: { from: node.from, to: node.to, insert: markup }, userEvent: userEvents.formatImage });
-}
-
-const isBlankLine = (text: string) => /^[ \t>]*$/.test(text);
-
-/// Deletes the picture at a position: an inline one by its range, a block one with its line, its
-/// settings comment and the blank line after it.
-export function deletePicture(view: EditorView, position: number): boolean {
-  const { state } = view;
-  const picture = pictureAt(state, position);
-  if (!picture) return false;
-  let { from, to } = picture;
-  if (!picture.isInline) {
-    const doc = state.doc;
-    const line = doc.lineAt(picture.from);
-    const comment = picture.node.parent ? blockSettingsComment(doc, picture.node.parent) : null;
-    from = comment ? doc.line(comment.line).from : line.from;
-    to = line.to;
-    if (line.number < doc.lines) {
-      const next = doc.line(line.number + 1);
-      if (!isBlankLine(next.text)) to = next.from;
-      else to = line.number + 1 < doc.lines ? doc.line(line.number + 2).from : next.to;
-    } else if (from > 0) from -= 1;
-  }
-  const at = Math.min(from, state.doc.length - (to - from));
-  view.dispatch({
-    changes: { from, to },
-    selection: EditorSelection.cursor(Math.max(0, at)),
-    scrollIntoView: true,
-    userEvent: userEvents.deleteImage,
-  });
-  return true;
 }

@@ -74,6 +74,8 @@ export class BlockPictureWidget extends WidgetType {
     const img = document.createElement("img");
     img.alt = this.alt;
     img.draggable = false;
+    // Pictures decode off the main thread, so a text with many of them stays responsive.
+    img.decoding = "async";
     if (this.width !== null) img.style.width = `${this.width}pt`;
     const known = naturalSizes.get(this.path);
     const setSize = (size: { width: number; height: number }) => {
@@ -147,6 +149,7 @@ export class InlinePictureWidget extends WidgetType {
     const img = document.createElement("img");
     img.alt = this.alt;
     img.draggable = false;
+    img.decoding = "async";
     root.append(img);
     load(
       img,
