@@ -98,6 +98,31 @@ test("a PNG, a JPEG, an SVG, a HEIC and a TIFF picture all show, and a missing o
   }
 });
 
+// Pastes a picture file into the editor the way the clipboard hands it over.
+const pastePicture = (program, png, name) =>
+  program.run(
+    `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+     const data = new DataTransfer();
+     data.items.add(new File([bytes], arguments[1], { type: 'image/png' }));
+     const content = document.querySelector('.cm-content');
+     content.focus();
+     content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
+    png.toString("base64"),
+    name,
+  );
+
+test("a picture pasted into a new document is held by it and shows", async (t) => {
+  const program = await startProgram({ program: probeProgram, env: english });
+  t.after(() => program.stop());
+  await waitFor("the editor", () => program.run("return !!document.querySelector('.cm-content')"));
+  await pastePicture(program, execFileSync("convert", ["-size", "30x20", "xc:blue", "png:-"]), "clipboard");
+  await waitFor("the pasted picture shown from the document's own store", () =>
+    program.run(
+      "const img = document.querySelector('.cm-inline-image img, .cm-image img'); return img?.naturalWidth === 30 && img.src.startsWith('blob:')",
+    ),
+  );
+});
+
 test("a picture pasted into a saved document lands in assets/ beside it and the Markdown links it", async (t) => {
   let png;
   const program = await openWithPictures(t, "notes.md", "Text before.\n\n![kept](kept.png)\n", (folder) => {
@@ -106,25 +131,17 @@ test("a picture pasted into a saved document lands in assets/ beside it and the 
   });
   const path = join(program.home, "work", "notes.md");
   await waitFor("the kept picture", () => program.run("return document.querySelector('.cm-image img')?.naturalWidth > 0"));
-  await program.run(
-    `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-     const data = new DataTransfer();
-     data.items.add(new File([bytes], 'Pasted Photo.PNG', { type: 'image/png' }));
-     const content = document.querySelector('.cm-content');
-     content.focus();
-     content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
-    png.toString("base64"),
-  );
-  // The caret stood at the start of the text, so the picture went in there, among the text.
-  await waitFor("the pasted picture shown", () =>
-    program.run("return document.querySelector('.cm-inline-image img')?.naturalWidth === 40"),
-  );
-  // Writing beside the document needs the native side of the assets folder.
+  // Naming the picture and writing it beside the document need the native side of the assets folder.
   const names = (await command(program, "probe_command_names")).value;
   if (!names.includes("assets_beside")) {
     t.skip("the assets folder beside a document is not built yet");
     return;
   }
+  await pastePicture(program, png, "Pasted Photo.PNG");
+  // The caret stood at the start of the text, so the picture went in there, among the text.
+  await waitFor("the pasted picture shown", () =>
+    program.run("return document.querySelector('.cm-inline-image img')?.naturalWidth === 40"),
+  );
   await waitFor("the window", () => visibleWindows("notes.md").length === 1);
   const [id] = visibleWindows("notes.md");
   xdotool("windowfocus", "--sync", id);

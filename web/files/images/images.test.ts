@@ -27,7 +27,7 @@ function setup({
 } = {}) {
   const calls: [string, unknown][] = [];
   const stamps = new Map<string, number>(Object.keys(files).map((file) => [file, 1]));
-  const answers = { size: 1 as number | null, bundle: "markdown" as "markdown" | "textpack" | "cancel" };
+  const answers = { size: 1 as number | null, bundle: "markdown" as "markdown" | "textpack" | "cancel", beside: null as unknown };
   const host: ImagesHost = {
     readBytes: async (file): Promise<BytesRead> => {
       calls.push(["readBytes", file]);
@@ -35,7 +35,10 @@ function setup({
       return { path: file, name: file.split("/").pop()!, bytes: files[file], modified: stamps.get(file) };
     },
     pickImages: async () => [],
-    heldBeside: async () => ["assets/photo.png"],
+    heldBeside: async () => {
+      if (answers.beside) throw answers.beside;
+      return ["assets/photo.png"];
+    },
     watchImages: async (paths) => void calls.push(["watchImages", paths]),
     fileModified: async (file) => stamps.get(file) ?? null,
     askToBundle: async () => {
@@ -140,6 +143,16 @@ describe("watching picture files", () => {
     expect(saving.images.get("assets/a.png")).toEqual(pngOfWidth(9));
     expect(saving.images.has("assets/b.png")).toBe(false);
   });
+
+  it("keeps a TextBundle picture that cannot be read while its file is still there", async () => {
+    const { images, editor, saving, stamps } = setup({ format: "textbundle", path: "/docs/T.textbundle" });
+    saving.images.put("assets/a.png", png);
+    images.url("assets/a.png");
+    stamps.set("/docs/T.textbundle/assets/a.png", 5);
+    await images.filesChanged(["/docs/T.textbundle/assets/a.png"]);
+    expect(saving.images.get("assets/a.png")).toBe(png);
+    expect(editor.picturesChanged).not.toHaveBeenCalled();
+  });
 });
 
 describe("bytes of a link", () => {
@@ -171,6 +184,15 @@ describe("adding pictures", () => {
     await images.add([{ ...record("x.png"), path: "/docs/pics/x.png" }, record("photo.png"), record("photo.png")], { pos: 3 });
     expect(editor.insertImages).toHaveBeenCalledWith(["pics/x.png", "assets/photo-2.png", "assets/photo-3.png"], { pos: 3 });
     expect(saving.images.entries().map(([path]) => path)).toEqual(["assets/photo-2.png", "assets/photo-3.png"]);
+  });
+
+  it("adds nothing and tells why when the pictures beside the document cannot be listed", async () => {
+    const { images, editor, calls, answers, saving } = setup({ text: "![](old.png)" });
+    answers.beside = { kind: "io", message: "Permission denied" };
+    await images.add([record("photo.png")]);
+    expect(editor.insertImages).not.toHaveBeenCalled();
+    expect(calls.at(-1)).toEqual(["tell", ["messages.image", "Permission denied"]]);
+    expect(saving.images.size()).toBe(0);
   });
 
   it("offers to shrink only pictures wider than the preselected choice allows", async () => {

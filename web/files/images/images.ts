@@ -207,7 +207,10 @@ export class ImagesController {
           (result) => result.bytes,
           () => null,
         );
-        if (this.#saving.images !== store) return;
+        // A read that failed drops the picture only when the file is gone: a picture that merely
+        // could not be read now must not vanish from the bundle at its next save.
+        const isGone = read === null && (await this.#host.fileModified(file).catch(() => 0)) === null;
+        if (this.#saving.images !== store || (read === null && !isGone)) return;
         for (const path of paths) {
           const held = store.get(path);
           if (!held || (read && sameBytes(read, held))) continue;
@@ -365,7 +368,13 @@ export class ImagesController {
   /// Keeps the pictures and has the editor insert their links at the place.
   async add(pictures: PictureRecord[], place: unknown = null): Promise<void> {
     if (pictures.length === 0) return;
-    const paths = await this.keep(pictures);
+    let paths: string[] | null;
+    try {
+      paths = await this.keep(pictures);
+    } catch (error) {
+      await this.#tellImage(error);
+      return;
+    }
     if (paths) this.#options.getEditor().insertImages(paths, place);
   }
 
@@ -407,7 +416,7 @@ export class ImagesController {
       if (!shrunk) return null;
       data = shrunk;
     }
-    const taken = data.length > 0 && saving.path !== null ? await this.#host.heldBeside(saving.path).catch(() => []) : [];
+    const taken = data.length > 0 && saving.path !== null ? await this.#host.heldBeside(saving.path) : [];
     const paths = data.map((picture) => saving.images.add(picture.bytes, picture.name, taken));
     let next = 0;
     return pictures.map((picture) => (picture.path ? relativePath(picture.path, saving.path) : paths[next++]));
