@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+// The platform is not what these tests look at; a stand-in keeps each fresh import light.
+vi.mock("../platform", () => ({ default: { ownHeif: async () => null } }));
+
 class FakeWorker {
   static made: FakeWorker[] = [];
   posted: { message: unknown; transfer: unknown[] }[] = [];
