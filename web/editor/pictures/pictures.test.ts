@@ -6,6 +6,7 @@ import { insertImages, relinkImages, setImagePath, setImageText } from "./pictur
 import { deletePicture, dropPicture } from "./edit";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode } from "./model";
 import { placeAt } from "./drop";
+import { caretSide } from "./marks";
 import { pointsOf, resizedWidth, setPictureSettings } from "./resize";
 
 const textOf = (view: EditorView) => view.state.doc.toString();
@@ -172,5 +173,18 @@ describe("moving and copying pictures", () => {
     expect(textOf(view)).toBe("One\n\n![x](p.png)\n\nTwo");
     expect(dropPicture(view, at(view, 6), { kind: "after", pos: 16 }, true)).toBe(true);
     expect(textOf(view)).toBe("One\n\n![x](p.png)\n\n![x](p.png)\n\nTwo");
+  });
+});
+
+describe("the caret beside a block picture", () => {
+  it.each([
+    ["before it", 5, { line: 5, side: "start" }],
+    ["after it", 16, { line: 5, side: "end" }],
+    ["inside its markup", 8, null],
+    ["in the text", 2, null],
+  ])("%s", (_, position, expected) => {
+    const view = bareView("One\n\n![x](p.png)\n\nTwo");
+    view.dispatch({ selection: { anchor: position } });
+    expect(caretSide(view.state)).toEqual(expected);
   });
 });

@@ -23,6 +23,7 @@ import type { DropPlace } from "../component";
 import { dropPlaces, placeAt, placeAtPoint, setDropCaret } from "./drop";
 import { pictureHandlers } from "./resize";
 import { pictureDragging } from "./drag";
+import { pictureMarks } from "./marks";
 
 /// Raises the version of picture paths whose files changed, so their widgets load anew.
 export const picturesChangedEffect = StateEffect.define<readonly string[]>();
@@ -152,6 +153,7 @@ const theme = EditorView.baseTheme({
   ".cm-image-handle-left": { left: "-3px" },
   ".cm-image-handle-right": { right: "-3px" },
   ".cm-image-resizing img": { outline: "1px solid currentColor" },
+  ".cm-image-selected img": { outline: "2px solid var(--accent, Highlight)" },
   ".cm-inline-image img": { height: "1.25em", verticalAlign: "text-bottom" },
   ".cm-cell-image img": { height: "auto", maxWidth: "100%" },
   ".cm-image-missing": {
@@ -168,7 +170,7 @@ const theme = EditorView.baseTheme({
 
 /// The picture extensions of the editor.
 export function pictures(): Extension {
-  return [versions, pictureView, handlers, pictureHandlers, pictureDragging, dropPlaces(), theme];
+  return [versions, pictureView, handlers, pictureHandlers, pictureDragging, pictureMarks, dropPlaces(), theme];
 }
 
 /// Inserts picture links at a drop place (the place at the caret without one), the caret after them.
