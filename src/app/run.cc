@@ -23,6 +23,8 @@
 #include "dev/dev.hh"
 #include "file/fonts/fonts.hh"
 #include "file/io/save.hh"
+#include "file/pictures/heif.hh"
+#include "file/pictures/web.hh"
 #include "file/watch/modified.hh"
 #include "lib/bridge/dialogs.hh"
 #include "file/new/new.hh"
@@ -199,6 +201,8 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::recent::register_commands(commands);
     file::io::register_commands(commands);
     file::watch::register_commands(commands);
+    file::web::register_commands(commands);
+    file::heif::register_commands(commands);
     file::fonts::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);

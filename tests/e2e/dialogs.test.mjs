@@ -118,7 +118,12 @@ test("the first save of a new document that links a picture on disk proposes Mar
   const picture = join(program.home, "work", "beach.png");
   xdotool("type", "--delay", "20", `A trip. ![beach](${picture})`);
   // The menu's accelerator can overtake keys the page has not taken yet: the whole link first.
-  await waitFor("the typed link", () => program.run("return document.querySelector('.cm-content').innerText.includes('beach.png)')"));
+  // The formatted view draws the finished link as its picture (missing here: no file is there).
+  await waitFor("the typed link", () =>
+    program.run(
+      "return [...document.querySelectorAll('.cm-inline-image .cm-image-missing')].some((each) => each.dataset.text === 'beach')",
+    ),
+  );
   xdotool("key", "ctrl+s");
   await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
   // The proposed name as it stands, in the dialog's folder (the program's working folder).

@@ -11,6 +11,7 @@
 #include "lib/environment.hh"
 #include "app/run.hh"
 #include "view/print/print.hh"
+#include "file/pictures/web.hh"
 #include "window/documents/documents.hh"
 
 namespace {
@@ -146,6 +147,8 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
 int main(int argc, char** argv) {
   lib::environment::ProcessVariables variables;
   lib::environment::edit(variables);
+  // The tests serve their web pictures from this machine.
+  file::web::allow_loopback_for_tests(true);
   app::run(argc, argv, [](lib::bridge::Dispatcher& commands) {
     probe_commands(commands);
     inspection_commands(commands);

@@ -150,7 +150,7 @@ export const services: StartServices = {
       openGiven: (path, isTaken) => documentStore.use().files?.openGiven(path, isTaken) ?? Promise.resolve(false),
       fileChanged: (path) => void documentStore.use().files?.fileChanged(path),
     },
-    images: { filesChanged: none },
+    images: { filesChanged: (paths) => void documentStore.use().images?.filesChanged(paths) },
     // Without a saving controller there is nothing to save, so the window may close.
     saving: { release: () => documentStore.use().saving?.release() ?? Promise.resolve(true) },
   },

@@ -2,7 +2,7 @@
 import type { EditorView } from "@codemirror/view";
 
 /// A place where dropped pictures go.
-export type DropPlace = { pos: number; side?: number; isBlock?: boolean };
+export type DropPlace = { pos: number; side?: number; isBlock?: boolean; kind?: "inline" | "line" | "before" | "after" };
 
 /// The find query the find bar gives.
 export type FindQuery = { text: string; isCase: boolean; isWord: boolean };

@@ -177,6 +177,11 @@ export class EditorStore {
     this.focus();
   }
 
+  /// Points the picture at a position to a new path.
+  setImagePath(position: number, path: string): void {
+    this.controllers.images?.setImagePath(position, path);
+  }
+
   /// Changes picture paths by a map of old to new.
   relinkImages(paths: ReadonlyMap<string, string>): void {
     this.controllers.images?.relinkImages(paths);

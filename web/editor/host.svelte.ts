@@ -29,6 +29,11 @@ export interface EditorDocument {
   setVariables(list: { name: string; value: string }[]): void;
   /// The text was edited.
   edited(): void;
+  /// The document's pictures: URLs for picture links and pictures pasted or dropped as files.
+  readonly images?: {
+    url(path: string): string | Promise<string> | null;
+    addFiles(files: readonly File[], place: unknown): Promise<void>;
+  } | null;
 }
 
 /// The combination of a shortcut id ("Mod+B") or null; reactive so the keymap follows changes.

@@ -17,6 +17,8 @@ function setup() {
     insertImages: vi.fn(),
     placeAtPoint: () => null,
     showDropCaret: vi.fn(),
+    setImagePath: vi.fn(),
+    picturesChanged: vi.fn(),
   } satisfies DocumentEditor;
   const settings = {
     app: { functionality: { files: { autosave: true }, formats: { textpack: true, pdf: false } } },

@@ -13,6 +13,9 @@ import { FilesController, type Importer, type OpenedDocument, type TextpackReade
 import { formatGroups, initialDocument, isWritten, type FormatRecord, type ImageThemes } from "./formats";
 import { importFile } from "./imports";
 import { pictureTypeOf } from "./pictures";
+import { ImagesController } from "./images/images";
+import { say } from "../words/words.svelte";
+import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
 import type { Convert } from "./saving";
@@ -26,7 +29,18 @@ export type DocumentSettings = Pick<
 /// What the store uses of the editor store.
 export type DocumentEditor = Pick<
   ReturnType<typeof editorStore.use>,
-  "fileText" | "getLength" | "load" | "reload" | "focus" | "layOutAnew" | "relinkImages" | "insertImages" | "placeAtPoint" | "showDropCaret"
+  | "fileText"
+  | "getLength"
+  | "load"
+  | "reload"
+  | "focus"
+  | "layOutAnew"
+  | "relinkImages"
+  | "insertImages"
+  | "placeAtPoint"
+  | "showDropCaret"
+  | "setImagePath"
+  | "picturesChanged"
 >;
 
 /// What the store is made with.
@@ -83,7 +97,7 @@ export class DocumentStore {
 
   saving: Saving | null = null;
   files: FilesController | null = null;
-  images: null = null;
+  images: ImagesController | null = null;
   exporting: null = null;
   pageSource: null = null;
 
@@ -170,6 +184,18 @@ export class DocumentStore {
       },
     });
     this.saving = saving;
+    this.images = new ImagesController({
+      host: this.#platform,
+      saving,
+      getEditor: () => editor(),
+      getText: () => editor().fileText(),
+      getColumn: () => {
+        const { paper, page } = settings();
+        return (textWidth(paper, (page as { margin?: { left: number; right: number } }).margin) * 4) / 3;
+      },
+      storage: pageStorage(),
+      say,
+    });
     this.files = new FilesController({
       host: this.#platform,
       saving,
@@ -180,6 +206,7 @@ export class DocumentStore {
       storage: this.#deps.storage,
       importer: this.#deps.importer,
       readTextpack: this.#deps.readTextpack,
+      keepWebPictures: () => this.#keepWebPictures(),
     });
     const first = initialDocument({ isApp: this.#platform.isApp, search: this.#deps.search });
     this.text = first.text;
@@ -187,6 +214,20 @@ export class DocumentStore {
     this.name = first.name;
     this.#setTitle();
     if (first.text !== "") editor().load(first.text);
+  }
+
+  // The pictures of an opened web page are downloaded and linked from the document's own store,
+  // without the download counting as an edit.
+  async #keepWebPictures(): Promise<void> {
+    const saving = this.saving!;
+    const store = saving.images;
+    const text = this.#deps.editor().fileText() ?? "";
+    const { keepWebPictures } = await import("./images/web");
+    const kept = await keepWebPictures(text, (address) => this.#platform.fetchUrl(address), store);
+    if (kept.size === 0 || saving.images !== store) return;
+    const isSaved = !saving.isEdited;
+    saving.paused(() => this.#deps.editor().relinkImages(kept));
+    if (isSaved) saving.savedText = this.#deps.editor().fileText() ?? saving.savedText;
   }
 
   #setTitle(): void {
@@ -198,6 +239,7 @@ export class DocumentStore {
     const saving = this.saving!;
     const settings = this.#deps.settings();
     const text = withImportedSettings(document, settings.defaultPaper);
+    this.images?.forget();
     saving.load({ ...document, text });
     this.files?.addRecent(document.path);
     this.name = saving.name;
@@ -222,6 +264,7 @@ export class DocumentStore {
     saving.paused(() => this.#deps.editor().reload(text));
     settings.readDocumentSettings();
     saving.opened();
+    if (this.images) this.#deps.editor().picturesChanged(this.images.reloaded());
   }
 
   /// Keeps the saving controller in step with the look and the autosave and copy settings.
@@ -263,7 +306,9 @@ export class DocumentStore {
     if (paths.length === 0) return;
     const editor = this.#deps.editor();
     if (paths.every((path) => pictureTypeOf(path) !== null)) {
-      editor.insertImages(paths, point ? editor.placeAtPoint(point.x, point.y) : null);
+      const place = point ? editor.placeAtPoint(point.x, point.y) : null;
+      if (this.images) void this.images.addPaths(paths, place);
+      else editor.insertImages(paths, place);
       return;
     }
     if (this.#platform.hasWindows) void this.files?.openPaths(paths);

@@ -26,8 +26,11 @@ export type ImageUrlResolver = (path: string) => string | Promise<string | null>
 /// The path of a picture to its URL.
 export const imageUrlResolver = Facet.define<ImageUrlResolver, ImageUrlResolver>({ combine: lastOr<ImageUrlResolver>(() => null) });
 
-/// Inserts picture files at a position; reports whether it took them.
-export type AddPictureFiles = (files: readonly File[], position: number) => boolean;
+/// Inserts picture files at a drop place (the caret's for null); reports whether it took them.
+export type AddPictureFiles = (
+  files: readonly File[],
+  place: { pos: number; kind?: "inline" | "line" | "before" | "after" } | null,
+) => boolean;
 
 /// The callback that inserts picture files.
 export const addPictureFiles = Facet.define<AddPictureFiles, AddPictureFiles>({ combine: lastOr<AddPictureFiles>(() => false) });

@@ -1,0 +1,172 @@
+// The widgets that show pictures in the formatted view: a block picture with its caption and
+// resize handles, an inline picture, and the missing-picture stand-in.
+import { WidgetType, type EditorView } from "@codemirror/view";
+import type { ImageUrlResolver } from "../core/facets";
+import { startResize } from "./resize";
+
+// Natural sizes of pictures already loaded, so a widget drawn again does not jump.
+const naturalSizes = new Map<string, { width: number; height: number }>();
+
+function missing(text: string): HTMLElement {
+  const span = document.createElement("span");
+  span.className = "cm-image-missing";
+  span.dataset.text = text;
+  return span;
+}
+
+function load(img: HTMLImageElement, path: string, resolve: ImageUrlResolver, onLost: () => void, onLoad: () => void): void {
+  let url: ReturnType<ImageUrlResolver>;
+  try {
+    url = resolve(path);
+  } catch {
+    url = null;
+  }
+  img.addEventListener("error", onLost, { once: true });
+  img.addEventListener(
+    "load",
+    () => {
+      if (img.naturalWidth > 0) naturalSizes.set(path, { width: img.naturalWidth, height: img.naturalHeight });
+      onLoad();
+    },
+    { once: true },
+  );
+  if (url === null) {
+    onLost();
+    return;
+  }
+  if (typeof url === "string") img.src = url;
+  else
+    url.then(
+      (resolved) => (resolved ? (img.src = resolved) : onLost()),
+      () => onLost(),
+    );
+}
+
+/// A picture alone on its line.
+export class BlockPictureWidget extends WidgetType {
+  constructor(
+    readonly path: string,
+    readonly alt: string,
+    readonly title: string,
+    readonly version: number,
+    readonly width: number | null,
+    readonly resolve: ImageUrlResolver,
+  ) {
+    super();
+  }
+  override eq(other: BlockPictureWidget): boolean {
+    return (
+      other.path === this.path &&
+      other.alt === this.alt &&
+      other.title === this.title &&
+      other.version === this.version &&
+      other.width === this.width
+    );
+  }
+  override get estimatedHeight(): number {
+    return 200;
+  }
+  override toDOM(view: EditorView): HTMLElement {
+    const root = document.createElement("span");
+    root.className = "cm-image";
+    const picture = document.createElement("span");
+    picture.className = "cm-image-picture";
+    const img = document.createElement("img");
+    img.alt = this.alt;
+    img.draggable = false;
+    // Pictures decode off the main thread, so a text with many of them stays responsive.
+    img.decoding = "async";
+    if (this.width !== null) img.style.width = `${this.width}pt`;
+    const known = naturalSizes.get(this.path);
+    const setSize = (size: { width: number; height: number }) => {
+      root.style.setProperty("--image-natural", `${size.width}px`);
+      root.style.setProperty("--image-ratio", String(size.width / size.height));
+      img.style.aspectRatio = `${size.width} / ${size.height}`;
+    };
+    if (known) setSize(known);
+    picture.append(img);
+    for (const side of ["left", "right"]) {
+      const handle = document.createElement("span");
+      handle.className = `cm-image-handle cm-image-handle-${side}`;
+      handle.addEventListener("pointerdown", (event) => startResize(view, handle, event));
+      picture.append(handle);
+    }
+    root.append(picture);
+    if (this.title) {
+      const caption = document.createElement("span");
+      caption.className = "cm-image-caption";
+      caption.textContent = this.title;
+      root.append(caption);
+      root.classList.add("cm-image-captioned");
+    }
+    load(
+      img,
+      this.path,
+      this.resolve,
+      () => {
+        root.classList.add("cm-image-lost");
+        picture.replaceWith(missing(this.alt || this.path));
+        view.requestMeasure();
+      },
+      () => {
+        if (img.naturalWidth > 0) setSize({ width: img.naturalWidth, height: img.naturalHeight });
+        view.requestMeasure();
+      },
+    );
+    return root;
+  }
+  override ignoreEvent(event: Event): boolean {
+    // The handles' pointer events belong to the widget; everything else goes to the editor.
+    return event.target instanceof HTMLElement && event.target.classList.contains("cm-image-handle");
+  }
+}
+
+/// A picture among text, or alone in a table cell.
+export class InlinePictureWidget extends WidgetType {
+  constructor(
+    readonly path: string,
+    readonly alt: string,
+    readonly title: string,
+    readonly version: number,
+    readonly isCell: boolean,
+    readonly resolve: ImageUrlResolver,
+  ) {
+    super();
+  }
+  override eq(other: InlinePictureWidget): boolean {
+    return (
+      other.path === this.path &&
+      other.alt === this.alt &&
+      other.title === this.title &&
+      other.version === this.version &&
+      other.isCell === this.isCell
+    );
+  }
+  override toDOM(view: EditorView): HTMLElement {
+    const root = document.createElement("span");
+    root.className = this.isCell ? "cm-inline-image cm-cell-image" : "cm-inline-image";
+    if (this.title) root.title = this.title;
+    const img = document.createElement("img");
+    img.alt = this.alt;
+    img.draggable = false;
+    img.decoding = "async";
+    root.append(img);
+    load(
+      img,
+      this.path,
+      this.resolve,
+      () => {
+        img.replaceWith(missing(this.alt || this.path));
+        view.requestMeasure();
+      },
+      () => {
+        if (this.isCell && img.naturalWidth > 0) root.style.setProperty("--image-natural", `${img.naturalWidth}px`);
+        view.requestMeasure();
+      },
+    );
+    return root;
+  }
+  override ignoreEvent(): boolean {
+    return false;
+  }
+}
