@@ -33,6 +33,7 @@
 #include "lib/shell.hh"
 #include "shot/shot.hh"
 #include "view/note_mode/note_mode.hh"
+#include "window/appearance/appearance.hh"
 #include "window/appearance/platform.hh"
 #include "window/documents/documents.hh"
 #include "window/state/state.hh"
@@ -204,6 +205,8 @@ void run(int argc, char** argv, ExtraCommands extra) {
     app::words::register_commands(commands);
     app::menu::register_commands(commands);
     app::settings::register_commands(commands);
+    window::appearance::register_commands(commands);
+    view::note_mode::register_commands(commands);
     if (extra) extra(commands);
 
     // What the features announce, answered here so none of them reaches up into app/.
