@@ -11,8 +11,12 @@ namespace {
 Monitor monitor_from(GdkMonitor* monitor) {
   GdkRectangle work{};
   gdk_monitor_get_workarea(monitor, &work);
+  GdkRectangle whole{};
+  gdk_monitor_get_geometry(monitor, &whole);
   const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-  return Monitor{Rect{work.x * scale, work.y * scale, work.width * scale, work.height * scale}, scale};
+  const char* model = gdk_monitor_get_model(monitor);
+  return Monitor{Rect{work.x * scale, work.y * scale, work.width * scale, work.height * scale}, scale,
+                 Rect{whole.x * scale, whole.y * scale, whole.width * scale, whole.height * scale}, model ? model : ""};
 }
 
 class GtkGeometry final : public Geometry {
@@ -54,6 +58,11 @@ public:
     GdkMonitor* found = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
     if (!found) found = gdk_display_get_primary_monitor(display);
     if (!found && gdk_display_get_n_monitors(display) > 0) found = gdk_display_get_monitor(display, 0);
+    if (!found) return std::nullopt;
+    return monitor_from(found);
+  }
+  std::optional<Monitor> primary() const override {
+    GdkMonitor* found = gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_)));
     if (!found) return std::nullopt;
     return monitor_from(found);
   }

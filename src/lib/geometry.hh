@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -16,10 +17,15 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-/// One monitor: its work area in physical pixels and its scale factor.
+/// One monitor: its work area and whole area in physical pixels, its scale factor and name.
 struct Monitor {
+  Monitor() = default;
+  Monitor(Rect work, int factor, Rect whole = {}, std::string own = {})
+      : work_area(work), scale(factor), area(whole), name(std::move(own)) {}
   Rect work_area;
   int scale = 1;
+  Rect area;
+  std::string name;
   bool operator==(const Monitor&) const = default;
 };
 
@@ -43,6 +49,8 @@ public:
   virtual void fullscreen() = 0;
   /// The window's current monitor, else the primary one, else the first; none without monitors.
   virtual std::optional<Monitor> monitor() const = 0;
+  /// The display's primary monitor, when it names one.
+  virtual std::optional<Monitor> primary() const = 0;
   virtual std::vector<Monitor> monitors() const = 0;
 };
 
