@@ -279,6 +279,27 @@ describe("the app platform's window members", () => {
     expect(shell.sent).toEqual([{ name: "reset_note_window", args: { width: 200, height: 100, normal: { x: 1 } } }]);
   });
 
+  it("gives a window whose shrink failed its maximised and full-screen states back, and fails", async () => {
+    let isFullscreen = true;
+    const shell = fakeShell({
+      "plugin:window|is_fullscreen": () => isFullscreen,
+      "plugin:window|set_fullscreen": ({ value }: { value: boolean }) => void (isFullscreen = value),
+      "plugin:window|is_maximized": true,
+      shrink_window: () => {
+        throw "the window is gone";
+      },
+    });
+    const shrinking = createAppPlatform(shell, null).shrinkWindow(480, 320);
+    const failed = expect(shrinking).rejects.toBe("the window is gone");
+    await vi.runAllTimersAsync();
+    await failed;
+    expect(shell.sent.slice(-3)).toEqual([
+      { name: "shrink_window", args: { width: 480, height: 320, frame: null } },
+      { name: "plugin:window|maximize", args: {} },
+      { name: "plugin:window|set_fullscreen", args: { value: true } },
+    ]);
+  });
+
   it("stops waiting for full screen to end after 2 s", async () => {
     const shell = fakeShell({ "plugin:window|is_fullscreen": true, shrink_window: { from: null, first: null } });
     const shrinking = createAppPlatform(shell, null).shrinkWindow(300, 400, { x: 0 });

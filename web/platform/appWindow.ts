@@ -126,7 +126,15 @@ export function windowMembers(shell: Shell, scene: Scene | null): Pick<Platform,
       }
       const wasMaximized = (await shell.window<boolean>("is_maximized")) === true;
       if (wasMaximized) await shell.window("unmaximize");
-      const reply = await shell.invoke<{ from: Frame | null; first: Frame | null }>("shrink_window", { width, height, frame });
+      let reply: { from: Frame | null; first: Frame | null };
+      try {
+        reply = await shell.invoke<{ from: Frame | null; first: Frame | null }>("shrink_window", { width, height, frame });
+      } catch (error) {
+        // The window is not a note: it takes back the state it had.
+        if (wasMaximized) await shell.window("maximize").catch(ignore);
+        if (wasFullscreen) await shell.window("set_fullscreen", { value: true }).catch(ignore);
+        throw error;
+      }
       return { frame: reply.from, first: reply.first, isMaximized: wasMaximized, isFullscreen: wasFullscreen };
     },
 
