@@ -21,9 +21,10 @@ Rgb colour_of(const Call& call) {
 }
 
 void set_background_now(lib::Window& window, const Rgb& colour) {
-  // Transparent, so the page is what shows; the colour itself shows only while resizing.
-  const GdkRGBA clear{colour[0] / 255.0, colour[1] / 255.0, colour[2] / 255.0, 0};
-  webkit_web_view_set_background_color(window.web_view(), &clear);
+  // Opaque: the page does not paint a background of its own everywhere yet, and a transparent
+  // view over a window without one shows black.
+  const GdkRGBA page{colour[0] / 255.0, colour[1] / 255.0, colour[2] / 255.0, 1};
+  webkit_web_view_set_background_color(window.web_view(), &page);
 }
 
 std::optional<double> density_now(lib::Shell& shell, const std::string& label) {
