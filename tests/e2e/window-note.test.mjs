@@ -1,10 +1,10 @@
 // Note mode and the remembered geometry of "main" in the real program, read at the X server.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { programWindows, startProgram, waitFor } from "./harness.mjs";
+import { command, programWindows, startProgram, waitFor } from "./harness.mjs";
 
 const folderOf = (home) => join(home, "config", "app.lumisoria.Lumisoria");
 const normal = { x: 100, y: 50, width: 1200, height: 800 };
@@ -43,18 +43,23 @@ function toggleNote(id) {
   execFileSync("xdotool", ["key", "ctrl+backslash"], { timeout: 10000 });
 }
 
-test("a remembered frame shrinks to a note at its right edge and grows back", async (t) => {
-  const program = await startProgram({ prepare: remembered });
-  t.after(() => program.stop());
+// Starts "main" at the remembered frame and makes it a note; the file kept meanwhile.
+async function asNote(program) {
   const id = await mainWindow(program);
   await waitFor("the remembered frame", frameIs(id, normal));
-
   toggleNote(id);
   await waitFor("the note frame", frameIs(id, note));
   const kept = join(folderOf(program.home), ".note-mode-frame.json");
   await waitFor("the normal frame kept", () => existsSync(kept));
-  assert.deepEqual(JSON.parse(readFileSync(kept, "utf8")), normal);
   await settled(program);
+  return { id, kept };
+}
+
+test("a remembered frame shrinks to a note at its right edge and grows back", async (t) => {
+  const program = await startProgram({ prepare: remembered });
+  t.after(() => program.stop());
+  const { id, kept } = await asNote(program);
+  assert.deepEqual(JSON.parse(readFileSync(kept, "utf8")), normal);
 
   toggleNote(id);
   await waitFor("the normal frame again", frameIs(id, normal));
@@ -63,13 +68,7 @@ test("a remembered frame shrinks to a note at its right edge and grows back", as
 
 test("a program quit while a note starts again at the normal frame, and the file is gone", async (t) => {
   const first = await startProgram({ prepare: remembered, keepHome: true });
-  const id = await mainWindow(first);
-  await waitFor("the remembered frame", frameIs(id, normal));
-  toggleNote(id);
-  await waitFor("the note frame", frameIs(id, note));
-  const kept = join(folderOf(first.home), ".note-mode-frame.json");
-  await waitFor("the normal frame kept", () => existsSync(kept));
-  await settled(first);
+  const { kept } = await asNote(first);
   await first.stop();
 
   const again = await startProgram({ home: first.home });
@@ -77,6 +76,32 @@ test("a program quit while a note starts again at the normal frame, and the file
   const next = await mainWindow(again);
   await waitFor("the normal frame at the start", frameIs(next, normal));
   assert.equal(existsSync(kept), false);
+});
+
+test("a maximised window becomes a note at the right edge of its normal frame and is maximised again", async (t) => {
+  // Maximising needs a window manager.
+  const manager = spawn("openbox", [], { stdio: "ignore" });
+  t.after(() => manager.kill());
+  const program = await startProgram({ prepare: remembered });
+  t.after(() => program.stop());
+  const id = await mainWindow(program);
+  const isMaximized = async () => (await command(program, "plugin:window|is_maximized")).value === true;
+  await waitFor("the window manager", async () => {
+    await command(program, "plugin:window|maximize");
+    return isMaximized();
+  });
+  const maximized = frameOf(id);
+
+  toggleNote(id);
+  await waitFor("a note", async () => !(await isMaximized()) && frameOf(id).width === note.width);
+  const shrunk = frameOf(id);
+  assert.equal(shrunk.height, note.height);
+  await settled(program);
+
+  toggleNote(id);
+  await waitFor("maximised again", isMaximized);
+  await waitFor("the maximised frame", frameIs(id, maximized));
+  assert.ok(shrunk.x + shrunk.width <= 1440, JSON.stringify(shrunk));
 });
 
 test("a frame from a screen that is gone is not applied", async (t) => {
