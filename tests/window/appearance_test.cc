@@ -143,3 +143,47 @@ TEST(Density, LogicalPixelsPerInchWithinReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The style text as GTK reads it: a header bar of the window takes the title-bar colour, and
+// one of another window keeps its own.
+TEST(WindowStyleOnScreen, ColoursOnlyTheHeaderBarOfItsOwnWindow) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  const auto pixel_of = [](const char* name) {
+    GtkWidget* window = gtk_offscreen_window_new();
+    gtk_widget_set_name(window, name);
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "default-decoration");
+    gtk_widget_set_size_request(bar, 80, 40);
+    gtk_container_add(GTK_CONTAINER(window), bar);
+    gtk_widget_show_all(window);
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window));
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 80, 40);
+    cairo_t* cairo = cairo_create(image);
+    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(image);
+    const auto* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const auto* at = reinterpret_cast<const std::uint32_t*>(data + 20 * stride) + 5;
+    const std::uint32_t value = *at & 0xffffff;
+    cairo_surface_destroy(image);
+    gtk_widget_destroy(window);
+    return value;
+  };
+  Look look;
+  look.title_bar = {27, 40, 200};
+  GtkCssProvider* provider = gtk_css_provider_new();
+  ASSERT_TRUE(gtk_css_provider_load_from_data(provider, window::appearance::style_text("main", look).c_str(), -1, nullptr));
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  EXPECT_EQ(pixel_of("main"), 0x1b28c8u);
+  EXPECT_NE(pixel_of("document-1"), 0x1b28c8u);
+  gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider));
+  g_object_unref(provider);
+}
+
+}  // namespace
