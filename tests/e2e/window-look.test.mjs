@@ -12,8 +12,8 @@ test("the look commands answer the calling window and refuse colours that are no
   for (const [name, args] of [
     ["set_title_bar", { red: 27, green: 27, blue: 27, fading: true }],
     ["set_background", { red: 27, green: 27, blue: 27 }],
-    ["set_theme", { theme: "dark" }],
     ["set_theme", { theme: null }],
+    ["set_theme", { theme: "dark" }],
     ["set_title_hidden", { hidden: true }],
   ]) {
     answers.push((await command(program, name, args)).value);
