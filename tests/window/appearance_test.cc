@@ -1,4 +1,10 @@
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +190,63 @@ TEST(WindowStyleOnScreen, ColoursOnlyTheHeaderBarOfItsOwnWindow) {
   EXPECT_NE(pixel_of("document-1"), 0x1b28c8u);
   gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider));
   g_object_unref(provider);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Accent, OnlyTheAccentKeyOfAChangeIsTold) {
+  GVariant* blue = g_variant_ref_sink(g_variant_new_variant(g_variant_new("(ddd)", 0.2078, 0.5176, 0.8941)));
+  GVariant* scheme = g_variant_ref_sink(g_variant_new_variant(g_variant_new_uint32(1)));
+  EXPECT_EQ(platform::accent_change("accent-color", blue), std::optional<std::optional<std::string>>("#3584e4"));
+  EXPECT_EQ(platform::accent_change("accent-color", scheme), std::make_optional(std::optional<std::string>()));
+  EXPECT_EQ(platform::accent_change("color-scheme", blue), std::nullopt);
+  EXPECT_EQ(platform::accent_change(nullptr, blue), std::nullopt);
+  g_variant_unref(blue);
+  g_variant_unref(scheme);
+}
+
+// A portal of our own on a private session bus answers ReadOne as the desktop's does.
+TEST(Accent, AsksThePortalOnTheSessionBus) {
+  GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+  g_test_dbus_up(bus);
+  EXPECT_EQ(platform::system_accent(), std::nullopt) << "no portal";
+
+  static const char* xml =
+      "<node><interface name='org.freedesktop.portal.Settings'><method name='ReadOne'>"
+      "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='v' direction='out'/></method></interface></node>";
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_NE(connection, nullptr);
+  static std::vector<std::string> asked;
+  const GDBusInterfaceVTable table{[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                                      GDBusMethodInvocation* call, gpointer) {
+                                     const gchar *space = nullptr, *key = nullptr;
+                                     g_variant_get(parameters, "(&s&s)", &space, &key);
+                                     asked.push_back(std::string(space) + " " + key);
+                                     g_dbus_method_invocation_return_value(
+                                         call, g_variant_new("(v)", g_variant_new("(ddd)", 0.2078, 0.5176, 0.8941)));
+                                   },
+                                   nullptr,
+                                   nullptr,
+                                   {}};
+  const guint object = g_dbus_connection_register_object(connection, "/org/freedesktop/portal/desktop", node->interfaces[0], &table,
+                                                         nullptr, nullptr, nullptr);
+  const guint name = g_bus_own_name_on_connection(connection, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                                  nullptr, nullptr, nullptr);
+  // The portal answers on this thread's main loop, so the question comes from another thread.
+  auto answer = std::async(std::launch::async, [] { return platform::system_accent(); });
+  while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(answer.get(), "#3584e4");
+  EXPECT_EQ(asked, (std::vector<std::string>{"org.freedesktop.appearance accent-color"}));
+
+  g_bus_unown_name(name);
+  g_dbus_connection_unregister_object(connection, object);
+  g_dbus_node_info_unref(node);
+  g_object_unref(connection);
+  g_test_dbus_down(bus);
+  g_object_unref(bus);
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ std::optional<double> density_of(int width_pixels, int width_millimetres) {
   return density;
 }
 
+std::optional<std::optional<std::string>> accent_change(const char* key, GVariant* value) {
+  if (!key || std::string_view(key) != accent_key) return std::nullopt;
+  GVariant* inner = value ? unwrapped(value) : nullptr;
+  auto text = accent_text(inner);
+  if (inner) g_variant_unref(inner);
+  return text;
+}
+
 std::optional<std::string> system_accent() {
   lib::GErrorPtr error;
   GDBusProxy* proxy =
@@ -99,11 +107,9 @@ void watch_accent(lib::Shell& shell) {
         const gchar* key = nullptr;
         GVariant* value = nullptr;
         g_variant_get(parameters, "(&s&sv)", nullptr, &key, &value);
-        if (key && std::string_view(key) == accent_key) {
-          GVariant* inner = value ? unwrapped(value) : nullptr;
-          const auto text = accent_text(inner);
-          lib::bridge::emit_all(*static_cast<lib::Shell*>(data), "accent", text ? lib::bridge::Json(*text) : lib::bridge::Json(nullptr));
-          if (inner) g_variant_unref(inner);
+        if (const auto change = accent_change(key, value)) {
+          lib::bridge::emit_all(*static_cast<lib::Shell*>(data), "accent",
+                                *change ? lib::bridge::Json(**change) : lib::bridge::Json(nullptr));
         }
         if (value) g_variant_unref(value);
       },

@@ -19,6 +19,10 @@ std::optional<std::string> accent_text(GVariant* value);
 /// Logical pixels per inch from a monitor's width in pixels and millimetres; none when absurd.
 std::optional<double> density_of(int width_pixels, int width_millimetres);
 
+/// What a "SettingChanged" of the appearance namespace tells the windows: none for other keys;
+/// for the accent colour its text, or no text (sent as null) when the value does not convert.
+std::optional<std::optional<std::string>> accent_change(const char* key, GVariant* value);
+
 /// The desktop's accent colour now, asked of the portal with a 1 s limit; none on any failure.
 std::optional<std::string> system_accent();
 /// Starts watching the desktop's accent colour: "accent" goes to every window on a change.
