@@ -52,6 +52,7 @@ async function asNote(program) {
   const kept = join(folderOf(program.home), ".note-mode-frame.json");
   await waitFor("the normal frame kept", () => existsSync(kept));
   await settled(program);
+  assert.equal(await program.run("return getComputedStyle(document.querySelector('.app')).opacity"), "1");
   return { id, kept };
 }
 
