@@ -105,6 +105,33 @@ test("a maximised window becomes a note at the right edge of its normal frame an
   assert.ok(shrunk.x + shrunk.width <= 1440, JSON.stringify(shrunk));
 });
 
+test("main keeps the frame it was moved to and starts there again", async (t) => {
+  const first = await startProgram({ keepHome: true });
+  const id = await mainWindow(first);
+  // A first run fills the screen's work area.
+  await waitFor("the first-run frame", frameIs(id, { x: 0, y: 0, width: 1440, height: 960 }));
+  const moved = { x: 200, y: 120, width: 900, height: 640 };
+  execFileSync("xdotool", ["windowsize", id, String(moved.width), String(moved.height)]);
+  execFileSync("xdotool", ["windowmove", id, String(moved.x), String(moved.y)]);
+  await waitFor("the moved frame", frameIs(id, moved));
+  const folder = folderOf(first.home);
+  const read = (name) => {
+    try {
+      return JSON.parse(readFileSync(join(folder, name), "utf8"));
+    } catch {
+      return null;
+    }
+  };
+  await waitFor("the geometry saved", () => read(".window-state.json")?.x === moved.x && read(".window-size.json")?.width === moved.width);
+  assert.deepEqual(read(".window-size.json"), { width: moved.width, height: moved.height });
+  assert.deepEqual(read(".window-state.json"), { flags: 38, x: moved.x, y: moved.y, maximized: false, fullscreen: false });
+  await first.stop();
+
+  const again = await startProgram({ home: first.home });
+  t.after(() => again.stop());
+  await waitFor("the kept frame at the start", frameIs(await mainWindow(again), moved));
+});
+
 test("a frame from a screen that is gone is not applied", async (t) => {
   const program = await startProgram({
     prepare: (home) => {
