@@ -250,3 +250,25 @@ TEST(Accent, AsksThePortalOnTheSessionBus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page colour shows from the first size change until the last one has settled.
+TEST(WindowResizing, ReloadsAtTheFirstChangeAndOnceSettled) {
+  std::vector<bool> reloads;
+  window::appearance::Resizing* seen = nullptr;
+  window::appearance::Resizing resizing([&] { reloads.push_back(seen->is_resizing()); }, 30);
+  seen = &resizing;
+  resizing.configured(800, 600);
+  resizing.configured(800, 600);
+  EXPECT_EQ(reloads, (std::vector<bool>{true})) << "the same size again changes nothing";
+  resizing.configured(810, 600);
+  resizing.configured(820, 610);
+  EXPECT_EQ(reloads, (std::vector<bool>{true})) << "changes within the wait reload nothing more";
+  while (resizing.is_resizing()) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(reloads, (std::vector<bool>{true, false})) << "settled: the background is none again";
+  resizing.configured(820, 610);
+  EXPECT_FALSE(resizing.is_resizing()) << "an unchanged size starts no wait";
+}
+
+}  // namespace

@@ -64,19 +64,4 @@ TEST(WindowStateFiles, ReadOnlyWhatTheyWrite) {
   EXPECT_EQ(window::state::kept_of(R"({"y": 0})"), std::nullopt);
 }
 
-TEST(WindowStateSaving, ManyChangesSaveOnceWhenTheyStop) {
-  int saved = 0;
-  window::state::Quiet quiet(50, [&] { ++saved; });
-  for (int i = 0; i < 10; ++i) {
-    quiet.restart();
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  EXPECT_EQ(saved, 0);
-  while (quiet.is_pending()) g_main_context_iteration(nullptr, TRUE);
-  EXPECT_EQ(saved, 1);
-  // Nothing else is left to fire.
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-  EXPECT_EQ(saved, 1);
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 // The CSS state of each window on the main thread, and the watches that keep it current.
 #include <map>
+#include <memory>
 
 #include "lib/bridge/events.hh"
 #include "lib/gobject_ptr.hh"
@@ -10,17 +11,13 @@ namespace window::appearance {
 
 namespace {
 
-// The page colour shows behind the web view from the first size change until this long after
-// the last one.
-constexpr unsigned resize_ms = 250;
 // One above GTK's application priority, so these rules win over the theme's.
 constexpr unsigned provider_priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1;
 
 struct Frame {
-  int last_width = 0, last_height = 0;
   lib::GObjectPtr<GtkCssProvider> provider;
   GdkScreen* screen = nullptr;
-  guint resize_timer = 0;
+  std::unique_ptr<Resizing> resizing;
   Look look;
 };
 
@@ -34,7 +31,7 @@ void load(const std::string& label) {
   auto found = frames().find(label);
   if (found == frames().end()) return;
   Frame& frame = found->second;
-  frame.look.resizing = frame.resize_timer != 0;
+  frame.look.resizing = frame.resizing && frame.resizing->is_resizing();
   const std::string text = style_text(label, frame.look);
   // A rule GTK cannot read leaves the theme's own look.
   gtk_css_provider_load_from_data(frame.provider.get(), text.c_str(), -1, nullptr);
@@ -44,27 +41,8 @@ gchar* copy_of(const std::string& label) { return g_strdup(label.c_str()); }
 void free_label(gpointer data, GClosure*) { g_free(data); }
 
 gboolean resized(GtkWidget*, GdkEventConfigure* event, gpointer data) {
-  const std::string label = static_cast<const char*>(data);
-  auto found = frames().find(label);
-  if (found == frames().end()) return FALSE;
-  Frame& frame = found->second;
-  if (event->width == frame.last_width && event->height == frame.last_height) return FALSE;
-  frame.last_width = event->width;
-  frame.last_height = event->height;
-  const bool was_pending = frame.resize_timer != 0;
-  if (was_pending) g_source_remove(frame.resize_timer);
-  frame.resize_timer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, resize_ms,
-      [](gpointer owned) -> gboolean {
-        const std::string each = static_cast<const char*>(owned);
-        if (auto state = frames().find(each); state != frames().end()) {
-          state->second.resize_timer = 0;
-          load(each);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      copy_of(label), g_free);
-  if (!was_pending) load(label);
+  auto found = frames().find(static_cast<const char*>(data));
+  if (found != frames().end()) found->second.resizing->configured(event->width, event->height);
   return FALSE;
 }
 
@@ -72,7 +50,6 @@ void removed(GtkWidget*, gpointer data) {
   const std::string label = static_cast<const char*>(data);
   auto found = frames().find(label);
   if (found == frames().end()) return;
-  if (found->second.resize_timer) g_source_remove(found->second.resize_timer);
   if (found->second.screen)
     gtk_style_context_remove_provider_for_screen(found->second.screen, GTK_STYLE_PROVIDER(found->second.provider.get()));
   frames().erase(found);
@@ -143,6 +120,7 @@ Frame* frame_of(lib::Shell& shell, const std::string& label) {
   if (!screen) return nullptr;
   Frame& frame = frames()[label];
   frame.provider = lib::GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  frame.resizing = std::make_unique<Resizing>([label] { load(label); });
   frame.screen = screen;
   gtk_widget_set_name(GTK_WIDGET(gtk), label.c_str());
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(frame.provider.get()), provider_priority);

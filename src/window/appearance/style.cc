@@ -13,6 +13,13 @@ constexpr const char* square_states[] = {"maximized",   "fullscreen",   "tiled",
 
 }  // namespace
 
+void Resizing::configured(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  if (!quiet_.restart()) reload_();
+}
+
 std::string style_text(const std::string& label, const Look& look) {
   const std::string window = "window#" + label;
   std::string text;

@@ -74,23 +74,6 @@ std::string text_of(const Kept& kept) {
       .dump();
 }
 
-Quiet::~Quiet() {
-  if (source_) g_source_remove(source_);
-}
-
-void Quiet::restart() {
-  if (source_) g_source_remove(source_);
-  source_ = g_timeout_add(
-      ms_,
-      [](gpointer self) -> gboolean {
-        auto* quiet = static_cast<Quiet*>(self);
-        quiet->source_ = 0;
-        quiet->work_();
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
 namespace {
 
 constexpr const char* main_label = "main";

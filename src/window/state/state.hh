@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include <glib.h>
-
 #include "lib/geometry.hh"
+#include "lib/quiet.hh"
 #include "lib/types.hh"
 
 namespace window::state {
@@ -54,27 +53,10 @@ std::string text_of(const Size& size);
 std::optional<Kept> kept_of(const std::string& text);
 std::string text_of(const Kept& kept);
 
-/// Runs the work once the calls have stopped for the given time: every call restarts one GLib
-/// timer (main thread).
-class Quiet {
-public:
-  Quiet(unsigned ms, std::function<void()> work) : ms_(ms), work_(std::move(work)) {}
-  ~Quiet();
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-  void restart();
-  bool is_pending() const { return source_ != 0; }
-
-private:
-  unsigned ms_;
-  std::function<void()> work_;
-  guint source_ = 0;
-};
-
 /// The window-state component, registered with the shell.
 struct Plugin {
   std::optional<std::string> folder;
-  Quiet saving;
+  lib::Quiet saving;
   explicit Plugin(std::optional<std::string> config, std::function<void()> save)
       : folder(std::move(config)), saving(quiet_ms, std::move(save)) {}
 };
