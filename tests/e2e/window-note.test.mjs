@@ -86,12 +86,17 @@ test("a maximised window becomes a note at the right edge of its normal frame an
   const program = await startProgram({ prepare: remembered });
   t.after(() => program.stop());
   const id = await mainWindow(program);
+  const before = await waitFor("the remembered size", () => (frameOf(id).width === normal.width ? frameOf(id) : null));
   const isMaximized = async () => (await command(program, "plugin:window|is_maximized")).value === true;
   await waitFor("the window manager", async () => {
     await command(program, "plugin:window|maximize");
     return isMaximized();
   });
-  const maximized = frameOf(id);
+  // The manager gives the window its maximised frame a little after its state.
+  const maximized = await waitFor("the maximised frame", () => {
+    const frame = frameOf(id);
+    return frame.width > normal.width && frame.height > normal.height ? frame : null;
+  });
 
   toggleNote(id);
   await waitFor("a note", async () => !(await isMaximized()) && frameOf(id).width === note.width);
@@ -101,8 +106,9 @@ test("a maximised window becomes a note at the right edge of its normal frame an
 
   toggleNote(id);
   await waitFor("maximised again", isMaximized);
-  await waitFor("the maximised frame", frameIs(id, maximized));
-  assert.ok(shrunk.x + shrunk.width <= 1440, JSON.stringify(shrunk));
+  await waitFor("the maximised frame again", frameIs(id, maximized));
+  // At the right edge and the top of the frame it had before it was maximised.
+  assert.deepEqual([shrunk.x + shrunk.width, shrunk.y], [before.x + before.width, before.y], JSON.stringify({ before, shrunk }));
 });
 
 test("main keeps the frame it was moved to and starts there again", async (t) => {

@@ -243,9 +243,11 @@ describe("the app platform's window members", () => {
 
   it("shrinks a full-screen, maximised window after leaving full screen, and restores both", async () => {
     let polls = 0;
+    let isMaximized = true;
     const shell = fakeShell({
       "plugin:window|is_fullscreen": () => polls++ < 3,
-      "plugin:window|is_maximized": true,
+      "plugin:window|is_maximized": () => isMaximized,
+      "plugin:window|unmaximize": () => void (isMaximized = false),
       shrink_window: { from: { x: 1 }, first: { x: 2 } },
       set_window_frame: ({ frame }: { frame: unknown }) => frame,
     });
@@ -262,6 +264,7 @@ describe("the app platform's window members", () => {
       "plugin:window|is_fullscreen",
       "plugin:window|is_maximized",
       "plugin:window|unmaximize",
+      "plugin:window|is_maximized",
       "shrink_window",
     ]);
     expect(shell.sent.at(-1)!.args).toEqual({ width: 300, height: 400, frame: null });
@@ -281,10 +284,13 @@ describe("the app platform's window members", () => {
 
   it("gives a window whose shrink failed its maximised and full-screen states back, and fails", async () => {
     let isFullscreen = true;
+    let isMaximized = true;
     const shell = fakeShell({
       "plugin:window|is_fullscreen": () => isFullscreen,
       "plugin:window|set_fullscreen": ({ value }: { value: boolean }) => void (isFullscreen = value),
-      "plugin:window|is_maximized": true,
+      "plugin:window|is_maximized": () => isMaximized,
+      "plugin:window|unmaximize": () => void (isMaximized = false),
+      "plugin:window|maximize": () => void (isMaximized = true),
       shrink_window: () => {
         throw "the window is gone";
       },
