@@ -36,6 +36,7 @@
 #include "shot/shot.hh"
 #include "view/note_mode/note_mode.hh"
 #include "view/print/print.hh"
+#include "window/appearance/appearance.hh"
 #include "window/appearance/platform.hh"
 #include "window/documents/documents.hh"
 #include "window/state/state.hh"
@@ -210,6 +211,8 @@ void run(int argc, char** argv, ExtraCommands extra) {
     app::menu::register_commands(commands);
     app::settings::register_commands(commands);
     view::print::register_commands(commands);
+    window::appearance::register_commands(commands);
+    view::note_mode::register_commands(commands);
     if (extra) extra(commands);
 
     // What the features announce, answered here so none of them reaches up into app/.

@@ -164,7 +164,14 @@ test("Enter keeps the space after the caret, and Backspace then gives the text b
 });
 
 test("new windows made from the same front window cascade to frames of their own", async (t) => {
-  const program = await startProgram({ program: probeProgram, env: english });
+  // Not a first run, which would fill the screen: "main" starts where an earlier run left it.
+  const remembered = (home) => {
+    const folder = join(home, "config", "app.lumisoria.Lumisoria");
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, ".window-size.json"), JSON.stringify({ width: 1000, height: 760 }));
+    writeFileSync(join(folder, ".window-state.json"), JSON.stringify({ x: 0, y: 0 }));
+  };
+  const program = await startProgram({ program: probeProgram, env: english, prepare: remembered });
   t.after(() => program.stop());
   await waitFor("the window", () => programWindows().length === 1);
   const [main] = programWindows();

@@ -53,6 +53,7 @@ function startMenus(): () => void {
       findPrevious: () => view.findNext(true),
       findSelection: () => view.findSelection(),
       toggleAll: () => view.toggleAll(),
+      note: () => void view.toggleNote(),
     },
   });
   return wireMenu();

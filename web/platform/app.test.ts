@@ -249,9 +249,11 @@ describe("the app platform's window members", () => {
 
   it("shrinks a full-screen, maximised window after leaving full screen, and restores both", async () => {
     let polls = 0;
+    let isMaximized = true;
     const shell = fakeShell({
       "plugin:window|is_fullscreen": () => polls++ < 3,
-      "plugin:window|is_maximized": true,
+      "plugin:window|is_maximized": () => isMaximized,
+      "plugin:window|unmaximize": () => void (isMaximized = false),
       shrink_window: { from: { x: 1 }, first: { x: 2 } },
       set_window_frame: ({ frame }: { frame: unknown }) => frame,
     });
@@ -268,6 +270,7 @@ describe("the app platform's window members", () => {
       "plugin:window|is_fullscreen",
       "plugin:window|is_maximized",
       "plugin:window|unmaximize",
+      "plugin:window|is_maximized",
       "shrink_window",
     ]);
     expect(shell.sent.at(-1)!.args).toEqual({ width: 300, height: 400, frame: null });
@@ -283,6 +286,30 @@ describe("the app platform's window members", () => {
     shell.sent.length = 0;
     await platform.resetNoteWindow(200, 100, state!);
     expect(shell.sent).toEqual([{ name: "reset_note_window", args: { width: 200, height: 100, normal: { x: 1 } } }]);
+  });
+
+  it("gives a window whose shrink failed its maximised and full-screen states back, and fails", async () => {
+    let isFullscreen = true;
+    let isMaximized = true;
+    const shell = fakeShell({
+      "plugin:window|is_fullscreen": () => isFullscreen,
+      "plugin:window|set_fullscreen": ({ value }: { value: boolean }) => void (isFullscreen = value),
+      "plugin:window|is_maximized": () => isMaximized,
+      "plugin:window|unmaximize": () => void (isMaximized = false),
+      "plugin:window|maximize": () => void (isMaximized = true),
+      shrink_window: () => {
+        throw "the window is gone";
+      },
+    });
+    const shrinking = createAppPlatform(shell, null).shrinkWindow(480, 320);
+    const failed = expect(shrinking).rejects.toBe("the window is gone");
+    await vi.runAllTimersAsync();
+    await failed;
+    expect(shell.sent.slice(-3)).toEqual([
+      { name: "shrink_window", args: { width: 480, height: 320, frame: null } },
+      { name: "plugin:window|maximize", args: {} },
+      { name: "plugin:window|set_fullscreen", args: { value: true } },
+    ]);
   });
 
   it("stops waiting for full screen to end after 2 s", async () => {

@@ -37,6 +37,17 @@ interface DragPayload {
 export function windowMembers(shell: Shell, scene: Scene | null): Pick<Platform, WindowMember> {
   const isShot = scene !== null;
   const isFullscreen = async () => (await shell.window<boolean>("is_fullscreen")) === true;
+  const isMaximized = async () => (await shell.window<boolean>("is_maximized")) === true;
+  // Leaves a state, polling until the window is out of it (2 s at most), then lets the window
+  // manager settle the frame.
+  const leave = async (change: () => Promise<unknown>, isIn: () => Promise<boolean>) => {
+    await change();
+    for (let waited = 0; waited < 2000; waited += 50) {
+      await sleep(50);
+      if (!(await isIn())) break;
+    }
+    await sleep(300);
+  };
 
   return {
     async onCorners(handler) {
@@ -115,18 +126,19 @@ export function windowMembers(shell: Shell, scene: Scene | null): Pick<Platform,
 
     async shrinkWindow(width, height, frame = null) {
       const wasFullscreen = await isFullscreen();
-      if (wasFullscreen) {
-        await shell.window("set_fullscreen", { value: false });
-        for (let waited = 0; waited < 2000; waited += 50) {
-          await sleep(50);
-          if (!(await isFullscreen())) break;
-        }
-        // The window manager settles the frame a little after leaving full screen.
-        await sleep(300);
+      if (wasFullscreen) await leave(() => shell.window("set_fullscreen", { value: false }), isFullscreen);
+      const wasMaximized = await isMaximized();
+      // The frame before the note is the normal one, so the manager's answer is waited for here too.
+      if (wasMaximized) await leave(() => shell.window("unmaximize"), isMaximized);
+      let reply: { from: Frame | null; first: Frame | null };
+      try {
+        reply = await shell.invoke<{ from: Frame | null; first: Frame | null }>("shrink_window", { width, height, frame });
+      } catch (error) {
+        // The window is not a note: it takes back the state it had.
+        if (wasMaximized) await shell.window("maximize").catch(ignore);
+        if (wasFullscreen) await shell.window("set_fullscreen", { value: true }).catch(ignore);
+        throw error;
       }
-      const wasMaximized = (await shell.window<boolean>("is_maximized")) === true;
-      if (wasMaximized) await shell.window("unmaximize");
-      const reply = await shell.invoke<{ from: Frame | null; first: Frame | null }>("shrink_window", { width, height, frame });
       return { frame: reply.from, first: reply.first, isMaximized: wasMaximized, isFullscreen: wasFullscreen };
     },
 

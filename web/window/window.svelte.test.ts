@@ -1,8 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createStored } from "../settings/stored";
-import { WindowStore, type WindowSettings } from "./window.svelte";
+import { WindowStore, type WindowChange, type WindowSettings } from "./window.svelte";
+import type { NoteWindowState, Platform } from "../platform/types";
 
-function setUp(entries: Record<string, unknown> = {}, app: Record<string, unknown> = {}) {
+type NoteHost = Partial<Pick<Platform, "shrinkWindow" | "restoreWindow" | "resetNoteWindow">>;
+
+function setUp(
+  entries: Record<string, unknown> = {},
+  app: Record<string, unknown> = {},
+  note: { host?: NoteHost; change?: WindowChange } = {},
+) {
   const store = new Map(Object.entries(entries).map(([key, value]) => [key, JSON.stringify(value)]));
   const storage = { getItem: (key: string) => store.get(key) ?? null, setItem: (key: string, text: string) => void store.set(key, text) };
   const stored = createStored({ storage: () => storage, isShot: () => false, share: vi.fn() });
@@ -17,8 +24,9 @@ function setUp(entries: Record<string, unknown> = {}, app: Record<string, unknow
     shot: null,
     setNativeTitleHidden: vi.fn(async () => undefined),
     setLanguage: vi.fn(async () => undefined),
+    ...note.host,
   };
-  return { store, settings, window: new WindowStore(stored, settings, host) };
+  return { store, settings, window: new WindowStore(stored, settings, host, false, note.change) };
 }
 
 const storedOf = (store: Map<string, string>, key: string) => JSON.parse(store.get(key) ?? "null");
@@ -126,5 +134,143 @@ describe("find bar", () => {
     const { window } = setUp({ "format.isShown": false, "outline.isShown": true });
     window.searchSidebar();
     expect([window.isFormatShown, window.searches.format]).toEqual([true, ""]);
+  });
+});
+
+describe("note mode", () => {
+  const normal = { x: 100, y: 50, width: 1200, height: 800 };
+  const first = { x: 820, y: 50, width: 480, height: 320 };
+  const shrunk: NoteWindowState = { frame: normal, first, isMaximized: true, isFullscreen: false };
+
+  // The window change as the page sees it: the layout switches while hidden, then the command runs.
+  function noteSetUp(host: NoteHost, app: Record<string, unknown> = {}) {
+    const seen: string[] = [];
+    const change: WindowChange = async (command, hidden) => {
+      seen.push("hide");
+      await hidden();
+      try {
+        return await command();
+      } finally {
+        seen.push("show");
+      }
+    };
+    const made = setUp(
+      { "outline.isShown": true, "format.isShown": true },
+      {
+        functionality: {
+          views: { markdown: true, page: true },
+          sidebars: { stacked: false },
+          window: { view: "text", note: true },
+          ...app,
+        },
+      },
+      { host, change },
+    );
+    return { ...made, seen };
+  }
+
+  it("shrinks into a flush note without panels and grows back to what it was", async () => {
+    const host = {
+      shrinkWindow: vi.fn(async () => shrunk),
+      restoreWindow: vi.fn(async () => first),
+    };
+    const { window, seen, store } = noteSetUp(host);
+    window.switchView("markdown");
+    await window.toggleNote();
+    expect(host.shrinkWindow).toHaveBeenCalledWith(480, 320, null);
+    expect(window.isNoteMode).toBe(true);
+    expect(window.noteState).toMatchObject({ window: shrunk, isShrinking: false, layout: "centered", view: "markdown" });
+    expect([window.isOutlineShown, window.isFormatShown, window.layout, window.view]).toEqual([false, false, "flush", "text"]);
+
+    await window.toggleNote();
+    expect(host.restoreWindow).toHaveBeenCalledWith(shrunk);
+    expect(window.isNoteMode).toBe(false);
+    expect([window.isOutlineShown, window.isFormatShown, window.layout, window.view]).toEqual([true, true, "centered", "markdown"]);
+    expect(seen).toEqual(["hide", "show", "hide", "show"]);
+    expect(storedOf(store, "note.view")).toBe("text");
+    // Not moved: the next note is placed afresh.
+    expect(window.noteFrame).toBeNull();
+  });
+
+  it("goes back to a note the user moved by more than a pixel", async () => {
+    const cases = [
+      [{ ...first, x: 821, y: 49 }, null],
+      [
+        { ...first, x: 822 },
+        { ...first, x: 822 },
+      ],
+      [
+        { ...first, height: 400 },
+        { ...first, height: 400 },
+      ],
+    ] as const;
+    for (const [left, expected] of cases) {
+      const host = { shrinkWindow: vi.fn(async () => shrunk), restoreWindow: vi.fn(async () => left) };
+      const { window } = noteSetUp(host);
+      await window.toggleNote();
+      await window.toggleNote();
+      expect(window.noteFrame).toEqual(expected);
+      await window.toggleNote();
+      expect(host.shrinkWindow).toHaveBeenLastCalledWith(480, 320, expected);
+    }
+  });
+
+  it("rolls everything back when the window cannot become a note", async () => {
+    const host = {
+      shrinkWindow: vi.fn(async (): Promise<NoteWindowState> => {
+        throw "the window is gone";
+      }),
+      restoreWindow: vi.fn(async () => null),
+    };
+    const { window, seen } = noteSetUp(host, { window: { view: "text", note: true, noteToolbar: "hidden" } });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await window.toggleNote();
+    expect(window.isNoteMode).toBe(false);
+    expect(seen).toEqual(["hide", "show"]);
+    expect([window.isOutlineShown, window.isFormatShown, window.isToolbarShown, window.layout, window.view]).toEqual([
+      true,
+      true,
+      true,
+      "centered",
+      "text",
+    ]);
+    // Nothing half-done blocks the next try.
+    host.shrinkWindow.mockImplementation(async () => shrunk);
+    await window.toggleNote();
+    expect(window.isNoteMode).toBe(true);
+    expect(window.isToolbarShown).toBe(false);
+  });
+
+  it("starts no change while one runs and none when the note button is off", async () => {
+    let answer: (state: NoteWindowState) => void = () => undefined;
+    const host = { shrinkWindow: vi.fn(() => new Promise<NoteWindowState>((done) => (answer = done))), restoreWindow: vi.fn() };
+    const { window } = noteSetUp(host);
+    const shrinking = window.toggleNote();
+    await vi.waitFor(() => expect(host.shrinkWindow).toHaveBeenCalled());
+    await window.toggleNote();
+    expect(window.noteState?.isShrinking).toBe(true);
+    expect(host.restoreWindow).not.toHaveBeenCalled();
+    answer(shrunk);
+    await shrinking;
+    expect(window.noteState?.isShrinking).toBe(false);
+
+    const off = noteSetUp(host, { window: { view: "text", note: false } });
+    await off.window.toggleNote();
+    expect(off.window.isNoteMode).toBe(false);
+  });
+
+  it("places the note anew at the right edge of its normal frame", async () => {
+    const moved = { x: 10, y: 10, width: 480, height: 320 };
+    const host = {
+      shrinkWindow: vi.fn(async () => shrunk),
+      resetNoteWindow: vi.fn(async () => first),
+    };
+    const { window } = noteSetUp(host);
+    await window.toggleNote();
+    window.noteFrame = moved;
+    await window.resetNoteWindow();
+    expect(host.resetNoteWindow).toHaveBeenCalledWith(480, 320, shrunk);
+    expect(window.noteFrame).toBeNull();
+    expect(window.noteState?.window?.first).toEqual(first);
   });
 });

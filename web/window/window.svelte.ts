@@ -4,8 +4,10 @@
 import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { getPath } from "../document";
 import { applyLanguage } from "../words";
+import { tick } from "svelte";
 import platform from "../platform";
-import type { Platform } from "../platform/types";
+import type { Frame, NoteWindowState, Platform } from "../platform/types";
+import { changeWindow, type ChangeScene } from "./noteChange";
 import { settingsStore } from "../settings/settings.svelte";
 import { pageStored, type StoredSettings } from "../settings/stored";
 
@@ -64,12 +66,47 @@ export const linuxMetrics = {
 
 const after = (callback: () => void) => void queueMicrotask(callback);
 
+/// What a window that is a note goes back to.
+export interface NoteState {
+  isOutlineShown: boolean;
+  isFormatShown: boolean;
+  isSettingsShown: boolean;
+  layout: "centered" | "flush";
+  view: "text" | "markdown" | "page";
+  /// The toolbar's state before, when note mode hid it; null when it was left alone.
+  isToolbarShown: boolean | null;
+  /// What the platform did to the window; null until the shrink has answered.
+  window: NoteWindowState | null;
+  isShrinking: boolean;
+}
+
+/// The size of a note in logical pixels.
+export const noteSize = { width: 480, height: 320 };
+
+/// Runs a native window change with the page hidden; `hidden` switches the layout meanwhile.
+export type WindowChange = <T>(command: () => Promise<T>, hidden: () => Promise<void>) => Promise<T>;
+
+type NoteHost = Pick<Platform, "shrinkWindow" | "restoreWindow" | "resetNoteWindow">;
+type Host = Pick<Platform, "hasOverlayTitleBar" | "setNativeTitleHidden" | "setLanguage" | "shot"> & Partial<NoteHost>;
+
+// Two frames the same within a pixel: the user did not move or resize the note.
+function isSameFrame(one: Frame | null, other: Frame | null): boolean {
+  if (!one || !other) return false;
+  return (["x", "y", "width", "height"] as const).every((key) => {
+    const a = one[key],
+      b = other[key];
+    return typeof a === "number" && typeof b === "number" && Math.abs(a - b) <= 1;
+  });
+}
+
 /// The window store of one window.
 export class WindowStore {
   #stored: StoredSettings;
   #settings: WindowSettings;
-  #platform: Pick<Platform, "hasOverlayTitleBar" | "setNativeTitleHidden" | "setLanguage" | "shot">;
+  #platform: Host;
   #parts = new Map<string, WindowPart>();
+  #change: WindowChange;
+  #isNoteChanging = false;
   #replaceReset: ReturnType<typeof setTimeout> | null = null;
 
   layout = $state<"centered" | "flush">("centered");
@@ -87,7 +124,9 @@ export class WindowStore {
   systemAccent = $state<string | null>(null);
   isLayoutInstant = $state(false);
   isTextUnderToolbar = $state(false);
-  noteState = $state.raw<unknown>(null);
+  noteState = $state.raw<NoteState | null>(null);
+  noteView = $state<"text" | "markdown">("text");
+  noteFrame = $state.raw<Frame | null>(null);
   find = $state<FindState>({ isShown: false, isReplace: false, query: { text: "", isCase: false, isWord: false }, replace: "" });
   searches = $state<Record<SidebarKey, string | null>>({ outline: null, format: null, settings: null });
   stats = $state<{ isShown: boolean; results: unknown[]; progress: unknown }>({ isShown: false, results: [], progress: null });
@@ -95,15 +134,11 @@ export class WindowStore {
   shotBarActive = $state.raw<Record<string, boolean> | null>(null);
   isShotEvenGaps = $state(false);
 
-  constructor(
-    stored: StoredSettings,
-    settings: WindowSettings,
-    host: Pick<Platform, "hasOverlayTitleBar" | "setNativeTitleHidden" | "setLanguage" | "shot">,
-    isSystemDark = false,
-  ) {
+  constructor(stored: StoredSettings, settings: WindowSettings, host: Host, isSystemDark = false, change?: WindowChange) {
     this.#stored = stored;
     this.#settings = settings;
     this.#platform = host;
+    this.#change = change ?? ((command, hidden) => changeWindow(this.#scene(), command, hidden));
     const read = <T>(key: string, fallback: T) => {
       const value = stored.readStored<unknown>(key, fallback);
       return typeof value === typeof fallback ? (value as T) : fallback;
@@ -120,6 +155,7 @@ export class WindowStore {
     this.isSettingsShown = read("settings.isShown", false);
     this.settingsWidth = read("settings.width", 240);
     this.isSystemDark = isSystemDark;
+    this.noteView = stored.readStoredChoice("note.view", ["text", "markdown"] as const);
   }
 
   #app = (path: string) => getPath(this.#settings.app, path);
@@ -410,6 +446,136 @@ export class WindowStore {
     this.systemAccent = accent;
   }
 
+  // The page's own elements, found when a change starts.
+  #scene(): ChangeScene {
+    const find = (selector: string) => (typeof document === "undefined" ? null : document.querySelector<HTMLElement>(selector));
+    return {
+      page: find(".app"),
+      backdrop: find("#backdrop"),
+      background: () => {
+        const editor = find(".cm-editor") ?? find(".app");
+        return editor ? getComputedStyle(editor).backgroundColor : "";
+      },
+      scrollToCaret: () => void this.#editorCall("scrollToCaret"),
+      settled: () => tick(),
+    };
+  }
+
+  /// Runs a window change of note mode with the page hidden, switching the layout meanwhile.
+  changeNoteWindow<T>(command: () => Promise<T>, hidden: () => void): Promise<T> {
+    return this.#change(command, async () => {
+      this.isLayoutInstant = true;
+      try {
+        hidden();
+        await tick();
+      } finally {
+        this.isLayoutInstant = false;
+      }
+    });
+  }
+
+  /// Shrinks the window into a note, or grows a note back to what it was.
+  async toggleNote(): Promise<void> {
+    const state = this.noteState;
+    if (state === null) return this.#enterNote();
+    if (state.isShrinking || this.#isNoteChanging) return;
+    return this.#leaveNote(state);
+  }
+
+  #restorePanels(state: NoteState): void {
+    this.setShown({ isOutlineShown: state.isOutlineShown, isFormatShown: state.isFormatShown, isSettingsShown: state.isSettingsShown });
+    if (state.isToolbarShown !== null && state.isToolbarShown !== this.isToolbarShown) this.toggleToolbar();
+  }
+
+  async #enterNote(): Promise<void> {
+    const host = this.#platform;
+    if (!this.isNoteButtonShown || this.#isNoteChanging || !host.shrinkWindow) return;
+    const hidesToolbar = this.#app("functionality.window.noteToolbar") === "hidden";
+    const before: NoteState = {
+      isOutlineShown: this.isOutlineShown,
+      isFormatShown: this.isFormatShown,
+      isSettingsShown: this.isSettingsShown,
+      layout: this.layout,
+      view: this.view,
+      isToolbarShown: hidesToolbar ? this.isToolbarShown : null,
+      window: null,
+      isShrinking: true,
+    };
+    this.#isNoteChanging = true;
+    this.noteState = before;
+    this.setShown({ isOutlineShown: false, isFormatShown: false, isSettingsShown: false });
+    if (hidesToolbar && this.isToolbarShown) this.toggleToolbar();
+    try {
+      const window = await this.changeNoteWindow(
+        () => host.shrinkWindow!(noteSize.width, noteSize.height, this.noteFrame),
+        () => {
+          this.switchLayout("flush");
+          this.switchView(this.noteView);
+        },
+      );
+      this.noteState = { ...before, window, isShrinking: false };
+    } catch (error) {
+      // Never a note with a hidden page: the window and the page go back to what they were (the
+      // platform has given the window its maximised or full-screen state back).
+      console.error("the window could not become a note", error);
+      this.noteState = null;
+      this.#restorePanels(before);
+      this.isLayoutInstant = true;
+      this.switchLayout(before.layout);
+      this.switchView(before.view);
+      await tick();
+      this.isLayoutInstant = false;
+    } finally {
+      this.#isNoteChanging = false;
+    }
+  }
+
+  async #leaveNote(state: NoteState): Promise<void> {
+    const host = this.#platform;
+    this.#isNoteChanging = true;
+    this.noteState = null;
+    this.#restorePanels(state);
+    try {
+      await tick();
+      this.#set("noteView", "note.view", this.isMarkdownShown ? "markdown" : "text");
+      const window = state.window;
+      const left = await this.changeNoteWindow(
+        () => (window && host.restoreWindow ? host.restoreWindow(window) : Promise.resolve(null)),
+        () => {
+          this.switchLayout(state.layout);
+          this.switchView(state.view);
+        },
+      );
+      // A note the user moved or resized is where the next one goes.
+      this.noteFrame = left === null || isSameFrame(left, window?.first ?? null) ? null : left;
+    } catch (error) {
+      console.error("the note could not grow back", error);
+    } finally {
+      this.#isNoteChanging = false;
+    }
+  }
+
+  /// Places the note anew at the right edge of the window's normal frame.
+  async resetNoteWindow(): Promise<void> {
+    this.noteFrame = null;
+    const state = this.noteState;
+    const host = this.#platform;
+    if (!state?.window || state.isShrinking || this.#isNoteChanging || !host.resetNoteWindow) return;
+    const window = state.window;
+    this.#isNoteChanging = true;
+    try {
+      const first = await this.changeNoteWindow(
+        () => host.resetNoteWindow!(noteSize.width, noteSize.height, window),
+        () => undefined,
+      );
+      if (this.noteState === state) this.noteState = { ...state, window: { ...window, first } };
+    } catch (error) {
+      console.error("the note could not be placed anew", error);
+    } finally {
+      this.#isNoteChanging = false;
+    }
+  }
+
   /// Opens the find bar, taking the editor's selection as the query when focused.
   openFind(isReplace = false, isFocused = true): void {
     if (this.#replaceReset !== null) clearTimeout(this.#replaceReset);
@@ -535,6 +701,12 @@ export class WindowStore {
       watch(
         () => [this.isPageButtonShown, this.isMarkdownButtonShown].join(),
         () => this.#checkView(),
+      );
+      watch(
+        () => this.isNoteButtonShown,
+        (isShown) => {
+          if (!isShown && this.noteState !== null) void this.toggleNote();
+        },
       );
       watch(
         () => this.isSideBySide,

@@ -9,6 +9,7 @@
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "view/note_mode/note_mode.hh"
+#include "window/appearance/appearance.hh"
 
 namespace file::new_window {
 
@@ -172,8 +173,8 @@ void make_window(lib::Shell& shell, const std::optional<std::string>& path) {
 void prepare(lib::Window& window) {
   window_made(lib::Shell::instance(), window);
   edit::spelling::enable(window);
-  // Painting joins here as it is built. The label, not the window, is
-  // remembered: the window may be gone in 3 s.
+  window::appearance::paint(window, window::appearance::is_dark(window));
+  // The label, not the window, is remembered: the window may be gone in 3 s.
   auto* label = new std::string(window.label());
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, show_fail_safe_ms,

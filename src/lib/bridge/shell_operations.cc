@@ -1,6 +1,7 @@
 #include "lib/bridge/shell_operations.hh"
 
 #include "lib/bridge/dialogs.hh"
+#include "lib/geometry.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 
@@ -30,6 +31,17 @@ bool has_state(GtkWindow* window, GdkWindowState state) {
 
 // Each operation on the calling window, by name.
 using WindowOperation = Outcome (*)(Shell&, Window&, const Args&);
+
+Json rect_of(const Rect& rect) { return Json{{"position", position_of(rect.x, rect.y)}, {"size", size_of(rect.width, rect.height)}}; }
+
+Json monitor_of(const std::optional<Monitor>& monitor) {
+  if (!monitor) return nullptr;
+  Json value = rect_of(monitor->area);
+  value["name"] = monitor->name.empty() ? Json(nullptr) : Json(monitor->name);
+  value["scaleFactor"] = monitor->scale;
+  value["workArea"] = rect_of(monitor->work_area);
+  return value;
+}
 
 int scale_of(Window& window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window.gtk())); }
 
@@ -138,6 +150,23 @@ const std::pair<const char*, WindowOperation> window_operations[] = {
      [](Shell&, Window& window, const Args&) -> Outcome {
        GtkWindow* gtk = window.gtk();
        return Json(static_cast<bool>(gtk_window_get_deletable(gtk)));
+     }},
+    {"plugin:window|theme",
+     [](Shell&, Window&, const Args&) -> Outcome {
+       // GTK 3 has one theme for the process; a window has none of its own.
+       gboolean dark = FALSE;
+       if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+       return Json(dark ? "dark" : "light");
+     }},
+    {"plugin:window|current_monitor",
+     [](Shell&, Window& window, const Args&) -> Outcome { return monitor_of(geometry_of(window.gtk())->monitor()); }},
+    {"plugin:window|primary_monitor",
+     [](Shell&, Window& window, const Args&) -> Outcome { return monitor_of(geometry_of(window.gtk())->primary()); }},
+    {"plugin:window|available_monitors",
+     [](Shell&, Window& window, const Args&) -> Outcome {
+       Json all = Json::array();
+       for (const auto& monitor : geometry_of(window.gtk())->monitors()) all.push_back(monitor_of(monitor));
+       return all;
      }},
     {"plugin:window|scale_factor", [](Shell&, Window& window, const Args&) -> Outcome { return Json(scale_of(window)); }},
     {"plugin:window|inner_size",
