@@ -24,10 +24,26 @@ function replaced(text: string, query: string, replacement: string): string {
 describe("matching in a line", () => {
   it.each([
     ["not inside a longer word", "sword word", q("word", { isWord: true }), [[6, 10]]],
-    ["before a full stop and in parentheses", "a word. (word)", q("word", { isWord: true }), [[2, 6], [9, 13]]],
+    [
+      "before a full stop and in parentheses",
+      "a word. (word)",
+      q("word", { isWord: true }),
+      [
+        [2, 6],
+        [9, 13],
+      ],
+    ],
     ["a leading hyphen asks no boundary before it", "well-known", q("-known", { isWord: true }), [[4, 10]]],
     ["case matters only when asked", "Word word", q("word", { isCase: true }), [[5, 9]]],
-    ["without overlap", "aaaa", q("aa"), [[0, 2], [2, 4]]],
+    [
+      "without overlap",
+      "aaaa",
+      q("aa"),
+      [
+        [0, 2],
+        [2, 4],
+      ],
+    ],
     ["empty query", "text", q(""), []],
     ["words of other scripts", "日本語の文", q("本語", { isWord: true }), []],
   ])("%s", (_name, text, query, expected) => {

@@ -179,7 +179,13 @@ const findTheme = EditorView.baseTheme({
 
 /// The find field, its background search and its highlighting, reporting to a controller.
 export function findAndReplace(controller: FindController): Extension {
-  return [findField, ViewPlugin.define((view) => new SearchPlugin(view)), highlighter, findTheme, EditorView.updateListener.of((u) => controller.updated(u))];
+  return [
+    findField,
+    ViewPlugin.define((view) => new SearchPlugin(view)),
+    highlighter,
+    findTheme,
+    EditorView.updateListener.of((u) => controller.updated(u)),
+  ];
 }
 
 const edge = 24;
@@ -250,7 +256,9 @@ export class FindController {
     const end = view.coordsAtPos(to);
     const isInside = start && end && start.top >= scroller.top + edge && end.bottom <= scroller.bottom - edge;
     if (isInside) return;
-    view.dispatch({ effects: EditorView.scrollIntoView(EditorSelection.range(from, to), { y: "start", yMargin: view.scrollDOM.clientHeight / 3 }) });
+    view.dispatch({
+      effects: EditorView.scrollIntoView(EditorSelection.range(from, to), { y: "start", yMargin: view.scrollDOM.clientHeight / 3 }),
+    });
   }
 
   /// Replaces the current match and moves to the next; without a current match, finds the next.

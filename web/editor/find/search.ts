@@ -35,11 +35,18 @@ export function matchAll(state: EditorState, query: FindQuery): Match[] {
 
 /// Escapes a replacement for a table cell: line breaks become "<br>", pipes are escaped, tabs become blanks.
 export function escapeForCell(text: string): string {
-  return text.replace(/\r\n|\r|\n/g, "<br>").replace(/\|/g, "\\|").replace(/\t/g, " ");
+  return text
+    .replace(/\r\n|\r|\n/g, "<br>")
+    .replace(/\|/g, "\\|")
+    .replace(/\t/g, " ");
 }
 
 function isInCell(state: EditorState, pos: number): boolean {
-  for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
+  for (
+    let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1);
+    node;
+    node = node.parent
+  ) {
     if (node.name === "TableCell") return true;
   }
   return false;
@@ -51,7 +58,7 @@ function lineOfMatch(state: EditorState, match: Match): { line: VisibleLine; sta
   const [line] = visibleLines(state, number, number);
   const length = line.text.length;
   let start = -1;
-  for (let i = 0; i < length; i++) if (positionAt(line, i) === match.from) (start = i), (i = length);
+  for (let i = 0; i < length; i++) if (positionAt(line, i) === match.from) ((start = i), (i = length));
   if (start < 0) return null;
   let end = start;
   while (end < length && positionAt(line, end) < match.to) end++;

@@ -149,7 +149,8 @@ function formattedHidden(state: EditorState, from: number, to: number, out: Hidd
             out.push({ from: at, to: cell.from });
             at = cell.to;
             for (let inner = cell.firstChild; inner; inner = inner.nextSibling) {
-              if (inner.name === "HTMLTag" && br.test(slice(inner.from, inner.to))) out.push({ from: inner.from, to: inner.to, text: "\n" });
+              if (inner.name === "HTMLTag" && br.test(slice(inner.from, inner.to)))
+                out.push({ from: inner.from, to: inner.to, text: "\n" });
             }
           }
           out.push({ from: at, to: line.to });
