@@ -70,7 +70,9 @@ describe("the visible text", () => {
     expect(found(state, q("# title"))).toEqual([]);
     expect(found(state, q("x] task"))).toEqual([]);
     expect(found(state, q("> q"))).toEqual([]);
-    expect(found(state, q("cd"))).toEqual(["c | d"]);
+    // Cells end words: a query never runs from one cell into the next.
+    expect(found(state, q("cd"))).toEqual([]);
+    expect(found(state, q("d", { isWord: true }))).toEqual(["d"]);
   });
 
   it("searches the markup itself in the Markdown view", () => {

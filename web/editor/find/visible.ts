@@ -144,9 +144,12 @@ function formattedHidden(state: EditorState, from: number, to: number, out: Hidd
         case "TableRow": {
           const line = lineOf(node.from);
           let at = line.from;
+          let isFirst = true;
           for (let cell = node.node.firstChild; cell; cell = cell.nextSibling) {
             if (cell.name !== "TableCell") continue;
-            out.push({ from: at, to: cell.from });
+            // Between two cells a tab stands for the pipe, so that words end at a cell's edge.
+            out.push(isFirst ? { from: at, to: cell.from } : { from: at, to: cell.from, text: "\t" });
+            isFirst = false;
             at = cell.to;
             for (let inner = cell.firstChild; inner; inner = inner.nextSibling) {
               if (inner.name === "HTMLTag" && br.test(slice(inner.from, inner.to)))
