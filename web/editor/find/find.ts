@@ -5,7 +5,7 @@ import { EditorSelection, RangeSetBuilder, StateEffect, StateField, type EditorS
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { commentsShown, markdownView } from "../core/facets";
 import type { FindQuery } from "./match";
-import { chunkLines, matchAll, matchLines, replaceChanges, selectionQuery, type Match } from "./search";
+import { chunkLines, fullTree, matchAll, matchLines, replaceChanges, selectionQuery, type Match } from "./search";
 
 /// The find field of the editor state.
 export type FindField = { query: FindQuery | null; matches: readonly Match[]; isDone: boolean };
@@ -109,16 +109,20 @@ class SearchPlugin {
       const now = this.view.state;
       if (now.doc !== doc) return this.#stop();
       const end = performance.now() + sliceTime;
+      const parsed = syntaxTree(now).length;
       while (line <= doc.lines && performance.now() < end) {
         const last = Math.min(doc.lines, line + chunkLines - 1);
         // The parse moves on as far as this chunk within what is left of the slice.
         const tree = ensureSyntaxTree(now, doc.line(last).to, Math.max(1, end - performance.now()));
         if (!tree) break;
-        matches.push(...matchLines(now, query, line, last));
+        matches.push(...matchLines(now, query, line, last, tree));
         line = last + 1;
       }
+      // The editor takes the tree as far as it grew, a slice at a time: taken all at once at the
+      // end, what depends on it would redo the whole document in one long task.
+      const isAhead = this.#isAhead(now, parsed);
       if (line <= doc.lines) {
-        this.#cancel = soon(step);
+        this.#cancel = isAhead ? soon(() => this.#adopt(step)) : soon(step);
         return;
       }
       this.#cancel = null;
@@ -126,6 +130,18 @@ class SearchPlugin {
       if (sameQuery(field.query, query)) this.view.dispatch({ effects: setMatches.of({ query, matches }) });
     };
     step();
+  }
+
+  // The adoption runs as a task of its own, then the search goes on.
+  #adopt(next: () => void): void {
+    this.view.dispatch({});
+    this.#cancel = soon(next);
+  }
+
+  // Whether the parse went beyond the tree the state shows.
+  #isAhead(state: EditorState, shown: number): boolean {
+    const tree = ensureSyntaxTree(state, 0, 0);
+    return tree !== null && tree.length > shown;
   }
 
   destroy(): void {
@@ -284,10 +300,10 @@ export class FindController {
     const view = this.#view();
     const query = view?.state.field(findField).query;
     if (!view || !query) return 0;
-    ensureSyntaxTree(view.state, view.state.doc.length, 5000);
-    const matches = matchAll(view.state, query);
+    const tree = fullTree(view.state);
+    const matches = matchAll(view.state, query, tree);
     if (matches.length === 0) return 0;
-    const changes = matches.flatMap((match) => replaceChanges(view.state, match, text));
+    const changes = matches.flatMap((match) => replaceChanges(view.state, match, text, tree));
     view.dispatch({ changes, userEvent: "input.replace.all" });
     return matches.length;
   }

@@ -1,6 +1,7 @@
 // Matches of a query in the visible text, and the pieces of the document a replacement changes.
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
+import type { SyntaxNode, Tree } from "@lezer/common";
 import { matchText, type FindQuery } from "./match";
 import { isFormattedView, positionAt, visibleLines, type VisibleLine } from "./visible";
 
@@ -13,10 +14,11 @@ export type Piece = { from: number; to: number; insert: string };
 /// Lines per search chunk.
 export const chunkLines = 400;
 
-/// The matches of a query in lines `first` ..= `last` of a state, in order.
-export function matchLines(state: EditorState, query: FindQuery, first: number, last: number): Match[] {
+/// The matches of a query in lines `first` ..= `last` of a state, in order, read with a tree
+/// that covers them.
+export function matchLines(state: EditorState, query: FindQuery, first: number, last: number, tree: Tree = syntaxTree(state)): Match[] {
   const out: Match[] = [];
-  for (const line of visibleLines(state, first, last)) {
+  for (const line of visibleLines(state, first, last, tree)) {
     for (const [start, end] of matchText(line.text, query)) {
       out.push({ from: positionAt(line, start), to: positionAt(line, end - 1) + 1 });
     }
@@ -24,11 +26,16 @@ export function matchLines(state: EditorState, query: FindQuery, first: number, 
   return out;
 }
 
+/// The state's syntax tree parsed to the end.
+export function fullTree(state: EditorState): Tree {
+  return ensureSyntaxTree(state, state.doc.length, 5000) ?? syntaxTree(state);
+}
+
 /// Every match of a query in a state, at once.
-export function matchAll(state: EditorState, query: FindQuery): Match[] {
+export function matchAll(state: EditorState, query: FindQuery, tree: Tree = fullTree(state)): Match[] {
   const out: Match[] = [];
   for (let first = 1; first <= state.doc.lines; first += chunkLines) {
-    out.push(...matchLines(state, query, first, Math.min(state.doc.lines, first + chunkLines - 1)));
+    out.push(...matchLines(state, query, first, Math.min(state.doc.lines, first + chunkLines - 1), tree));
   }
   return out;
 }
@@ -41,21 +48,15 @@ export function escapeForCell(text: string): string {
     .replace(/\t/g, " ");
 }
 
-function isInCell(state: EditorState, pos: number): boolean {
-  for (
-    let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1);
-    node;
-    node = node.parent
-  ) {
-    if (node.name === "TableCell") return true;
-  }
+function isInCell(tree: Tree, pos: number): boolean {
+  for (let node: SyntaxNode | null = tree.resolveInner(pos, 1); node; node = node.parent) if (node.name === "TableCell") return true;
   return false;
 }
 
 // The visible line holding a match: the one whose visible characters include its start.
-function lineOfMatch(state: EditorState, match: Match): { line: VisibleLine; start: number; end: number } | null {
+function lineOfMatch(state: EditorState, match: Match, tree: Tree): { line: VisibleLine; start: number; end: number } | null {
   const number = state.doc.lineAt(match.from).number;
-  const [line] = visibleLines(state, number, number);
+  const [line] = visibleLines(state, number, number, tree);
   const length = line.text.length;
   let start = -1;
   for (let i = 0; i < length; i++) if (positionAt(line, i) === match.from) ((start = i), (i = length));
@@ -67,9 +68,9 @@ function lineOfMatch(state: EditorState, match: Match): { line: VisibleLine; sta
 
 /// The changes that replace one match: the first visible piece takes the replacement, the other
 /// visible pieces and every format run wholly inside the match go.
-export function replaceChanges(state: EditorState, match: Match, replacement: string): Piece[] {
-  const text = isInCell(state, match.from) ? escapeForCell(replacement) : replacement;
-  const found = isFormattedView(state) ? lineOfMatch(state, match) : null;
+export function replaceChanges(state: EditorState, match: Match, replacement: string, tree: Tree = syntaxTree(state)): Piece[] {
+  const text = isInCell(tree, match.from) ? escapeForCell(replacement) : replacement;
+  const found = isFormattedView(state) ? lineOfMatch(state, match, tree) : null;
   if (!found || found.end === found.start) return [{ from: match.from, to: match.to, insert: text }];
   const { line, start, end } = found;
   const pieces: [number, number][] = [];

@@ -3,11 +3,10 @@
 // document position.
 import { syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
-import type { SyntaxNodeRef } from "@lezer/common";
+import type { SyntaxNodeRef, Tree } from "@lezer/common";
 import { isMarksOnlyHeading } from "../../document";
 import { commentsShown, markdownView } from "../core/facets";
 import { settingsLineIn } from "../head/head";
-import { collapsedLines } from "../markdown/collapsedLines";
 
 /// A hidden part of the text; `text` stands in its place (a "<br>" in a cell is a line break).
 export type Hidden = { from: number; to: number; text?: string };
@@ -41,7 +40,7 @@ function blanksBefore(text: string, at: number): number {
 }
 
 // The hidden parts of the formatted view between two positions, unsorted.
-function formattedHidden(state: EditorState, from: number, to: number, out: Hidden[], owners: Owner[]): void {
+function formattedHidden(state: EditorState, tree: Tree, from: number, to: number, out: Hidden[], owners: Owner[]): void {
   const doc = state.doc;
   const slice = (a: number, b: number) => doc.sliceString(a, b);
   const lineOf = (pos: number) => doc.lineAt(pos);
@@ -49,13 +48,10 @@ function formattedHidden(state: EditorState, from: number, to: number, out: Hidd
     const line = lineOf(pos);
     out.push({ from: line.from, to: line.to });
   };
-  const settings = settingsLineIn(state);
-  if (settings) {
-    for (let n = settings.first; n <= settings.last; n++) if (n >= 1 && n <= doc.lines) hideLine(doc.line(n).from);
-  }
+  hideSettingsLine(state, out);
   // Lines inside code blocks keep their leading blanks.
   const codeLines = new Set<number>();
-  syntaxTree(state).iterate({
+  tree.iterate({
     from,
     to,
     enter(node: SyntaxNodeRef) {
@@ -179,27 +175,40 @@ function formattedHidden(state: EditorState, from: number, to: number, out: Hidd
   }
 }
 
-// The Markdown view's hidden parts: only while comments are hidden, the settings line, comment
-// blocks and inline comments.
-function markdownHidden(state: EditorState, from: number, to: number, out: Hidden[]): void {
-  if (state.facet(commentsShown)) return;
-  const { lines, inline } = collapsedLines(state, [{ from, to }]);
-  for (const n of lines) {
-    const line = state.doc.line(n);
-    out.push({ from: line.from, to: line.to });
-  }
-  out.push(...inline);
+function hideSettingsLine(state: EditorState, out: Hidden[]): void {
+  const settings = settingsLineIn(state);
+  if (!settings) return;
+  const doc = state.doc;
+  for (let n = Math.max(1, settings.first); n <= Math.min(doc.lines, settings.last); n++)
+    out.push({ from: doc.line(n).from, to: doc.line(n).to });
 }
 
-/// The visible lines of a range of line numbers (inclusive).
-export function visibleLines(state: EditorState, firstLine: number, lastLine: number): VisibleLine[] {
+// The Markdown view's hidden parts: only while comments are hidden, the settings line, comment
+// blocks and inline comments.
+function markdownHidden(state: EditorState, tree: Tree, from: number, to: number, out: Hidden[]): void {
+  if (state.facet(commentsShown)) return;
+  hideSettingsLine(state, out);
+  tree.iterate({
+    from,
+    to,
+    enter(node) {
+      if (node.name !== "CommentBlock" && node.name !== "Comment") return undefined;
+      out.push({ from: node.from, to: node.to });
+      return false;
+    },
+  });
+}
+
+/// The visible lines of a range of line numbers (inclusive), read with a syntax tree that covers
+/// them (by default the state's).
+export function visibleLines(state: EditorState, firstLine: number, lastLine: number, tree: Tree = syntaxTree(state)): VisibleLine[] {
   const doc = state.doc;
   const from = doc.line(firstLine).from;
   const to = doc.line(lastLine).to;
   const hidden: Hidden[] = [];
   const owners: Owner[] = [];
-  if (isFormattedView(state)) formattedHidden(state, from, to, hidden, owners);
-  else markdownHidden(state, from, to, hidden);
+  if (isFormattedView(state)) formattedHidden(state, tree, from, to, hidden, owners);
+  else markdownHidden(state, tree, from, to, hidden);
   hidden.sort((a, b) => a.from - b.from || b.to - a.to);
   owners.sort((a, b) => a.from - b.from);
   const lines: VisibleLine[] = [];
