@@ -77,3 +77,45 @@ test("Enter steps to the next match, Escape closes the bar and gives the text th
   assert.equal(await page.evaluate(() => document.activeElement?.classList.contains("cm-content")), true);
   assert.equal(await page.$$eval(".cm-find-match", (list) => list.length), 0);
 });
+
+test("typing maps the shown matches at once; replace without a current match only selects the next one", async (t) => {
+  const { page } = await openUiPage(t);
+  await page.evaluate(() => window.__ui.editor.load("cat one\n\ncat two\n\ncat three\n"));
+  await page.evaluate(() => window.__ui.window.openFind());
+  await page.waitForFunction(() => document.activeElement?.closest(".field.query") !== null);
+  await page.keyboard.type("cat");
+  await page.waitForFunction(() => document.querySelector(".find .count").textContent.includes("of 3"));
+  const matchTexts = () => page.$$eval(".cm-find-match", (list) => list.map((m) => m.textContent));
+  // An edit moves the shown matches with the text at once, dropping the one it touches; the
+  // search that follows finds it again.
+  const marked = await page.evaluate(() => {
+    const view = window.__ui.editor.view();
+    view.dispatch({ changes: { from: 0, insert: "A " }, selection: { anchor: 0 } });
+    return [...document.querySelectorAll(".cm-find-match")].map((m) => m.textContent);
+  });
+  assert.deepEqual(marked, ["cat", "cat"]);
+  await page.waitForFunction(() => document.querySelectorAll(".cm-find-match").length === 3);
+  assert.deepEqual(await matchTexts(), ["cat", "cat", "cat"]);
+  // With the caret and no match selected, replace selects the next match and changes nothing.
+  await page.evaluate(() => {
+    const view = window.__ui.editor.view();
+    view.dispatch({ selection: { anchor: view.state.doc.line(3).from } });
+    window.__ui.editor.controllers.find.replace("dog");
+  });
+  const state = await page.evaluate(() => {
+    const view = window.__ui.editor.view();
+    const { from, to } = view.state.selection.main;
+    return { text: view.state.doc.toString(), selected: view.state.sliceDoc(from, to), line: view.state.doc.lineAt(from).number };
+  });
+  assert.equal(state.text, "A cat one\n\ncat two\n\ncat three\n");
+  assert.deepEqual([state.selected, state.line], ["cat", 3]);
+  // Now it replaces the current match and moves on to the next.
+  await page.evaluate(() => window.__ui.editor.controllers.find.replace("dog"));
+  const after = await page.evaluate(() => {
+    const view = window.__ui.editor.view();
+    const { from } = view.state.selection.main;
+    return { text: view.state.doc.toString(), line: view.state.doc.lineAt(from).number };
+  });
+  assert.equal(after.text, "A cat one\n\ndog two\n\ncat three\n");
+  assert.equal(after.line, 5);
+});
