@@ -26,7 +26,9 @@ test("the find bar counts matches in the visible text and replaces them all keep
   await page.keyboard.type("words");
   // Heading (2), the bold-middle word, italics, the link text, the task, the cell and "swords":
   // the picture's alt text and the link's target are not searched.
-  await page.waitForFunction(() => /8/.test(document.querySelector(".find .count").textContent));
+  await page.waitForFunction(
+    () => /of 8/.test(document.querySelector(".find .count").textContent) && document.querySelector(".cm-find-current"),
+  );
   assert.match(await countText(page), /8/);
   assert.equal(await page.$$eval(".cm-find-match", (list) => list.length >= 7), true);
 
@@ -65,7 +67,10 @@ test("Enter steps to the next match, Escape closes the bar and gives the text th
   await page.evaluate(() => window.__ui.window.openFind());
   await page.waitForFunction(() => document.activeElement?.closest(".field.query") !== null);
   await page.keyboard.type("one");
-  await page.waitForFunction(() => document.querySelector(".find .count").textContent.includes("of 3"));
+  // The typed word's own search done: its three matches marked, one of them current.
+  await page.waitForFunction(
+    () => document.querySelectorAll(".cm-find-match").length === 3 && document.querySelector(".cm-find-current") !== null,
+  );
   const current = () => page.$eval(".find .count", (e) => e.textContent);
   const before = await current();
   await page.keyboard.press("Enter");
@@ -84,7 +89,7 @@ test("typing maps the shown matches at once; replace without a current match onl
   await page.evaluate(() => window.__ui.window.openFind());
   await page.waitForFunction(() => document.activeElement?.closest(".field.query") !== null);
   await page.keyboard.type("cat");
-  await page.waitForFunction(() => document.querySelector(".find .count").textContent.includes("of 3"));
+  await page.waitForFunction(() => document.querySelectorAll(".cm-find-match").length === 3);
   const matchTexts = () => page.$$eval(".cm-find-match", (list) => list.map((m) => m.textContent));
   // An edit moves the shown matches with the text at once, dropping the one it touches; the
   // search that follows finds it again.

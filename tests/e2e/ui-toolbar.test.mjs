@@ -61,13 +61,18 @@ test("Ctrl+F opens the find bar, a typed word shows its count, Escape closes the
     program.run("return document.activeElement?.closest('.find .field.query') != null"),
   );
   xdotool("type", "--delay", "30", "word");
-  const count = await waitFor("the match count", async () => {
-    const text = await program.run("return document.querySelector('.find .count')?.textContent.trim() ?? ''");
-    return /3/.test(text) ? text : null;
-  });
+  // The whole word typed, its count shown and its matches marked (while typing, shorter queries
+  // show counts of their own).
+  const found = await waitFor("the match count of the typed word", () =>
+    program.run(`
+      const value = document.querySelector(".find .field.query input")?.value;
+      const count = document.querySelector(".find .count")?.textContent.trim() ?? "";
+      const marks = document.querySelectorAll(".cm-find-match").length;
+      return value === "word" && /3/.test(count) && marks >= 3 ? { count, marks } : null;
+    `),
+  );
   // "wo**rd**" is found by its visible text, and so is the "word" inside "words".
-  assert.match(count, /of 3|3 matches/);
-  assert.ok((await program.run("return document.querySelectorAll('.cm-find-match').length")) >= 3);
+  assert.match(found.count, /of 3|3 matches/);
   xdotool("key", "Escape");
   await waitFor("the find bar to close", () => program.run("return document.querySelector('.find') === null"));
   assert.equal(await program.run("return document.querySelectorAll('.cm-find-match').length"), 0);

@@ -64,6 +64,8 @@ function soon(run: () => void): () => void {
   return () => channel.port1.close();
 }
 
+const isResult = (update: ViewUpdate) => update.transactions.some((tr) => tr.effects.some((e) => e.is(setMatches)));
+
 const viewKey = (state: EditorState) => `${state.facet(markdownView)}:${state.facet(commentsShown)}`;
 
 // Walks the document in chunks, as many as fit into a slice, until done or outdated.
@@ -80,7 +82,9 @@ class SearchPlugin {
     if (field.query === null) return this.#stop();
     if (isNewQuery || viewKey(update.startState) !== viewKey(update.state)) this.#start(0);
     else if (update.docChanged) this.#start(changeDelay);
-    else if (syntaxTree(update.startState) !== syntaxTree(update.state) && this.#cancel === null) this.#start(changeDelay);
+    // The tree the search itself parsed arrives with its result; it needs no search again.
+    else if (syntaxTree(update.startState) !== syntaxTree(update.state) && this.#cancel === null && !isResult(update))
+      this.#start(changeDelay);
   }
 
   #stop(): void {
@@ -120,14 +124,14 @@ class SearchPlugin {
       }
       // The editor takes the tree as far as it grew, a slice at a time: taken all at once at the
       // end, what depends on it would redo the whole document in one long task.
-      const isAhead = this.#isAhead(now, parsed);
-      if (line <= doc.lines) {
-        this.#cancel = isAhead ? soon(() => this.#adopt(step)) : soon(step);
-        return;
-      }
+      const next = line <= doc.lines ? step : finish;
+      this.#cancel = this.#isAhead(now, parsed) ? soon(() => this.#adopt(next)) : soon(next);
+    };
+    const finish = () => {
       this.#cancel = null;
-      const field = now.field(findField);
-      if (sameQuery(field.query, query)) this.view.dispatch({ effects: setMatches.of({ query, matches }) });
+      const state = this.view.state;
+      if (state.doc === doc && sameQuery(state.field(findField).query, query))
+        this.view.dispatch({ effects: setMatches.of({ query, matches }) });
     };
     step();
   }
