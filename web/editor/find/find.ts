@@ -3,9 +3,10 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorSelection, RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { completeTree } from "../../document";
 import { commentsShown, markdownView } from "../core/facets";
 import type { FindQuery } from "./match";
-import { chunkLines, fullTree, matchAll, matchLines, replaceChanges, selectionQuery, type Match } from "./search";
+import { chunkLines, matchAll, matchLines, replaceChanges, selectionQuery, type Match } from "./search";
 
 /// The find field of the editor state.
 export type FindField = { query: FindQuery | null; matches: readonly Match[]; isDone: boolean };
@@ -304,7 +305,7 @@ export class FindController {
     const view = this.#view();
     const query = view?.state.field(findField).query;
     if (!view || !query) return 0;
-    const tree = fullTree(view.state);
+    const tree = completeTree(view.state);
     const matches = matchAll(view.state, query, tree);
     if (matches.length === 0) return 0;
     const changes = matches.flatMap((match) => replaceChanges(view.state, match, text, tree));

@@ -2,6 +2,7 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
+import { completeTree } from "../../document";
 import { matchText, type FindQuery } from "./match";
 import { isFormattedView, positionAt, visibleLines, type VisibleLine } from "./visible";
 
@@ -26,13 +27,13 @@ export function matchLines(state: EditorState, query: FindQuery, first: number, 
   return out;
 }
 
-/// The state's syntax tree parsed to the end.
-export function fullTree(state: EditorState): Tree {
-  return ensureSyntaxTree(state, state.doc.length, 5000) ?? syntaxTree(state);
+/// The state's tree parsed at least to a position, when that is quick; else the tree so far.
+export function treeTo(state: EditorState, pos: number): Tree {
+  return ensureSyntaxTree(state, pos, 50) ?? syntaxTree(state);
 }
 
 /// Every match of a query in a state, at once.
-export function matchAll(state: EditorState, query: FindQuery, tree: Tree = fullTree(state)): Match[] {
+export function matchAll(state: EditorState, query: FindQuery, tree: Tree = completeTree(state)): Match[] {
   const out: Match[] = [];
   for (let first = 1; first <= state.doc.lines; first += chunkLines) {
     out.push(...matchLines(state, query, first, Math.min(state.doc.lines, first + chunkLines - 1), tree));
@@ -68,7 +69,7 @@ function lineOfMatch(state: EditorState, match: Match, tree: Tree): { line: Visi
 
 /// The changes that replace one match: the first visible piece takes the replacement, the other
 /// visible pieces and every format run wholly inside the match go.
-export function replaceChanges(state: EditorState, match: Match, replacement: string, tree: Tree = syntaxTree(state)): Piece[] {
+export function replaceChanges(state: EditorState, match: Match, replacement: string, tree: Tree = treeTo(state, match.to)): Piece[] {
   const text = isInCell(tree, match.from) ? escapeForCell(replacement) : replacement;
   const found = isFormattedView(state) ? lineOfMatch(state, match, tree) : null;
   if (!found || found.end === found.start) return [{ from: match.from, to: match.to, insert: text }];
@@ -108,7 +109,7 @@ export function selectionQuery(state: EditorState): string | null {
   if (empty) return null;
   const line = state.doc.lineAt(from);
   if (to > line.to) return null;
-  const [visible] = visibleLines(state, line.number, line.number);
+  const [visible] = visibleLines(state, line.number, line.number, treeTo(state, line.to));
   let text = "";
   for (let i = 0; i < visible.text.length; i++) {
     const pos = positionAt(visible, i);
