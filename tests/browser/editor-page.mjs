@@ -4,7 +4,6 @@ import { build } from "vite";
 import { launchBrowser } from "./harness.mjs";
 
 const root = fileURLToPath(new URL("../../", import.meta.url));
-const entry = "\0lumisoria-editor-page";
 
 const entryCode = `
 import { mount } from "svelte";
@@ -17,24 +16,25 @@ window.__editor = { store: editorStore.use(), host: editorHost, EditorView, inte
 mount(Editor, { target: document.getElementById("app") });
 `;
 
-/// The editor page bundled: its script and its style sheet.
-export async function editorBundle() {
+/// A page's entry code bundled with the project's own plugins: its script and its style sheet.
+export async function bundleEntry(code, fileName) {
+  const id = `\0lumisoria-${fileName}-page`;
   const result = await build({
     configFile: `${root}vite.config.ts`,
     logLevel: "silent",
     plugins: [
       {
-        name: "editor-page",
+        name: `${fileName}-page`,
         enforce: "pre",
-        resolveId: (id) => (id.endsWith("lumisoria-editor-page") ? entry : null),
-        load: (id) => (id === entry ? entryCode : null),
+        resolveId: (name) => (name.endsWith(`lumisoria-${fileName}-page`) ? id : null),
+        load: (name) => (name === id ? code : null),
       },
     ],
     build: {
       write: false,
       minify: false,
       emptyOutDir: false,
-      lib: { entry: "lumisoria-editor-page", formats: ["es"], fileName: "editor" },
+      lib: { entry: `lumisoria-${fileName}-page`, formats: ["es"], fileName },
     },
   });
   const output = (Array.isArray(result) ? result[0] : result).output;
@@ -44,6 +44,11 @@ export async function editorBundle() {
     .map((file) => file.source)
     .join("\n");
   return { script, css };
+}
+
+/// The editor page bundled: its script and its style sheet.
+export function editorBundle() {
+  return bundleEntry(entryCode, "editor");
 }
 
 /// Opens the editor page in Chromium; `style` is added to the page's own sheet.

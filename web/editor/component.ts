@@ -4,17 +4,18 @@ import type { EditorView } from "@codemirror/view";
 /// A place where dropped pictures go.
 export type DropPlace = { pos: number; side?: number; isBlock?: boolean; kind?: "inline" | "line" | "before" | "after" };
 
-/// The find query the find bar gives.
-export type FindQuery = { text: string; isCase: boolean; isWord: boolean };
+import type { FindQuery } from "./find/match";
+export type { FindQuery };
 
 /// The controllers the component makes; those not built yet are absent and their actions do nothing.
 export interface EditorControllers {
   find?: {
-    setQuery(query: FindQuery, options?: { isFromCursor?: boolean }): void;
-    findNext(direction: 1 | -1): void;
+    /// Sets the query (null clears it); `after` searches from the selection's end, else its start.
+    setQuery(query: FindQuery | null, mode?: "after" | "cursor" | null): void;
+    findNext(direction: 1 | -1): boolean;
     replace(text: string): void;
-    replaceAll(text: string): void;
-    selectionQuery(): string;
+    replaceAll(text: string): number;
+    selectionQuery(): string | null;
     jumpToSelection(): void;
   };
   outline?: {

@@ -197,7 +197,7 @@ export class EditorStore {
   /// The selection as a find query text.
   selectionQuery(): string {
     const find = this.controllers.find;
-    if (find) return find.selectionQuery();
+    if (find) return find.selectionQuery() ?? "";
     const view = this.view();
     return view ? view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to) : "";
   }

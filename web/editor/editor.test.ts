@@ -107,9 +107,9 @@ describe("the editor store", () => {
   it("hands each feature the controller the component made for it", () => {
     const find = {
       setQuery: () => undefined,
-      findNext: () => undefined,
+      findNext: () => false,
       replace: () => undefined,
-      replaceAll: () => undefined,
+      replaceAll: () => 0,
       selectionQuery: () => "",
       jumpToSelection: () => undefined,
     };

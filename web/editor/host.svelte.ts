@@ -19,7 +19,12 @@ export interface EditorWindow {
   isTextUnderToolbar: boolean;
   toggleMarkdown(): void;
   switchCentered(isOn: boolean): void;
+  /// Registers a part of the window (the editor registers what the find actions call).
+  connect?(key: string, part: Record<string, unknown> | null): void;
 }
+
+/// The match count and current match the find reports.
+export type FoundState = { count: number; current: number; isDone: boolean };
 
 /// What the editor tells the document store.
 export interface EditorDocument {
@@ -34,6 +39,8 @@ export interface EditorDocument {
     url(path: string): string | Promise<string> | null;
     addFiles(files: readonly File[], place: unknown): Promise<void>;
   } | null;
+  /// The find's match count and current match.
+  found: FoundState;
 }
 
 /// The combination of a shortcut id ("Mod+B") or null; reactive so the keymap follows changes.
@@ -63,6 +70,7 @@ export class StandInWindow implements EditorWindow {
 /// The document's published variables until the document store takes over.
 export class StandInDocument implements EditorDocument {
   variables = $state.raw<{ name: string; value: string }[]>([]);
+  found = $state.raw<FoundState>({ count: 0, current: -1, isDone: false });
   edits = 0;
   setVariables(list: { name: string; value: string }[]): void {
     this.variables = list;

@@ -1,0 +1,105 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { openUiPage } from "./ui-page.mjs";
+
+const order = ["headings", "inlines", "files", "views", "inserts", "structures"];
+
+// What the row shows: plain buttons per group, its menus, and whether anything leaves the row
+// or runs into its neighbour.
+function readRow() {
+  const row = document.querySelector(".toolbar .buttons");
+  const box = row.getBoundingClientRect();
+  const plain = (group) => row.querySelectorAll(`.section [data-group="${group}"] .button:not([aria-haspopup])`).length;
+  const menu = (group) => row.querySelector(`.section .button.${group}-menu`) !== null;
+  const sections = [...row.querySelectorAll(".section")].map((s) => s.getBoundingClientRect());
+  const buttons = [...row.querySelectorAll(".section .button")].map((b) => b.getBoundingClientRect());
+  const outside = buttons.filter((b) => b.left < box.left - 0.5 || b.right > box.right + 0.5).length;
+  const overlaps = sections.slice(1).filter((s, i) => s.left < sections[i].right - 0.5).length;
+  return {
+    fold: Number(row.dataset.fold),
+    shown: {
+      headings: plain("headings"),
+      structures: plain("structures"),
+      inlines: plain("inlines"),
+      inserts: plain("inserts"),
+      files: row.querySelector(".button.new") ? 1 : 0,
+      views: plain("views"),
+    },
+    menus: { headings: menu("headings"), structures: menu("structures"), inlines: menu("inlines"), inserts: menu("inserts") },
+    outside,
+    overlaps,
+  };
+}
+
+test("narrowing the window from 1400 px to 360 px folds the groups in order and nothing overflows", async (t) => {
+  const { page, failures } = await openUiPage(t, { width: 1400 });
+  const full = await page.evaluate(readRow);
+  assert.equal(full.fold, 0);
+  assert.ok(full.shown.views > 0, "the view buttons take part");
+  const counts = full.shown;
+  let last = full;
+  for (let width = 1400; width >= 360; width -= 10) {
+    await page.setViewportSize({ width, height: 500 });
+    // The fit follows the resize within a frame or two.
+    await page.waitForFunction((w) => document.querySelector(".toolbar .buttons").clientWidth === w, width);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const now = await page.evaluate(readRow);
+    assert.equal(now.outside, 0, `a button leaves the row at ${width} px`);
+    assert.equal(now.overlaps, 0, `sections run into each other at ${width} px`);
+    assert.ok(now.fold >= last.fold, `narrowing unfolded at ${width} px`);
+    // A later group folds only once every earlier group is folded away.
+    for (const [i, group] of order.entries()) {
+      if (now.shown[group] === counts[group]) continue;
+      for (const earlier of order.slice(0, i)) assert.equal(now.shown[earlier], 0, `${group} folds before ${earlier} at ${width} px`);
+    }
+    // Never a menu holding a single button.
+    for (const group of ["headings", "inlines", "inserts", "structures"]) {
+      assert.notEqual(counts[group] - now.shown[group], 1, `${group} has one folded button at ${width} px`);
+    }
+    last = now;
+  }
+  assert.ok(last.fold > 15, "the narrowest row folds nearly everything");
+  assert.equal(last.menus.inserts, false, "inserts merge into the inline menu at the end");
+  assert.deepEqual(failures, []);
+});
+
+test("widening by 3 px after a fold keeps it; 4 px more than the room of the fold unfolds", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  const foldAt = async (width) => {
+    await page.setViewportSize({ width, height: 500 });
+    await page.waitForFunction((w) => document.querySelector(".toolbar .buttons").clientWidth === w, width);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    return page.evaluate(() => Number(document.querySelector(".toolbar .buttons").dataset.fold));
+  };
+  // Find the widest width that folds: coarsely, then pixel by pixel.
+  let width = 1400;
+  while ((await foldAt(width)) === 0) width -= 20;
+  // Each try comes from the wide row, as the fold remembers where it was made.
+  for (let w = width + 19; w > width; w--) {
+    await foldAt(1400);
+    if ((await foldAt(w)) !== 0) {
+      width = w;
+      break;
+    }
+  }
+  const folded = await foldAt(width);
+  assert.ok(folded > 0);
+  assert.equal(await foldAt(width + 3), folded);
+  // Unfolding asks the width the row needs plus 4 px; back to that width and beyond it unfolds.
+  let wider = width + 4;
+  while ((await foldAt(wider)) !== 0 && wider < width + 12) wider++;
+  assert.equal(await foldAt(wider), 0);
+  assert.ok(wider >= width + 4);
+});
+
+test("a heading level folded and active shows its icon on the heading menu, which is on", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  await page.evaluate(() => {
+    window.__ui.editor.load("### Third\n\ntext\n");
+    window.__ui.editor.formatState = { ...window.__ui.editor.formatState, heading: 3 };
+  });
+  await page.setViewportSize({ width: 720, height: 500 });
+  const menu = await page.waitForSelector(".button.headings-menu");
+  assert.equal(await menu.evaluate((b) => b.classList.contains("active")), true);
+  assert.equal(await menu.evaluate((b) => b.querySelector("svg").dataset.icon), "heading-3");
+});

@@ -1,0 +1,102 @@
+import { describe, expect, it } from "vitest";
+import { ensureSyntaxTree } from "@codemirror/language";
+import { EditorState } from "@codemirror/state";
+import { createState } from "../core/setup";
+import { foldCase, matchText, type FindQuery } from "./match";
+import { matchAll, replaceChanges, selectionQuery } from "./search";
+
+const q = (text: string, more: Partial<FindQuery> = {}): FindQuery => ({ text, isCase: false, isWord: false, ...more });
+
+function stateOf(text: string, view: "text" | "markdown" = "text"): EditorState {
+  const state = createState(text, { view });
+  ensureSyntaxTree(state, state.doc.length, Infinity);
+  return state;
+}
+
+const found = (state: EditorState, query: FindQuery) => matchAll(state, query).map((m) => state.sliceDoc(m.from, m.to));
+
+function replaced(text: string, query: string, replacement: string): string {
+  const state = stateOf(text);
+  const changes = matchAll(state, q(query)).flatMap((m) => replaceChanges(state, m, replacement));
+  return state.update({ changes }).state.doc.toString();
+}
+
+describe("matching in a line", () => {
+  it.each([
+    ["not inside a longer word", "sword word", q("word", { isWord: true }), [[6, 10]]],
+    [
+      "before a full stop and in parentheses",
+      "a word. (word)",
+      q("word", { isWord: true }),
+      [
+        [2, 6],
+        [9, 13],
+      ],
+    ],
+    ["a leading hyphen asks no boundary before it", "well-known", q("-known", { isWord: true }), [[4, 10]]],
+    ["case matters only when asked", "Word word", q("word", { isCase: true }), [[5, 9]]],
+    [
+      "without overlap",
+      "aaaa",
+      q("aa"),
+      [
+        [0, 2],
+        [2, 4],
+      ],
+    ],
+    ["empty query", "text", q(""), []],
+    ["words of other scripts", "日本語の文", q("本語", { isWord: true }), []],
+  ])("%s", (_name, text, query, expected) => {
+    expect(matchText(text, query)).toEqual(expected);
+  });
+
+  it("keeps indexes aligned when lower-casing changes a character's length", () => {
+    // "İ" lower-cases to two code units; it stays so that later indexes do not move.
+    const text = "İstanbul Word";
+    expect(foldCase(text)).toHaveLength(text.length);
+    expect(matchText(text, q("word"))).toEqual([[9, 13]]);
+  });
+});
+
+describe("the visible text", () => {
+  it("finds a word whose middle is bold, and in link text but not its target", () => {
+    const state = stateOf("A wo**rd**s here. [see words](https://words.example) ![words](p.png)\n");
+    expect(found(state, q("words"))).toEqual(["wo**rd**s", "words"]);
+  });
+
+  it("leaves out heading marks, list and task markers, quote marks and cell pipes", () => {
+    const state = stateOf("# Title #\n\n- [ ] task\n\n> quoted\n\n| a | b |\n|---|---|\n| c | d |\n");
+    expect(found(state, q("title"))).toEqual(["Title"]);
+    expect(found(state, q("# title"))).toEqual([]);
+    expect(found(state, q("x] task"))).toEqual([]);
+    expect(found(state, q("> q"))).toEqual([]);
+    // Cells end words: a query never runs from one cell into the next.
+    expect(found(state, q("cd"))).toEqual([]);
+    expect(found(state, q("d", { isWord: true }))).toEqual(["d"]);
+  });
+
+  it("searches the markup itself in the Markdown view", () => {
+    const state = stateOf("A wo**rd**s\n", "markdown");
+    expect(found(state, q("words"))).toEqual([]);
+    expect(found(state, q("wo**"))).toEqual(["wo**"]);
+  });
+
+  it("takes the visible text of a one-line selection as the query", () => {
+    const state = stateOf("A wo**rd**s\nnext\n");
+    expect(selectionQuery(state.update({ selection: { anchor: 2, head: 11 } }).state)).toBe("words");
+    expect(selectionQuery(state.update({ selection: { anchor: 2, head: 14 } }).state)).toBeNull();
+    expect(selectionQuery(state)).toBeNull();
+  });
+});
+
+describe("replacing", () => {
+  it.each([
+    ["a bold run wholly inside goes with its marks", "A wo**rd**s end\n", "words", "X", "A X end\n"],
+    ["marks between visible characters stay", "A wo**rds and** end\n", "words", "X", "A X** and** end\n"],
+    ["a run starting at the match stays", "A **wo**rds\n", "words", "X", "A **X**\n"],
+    ["every match", "one, One and one\n", "one", "two", "two, two and two\n"],
+    ["a pipe in a table cell is escaped", "| a | b |\n|---|---|\n| cat | d |\n", "cat", "x|y", "| a | b |\n|---|---|\n| x\\|y | d |\n"],
+  ])("%s", (_name, text, query, replacement, expected) => {
+    expect(replaced(text, query, replacement)).toBe(expected);
+  });
+});

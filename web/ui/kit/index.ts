@@ -1,0 +1,22 @@
+/// The interface kit: icons, metrics, popovers, menus and small controls.
+export * from "./iconGeometry";
+export * from "./icons";
+export * from "./metrics";
+export * from "./placement";
+export * from "./menuModel";
+export { default as Icon } from "./Icon.svelte";
+export { default as Popover } from "./Popover.svelte";
+export { default as Item } from "./Item.svelte";
+export { default as Menu } from "./Menu.svelte";
+export { default as Dropdown } from "./Dropdown.svelte";
+export { default as ContextMenu } from "./ContextMenu.svelte";
+export { default as Button } from "./Button.svelte";
+export { default as Glyph } from "./Glyph.svelte";
+export { default as Chevron } from "./Chevron.svelte";
+export { default as IconButton } from "./IconButton.svelte";
+export { default as TextButton } from "./TextButton.svelte";
+export { default as Check } from "./Check.svelte";
+export { default as Input } from "./Input.svelte";
+export { default as Field } from "./Field.svelte";
+export { default as Swatch } from "./Swatch.svelte";
+export { default as Toggle } from "./Toggle.svelte";
