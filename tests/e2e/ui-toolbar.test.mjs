@@ -23,7 +23,12 @@ async function clickOn(program, id, selector) {
     "const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];",
     selector,
   );
+  const seen = await program.run(
+    "window.__clicks ??= 0; if (!window.__counting) { window.__counting = true; addEventListener('click', () => window.__clicks++, true); } return window.__clicks;",
+  );
   xdotool("mousemove", "--window", id, String(box[0]), String(box[1]), "click", "1");
+  // A busy display can hand the click to the page after keys sent later: wait until it arrived.
+  await waitFor("the click taken", async () => (await program.run("return window.__clicks")) > seen);
 }
 
 test("a first start shows the toolbar with its drawn buttons above the text", async (t) => {
@@ -79,11 +84,7 @@ test("Ctrl+F opens the find bar, a typed word shows its count, Escape closes the
   assert.ok(await program.run("return document.querySelector('.toolbar .buttons') !== null"), "the buttons are back");
 });
 
-// Marked to do while the inline formatting commands are not on this branch: without a "bold"
-// command registered the button runs nothing.
-const needsBold = { todo: "needs the editor's bold command" };
-
-test("the toolbar's bold button makes the selection bold and the saved file shows it", needsBold, async (t) => {
+test("the toolbar's bold button makes the selection bold and the saved file shows it", async (t) => {
   const program = await startOnFile(t, "bold.md", "Make this bold.\n");
   const path = join(program.home, "work", "bold.md");
   await waitFor("the text in the editor", async () =>
