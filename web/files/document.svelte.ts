@@ -14,6 +14,7 @@ import { formatGroups, initialDocument, isWritten, type FormatRecord, type Image
 import { pictureTypeOf } from "./pictures";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
+import { bundleConvert } from "./bundles/convert";
 import type { Convert } from "./saving";
 
 /// What the store uses of the settings store.
@@ -295,5 +296,7 @@ export const documentStore = defineStore(
       editor: () => editorStore.use(),
       storage: pageStorage(),
       search: (globalThis as { location?: { search?: string } }).location?.search,
+      convert: bundleConvert(() => (getPath(settingsStore.use().app, "functionality.content.images") ?? {}) as ImageThemes),
+      readTextpack: async (bytes) => (await import("./bundles/textpack")).readTextpack(bytes),
     }),
 );
