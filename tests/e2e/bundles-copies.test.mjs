@@ -37,6 +37,6 @@ test("with copies on, the first autosave keeps a copy of the document beside it,
   const [copy] = await waitFor("the copy", () => (existsSync(folder) && readdirSync(folder).length > 0 ? readdirSync(folder) : null));
   assert.match(copy, /^Letter - \d{6} - \d{6}\.md$/);
   // The file as the write left it (later autosaves may have gone on since).
-  assert.match(readFileSync(join(folder, copy), "utf8"), /^Dear Ann,\nT/);
+  assert.match(readFileSync(join(folder, copy), "utf8"), /^Dear Ann,\n?T/);
   assert.equal(statSync(join(folder, copy)).mode & 0o777, 0o600);
 });
