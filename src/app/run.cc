@@ -26,6 +26,9 @@
 #include "file/pictures/heif.hh"
 #include "file/pictures/web.hh"
 #include "file/watch/modified.hh"
+#include "file/bundle/bundle.hh"
+#include "file/copies/copies.hh"
+#include "file/watch/watches.hh"
 #include "lib/bridge/dialogs.hh"
 #include "file/new/new.hh"
 #include "file/open/open.hh"
@@ -190,6 +193,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     shell.states().manage(std::make_shared<app::update::Updater>());
     shell.states().manage(std::make_shared<window::documents::Documents>());
     shell.states().manage(std::make_shared<file::recent::Recents>());
+    shell.states().manage(std::make_shared<file::watch::Watches>());
     shell.states().manage(std::make_shared<shot::Shots>());
     app::update::init(shell);
     shell.states().manage(file_dialogs(shell));
@@ -204,6 +208,8 @@ void run(int argc, char** argv, ExtraCommands extra) {
     file::watch::register_commands(commands);
     file::web::register_commands(commands);
     file::heif::register_commands(commands);
+    file::bundle::register_commands(commands);
+    file::copies::register_commands(commands);
     file::fonts::register_commands(commands);
     app::quit::register_commands(commands);
     app::browser::register_commands(commands);

@@ -13,6 +13,7 @@
 #include "view/print/print.hh"
 #include "file/pictures/web.hh"
 #include "window/documents/documents.hh"
+#include "file/watch/watches.hh"
 
 namespace {
 
@@ -48,6 +49,15 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     return Outcome::none();
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
+  // What the calling window's watches follow, so tests change files only once they are watched.
+  commands.add_sync("probe_watching", [](Call& call) -> Outcome {
+    auto watches = call.shell.states().find<file::watch::Watches>();
+    std::lock_guard lock(watches->lock);
+    const auto found = watches->windows.find(call.label);
+    if (found == watches->windows.end()) return Json{{"document", nullptr}, {"images", false}};
+    const auto& owned = found->second;
+    return Json{{"document", owned.document ? Json(owned.document->path()) : Json(nullptr)}, {"images", owned.images != nullptr}};
+  });
   // Every module's command name, so tests can reach each one; the shell's own operations
   // (some close the window) are left to the tests that choose which to send.
   commands.add_sync("probe_command_names", [&commands](Call&) -> Outcome {

@@ -18,6 +18,7 @@ import { say } from "../words/words.svelte";
 import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
+import { bundleConvert } from "./bundles/convert";
 import type { Convert } from "./saving";
 
 /// What the store uses of the settings store.
@@ -342,5 +343,7 @@ export const documentStore = defineStore(
       storage: pageStorage(),
       importer: importFile,
       search: (globalThis as { location?: { search?: string } }).location?.search,
+      convert: bundleConvert(() => (getPath(settingsStore.use().app, "functionality.content.images") ?? {}) as ImageThemes),
+      readTextpack: async (bytes) => (await import("./bundles/textpack")).readTextpack(bytes),
     }),
 );

@@ -9,6 +9,7 @@
 #include "lib/page_path.hh"
 #include "file/io/encoding.hh"
 #include "file/io/file_error.hh"
+#include "file/io/inside.hh"
 #include "file/io/name.hh"
 #include "file/io/save_lock.hh"
 #include "file/io/stamp.hh"
@@ -198,6 +199,9 @@ Outcome write_bytes(const Args& args, const write::Io& io) {
   if (!path) return failed(FileError::io("No path to write to."));
   const auto expected = expected_header(args);
   if (!expected) return failed(expected.error());
+  // A picture written into an `assets` folder must not follow a link out of it.
+  if (const auto native_path = native(*path); native_path && !stays_in_assets(native_path.value()))
+    return failed(FileError::io("“" + *path + "” leads outside its assets folder."));
   return save(*path, args.body(), expected.value(), io);
 }
 

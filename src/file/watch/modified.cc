@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "file/bundle/bundle.hh"
 #include "lib/page_path.hh"
 #include "file/io/file_error.hh"
 #include "file/io/stamp.hh"
@@ -21,11 +22,17 @@ lib::bridge::Outcome file_modified(const lib::bridge::Args& args) {
     if (errno == ENOENT || errno == ENOTDIR) return lib::bridge::Json(nullptr);
     return lib::bridge::Failure{FileError::from_errno(errno).json()};
   }
+  if (S_ISDIR(status.st_mode)) {
+    // A TextBundle's stamp is its text file's: that is what the page wrote and compares.
+    const auto text = file::bundle::text_name(path.value());
+    if (!text) return lib::bridge::Failure{text.error().json()};
+    const std::string file = path.value() + (path.value().ends_with('/') ? "" : "/") + text.value();
+    if (::stat(file.c_str(), &status) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return lib::bridge::Json(nullptr);
+      return lib::bridge::Failure{FileError::from_errno(errno).json()};
+    }
+  }
   return lib::bridge::Json(file::io::stamp_of(status));
-}
-
-void register_commands(lib::bridge::Dispatcher& dispatcher) {
-  dispatcher.add_async("file_modified", [](lib::bridge::Call& call) { return file_modified(call.args); });
 }
 
 }  // namespace file::watch

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "file/watch/watches.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/shell.hh"
 #include "window/documents/documents.hh"
@@ -78,12 +79,15 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   dispatcher.add_sync("set_document", [](Call& call) -> Outcome {
     auto path = call.args.optional<std::string>("path");
     const bool untouched = call.args.required<bool>("untouched");
-    Documents& documents = of(call.shell);
-    std::lock_guard lock(documents.lock);
-    const auto found = documents.windows.find(call.label);
-    if (found == documents.windows.end()) return Outcome::none();
-    found->second.path = std::move(path);
-    found->second.untouched = untouched;
+    {
+      Documents& documents = of(call.shell);
+      std::lock_guard lock(documents.lock);
+      const auto found = documents.windows.find(call.label);
+      if (found == documents.windows.end()) return Outcome::none();
+      found->second.path = path;
+      found->second.untouched = untouched;
+    }
+    file::watch::follow(call.shell, call.label, path);
     return Outcome::none();
   });
   dispatcher.add_sync("close_cancelled", [](Call& call) -> Outcome {
@@ -111,6 +115,7 @@ void destroyed(lib::Shell& shell, const std::string& label) {
     std::lock_guard lock(documents.lock);
     quitting = documents.forget(label);
   }
+  file::watch::forget(shell, label);
   if (quitting) closed_while_quitting(shell);
 }
 

@@ -20,7 +20,11 @@ TEST(FileModified, GivesTheStampNullOnlyForNothingThereAndFailuresAsFailures) {
   Scratch folder;
   put(folder / "a.md", "text");
   EXPECT_EQ(modified(folder / "a.md"), std::to_string(file::io::stamp_of(status_of(folder / "a.md"))));
-  EXPECT_EQ(modified(folder.root().string()), std::to_string(file::io::stamp_of(status_of(folder.root().string()))));
+  // A TextBundle folder answers for its text file, which is what the page writes and compares.
+  EXPECT_EQ(modified(folder.root().string()), "null");
+  std::filesystem::create_directory(folder / "T.textbundle");
+  put(folder / "T.textbundle/text.markdown", "text");
+  EXPECT_EQ(modified(folder / "T.textbundle"), std::to_string(file::io::stamp_of(status_of(folder / "T.textbundle/text.markdown"))));
   EXPECT_EQ(modified(folder / "missing.md"), "null");
   EXPECT_EQ(modified(folder / "a.md/below"), "null");  // a file on the way: nothing can be there
   ::symlink((folder / "loop").c_str(), (folder / "loop").c_str());

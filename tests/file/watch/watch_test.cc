@@ -1,0 +1,197 @@
+#include "file/watch/watch.hh"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "file/io/scratch.hh"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lib::bridge::Json;
+using namespace file::io::testing;
+using Clock = std::chrono::steady_clock;
+
+// Collects the events a watch sends, with the moment each arrived.
+class Received {
+public:
+  file::watch::Send send() {
+    return [this](const std::string& event, const Json& payload) {
+      std::lock_guard lock(mutex_);
+      events_.push_back({event, payload, Clock::now()});
+      arrived_.notify_all();
+    };
+  }
+  struct Event {
+    std::string name;
+    Json payload;
+    Clock::time_point at;
+  };
+  /// Waits for the count of events to reach `count`; the events so far.
+  std::vector<Event> wait_for(std::size_t count, std::chrono::milliseconds most = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, most, [&] { return events_.size() >= count; });
+    return events_;
+  }
+  std::vector<Event> now() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Event> events_;
+};
+
+// No further event can still be settling once well past the quiet period. Only the tests that
+// prove that nothing is sent wait like this; under load they can miss an event, never invent one.
+void let_settle() { std::this_thread::sleep_for(file::watch::quiet * 3); }
+
+// A document in a fresh folder, watched.
+struct Watched {
+  Scratch folder;
+  Received received;
+  std::unique_ptr<file::watch::Watch> watch;
+  std::string path;
+
+  explicit Watched(const std::string& name) : path(folder / name) {
+    put(path, "old");
+    watch = file::watch::watch(path, received.send());
+  }
+};
+
+TEST(IsNamed, ComparesNamesWithFullLowerCasing) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"Notes.MD", "notes.md", true},
+      {"ÄRGER.md", "ärger.md", true},
+      {"\u0130stanbul.md", "i\u0307stanbul.md", true},  // İ lower-cases to i and a combining dot
+      {"ΟΔΟΣ.md", "Οδος.md", true},
+      {"caf\xe9.MD", "CAF\xe9.md", true},  // bad bytes compare as U+FFFD
+      {"notes.md", "notes.md~", false},
+      {"", "notes.md", false},
+  };
+  for (const auto& each : cases) EXPECT_EQ(file::watch::is_named(each.a, each.b), each.same) << each.a << " / " << each.b;
+}
+
+TEST(Place, IsTheFolderAndNameOrTheBundleAndItsText) {
+  Scratch folder;
+  put(folder / "notes.md", "");
+  fs::create_directory(folder / "T.textbundle");
+  put(folder / "T.textbundle/text.markdown", "");
+  const std::string root = fs::canonical(folder.root()).string();
+  const auto file = file::watch::place(folder / "notes.md");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->folder, root);
+  EXPECT_EQ(file->name, "notes.md");
+  const auto bundle = file::watch::place(folder / "T.textbundle");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->folder, root + "/T.textbundle");
+  EXPECT_EQ(bundle->name, "text.markdown");
+  EXPECT_FALSE(file::watch::place(folder / "missing.md"));
+}
+
+TEST(DocumentWatch, AnAtomicReplaceGivesOneEventAfterTheQuietPeriod) {
+  Scratch folder;
+  put(folder / "notes.md", "old");
+  Received received;
+  const auto watch = file::watch::watch(folder / "notes.md", received.send());
+  ASSERT_TRUE(watch);
+  put(folder / "other.md", "a neighbour");  // other files send nothing
+  put(folder / "notes.md.tmp", "new");
+  const auto renamed = Clock::now();
+  fs::rename(folder / "notes.md.tmp", folder / "notes.md");
+  const auto events = received.wait_for(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "file-changed");
+  EXPECT_EQ(events[0].payload, Json(folder / "notes.md"));
+  EXPECT_GE(events[0].at - renamed, file::watch::quiet);
+  let_settle();
+  EXPECT_EQ(received.now().size(), 1u);
+}
+
+TEST(DocumentWatch, ABurstOfWritesGivesOneEventAndReadingGivesNone) {
+  Watched notes("notes.md");
+  ASSERT_TRUE(notes.watch);
+  (void)slurp(notes.path);
+  let_settle();
+  EXPECT_TRUE(notes.received.now().empty()) << "reading changes nothing";
+  // 20 writes about 7 ms apart; the longest pause between two decides whether they are one burst.
+  auto last = Clock::now();
+  Clock::duration longest{};
+  for (int write = 0; write < 20; ++write) {
+    put(notes.path, "version " + std::to_string(write));
+    longest = std::max(longest, Clock::now() - last);
+    last = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  notes.received.wait_for(1);
+  let_settle();
+  if (longest >= file::watch::quiet / 2) GTEST_SKIP() << "the machine paused too long between writes to make one burst";
+  EXPECT_EQ(notes.received.now().size(), 1u);
+}
+
+TEST(DocumentWatch, MatchesTheNameWhateverItsCase) {
+  Watched notes("Notes.MD");
+  ASSERT_TRUE(notes.watch);
+  put(notes.folder / "notes.md", "another program's spelling");
+  const auto events = notes.received.wait_for(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, Json(notes.path));
+}
+
+TEST(DocumentWatch, ABundleIsWatchedForItsTextOnly) {
+  Scratch folder;
+  fs::create_directories(folder / "T.textbundle/assets");
+  put(folder / "T.textbundle/text.md", "text");
+  Received received;
+  const auto watch = file::watch::watch(folder / "T.textbundle", received.send());
+  ASSERT_TRUE(watch);
+  put(folder / "T.textbundle/assets/photo.png", "png");
+  put(folder / "T.textbundle/info.json", "{}");
+  let_settle();
+  EXPECT_TRUE(received.now().empty());
+  put(folder / "T.textbundle/text.md", "changed");
+  EXPECT_EQ(received.wait_for(1).size(), 1u);
+}
+
+TEST(DocumentWatch, ADroppedWatchSendsNothingForItsSettlingBurst) {
+  Watched notes("notes.md");
+  ASSERT_TRUE(notes.watch);
+  put(notes.path, "new");
+  notes.watch.reset();
+  let_settle();
+  EXPECT_TRUE(notes.received.now().empty());
+  EXPECT_FALSE(file::watch::watch(notes.folder / "missing.md", notes.received.send())) << "nothing to watch";
+}
+
+TEST(ImagesWatch, OneOperationOnSeveralPicturesGivesOneSortedEvent) {
+  Scratch folder;
+  fs::create_directories(folder / "pics");
+  for (const char* name : {"b.png", "a.png", "c.png"}) put(folder / ("pics/" + std::string(name)), "old");
+  const std::string a = folder / "pics/a.png";
+  const std::string b = folder / "pics/b.png";
+  const std::string other_a = folder / "pics/../pics/A.PNG";  // the same file, linked another way
+  Received received;
+  const auto watch = file::watch::watch_images({b, a, other_a, folder / "gone/x.png"}, received.send());
+  ASSERT_TRUE(watch);
+  put(folder / "pics/c.png", "not watched");
+  put(b, "new");
+  put(a, "new");
+  const auto events = received.wait_for(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "images-changed");
+  EXPECT_EQ(events[0].payload, (Json{other_a, a, b}));
+  let_settle();
+  EXPECT_EQ(received.now().size(), 1u);
+  EXPECT_FALSE(file::watch::watch_images({folder / "gone/x.png"}, received.send()));
+}
+
+}  // namespace

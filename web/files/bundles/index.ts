@@ -1,0 +1,2 @@
+export { bundleConvert } from "./convert";
+export { bundleInfo, readTextpack, writeTextpack, isSafeEntry, largestUnpacked, type Textpack } from "./textpack";
