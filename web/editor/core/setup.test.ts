@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { keymap } from "@codemirror/view";
 import { createState, setCommentsShown, setShortcuts, setSpelling, switchView } from "./setup";
 import { editorDefaultKeymap, editorHistoryKeymap, markdownViewKeymap } from "../commands/keymaps";
@@ -8,7 +7,7 @@ import { collapsedLines } from "../markdown/collapsedLines";
 import { commentsShown, markdownView } from "./facets";
 import { spellingAttributes } from "./spelling";
 import { readDocumentSettings, writeDocumentSettings } from "../head/settingsLine";
-import { bareView } from "./testing";
+import { bareView, parsedToEnd } from "./testing";
 import { textOf } from "./fileText";
 import { EditorView } from "@codemirror/view";
 
@@ -183,8 +182,7 @@ describe("groups", () => {
 
 describe("collapsed lines", () => {
   const lines = (text: string) => {
-    const real = createState(text, { view: "markdown" });
-    ensureSyntaxTree(real, real.doc.length, Infinity);
+    const real = parsedToEnd(createState(text, { view: "markdown" }));
     return [...collapsedLines(real, [{ from: 0, to: real.doc.length }]).lines].sort((a, b) => a - b);
   };
 

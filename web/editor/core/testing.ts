@@ -4,10 +4,16 @@ import type { EditorView } from "@codemirror/view";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { createState, type StateOptions } from "./setup";
 
+/// The state with its whole syntax tree. A state keeps the tree its own creation parsed within
+/// a time budget, which a busy machine can cut short; only the next state sees a finished parse.
+export function parsedToEnd(state: EditorState): EditorState {
+  ensureSyntaxTree(state, state.doc.length, Infinity);
+  return state.update({}).state;
+}
+
 /// A bare view over a state made from a text, parsed to the end.
 export function bareView(text: string, options: StateOptions = { view: "text" }): EditorView {
-  let state: EditorState = createState(text, options);
-  ensureSyntaxTree(state, state.doc.length, Infinity);
+  let state: EditorState = parsedToEnd(createState(text, options));
   const view = {
     get state() {
       return state;
@@ -16,7 +22,7 @@ export function bareView(text: string, options: StateOptions = { view: "text" })
       const [first] = specs;
       state = (first instanceof Object && "startState" in first ? (first as Transaction) : state.update(...(specs as TransactionSpec[])))
         .state;
-      ensureSyntaxTree(state, state.doc.length, Infinity);
+      state = parsedToEnd(state);
     },
     focus() {},
     setState(next: EditorState) {

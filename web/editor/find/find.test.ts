@@ -1,5 +1,5 @@
+import { parsedToEnd } from "../core/testing";
 import { describe, expect, it } from "vitest";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { createState } from "../core/setup";
 import { foldCase, matchText, type FindQuery } from "./match";
@@ -8,9 +8,7 @@ import { matchAll, replaceChanges, selectionQuery } from "./search";
 const q = (text: string, more: Partial<FindQuery> = {}): FindQuery => ({ text, isCase: false, isWord: false, ...more });
 
 function stateOf(text: string, view: "text" | "markdown" = "text"): EditorState {
-  const state = createState(text, { view });
-  ensureSyntaxTree(state, state.doc.length, Infinity);
-  return state;
+  return parsedToEnd(createState(text, { view }));
 }
 
 const found = (state: EditorState, query: FindQuery) => matchAll(state, query).map((m) => state.sliceDoc(m.from, m.to));

@@ -1,6 +1,6 @@
+import { parsedToEnd } from "../core/testing";
 import { describe, expect, test } from "vitest";
 import { EditorState } from "@codemirror/state";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../../document";
 import { buildDecorations } from "./decorationsBuild";
 import { drawnDepth } from "./decorationsLists";
@@ -8,8 +8,7 @@ import { blockLooks, type BlockLooks } from "../core/facets";
 
 // A build over the whole of a text, parsed to the end.
 function buildOf(doc: string) {
-  const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, Infinity);
+  const state = parsedToEnd(EditorState.create({ doc, extensions: dialectLanguage() }));
   return { state, built: buildDecorations(state, [{ from: 0, to: doc.length }], null) };
 }
 
@@ -71,8 +70,7 @@ describe("picture lines", () => {
 
 describe("colour spans", () => {
   const spanStyles = (doc: string) => {
-    const state = EditorState.create({ doc, extensions: dialectLanguage() });
-    ensureSyntaxTree(state, doc.length, Infinity);
+    const state = parsedToEnd(EditorState.create({ doc, extensions: dialectLanguage() }));
     const styles: string[] = [];
     buildDecorations(state, [{ from: 0, to: doc.length }], null).spanLooks.between(0, doc.length, (from, to, deco) => {
       styles.push(`${doc.slice(from, to)}: ${(deco.spec as { attributes: { style: string } }).attributes.style}`);
@@ -121,8 +119,7 @@ describe("own looks", () => {
   test("blocks with settings of their own, pictures in quotes among them, take the looks' class on every line", () => {
     const doc = "<!-- align:center -->\nCentred\ntext\n\n> words\n>\n> <!-- align:right -->\n> ![p](p.png)";
     const looks: BlockLooks = (key, settings) => ({ class: `own-${key}-${String(settings.align)}`, style: "" });
-    const state = EditorState.create({ doc, extensions: [dialectLanguage(), blockLooks.of(looks)] });
-    ensureSyntaxTree(state, doc.length, Infinity);
+    const state = parsedToEnd(EditorState.create({ doc, extensions: [dialectLanguage(), blockLooks.of(looks)] }));
     const owned: number[] = [];
     buildDecorations(state, [{ from: 0, to: doc.length }], null).decorations.between(0, doc.length, (from, _to, deco) => {
       if (String((deco.spec as { class?: string }).class).includes("own-")) owned.push(state.doc.lineAt(from).number);

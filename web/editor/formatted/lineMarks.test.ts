@@ -1,13 +1,11 @@
+import { parsedToEnd } from "../core/testing";
 import { describe, expect, test } from "vitest";
 import { EditorSelection, EditorState } from "@codemirror/state";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { dialectLanguage } from "../../document";
 import { contentStart, lineMarkCaret, previousContentEnd } from "./lineMarks";
 
 const stateOf = (doc: string) => {
-  const state = EditorState.create({ doc, extensions: [dialectLanguage(), lineMarkCaret()] });
-  ensureSyntaxTree(state, doc.length, Infinity);
-  return state;
+  return parsedToEnd(EditorState.create({ doc, extensions: [dialectLanguage(), lineMarkCaret()] }));
 };
 
 describe("line marks", () => {

@@ -1,14 +1,12 @@
+import { parsedToEnd } from "../core/testing";
 import { describe, expect, it } from "vitest";
 import { EditorSelection, type EditorState, type TransactionSpec } from "@codemirror/state";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { createState, setCommentsShown, switchView, type ViewId } from "../core/setup";
 import { filterOrder } from "../core/filters";
 import { textOf } from "../core/fileText";
 
 const make = (text: string, view: ViewId = "text") => {
-  const state = createState(text, { view });
-  ensureSyntaxTree(state, state.doc.length, Infinity);
-  return state;
+  return parsedToEnd(createState(text, { view }));
 };
 const apply = (state: EditorState, spec: TransactionSpec) => state.update(spec).state;
 

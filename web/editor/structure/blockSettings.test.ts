@@ -1,19 +1,17 @@
 import { describe, expect, test } from "vitest";
 import { EditorState, type TransactionSpec } from "@codemirror/state";
-import { ensureSyntaxTree } from "@codemirror/language";
 import { undoDepth } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { dialectLanguage, readBlockSettings } from "../../document";
 import { blockAt, writeBlockSetting, writeOwnStyles } from "./blockSettings";
-import { bareView } from "../core/testing";
+import { bareView, parsedToEnd } from "../core/testing";
 import type { StateOptions } from "../core/setup";
 
 // A parsed state; "^" marks the position and is taken out.
 const marked = (text: string) => {
   const pos = text.indexOf("^");
   const doc = text.slice(0, pos) + text.slice(pos + 1);
-  const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, Infinity);
+  const state = parsedToEnd(EditorState.create({ doc, extensions: dialectLanguage() }));
   return { state, pos };
 };
 

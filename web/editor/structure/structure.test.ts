@@ -1,3 +1,4 @@
+import { parsedToEnd } from "../core/testing";
 import { describe, expect, test } from "vitest";
 import { EditorState, StateEffect } from "@codemirror/state";
 import { markdownView } from "../core/facets";
@@ -6,9 +7,7 @@ import { dialectLanguage } from "../../document";
 import { blockLineClasses, blockList, emptyParagraphLines, indexOfBlock, isSettingsLine, styleKey, wholeBlockList } from "./structure";
 
 const stateOf = (doc: string) => {
-  const state = EditorState.create({ doc, extensions: dialectLanguage() });
-  ensureSyntaxTree(state, doc.length, Infinity);
-  return state;
+  return parsedToEnd(EditorState.create({ doc, extensions: dialectLanguage() }));
 };
 const firstBlockKey = (doc: string) => {
   const state = stateOf(doc);
