@@ -38,12 +38,14 @@ export async function bundleEntry(code, fileName) {
     },
   });
   const output = (Array.isArray(result) ? result[0] : result).output;
-  const script = output.find((file) => file.type === "chunk").code;
+  const script = output.find((file) => file.type === "chunk" && file.isEntry).code;
   const css = output
     .filter((file) => file.fileName.endsWith(".css"))
     .map((file) => file.source)
     .join("\n");
-  return { script, css };
+  // What the entry loads later (readers, workers, decoders), by the name it asks for.
+  const files = new Map(output.map((file) => [file.fileName, file.type === "chunk" ? file.code : file.source]));
+  return { script, css, files };
 }
 
 /// The editor page bundled: its script and its style sheet.

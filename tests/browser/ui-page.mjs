@@ -35,8 +35,13 @@ export async function openUiPage(t, { width = 1400, height = 700, bundle } = {})
     #app { flex: 1 1 0; min-height: 0; }</style></head>
     <body><div id="top"></div><div id="app"></div><script type="module" src="/ui.js"></script></body></html>`;
   await page.route("http://ui.test/**", (route) => {
-    const isScript = route.request().url().endsWith("/ui.js");
-    route.fulfill({ body: isScript ? made.script : html, contentType: isScript ? "text/javascript" : "text/html" });
+    const name = new URL(route.request().url()).pathname.slice(1);
+    if (name === "ui.js") return route.fulfill({ body: made.script, contentType: "text/javascript" });
+    if (made.files?.has(name)) {
+      const type = name.endsWith(".wasm") ? "application/wasm" : "text/javascript";
+      return route.fulfill({ body: Buffer.from(made.files.get(name)), contentType: type });
+    }
+    route.fulfill({ body: html, contentType: "text/html" });
   });
   await page.goto("http://ui.test/");
   await page.waitForSelector(".cm-content");
