@@ -20,6 +20,7 @@ import { visibleCaretPlace } from "../formatted/blankLines";
 import { selectionMarks } from "./selectionMarks";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
+import { tables } from "../tables";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -59,8 +60,8 @@ function formattedGroup(): Extension {
     documentHead(),
     hiddenCommentKeeper(),
     hiddenBlankLines(),
-    // Mark normalisation, list indentation, table keys and caret rules, typing over code fences
-    // and at a drawn caret come here.
+    // Mark normalisation, list indentation, typing over code fences and at a drawn caret come here.
+    tables(false),
     viewKeymap(false),
   ];
 }
@@ -74,7 +75,7 @@ function markdownGroup(): Extension {
     documentHead(),
     hiddenCommentKeeper(),
     markdownHighlight(),
-    // Table cell keys come here.
+    tables(true),
     viewKeymap(true),
   ];
 }

@@ -1,6 +1,6 @@
 // A table as a plain grid of cell texts with column and row descriptions, and its written form:
 // every structural table command changes a grid and writes the whole table back in one change.
-import { EditorSelection, type ChangeSpec, type EditorState, type TransactionSpec } from "@codemirror/state";
+import { EditorSelection, type ChangeSpec, type EditorState, type SelectionRange, type TransactionSpec } from "@codemirror/state";
 import { cloneSettings, type Settings } from "../../document";
 import { userEvents } from "../core/tags";
 import { fullWidth, writeLooks, type Align, type Table } from "./model";
@@ -98,7 +98,7 @@ export function rewrite(
   table: Table,
   grid: Grid,
   target: CellTarget | null,
-  label = userEvents.formatTable,
+  label: string = userEvents.formatTable,
 ): TransactionSpec {
   const { text, starts } = writeGrid(grid, table.prefix, lineBreakOf(state));
   const looks = writeLooks(
@@ -119,7 +119,7 @@ export function rewrite(
     if (looks.from < table.from) shift = looks.insert.length - ((looks.to ?? looks.from) - looks.from);
   }
   changes.push({ from: table.from, to: table.to, insert: tableText });
-  let selection: EditorSelection | undefined;
+  let selection: SelectionRange | undefined;
   if (target && grid.cells.length > 0) {
     const row = Math.max(0, Math.min(target.row, grid.cells.length - 1));
     const column = Math.max(0, Math.min(target.column, grid.columns.length - 1));
