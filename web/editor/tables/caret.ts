@@ -89,7 +89,11 @@ const deletionClip = EditorState.transactionFilter.of((tr) => {
   if (clipped === "keep" || (clipped && clipped.from === from && clipped.to === to)) return tr;
   if (clipped === null) return { selection: start.selection };
   const head = main.head > clipped.from ? clipped.from : main.head;
-  return { changes: clipped, selection: EditorSelection.cursor(head), userEvent: tr.annotation(Transaction.userEvent) ?? userEvents.deleteBackward };
+  return {
+    changes: clipped,
+    selection: EditorSelection.cursor(head),
+    userEvent: tr.annotation(Transaction.userEvent) ?? userEvents.deleteBackward,
+  };
 });
 
 // The row classes of covered, following and reached rows.

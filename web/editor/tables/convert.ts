@@ -85,11 +85,23 @@ function linesToTables(state: EditorState): TransactionSpec | null {
   const before = above !== null && !isBlank(above) ? (prefix ? `${prefix}${lineBreak}` : lineBreak) : "";
   const after = below !== null && !isBlank(below) ? (prefix ? `${lineBreak}${prefix}` : lineBreak) : "";
   const insert = before + written.join(lineBreak) + after;
-  // The caret goes into the first cell.
-  const caret = from + before.length + lead.length + 2 + (isSingleBlank ? 0 : (rows[0][0]?.length ?? 0));
+  // A caret stays in its cell's text: at a line's end before the inserted pipes, else in the first cell.
+  const firstCell = from + before.length + lead.length + 2;
+  const head = range.head - doc.lineAt(range.head).from;
+  const headLine = doc.lineAt(range.head);
+  const rowIndex = lines.indexOf(headLine.number);
+  let caret = firstCell;
+  if (range.empty && rowIndex >= 0 && !isSingleBlank) {
+    const rowStart =
+      firstCell + written.slice(0, rowIndex === 0 ? 0 : rowIndex + 1).reduce((n, line) => n + line.length + lineBreak.length, 0);
+    const cells = rows[rowIndex];
+    if (range.head === headLine.to && cells.length > 0)
+      caret = rowStart + cells.slice(0, -1).reduce((n, cell) => n + cell.length + 3, 0) + cells[cells.length - 1].length;
+    else caret = rowStart + Math.min(head, cells[0]?.length ?? 0);
+  }
   return {
     changes: { from, to, insert },
-    selection: EditorSelection.cursor(range.empty ? caret : from + before.length + lead.length + 2),
+    selection: range.empty ? EditorSelection.cursor(caret) : EditorSelection.range(from, from + insert.length),
     userEvent: userEvents.formatTable,
     scrollIntoView: true,
   };

@@ -131,7 +131,9 @@ export function decorateTable(
     const level = quoteLevelOf(line.text);
     const style = `--columns: ${table.columns}${widths}${level ? `; --quote-level: ${level}` : ""}`;
     const className = rowClass(table, r, level);
-    out.marks.push(cached(lineCache, `${className}\n${style}`, () => Decoration.line({ class: className, attributes: { style } })).range(line.from));
+    out.marks.push(
+      cached(lineCache, `${className}\n${style}`, () => Decoration.line({ class: className, attributes: { style } })).range(line.from),
+    );
     const prefixEnd = line.from + /^[ \t]*(?:>[ \t]?)*/.exec(line.text)![0].length;
     let last = prefixEnd;
     row.cells.forEach((cell, c) => {
@@ -144,10 +146,14 @@ export function decorateTable(
       out.atomic.push(atomicMark.range(last, span.start));
       if (cell.text === "" && cell.to === cell.from) {
         const key = `${name}\n${look}`;
-        out.marks.push(cached(emptyCache, key, () => Decoration.widget({ widget: new EmptyCellWidget(name, look), side: 1 })).range(cell.from));
+        out.marks.push(
+          cached(emptyCache, key, () => Decoration.widget({ widget: new EmptyCellWidget(name, look), side: 1 })).range(cell.from),
+        );
       } else {
         const key = `${name}\n${look}`;
-        const mark = cached(cellCache, key, () => Decoration.mark({ class: name, attributes: look ? { style: look } : undefined, inclusive: true }));
+        const mark = cached(cellCache, key, () =>
+          Decoration.mark({ class: name, attributes: look ? { style: look } : undefined, inclusive: true }),
+        );
         out.marks.push(mark.range(cell.from, markTo));
         if (cell.text === "") out.marks.push(edge.range(cell.from, cell.from + 1));
         else {
@@ -165,13 +171,24 @@ export function decorateTable(
     // Columns the row lacks show as empty cells.
     for (let c = row.cells.length; c < table.columns; c++) {
       const name = cellClass(table, c);
-      out.marks.push(cached(emptyCache, `${name}\n`, () => Decoration.widget({ widget: new EmptyCellWidget(name, ""), side: 1 })).range(line.to));
+      out.marks.push(
+        cached(emptyCache, `${name}\n`, () => Decoration.widget({ widget: new EmptyCellWidget(name, ""), side: 1 })).range(line.to),
+      );
     }
   });
 }
 
-function cellLookCss(table: Table, row: number, column: number, css: { css(look: Record<string, unknown>, isBold: boolean): string }): string {
-  const look = { ...(table.columnLooks[column] ?? {}), ...(row < table.headers ? ((table.own?.header as object) ?? {}) : {}), ...(table.rowLooks[row] ?? {}) };
+function cellLookCss(
+  table: Table,
+  row: number,
+  column: number,
+  css: { css(look: Record<string, unknown>, isBold: boolean): string },
+): string {
+  const look = {
+    ...(table.columnLooks[column] ?? {}),
+    ...(row < table.headers ? ((table.own?.header as object) ?? {}) : {}),
+    ...(table.rowLooks[row] ?? {}),
+  };
   return Object.keys(look).length ? css.css(look, row < table.headers) : "";
 }
 
@@ -231,7 +248,12 @@ const tablePlugin = ViewPlugin.fromClass(
       this.built = build(view, this.measured);
     }
     update(update: ViewUpdate) {
-      if (update.docChanged || update.viewportChanged || syntaxTree(update.state) !== syntaxTree(update.startState) || update.geometryChanged) {
+      if (
+        update.docChanged ||
+        update.viewportChanged ||
+        syntaxTree(update.state) !== syntaxTree(update.startState) ||
+        update.geometryChanged
+      ) {
         if (update.geometryChanged) this.measured = canvasMeasure(update.view);
         this.built = build(update.view, this.measured);
       }

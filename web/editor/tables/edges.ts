@@ -1,7 +1,15 @@
 // Typing or deleting over a selection that crosses a table's edge: every row that stays keeps its
 // cells, covered rows go, and the typed text lands in the cell where the selection began.
 import { syntaxTree } from "@codemirror/language";
-import { EditorSelection, EditorState, Transaction, type ChangeSet, type ChangeSpec, type Extension, type SelectionRange } from "@codemirror/state";
+import {
+  EditorSelection,
+  EditorState,
+  Transaction,
+  type ChangeSet,
+  type ChangeSpec,
+  type Extension,
+  type SelectionRange,
+} from "@codemirror/state";
 import { isEvent } from "../core/tags";
 import { gridOf, writeGrid, type Grid } from "./grid";
 import { cellAt, cellSpan, selectedRows, tableOf, writeLooks, type Table } from "./model";
@@ -72,7 +80,12 @@ function followingBlock(state: EditorState, table: Table, to: number): { from: n
 }
 
 /// The change and caret of typing `typed` over [from, to] when that crosses one table's edge, or null.
-export function crossEdgeEdit(state: EditorState, from: number, to: number, typed: string): { changes: ChangeSet; selection: SelectionRange } | null {
+export function crossEdgeEdit(
+  state: EditorState,
+  from: number,
+  to: number,
+  typed: string,
+): { changes: ChangeSet; selection: SelectionRange } | null {
   const tables = tablesIn(state, from, to);
   if (tables.length !== 1) return null;
   const table = tables[0];
@@ -123,7 +136,13 @@ export function crossEdgeEdit(state: EditorState, from: number, to: number, type
       }
       return;
     }
-    if (!current) current = { cells: [], headers: parts.length === 0 ? Math.min(grid.headers, r < grid.headers ? grid.headers - r : 0) : 0, columns: grid.columns, rowLooks: [] };
+    if (!current)
+      current = {
+        cells: [],
+        headers: parts.length === 0 ? Math.min(grid.headers, r < grid.headers ? grid.headers - r : 0) : 0,
+        columns: grid.columns,
+        rowLooks: [],
+      };
     current.cells.push(cells);
     current.rowLooks.push(grid.rowLooks[r]);
   });

@@ -75,7 +75,11 @@ const shiftEnter: Command = (view) => {
   const at = caretCell(view.state);
   const range = view.state.selection.main;
   if (!at || view.state.doc.lineAt(range.from).number !== view.state.doc.lineAt(range.to).number) return false;
-  view.dispatch({ changes: { from: range.from, to: range.to, insert: "<br>" }, selection: EditorSelection.cursor(range.from + 4), userEvent: userEvents.input });
+  view.dispatch({
+    changes: { from: range.from, to: range.to, insert: "<br>" },
+    selection: EditorSelection.cursor(range.from + 4),
+    userEvent: userEvents.input,
+  });
   return true;
 };
 
@@ -205,12 +209,20 @@ const moveColumnBy =
     const columns = at.table.rows[at.row].cells.length;
     if (to < 0 || to >= columns) {
       view.contentDOM.dispatchEvent(
-        new CustomEvent("tablecolumnbump", { bubbles: true, detail: { table: at.table.from, column: at.column, direction: dir < 0 ? "left" : "right" } }),
+        new CustomEvent("tablecolumnbump", {
+          bubbles: true,
+          detail: { table: at.table.from, column: at.column, direction: dir < 0 ? "left" : "right" },
+        }),
       );
       return true;
     }
     const lefts = cellLefts(view, at.table);
-    const isDone = runTableAction(view, dir < 0 ? "moveLeft" : "moveRight", { pos: at.table.from, row: at.row, column: at.column, offset: at.head - at.start });
+    const isDone = runTableAction(view, dir < 0 ? "moveLeft" : "moveRight", {
+      pos: at.table.from,
+      row: at.row,
+      column: at.column,
+      offset: at.head - at.start,
+    });
     if (isDone) {
       const moves = [
         { from: at.column, to },

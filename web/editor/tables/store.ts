@@ -24,7 +24,8 @@ export function setCellLook(view: EditorView, part: CellPart, param: string, val
   const state = view.state;
   const at = caretCell(state);
   if (!at) return false;
-  const path = part === "header" ? `header.${param}` : part === "column" ? `column.${at.column + 1}.${param}` : `row.${at.row + 1}.${param}`;
+  const path =
+    part === "header" ? `header.${param}` : part === "column" ? `column.${at.column + 1}.${param}` : `row.${at.row + 1}.${param}`;
   const settings = cloneSettings(at.table.own ?? {});
   if (value === null || value === undefined || value === "") deletePath(settings, path);
   else setPath(settings, path, value);

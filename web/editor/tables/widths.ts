@@ -19,7 +19,10 @@ export function widthsText(dashes: readonly number[], columns: number, fits: (co
     const E = Math.max(S, 60);
     return `; --table-width: calc(${W} * ${round(Math.min(S / 60, 1))})${codes.map((d, i) => `; --w-${i}: ${round((d / E) * 100)}%`).join("")}`;
   }
-  const widths = codes.map((_, i) => (fit[i] ? Math.max(0, Math.ceil(fits(i))) : 0));
+  const widths = codes.map((_, i) => {
+    const width = fit[i] ? fits(i) : 0;
+    return Number.isFinite(width) && width > 0 ? Math.ceil(width) : 0;
+  });
   const D = widths.reduce((s, w) => s + w, 0) || 1;
   if (fit.every(Boolean)) {
     return `; --table-width: min(${round(D)}px, ${W})${widths.map((w, i) => `; --w-${i}: min(${round(w)}px, ${round((w / D) * 100)}%)`).join("")}`;
@@ -27,9 +30,7 @@ export function widthsText(dashes: readonly number[], columns: number, fits: (co
   const S = codes.reduce((s, d, i) => (fit[i] ? s : s + d), 0);
   const F = (fit.filter((f) => !f).length / columns) * 50;
   const P = (S / 60) * 100;
-  const fitParts = widths
-    .map((w, i) => (fit[i] ? ` + min(${round(w)}px, ${W} * ${round(((w / D) * (100 - F)) / 100)})` : ""))
-    .join("");
+  const fitParts = widths.map((w, i) => (fit[i] ? ` + min(${round(w)}px, ${W} * ${round(((w / D) * (100 - F)) / 100)})` : "")).join("");
   const table = `min(min(${W} * ${round(P / 100)}, max(${W} - ${round(D)}px, ${W} * ${round(F / 100)}))${fitParts}, ${W})`;
   const each = codes.map((d, i) =>
     fit[i]
