@@ -5,6 +5,7 @@ import { syntaxTree } from "@codemirror/language";
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { tableCellCss } from "../core/facets";
+import { markupRefresh } from "../formatted/decorations";
 import { cellSpan, tableOf, type Table } from "./model";
 import { shownCellText, widthsText } from "./widths";
 
