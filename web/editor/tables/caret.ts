@@ -140,7 +140,37 @@ const selectedRowsPlugin = ViewPlugin.fromClass(
   { decorations: (plugin) => plugin.decorations },
 );
 
+// The text node and offset at the end of the text before a DOM position.
+function textEndAt(at: { node: Node; offset: number }): [Node, number] | null {
+  if (at.node.nodeType === Node.TEXT_NODE) return [at.node, at.offset];
+  let node: Node | null = at.node.childNodes[at.offset - 1] ?? null;
+  while (node && node.nodeType !== Node.TEXT_NODE) {
+    if (node instanceof HTMLElement && node.contentEditable === "false") return null;
+    node = node.lastChild;
+  }
+  return node ? [node, (node.nodeValue ?? "").length] : null;
+}
+
+// Text typed in a cell goes where the editor's caret is: the browser's own editing would put it
+// wherever its caret settled among the cell's drawn edges and hidden padding.
+const cellTyping = EditorView.domEventHandlers({
+  beforeinput(event, view) {
+    if (event.inputType !== "insertText" || !event.data || view.composing) return false;
+    const main = view.state.selection.main;
+    const table = tableAt(view.state, main.head);
+    if (!table || !cellAt(table, main.head) || view.state.selection.ranges.length !== 1) return false;
+    event.preventDefault();
+    view.dispatch(view.state.replaceSelection(event.data), { userEvent: userEvents.type, scrollIntoView: true });
+    // The browser's own caret stays at the end of the typed text: beside the hidden padding that
+    // follows, it would settle on the next line it can edit.
+    const place = textEndAt(view.domAtPos(view.state.selection.main.head));
+    const selection = document.getSelection();
+    if (place && selection && view.state.selection.main.empty) selection.collapse(place[0], place[1]);
+    return true;
+  },
+});
+
 /// The caret rules of drawn tables.
 export function tableCaret(): Extension {
-  return [caretClamp, deletionClip, selectedRowsPlugin];
+  return [caretClamp, deletionClip, selectedRowsPlugin, cellTyping];
 }

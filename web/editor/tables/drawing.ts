@@ -249,13 +249,10 @@ const tablePlugin = ViewPlugin.fromClass(
       this.built = build(view, this.measured);
     }
     update(update: ViewUpdate) {
-      if (
-        update.docChanged ||
-        update.viewportChanged ||
-        syntaxTree(update.state) !== syntaxTree(update.startState) ||
-        update.geometryChanged
-      ) {
-        if (update.geometryChanged) this.measured = canvasMeasure(update.view);
+      // Widths measured in an old font are stale after a refresh.
+      const isRefreshed = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
+      if (isRefreshed) this.measured = canvasMeasure(update.view);
+      if (isRefreshed || update.docChanged || update.viewportChanged || syntaxTree(update.state) !== syntaxTree(update.startState)) {
         this.built = build(update.view, this.measured);
       }
     }

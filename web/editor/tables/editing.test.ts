@@ -43,6 +43,8 @@ describe("keys in a table", () => {
     ["Tab", "| a‸ | b |\n| --- | --- |\n| 1 | 2 |", "| a | b‸ |\n| --- | --- |\n| 1 | 2 |"],
     ["Tab", "| a | b‸ |\n| --- | --- |\n| 1 | 2 |", "| a | b |\n| --- | --- |\n| 1‸ | 2 |"],
     ["Tab", "| a | b |\n| --- | --- |\n| 1 | ‸2 |", "| a | b |\n| --- | --- |\n| 1 | 2 |\n| ‸ |  |"],
+    ["Tab", "> | a | b |\n> | --- | --- |\n> | 1 | ‸2 |", "> | a | b |\n> | --- | --- |\n> | 1 | 2 |\n> | ‸ |  |"],
+    ["Backspace", "> | a | b |\n> | --- | --- |\n> | 1 | ‸2 |", "> | a | b |\n> | --- | --- |\n> | 1‸2 |  |"],
     ["Shift-Tab", "| a | b |\n| --- | --- |\n| ‸1 | 2 |", "| a | b‸ |\n| --- | --- |\n| 1 | 2 |"],
     ["Shift-Tab", "| ‸a | b |\n| --- | --- |\n| 1 | 2 |", "| ‸a | b |\n| --- | --- |\n| 1 | 2 |"],
     ["Enter", "| a | ‸b |\n| --- | --- |\n| 1 | 2 |", "| a | b |\n| --- | --- |\n| 1 | 2‸ |"],
@@ -154,11 +156,8 @@ describe("lines to a table and back", () => {
     ["a blank line", "Text\n\n‸\n\nMore", "Text\n\n| ‸ |  |\n| --- | --- |\n|  |  |\n\nMore"],
     ["two lines, cells by tabs", "‸one\ttwo\nthree‸", "| one | two |\n| --- | --- |\n| three |  |"],
     ["a caret at a line's end", "Some text‸", "| Some text‸ |\n| --- |"],
-    [
-      "a table back to lines",
-      "| a | b\\|c |\n| --- | --- |\n| ‸1 | 2 |",
-      "| a | b\\|c |\n| --- | --- |\n| ‸1 | 2 |".replace(/.*/s, "a b|c\n‸1 2"),
-    ],
+    ["a table back to lines", "| a | b\\|c |\n| --- | --- |\n| ‸1 | 2 |", "a b|c\n‸1 2"],
+    ["a quoted table back to lines", "> Intro\n>\n> | a | b |\n> | --- | --- |\n> | ‸1 | 2 |", "> Intro\n>\n> a b\n> ‸1 2"],
   ])("%s", (_, before, after) => {
     const view = viewOf(before);
     expect(applyFormat(view, "table")).toBe(true);

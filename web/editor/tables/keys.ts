@@ -51,7 +51,7 @@ const tab: Command = (view) => {
   const count = table.rows[row].cells.length;
   if (column + 1 < count) return moveTo(view, cellPlace(view.state, table, row, column + 1)!);
   if (row + 1 < table.rows.length) return moveTo(view, cellPlace(view.state, table, row + 1, 0)!);
-  return runTableAction(view, "rowBelow", { pos: table.from, row, column: 0 }) || true;
+  return runTableAction(view, "rowBelow", { pos: table.node.from, row, column: 0 }) || true;
 };
 
 const shiftTab: Command = (view) => {
@@ -68,7 +68,7 @@ const enter: Command = (view) => {
   if (!at || !view.state.selection.main.empty) return false;
   const { table, row, column } = at;
   if (row + 1 < table.rows.length) return moveTo(view, cellPlace(view.state, table, row + 1, column)!);
-  return runTableAction(view, "rowBelow", { pos: table.from, row, column }) || true;
+  return runTableAction(view, "rowBelow", { pos: table.node.from, row, column }) || true;
 };
 
 const shiftEnter: Command = (view) => {
@@ -98,10 +98,10 @@ const backspace: Command = (view) => {
   }
   if (row > 0) {
     if (grid.cells[row].every((text) => text === "")) {
-      const spec = tableAction(state, "deleteRow", { pos: table.from, row, column: 0 });
+      const spec = tableAction(state, "deleteRow", { pos: table.node.from, row, column: 0 });
       if (!spec) return true;
       const next = state.update({ ...spec, userEvent: userEvents.deleteRow }).state;
-      const previous = tableAt(next, table.from);
+      const previous = tableAt(next, table.node.from);
       const bounds = previous ? boundsOfCells(next.doc, previous.rows[row - 1].cells) : null;
       view.dispatch({ ...spec, userEvent: userEvents.deleteRow, selection: bounds ? EditorSelection.cursor(bounds.end) : spec.selection });
       return true;
@@ -114,7 +114,7 @@ const backspace: Command = (view) => {
     return true;
   }
   if (grid.cells.every((cells) => cells.every((text) => text === ""))) {
-    const spec = tableAction(state, "deleteTable", { pos: table.from, row: 0, column: 0 });
+    const spec = tableAction(state, "deleteTable", { pos: table.node.from, row: 0, column: 0 });
     if (spec) view.dispatch(spec);
   }
   return true;
@@ -218,7 +218,7 @@ const moveColumnBy =
     }
     const lefts = cellLefts(view, at.table);
     const isDone = runTableAction(view, dir < 0 ? "moveLeft" : "moveRight", {
-      pos: at.table.from,
+      pos: at.table.node.from,
       row: at.row,
       column: at.column,
       offset: at.head - at.start,
@@ -245,7 +245,7 @@ const onCell =
   (view) => {
     const at = caretCell(view.state);
     if (!at) return false;
-    return runTableAction(view, name, { pos: at.table.from, row: at.row, column: at.column, offset: at.head - at.start }) || true;
+    return runTableAction(view, name, { pos: at.table.node.from, row: at.row, column: at.column, offset: at.head - at.start }) || true;
   };
 
 provideShortcut("moveColumnLeft", moveColumnBy(-1));

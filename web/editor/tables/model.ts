@@ -109,12 +109,17 @@ export function dashesOf(cell: string): number {
   return Math.max(1, (cell.match(/-/g) ?? []).length);
 }
 
-/// The innermost table around a position (the node after it first, then the one before), or null.
+/// The innermost table around a position (the node after it first, then the one before), or null;
+/// in a quote's marks at a line's start, the table the line's text belongs to.
 export function tableNodeAt(state: EditorState, pos: number): SyntaxNode | null {
   const tree = syntaxTree(state);
-  for (const side of [1, -1] as const) {
-    for (let node: SyntaxNode | null = tree.resolveInner(pos, side); node; node = node.parent) {
-      if (node.name === "Table") return node;
+  const line = state.doc.lineAt(pos);
+  const textStart = line.from + linePrefix.exec(line.text)![0].length;
+  for (const at of pos < textStart ? [pos, textStart] : [pos]) {
+    for (const side of [1, -1] as const) {
+      for (let node: SyntaxNode | null = tree.resolveInner(at, side); node; node = node.parent) {
+        if (node.name === "Table") return node;
+      }
     }
   }
   return null;

@@ -13,7 +13,7 @@ export function setColumnAlign(view: EditorView, align: string): boolean {
   const at = caretCell(view.state);
   const name = alignActions[align as keyof typeof alignActions];
   if (!at || !name) return false;
-  return runTableAction(view, name, { pos: at.table.from, row: at.row, column: at.column, offset: at.head - at.start });
+  return runTableAction(view, name, { pos: at.table.node.from, row: at.row, column: at.column, offset: at.head - at.start });
 }
 
 /// A part of a table a cell look is set for.
