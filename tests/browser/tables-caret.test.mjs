@@ -115,3 +115,24 @@ test("the store's column alignment shows in cmark-gfm's align attributes", async
   assert.deepEqual(cmarkTable(written).aligns, ["left", "right", "center"]);
   assert.deepEqual(failures, []);
 });
+
+test("a table made by its shortcut and filled with Tab between cells holds the cells cmark-gfm reads", async (t) => {
+  const { page, failures } = await openStatePage(t, "Fruit\tCount\n\nEnd.");
+  await placeCaret(page, "Fruit\tCount".length);
+  await page.keyboard.press("Control+0");
+  await page.waitForFunction(() => window.__fmt.text().startsWith("| Fruit | Count |\n| --- | --- |"));
+  for (const key of ["Tab", "apple", "Tab", "3", "Tab", "pear", "Tab", "5"]) {
+    if (key === "Tab") await page.keyboard.press("Tab");
+    else await page.keyboard.type(key);
+  }
+  const text = await page.evaluate(() => window.__fmt.text());
+  const cells = [...cmark(text).matchAll(/<table_(?:header|row)>([\s\S]*?)<\/table_(?:header|row)>/g)].map((row) =>
+    [...row[1].matchAll(/<table_cell[^>]*>([\s\S]*?)<\/table_cell>/g)].map((cell) => cell[1].replace(/<[^>]+>/g, "").trim()),
+  );
+  assert.deepEqual(cells, [
+    ["Fruit", "Count"],
+    ["apple", "3"],
+    ["pear", "5"],
+  ]);
+  assert.deepEqual(failures, []);
+});

@@ -9,6 +9,8 @@ import { boundsOfCells, cellAt, cellSpan, reachedRows, selectedRows, tableAt, ta
 /// Where a caret in a table row may stand: the position itself when it lies in a cell's caret span,
 /// else the nearest cell start or end; positions outside rows stay.
 export function clampedCaret(state: EditorState, pos: number): { pos: number; assoc: -1 | 1 } | null {
+  // Only lines with a pipe belong to a table.
+  if (!state.doc.lineAt(pos).text.includes("|")) return null;
   const table = tableAt(state, pos);
   if (!table) return null;
   const doc = state.doc;

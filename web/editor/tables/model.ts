@@ -127,6 +127,10 @@ export function tableNodeAt(state: EditorState, pos: number): SyntaxNode | null 
 
 /// The table record of a table node.
 export function tableOf(state: EditorState, node: SyntaxNode): Table {
+  return cachedTable(state, node, () => readTable(state, node));
+}
+
+function readTable(state: EditorState, node: SyntaxNode): Table {
   const doc = state.doc;
   const rows: Row[] = [];
   let headers = 0;
@@ -178,10 +182,21 @@ export function tableOf(state: EditorState, node: SyntaxNode): Table {
   };
 }
 
+// Records read per state and table start: the filters, keys and drawing of one keystroke share them.
+const records = new WeakMap<EditorState, Map<number, Table>>();
+
 /// The table around a position, or null.
 export function tableAt(state: EditorState, pos: number): Table | null {
   const node = tableNodeAt(state, pos);
   return node ? tableOf(state, node) : null;
+}
+
+function cachedTable(state: EditorState, node: SyntaxNode, read: () => Table): Table {
+  let known = records.get(state);
+  if (!known) records.set(state, (known = new Map()));
+  let table = known.get(node.from);
+  if (!table || table.node.to !== node.to) known.set(node.from, (table = read()));
+  return table;
 }
 
 /// The row and column of a position in a table, or null on the delimiter line or outside.
