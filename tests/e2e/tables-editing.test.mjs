@@ -61,11 +61,11 @@ async function openEditor(t, name, text) {
   return program;
 }
 
-// Skipped until typing at the end of a cell's text keeps WebKitGTK's caret there: after a few
-// characters it settles on the next line it can edit (Chromium proves the typing meanwhile).
+// Skipped until WebKitGTK keeps its caret in a new empty cell: it settles on the next line it can
+// edit after the first typed character, so the next ones land there (Chromium proves the typing).
 test(
   "a table made by its shortcut and filled with Tab between cells saves the cells cmark-gfm reads",
-  { skip: "the caret leaves a cell's end after a few typed characters" },
+  { skip: "WebKitGTK moves its caret out of a new empty cell" },
   async (t) => {
     const program = await openEditor(t, "fruit.md", "Fruit\tCount\n\nEnd.\n");
     const path = join(program.home, "work", "fruit.md");
