@@ -43,7 +43,7 @@ export interface EditorControllers {
   blocks?: {
     setOwnStyles(styles: Record<string, unknown>): void;
     setOwnStyle(path: string, value: unknown): void;
-    setCellLook(column: number, param: string, value: unknown): void;
+    setCellLook(part: "header" | "column" | "row", param: string, value: unknown): void;
     setColumnAlign(align: string): void;
   };
   fonts?: { loadFamily(family: string): void };

@@ -287,10 +287,15 @@ export class EditorStore {
     this.#aroundStyle(path, value, () => this.controllers.blocks?.setOwnStyle(path, value));
   }
 
-  /// Sets a table cell look.
-  setCellLook(column: number, param: string, value: unknown): void {
-    this.controllers.blocks?.setCellLook(column, param, value);
+  /// Sets a look of the caret table's header, column or row.
+  setCellLook(part: "header" | "column" | "row", param: string, value: unknown): void {
+    this.controllers.blocks?.setCellLook(part, param, value);
     if (param.endsWith("font.family") && typeof value === "string" && value !== "") this.controllers.fonts?.loadFamily(value);
+  }
+
+  /// Sets the alignment of the caret's table column ("left", "center", "right" or "" for none).
+  setColumnAlign(align: string): void {
+    this.controllers.blocks?.setColumnAlign(align);
   }
 
   /// Writes a layout key: the page zoom, or the settings store's layout and then the width guides.

@@ -73,3 +73,22 @@ describe("column widths", () => {
     expect(mixed.fractions.every(Number.isFinite)).toBe(true);
   });
 });
+
+describe("sharing widths among columns", () => {
+  const huge = { "big.png": { width: Number.MAX_VALUE, height: 1e-300 } };
+  it.each([
+    ["a picture of endless width", [1, 1], { textWidth: 600, size: 10, pictures: huge }],
+    ["the same beside a shared column", [1, 30], { textWidth: 600, size: 10, pictures: huge }],
+    ["a negative size", [1, 1], { textWidth: 600, size: -40 }],
+    ["a negative size beside a shared column", [1, 20, 20], { textWidth: 600, size: -40 }],
+    ["an endless size", [1, 3], { textWidth: 600, size: Number.POSITIVE_INFINITY }],
+    ["dashes beyond the full width", [1e308, 1e308, 1], { textWidth: 600, size: 10 }],
+  ])("ends within the total with %s", (_, dashes, options) => {
+    const rows = [dashes.map(() => [picture("big.png"), text("word")])];
+    const out = columnWidths({ rows, dashes }, options);
+    const sum = out.fractions.reduce((s, f) => s + f, 0);
+    expect(out.fractions.every((f) => Number.isFinite(f) && f >= 0)).toBe(true);
+    expect(Number.isFinite(out.width) && out.width >= 0 && out.width <= 1).toBe(true);
+    expect(sum).toBeLessThanOrEqual(out.width + 1e-9);
+  });
+});

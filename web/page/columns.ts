@@ -55,8 +55,15 @@ function need(table: ColumnTable, column: number, options: ColumnOptions): numbe
     const cell = row[column];
     if (cell) widest = Math.max(widest, cellWidth(cell, options, hasHeader && index === 0 ? 1.1 : 1));
   });
-  return (widest + (12 / 11) * options.size) / options.textWidth;
+  const share = (widest + (12 / 11) * options.size) / options.textWidth;
+  // Sizes below zero need nothing, and an endless or unreadable need is held to a bound the
+  // sums cannot overflow, so that the shares always end within the total.
+  if (Number.isNaN(share) || share <= 0) return 0;
+  return Math.min(share, maxNeed);
 }
+
+// A million text widths: far beyond any real cell, small enough to add up.
+const maxNeed = 1e6;
 
 /// The column widths a table's dashes give it on a page.
 export function columnWidths(table: ColumnTable, options: ColumnOptions): ColumnWidths {

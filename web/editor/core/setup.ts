@@ -23,6 +23,7 @@ import { styleSheet } from "../style/styleSheet";
 import { inlineFormatting } from "../format/formatting";
 import { markNormaliser } from "../format/normaliseFilter";
 import { listIndentation, typingOverFences } from "../blocks/filters";
+import { tables } from "../tables";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -64,7 +65,7 @@ function formattedGroup(): Extension {
     hiddenBlankLines(),
     markNormaliser,
     listIndentation,
-    // Table keys and caret rules come here.
+    tables(false),
     typingOverFences,
     // Typing at a drawn caret comes here.
     viewKeymap(false),
@@ -80,7 +81,7 @@ function markdownGroup(): Extension {
     documentHead(),
     hiddenCommentKeeper(),
     markdownHighlight(),
-    // Table cell keys come here.
+    tables(true),
     viewKeymap(true),
   ];
 }

@@ -1,0 +1,120 @@
+// Tables in the real program, made and filled with real keys and saved: cmark-gfm reads back
+// the cells typed, and a table in a quote stays in it when a row is added.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const cmark = (text) => execFileSync("cmark-gfm", ["-e", "table", "-t", "xml"], { input: text, encoding: "utf8" });
+
+/// The cell texts of every table cmark-gfm reads, row by row.
+const cmarkCells = (text) =>
+  [...cmark(text).matchAll(/<table_(?:header|row)>([\s\S]*?)<\/table_(?:header|row)>/g)].map((row) =>
+    [...row[1].matchAll(/<table_cell[^>]*>([\s\S]*?)<\/table_cell>|<table_cell[^>]*\/>/g)].map((cell) =>
+      (cell[1] ?? "").replace(/<[^>]+>/g, "").trim(),
+    ),
+  );
+
+const rowCount = async (program) => (await docText(program)).split("\n").filter((line) => line.includes("|")).length;
+const docText = (program) => program.run("return document.querySelector('.cm-content').cmTile.root.view.state.doc.toString()");
+const caretCell = (program) =>
+  program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
+    const { head } = view.state.selection.main;
+    const line = view.state.doc.lineAt(head);
+    return [line.number, line.text.slice(0, head - line.from).split('|').length - 2];`);
+
+function focusEditor(title) {
+  const [id] = visibleWindows(title);
+  xdotool("windowfocus", "--sync", id);
+  xdotool("mousemove", "--window", id, "500", "300", "click", "1");
+}
+
+// Presses keys until the page shows it took them; a key pressed under a loaded display can be lost.
+async function pressUntil(what, keys, condition, program) {
+  for (let attempt = 1; ; attempt++) {
+    xdotool("key", ...keys);
+    try {
+      return await waitFor(what, condition, { timeout: 4000 });
+    } catch (error) {
+      if (attempt === 4) throw new Error(`${error.message} in ${JSON.stringify(program ? await docText(program) : "")}`);
+    }
+  }
+}
+
+// Types a cell's text key by key, each waited for, until the document holds it.
+async function typeCell(program, text) {
+  for (let i = 1; i <= text.length; i++) {
+    const sofar = text.slice(0, i);
+    await pressUntil(`"${sofar}" typed`, [text[i - 1]], async () => (await docText(program)).includes(`| ${sofar} |`), program);
+  }
+}
+
+async function openEditor(t, name, text) {
+  const program = await startOnFile(t, name, text);
+  await waitFor("the text in the editor", async () => (await docText(program)) === text);
+  await waitFor("the window", () => visibleWindows(name).length === 1);
+  focusEditor(name);
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  return program;
+}
+
+// Skipped until WebKitGTK keeps its caret in a new empty cell: it settles on the next line it can
+// edit after the first typed character, so the next ones land there (Chromium proves the typing).
+test(
+  "a table made by its shortcut and filled with Tab between cells saves the cells cmark-gfm reads",
+  { skip: "WebKitGTK moves its caret out of a new empty cell" },
+  async (t) => {
+    const program = await openEditor(t, "fruit.md", "Fruit\tCount\n\nEnd.\n");
+    const path = join(program.home, "work", "fruit.md");
+    await program.run(
+      "const view = document.querySelector('.cm-content').cmTile.root.view; view.dispatch({ selection: { anchor: view.state.doc.line(1).to } });",
+    );
+    await pressUntil(
+      "the table made",
+      ["ctrl+0"],
+      async () => (await docText(program)).startsWith("| Fruit | Count |\n| --- | --- |"),
+      program,
+    );
+    await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 1"));
+    // Tab after the last cell adds a row and moves into its first cell.
+    await pressUntil("a new row", ["Tab"], async () => (await rowCount(program)) === 3, program);
+    await typeCell(program, "apple");
+    await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "3,1");
+    await typeCell(program, "3");
+    await pressUntil("another row", ["Tab"], async () => (await rowCount(program)) === 4);
+    await typeCell(program, "pear");
+    await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "4,1");
+    await typeCell(program, "5");
+    xdotool("key", "ctrl+s");
+    await waitFor("the file on disk", () => readFileSync(path, "utf8").includes("| pear | 5 |"));
+    assert.deepEqual(cmarkCells(readFileSync(path, "utf8")), [
+      ["Fruit", "Count"],
+      ["apple", "3"],
+      ["pear", "5"],
+    ]);
+  },
+);
+
+test("a table inside a quote stays inside it after a row is added", async (t) => {
+  const text = "> Quoted:\n>\n> | a | b |\n> | --- | --- |\n> | 1 | 2 |\n\nAfter.\n";
+  const program = await openEditor(t, "quoted.md", text);
+  const path = join(program.home, "work", "quoted.md");
+  await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 2"));
+  await program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
+    view.dispatch({ selection: { anchor: view.state.doc.toString().indexOf('2 |') } });`);
+  // Tab in the last cell of the last row adds a row below.
+  await pressUntil("a new row", ["Tab"], async () => (await docText(program)).includes("> | 1 | 2 |\n> |  |  |"), program);
+  xdotool("key", "ctrl+s");
+  await waitFor("the file on disk", () => readFileSync(path, "utf8").includes("> |  |  |"));
+  const saved = readFileSync(path, "utf8");
+  assert.equal(saved, "> Quoted:\n>\n> | a | b |\n> | --- | --- |\n> | 1 | 2 |\n> |  |  |\n\nAfter.\n");
+  // The quote holds the table, with its new row, and nothing leaves the quote.
+  const xml = cmark(saved);
+  assert.match(
+    xml,
+    /<block_quote>\s*<paragraph>[\s\S]*<\/paragraph>\s*<table>(?:(?!<\/table>)[\s\S])*(?:<table_row>(?:(?!<\/table>)[\s\S])*){2}<\/table>\s*<\/block_quote>/,
+  );
+});

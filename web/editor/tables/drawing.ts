@@ -1,0 +1,308 @@
+// The formatted view's tables drawn as grids, line by line: every row line gets its classes and
+// width properties, pipes and padding are hidden, and each cell's text sits in a cell mark the
+// caret can enter.
+import { syntaxTree } from "@codemirror/language";
+import { type EditorState, type Extension, type Range } from "@codemirror/state";
+import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { tableCellCss } from "../core/facets";
+import { markupRefresh } from "../formatted/decorations";
+import { cellSpan, tableOf, type Table } from "./model";
+import { shownCellText, widthsText } from "./widths";
+
+class CellEdgeWidget extends WidgetType {
+  override eq() {
+    return true;
+  }
+  override toDOM() {
+    const span = document.createElement("span");
+    span.className = "cm-cell-edge";
+    span.textContent = "\u2060"; // word joiner: holds the caret without taking room
+    return span;
+  }
+  override ignoreEvent() {
+    return false;
+  }
+}
+
+class EmptyCellWidget extends WidgetType {
+  constructor(
+    readonly className: string,
+    readonly style: string,
+  ) {
+    super();
+  }
+  override eq(other: EmptyCellWidget) {
+    return other.className === this.className && other.style === this.style;
+  }
+  override toDOM() {
+    const span = document.createElement("span");
+    span.className = `cm-table-empty ${this.className}`;
+    if (this.style) span.setAttribute("style", this.style);
+    span.textContent = "\u200b";
+    return span;
+  }
+  override ignoreEvent() {
+    return false;
+  }
+}
+
+const edge = Decoration.replace({ widget: new CellEdgeWidget() });
+const edgeBefore = Decoration.widget({ widget: new CellEdgeWidget(), side: -1 });
+const hidden = Decoration.replace({});
+const atomicMark = Decoration.mark({});
+const textMark = Decoration.mark({ class: "cm-table-text" });
+
+// Row classes, cell marks and empty-cell widgets, shared while few.
+const lineCache = new Map<string, Decoration>();
+const cellCache = new Map<string, Decoration>();
+const emptyCache = new Map<string, Decoration>();
+const cached = (cache: Map<string, Decoration>, key: string, make: () => Decoration) => {
+  let deco = cache.get(key);
+  if (!deco) {
+    if (cache.size > 500) cache.clear();
+    cache.set(key, (deco = make()));
+  }
+  return deco;
+};
+
+/// Measures a cell text's width in pixels, or null where nothing can measure.
+export type CellMeasure = (text: string, isHeader: boolean) => number;
+
+/// The class text of a table row line.
+export function rowClass(table: Table, row: number, quoteLevel: number): string {
+  const classes = ["cm-table-row"];
+  if (row < table.headers) classes.push("cm-table-header");
+  if (row === table.rows.length - 1) classes.push("cm-table-last");
+  if (table.place !== "left" && ["center", "right"].includes(table.place)) classes.push(`cm-table-${table.place}`);
+  if (table.isBorderless) classes.push("cm-table-borderless");
+  else if (["dashed", "dotted", "double"].includes(table.borderStyle)) classes.push(`cm-table-border-${table.borderStyle}`);
+  if (quoteLevel > 0) classes.push("cm-quote-line");
+  return classes.join(" ");
+}
+
+function cellClass(table: Table, column: number): string {
+  let name = `cm-table-cell cm-col-${column}`;
+  if (column === table.columns - 1) name += " cm-col-last";
+  const align = table.aligns[column];
+  if (align) name += ` cm-align-${align}`;
+  return name;
+}
+
+// The padding a cell takes beside its text.
+const cellPadding = (fontSize: number) => (fontSize * 12) / 11 + 2;
+
+function fitWidths(table: Table, measure: CellMeasure | null, fontSize: number) {
+  return (column: number) => {
+    let widest = 0;
+    table.rows.forEach((row, i) => {
+      const text = row.cells[column]?.text;
+      if (!text || !measure) return;
+      for (const line of shownCellText(text).split("\n")) widest = Math.max(widest, measure(line, i < table.headers));
+    });
+    return widest + cellPadding(fontSize);
+  };
+}
+
+function quoteLevelOf(text: string): number {
+  return (/^[ \t]*(?:>[ \t]?)*/.exec(text)![0].match(/>/g) ?? []).length;
+}
+
+/// The decorations and atomic ranges of one table's rows that lie in a range.
+export function decorateTable(
+  state: EditorState,
+  table: Table,
+  range: { from: number; to: number },
+  out: { marks: Range<Decoration>[]; atomic: Range<Decoration>[] },
+  widths: string,
+): void {
+  const doc = state.doc;
+  const cellCss = state.facet(tableCellCss);
+  if (table.delimiter && table.delimiter.to >= range.from && table.delimiter.from <= range.to) {
+    const line = table.delimiter;
+    out.marks.push(Decoration.line({ class: "cm-collapsed-line" }).range(line.from));
+    const prefix = /^[ \t]*(?:>[ \t]?)*/.exec(line.text)![0].length;
+    if (line.to > line.from + prefix) out.marks.push(hidden.range(line.from + prefix, line.to));
+    const from = line.number > 1 ? doc.line(line.number - 1).to : line.from;
+    const to = line.number < doc.lines ? doc.line(line.number + 1).from : line.to;
+    out.atomic.push(atomicMark.range(from, to));
+  }
+  table.rows.forEach((row, r) => {
+    const line = row.line;
+    if (line.to < range.from || line.from > range.to) return;
+    const level = quoteLevelOf(line.text);
+    const style = `--columns: ${table.columns}${widths}${level ? `; --quote-level: ${level}` : ""}`;
+    const className = rowClass(table, r, level);
+    out.marks.push(
+      cached(lineCache, `${className}\n${style}`, () => Decoration.line({ class: className, attributes: { style } })).range(line.from),
+    );
+    const prefixEnd = line.from + /^[ \t]*(?:>[ \t]?)*/.exec(line.text)![0].length;
+    let last = prefixEnd;
+    row.cells.forEach((cell, c) => {
+      if (c >= table.columns) return;
+      const span = cellSpan(doc, cell);
+      const look = cellCss ? cellLookCss(table, r, c, cellCss) : "";
+      const name = cellClass(table, c);
+      const markTo = cell.text === "" ? cell.to : span.end;
+      if (cell.from > last) out.marks.push(hidden.range(last, cell.from));
+      out.atomic.push(atomicMark.range(last, span.start));
+      if (cell.text === "" && cell.to === cell.from) {
+        const key = `${name}\n${look}`;
+        out.marks.push(
+          cached(emptyCache, key, () => Decoration.widget({ widget: new EmptyCellWidget(name, look), side: 1 })).range(cell.from),
+        );
+      } else {
+        const key = `${name}\n${look}`;
+        const mark = cached(cellCache, key, () =>
+          Decoration.mark({ class: name, attributes: look ? { style: look } : undefined, inclusive: true }),
+        );
+        out.marks.push(mark.range(cell.from, markTo));
+        if (cell.text === "") out.marks.push(edge.range(cell.from, cell.from + 1));
+        else {
+          if (cell.textFrom > cell.from) out.marks.push(edge.range(cell.from, cell.textFrom));
+          else out.marks.push(edgeBefore.range(cell.from));
+          out.marks.push(textMark.range(cell.textFrom, span.end));
+        }
+      }
+      last = markTo;
+    });
+    if (line.to > last) {
+      out.marks.push(hidden.range(last, line.to));
+      out.atomic.push(atomicMark.range(last, line.to));
+    }
+    // Columns the row lacks show as empty cells.
+    for (let c = row.cells.length; c < table.columns; c++) {
+      const name = cellClass(table, c);
+      out.marks.push(
+        cached(emptyCache, `${name}\n`, () => Decoration.widget({ widget: new EmptyCellWidget(name, ""), side: 1 })).range(line.to),
+      );
+    }
+  });
+}
+
+function cellLookCss(
+  table: Table,
+  row: number,
+  column: number,
+  css: { css(look: Record<string, unknown>, isBold: boolean): string },
+): string {
+  const look = {
+    ...(table.columnLooks[column] ?? {}),
+    ...(row < table.headers ? ((table.own?.header as object) ?? {}) : {}),
+    ...(table.rowLooks[row] ?? {}),
+  };
+  return Object.keys(look).length ? css.css(look, row < table.headers) : "";
+}
+
+// Measures cell texts on a canvas in the content's font (bold for header rows).
+function canvasMeasure(view: EditorView): { measure: CellMeasure; fontSize: number } | null {
+  const context = typeof document === "undefined" ? null : document.createElement("canvas").getContext("2d");
+  if (!context) return null;
+  const style = getComputedStyle(view.contentDOM);
+  const fontSize = parseFloat(style.fontSize) || 16;
+  const widths = new Map<string, number>();
+  const measure: CellMeasure = (text, isHeader) => {
+    const key = `${isHeader ? 1 : 0}${text}`;
+    let width = widths.get(key);
+    if (width === undefined) {
+      context.font = `${isHeader ? "650" : style.fontWeight} ${fontSize}px ${style.fontFamily}`;
+      width = context.measureText(text).width;
+      if (widths.size > 2000) widths.clear();
+      widths.set(key, width);
+    }
+    return width;
+  };
+  return { measure, fontSize };
+}
+
+type Built = { decorations: DecorationSet; atomic: DecorationSet };
+
+function build(view: EditorView, measured: ReturnType<typeof canvasMeasure>): Built {
+  const state = view.state;
+  const marks: Range<Decoration>[] = [];
+  const atomic: Range<Decoration>[] = [];
+  const seen = new Set<number>();
+  const tree = syntaxTree(state);
+  for (const range of view.visibleRanges) {
+    tree.iterate({
+      from: range.from,
+      to: range.to,
+      enter: (node) => {
+        if (node.name !== "Table") return;
+        if (seen.has(node.from)) return false;
+        seen.add(node.from);
+        const table = tableOf(state, node.node);
+        const widths = widthsText(table.dashes, table.columns, fitWidths(table, measured?.measure ?? null, measured?.fontSize ?? 16));
+        decorateTable(state, table, range, { marks, atomic }, widths);
+        return false;
+      },
+    });
+  }
+  return { decorations: Decoration.set(marks, true), atomic: Decoration.set(atomic, true) };
+}
+
+const tablePlugin = ViewPlugin.fromClass(
+  class {
+    built: Built;
+    measured: ReturnType<typeof canvasMeasure>;
+    constructor(view: EditorView) {
+      this.measured = canvasMeasure(view);
+      this.built = build(view, this.measured);
+    }
+    update(update: ViewUpdate) {
+      // Widths measured in an old font are stale after a refresh.
+      const isRefreshed = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
+      if (isRefreshed) this.measured = canvasMeasure(update.view);
+      if (isRefreshed || update.docChanged || update.viewportChanged || syntaxTree(update.state) !== syntaxTree(update.startState)) {
+        this.built = build(update.view, this.measured);
+      }
+    }
+  },
+  { decorations: (plugin) => plugin.built.decorations },
+);
+
+const tableTheme = EditorView.baseTheme({
+  ".cm-line.cm-table-row": {
+    display: "flex",
+    alignItems: "stretch",
+    paddingLeft: "var(--table-start, 1rem)",
+    paddingRight: "var(--table-end, 1rem)",
+  },
+  ".cm-line.cm-table-row.cm-table-center": { justifyContent: "center" },
+  ".cm-line.cm-table-row.cm-table-right": { justifyContent: "flex-end" },
+  ".cm-table-row .cm-table-cell, .cm-table-row .cm-table-empty": {
+    flex: "none",
+    boxSizing: "border-box",
+    width: "calc(100% / var(--columns, 1))",
+    padding: "0.15em calc(6em / 11)",
+    borderTop: "1px solid var(--color--border, #d0d0d5)",
+    borderLeft: "1px solid var(--color--border, #d0d0d5)",
+    overflowWrap: "anywhere",
+    whiteSpace: "pre-wrap",
+  },
+  ".cm-table-row .cm-col-last": { borderRight: "1px solid var(--color--border, #d0d0d5)" },
+  ".cm-table-row.cm-table-last .cm-table-cell, .cm-table-row.cm-table-last .cm-table-empty": {
+    borderBottom: "1px solid var(--color--border, #d0d0d5)",
+  },
+  ".cm-table-row.cm-table-border-dashed .cm-table-cell, .cm-table-row.cm-table-border-dashed .cm-table-empty": { borderStyle: "dashed" },
+  ".cm-table-row.cm-table-border-dotted .cm-table-cell, .cm-table-row.cm-table-border-dotted .cm-table-empty": { borderStyle: "dotted" },
+  ".cm-table-row.cm-table-border-double .cm-table-cell, .cm-table-row.cm-table-border-double .cm-table-empty": { borderStyle: "double" },
+  ".cm-table-row.cm-table-borderless .cm-table-cell, .cm-table-row.cm-table-borderless .cm-table-empty": { borderColor: "transparent" },
+  ".cm-table-row .cm-align-center": { textAlign: "center" },
+  ".cm-table-row .cm-align-right": { textAlign: "right" },
+  ".cm-table-row.cm-table-row-selected .cm-table-cell, .cm-table-row.cm-table-row-selected .cm-table-empty": {
+    backgroundColor: "var(--color--selection--background, Highlight)",
+  },
+  ".cm-table-row .cm-widgetBuffer": { display: "none" },
+  // Each column's width property, when the table has widths of its own.
+  ...Object.fromEntries(
+    Array.from({ length: 64 }, (_, i) => [`.cm-table-row .cm-col-${i}`, { width: `var(--w-${i}, calc(100% / var(--columns, 1)))` }]),
+  ),
+});
+
+/// Draws tables in the formatted view as grids of cells.
+export function tableDrawing(): Extension {
+  return [tablePlugin, tableTheme, EditorView.atomicRanges.of((view) => view.plugin(tablePlugin)?.built.atomic ?? Decoration.none)];
+}
+
+/// @internal The builder, for tests.
+export const buildTableDecorations = (view: EditorView) => build(view, null);

@@ -1,0 +1,16 @@
+// The table parts of the format state: the caret's column and row with their looks.
+import type { EditorState } from "@codemirror/state";
+import type { TableColumnState, TableRowState } from "../format/state";
+import { caretCell } from "./keys";
+
+/// The caret's table column and row, or nulls outside a table.
+export function tableFormatState(state: EditorState): { table: boolean; column: TableColumnState | null; row: TableRowState | null } {
+  const at = caretCell(state);
+  if (!at) return { table: false, column: null, row: null };
+  const { table, row, column } = at;
+  return {
+    table: true,
+    column: { index: column, align: table.aligns[column] ?? "", look: { ...(table.columnLooks[column] ?? {}) } },
+    row: { index: row, isHeader: row < table.headers, look: { ...(table.rowLooks[row] ?? {}) } },
+  };
+}
