@@ -93,7 +93,11 @@ describe("SVG sizes", () => {
   });
 
   it.each([
-    ["after a byte order mark, a comment and a document type", '\uFEFF<!-- made by hand -->\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN">\n<svg width="8" height="4"/>', true],
+    [
+      "after a byte order mark, a comment and a document type",
+      '\uFEFF<!-- made by hand -->\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN">\n<svg width="8" height="4"/>',
+      true,
+    ],
     ["a page that holds an SVG", '<!doctype html><html><body><svg width="8" height="4"/></body></html>', false],
     ["text that mentions one", 'see <svg width="8" height="4"/>', false],
   ])("takes an SVG only by its root element: %s", (_, text, isSvg) => {

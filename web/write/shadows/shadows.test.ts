@@ -60,7 +60,9 @@ describe("preparing shapes", () => {
   });
 
   it("never decodes a picture above the pixel limit", async () => {
-    const pictures = new Map<string, ShadowPicture>([["a.png", { type: "image/png", bytes: new Uint8Array([1]), width: 20_000, height: 10_000 }]]);
+    const pictures = new Map<string, ShadowPicture>([
+      ["a.png", { type: "image/png", bytes: new Uint8Array([1]), width: 20_000, height: 10_000 }],
+    ]);
     const canvas = () => ({ width: 1, height: 1, getContext: () => null }) as unknown as HTMLCanvasElement;
     const decoded: Uint8Array[] = [];
     await readShapes(
