@@ -3,7 +3,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { heicOrTiffOf, isTooLarge, pictureOf } from "./sniff";
+import { heicOrTiffOf, isPictureBytes, isTooLarge, pictureOf } from "./sniff";
 import { hashOf, pngOf } from "./png";
 import { readImages } from "./collect";
 
@@ -91,6 +91,19 @@ describe("SVG sizes", () => {
   it("needs the whole word svg", () => {
     expect(svg("<svgx>")).toBeNull();
   });
+
+  it.each([
+    [
+      "after a byte order mark, a comment and a document type",
+      '\uFEFF<!-- made by hand -->\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN">\n<svg width="8" height="4"/>',
+      true,
+    ],
+    ["a page that holds an SVG", '<!doctype html><html><body><svg width="8" height="4"/></body></html>', false],
+    ["text that mentions one", 'see <svg width="8" height="4"/>', false],
+  ])("takes an SVG only by its root element: %s", (_, text, isSvg) => {
+    const bytes = new TextEncoder().encode(text);
+    expect([pictureOf(bytes)?.kind ?? null, isPictureBytes(bytes)]).toEqual(isSvg ? ["svg", true] : [null, false]);
+  });
 });
 
 describe("the pixel limit", () => {
@@ -142,6 +155,21 @@ describe("imported pictures", () => {
       "assets/first-2.png",
     ]);
     expect(images.entries()).toHaveLength(2);
+  });
+
+  it("keeps two pictures that merely share a hash apart, and names inside assets/", () => {
+    const images = readImages();
+    const [a, b] = [new Uint8Array([197, 231, 50, 165]), new Uint8Array([243, 63, 57, 138])];
+    expect(hashOf(a)).toBe(hashOf(b));
+    expect([images.add(a, "image.png"), images.add(b, "image.png"), images.add(b.slice(), "image.png")]).toEqual([
+      "assets/image.png",
+      "assets/image-2.png",
+      "assets/image-2.png",
+    ]);
+    expect([images.add(new Uint8Array([3]), "../../.config/x.PNG"), images.add(new Uint8Array([4]), "/")]).toEqual([
+      "assets/config-x.png",
+      "assets/image-3.png",
+    ]);
   });
 
   it("hashes with FNV-1a", () => {

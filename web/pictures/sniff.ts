@@ -27,6 +27,7 @@ const kinds: Record<PictureKind, { type: string; extension: string }> = {
 /// The most pixels a picture may have to be decoded: more would exhaust the page's memory.
 export const pixelLimit = 100_000_000;
 
+const startsWith = (bytes: Uint8Array, signature: number[]) => signature.every((byte, index) => bytes[index] === byte);
 const ascii = (bytes: Uint8Array, from: number, to: number) => String.fromCharCode(...bytes.subarray(from, to));
 const u16be = (b: Uint8Array, at: number) => (b[at] << 8) | b[at + 1];
 const u16le = (b: Uint8Array, at: number) => b[at] | (b[at + 1] << 8);
@@ -40,6 +41,7 @@ function jpegSize(b: Uint8Array): [number, number] | null {
   while (at + 9 < b.length) {
     if (b[at] !== 0xff) return null;
     const marker = b[at + 1];
+    // Start-of-frame markers carry the size; C4, C8 and CC are tables, not frames.
     if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc) {
       return [u16be(b, at + 7), u16be(b, at + 5)];
     }
@@ -50,12 +52,13 @@ function jpegSize(b: Uint8Array): [number, number] | null {
 
 function webpSize(b: Uint8Array): [number, number] | null {
   const chunk = ascii(b, 12, 16);
-  if (chunk === "VP8 ") return [u16le(b, 26) & 0x3fff, u16le(b, 28) & 0x3fff];
-  if (chunk === "VP8L") {
+  // Each chunk form is read only when its header is all there.
+  if (chunk === "VP8 " && b.length >= 30) return [u16le(b, 26) & 0x3fff, u16le(b, 28) & 0x3fff];
+  if (chunk === "VP8L" && b.length >= 25) {
     const v = u32le(b, 21);
     return [(v & 0x3fff) + 1, ((v >>> 14) & 0x3fff) + 1];
   }
-  if (chunk === "VP8X") return [1 + u24le(b, 24), 1 + u24le(b, 27)];
+  if (chunk === "VP8X" && b.length >= 30) return [1 + u24le(b, 24), 1 + u24le(b, 27)];
   return null;
 }
 
@@ -86,21 +89,33 @@ function svgSize(tag: string): [number, number] {
   return [width || 300, height || 150];
 }
 
+const isPng = (b: Uint8Array) => startsWith(b, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+const isJpeg = (b: Uint8Array) => startsWith(b, [0xff, 0xd8, 0xff]);
+const isGif = (b: Uint8Array) => /^GIF8[79]a$/.test(ascii(b, 0, 6));
+const isBmp = (b: Uint8Array) => ascii(b, 0, 2) === "BM" && b.length >= 26;
+const isWebp = (b: Uint8Array) => ascii(b, 0, 4) === "RIFF" && ascii(b, 8, 12) === "WEBP";
+
+/// The start tag of the root element when the bytes are an SVG file: only an XML declaration,
+/// comments and a document type may come before it, so a page that merely holds an <svg> is none.
+function svgStartTag(b: Uint8Array): string | null {
+  const head = new TextDecoder("utf-8").decode(b.subarray(0, 4096)).replace(/^\uFEFF/, "");
+  return /^\s*(?:<\?xml[^>]*>\s*)?(?:<!--[\s\S]*?-->\s*|<!DOCTYPE[^>]*>\s*)*(<svg(?=[\s>/])[^>]*>?)/i.exec(head)?.[1] ?? null;
+}
+
 function sizeOf(b: Uint8Array): [PictureKind, number, number] | null {
-  if (b.length > 24 && b[0] === 137 && ascii(b, 1, 4) === "PNG") return ["png", u32be(b, 16), u32be(b, 20)];
-  if (b.length > 10 && ascii(b, 0, 4) === "GIF8") return ["gif", u16le(b, 6), u16le(b, 8)];
-  if (b.length > 26 && ascii(b, 0, 2) === "BM") return ["bmp", Math.abs(i32le(b, 18)), Math.abs(i32le(b, 22))];
-  if (b.length > 30 && ascii(b, 0, 4) === "RIFF" && ascii(b, 8, 12) === "WEBP") {
+  if (isPng(b)) return b.length >= 24 ? ["png", u32be(b, 16), u32be(b, 20)] : null;
+  if (isGif(b)) return b.length >= 10 ? ["gif", u16le(b, 6), u16le(b, 8)] : null;
+  if (isBmp(b)) return ["bmp", Math.abs(i32le(b, 18)), Math.abs(i32le(b, 22))];
+  if (isWebp(b)) {
     const size = webpSize(b);
     return size ? ["webp", ...size] : null;
   }
-  if (b.length > 1 && b[0] === 0xff && b[1] === 0xd8) {
+  if (isJpeg(b)) {
     const size = jpegSize(b);
     return size ? ["jpeg", ...size] : null;
   }
-  const head = new TextDecoder("utf-8").decode(b.subarray(0, 4096));
-  const tag = /<svg(?=[\s>/])[^>]*>?/i.exec(head);
-  return tag ? ["svg", ...svgSize(tag[0])] : null;
+  const tag = svgStartTag(b);
+  return tag ? ["svg", ...svgSize(tag)] : null;
 }
 
 /// The kind and pixel size of picture bytes the web view shows as they are, or null.
@@ -122,16 +137,11 @@ export function heicOrTiffOf(bytes: Uint8Array): "heic" | "tiff" | null {
   return null;
 }
 
-const startsWith = (bytes: Uint8Array, signature: number[]) => signature.every((byte, index) => bytes[index] === byte);
-
 /// Whether bytes begin as a picture file does (PNG, JPEG, GIF, BMP, WebP, TIFF, HEIC/AVIF or SVG).
 export function isPictureBytes(bytes: Uint8Array): boolean {
-  if (startsWith(bytes, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]) || startsWith(bytes, [0xff, 0xd8, 0xff])) return true;
-  if (/^GIF8[79]a$/.test(ascii(bytes, 0, 6)) || (ascii(bytes, 0, 2) === "BM" && bytes.length > 26)) return true;
-  if (ascii(bytes, 0, 4) === "RIFF" && ascii(bytes, 8, 12) === "WEBP") return true;
-  if (heicOrTiffOf(bytes) !== null) return true;
+  if (isPng(bytes) || isJpeg(bytes) || isGif(bytes) || isBmp(bytes) || isWebp(bytes) || heicOrTiffOf(bytes) !== null) return true;
   if (ascii(bytes, 4, 8) === "ftyp" && /^avi[fs]$/.test(ascii(bytes, 8, 12))) return true;
-  return /<svg[\s>]/i.test(new TextDecoder("utf-8").decode(bytes.subarray(0, 4096)));
+  return svgStartTag(bytes) !== null;
 }
 
 /// Whether a picture of this size has more pixels than may be decoded.

@@ -3,7 +3,8 @@
 import mammoth from "mammoth";
 import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./guess";
 import { drawingsOf, listCounters, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
-import { PictureCollector, pictureOf } from "./pictures";
+import { readImages } from "../pictures";
+import { importedPicture } from "./pictures";
 import { isReaderError, notDocument, type ReaderResult } from "./result";
 import { pack, unpack } from "./zip";
 
@@ -235,7 +236,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
   if (steering.looks.length > 0) files["word/document.xml"] = new TextEncoder().encode(document.text());
   // The converter gets the capped entries again, stored: it never unpacks more than was counted.
   const archive = pack(files).buffer as ArrayBuffer;
-  const collector = new PictureCollector();
+  const collector = readImages();
   let pictureIndex = 0;
   let refused: unknown = null;
   // A fault of the reader's own inside the converter's hook, kept apart from the converter's failures.
@@ -259,9 +260,9 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
         convertImage: mammoth.images.imgElement(async (image) => {
           const drawing = drawings[pictureIndex++];
           const picture = new Uint8Array(await image.readAsArrayBuffer());
-          let info: ReturnType<typeof pictureOf>;
+          let info: ReturnType<typeof importedPicture>;
           try {
-            info = pictureOf(picture);
+            info = importedPicture(picture);
           } catch (failure) {
             // The converter would turn a refusal into a warning: it is kept to end the reading.
             refused ??= failure;
@@ -271,7 +272,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
             lost.add("images");
             return { src: "" };
           }
-          const attributes: Record<string, string> & { src: string } = { src: collector.add("image." + info.extension, picture) };
+          const attributes: Record<string, string> & { src: string } = { src: collector.add(picture, "image." + info.extension) };
           if (drawing?.title) attributes.title = drawing.title;
           if (drawing && info.width > 0 && Math.abs(drawing.width - info.width * 0.75) > 1)
             attributes["data-width"] = String(Math.round(drawing.width));
@@ -316,5 +317,5 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
     if (look.color) span.setAttribute("data-color", look.color);
     if (look.background) span.setAttribute("data-background", look.background);
   }
-  return { body, lost: lost as ReaderResult["lost"], images: collector.images };
+  return { body, lost: lost as ReaderResult["lost"], images: new Map(collector.entries()) };
 }

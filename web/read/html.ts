@@ -1,6 +1,7 @@
 // The HTML reader: a page decoded, its body freed of what a document cannot hold, its embedded
 // pictures made pictures of the document, and its own export's wrapped pictures restored.
-import { PictureCollector, pictureOf } from "./pictures";
+import { readImages } from "../pictures";
+import { importedPicture } from "./pictures";
 import type { LostKey, ReaderResult } from "./result";
 import { isKeptSource } from "./safety";
 
@@ -65,7 +66,7 @@ function dataPicture(source: string): Uint8Array | null {
   }
 }
 
-function pictures(body: HTMLElement, collector: PictureCollector, lost: Set<LostKey>): void {
+function pictures(body: HTMLElement, collector: ReturnType<typeof readImages>, lost: Set<LostKey>): void {
   const page = body.ownerDocument;
   for (const picture of body.querySelectorAll("picture")) {
     const img = picture.querySelector("img");
@@ -76,7 +77,7 @@ function pictures(body: HTMLElement, collector: PictureCollector, lost: Set<Lost
     if (svg.parentElement?.closest("svg")) continue;
     if (!svg.hasAttribute("xmlns")) svg.setAttribute("xmlns", "http://www.w3.org/2000/svg");
     const img = page.createElement("img");
-    img.setAttribute("src", collector.add("image.svg", new TextEncoder().encode(svg.outerHTML)));
+    img.setAttribute("src", collector.add(new TextEncoder().encode(svg.outerHTML), "image.svg"));
     const title = [...svg.children].find((child) => child.tagName.toLowerCase() === "title");
     img.setAttribute("alt", svg.getAttribute("aria-label") ?? title?.textContent ?? "");
     svg.replaceWith(img);
@@ -85,9 +86,9 @@ function pictures(body: HTMLElement, collector: PictureCollector, lost: Set<Lost
     const source = (img.getAttribute("src") ?? "").trim();
     if (/^data:/i.test(source)) {
       const bytes = dataPicture(source);
-      const info = bytes && pictureOf(bytes);
+      const info = bytes && importedPicture(bytes);
       if (!bytes || !info) img.remove();
-      else img.setAttribute("src", collector.add("image." + info.extension, bytes));
+      else img.setAttribute("src", collector.add(bytes, "image." + info.extension));
     } else if (source === "") {
       img.remove();
     } else if (!isKeptSource(source)) {
@@ -142,7 +143,7 @@ export function readHtml(bytes: Uint8Array): ReaderResult {
       wrapping.replaceWith(...wrapping.childNodes);
   }
   mendLists(body);
-  const collector = new PictureCollector();
+  const collector = readImages();
   pictures(body, collector, lost);
   for (const item of body.querySelectorAll("li")) {
     const box = item.firstElementChild;
@@ -155,5 +156,5 @@ export function readHtml(bytes: Uint8Array): ReaderResult {
     code.append(...old.childNodes);
     old.replaceWith(code);
   }
-  return { body, lost, images: collector.images };
+  return { body, lost, images: new Map(collector.entries()) };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { PictureCollector, pictureOf } from "./pictures";
+import { importedPicture } from "./pictures";
 import { isReaderError } from "./result";
 import { pngOf } from "./testDocx";
 
@@ -8,7 +8,7 @@ const ascii = (text: string) => [...text].map((char) => char.charCodeAt(0));
 const le16 = (n: number) => [n & 255, n >> 8];
 const le32 = (n: number) => [n & 255, (n >> 8) & 255, (n >> 16) & 255, (n >>> 24) & 255];
 
-describe("pictureOf", () => {
+describe("importedPicture", () => {
   test.each([
     ["a PNG", pngOf(640, 480), { extension: "png", width: 640, height: 480 }],
     ["a GIF", bytes(...ascii("GIF89a"), ...le16(32), ...le16(16)), { extension: "gif", width: 32, height: 16 }],
@@ -26,31 +26,22 @@ describe("pictureOf", () => {
     [
       "an SVG after an XML declaration",
       new TextEncoder().encode(`<?xml version="1.0"?>\n<svg xmlns="x"/>`),
-      { extension: "svg", width: 0, height: 0 },
+      { extension: "svg", width: 300, height: 150 },
     ],
     ["text", new TextEncoder().encode("not a picture"), null],
     ["a truncated JPEG", bytes(0xff, 0xd8, 0xff, 0xe0, 0, 200), null],
   ])("%s", (_, input, info) => {
-    expect(pictureOf(input)).toEqual(info);
+    const picture = importedPicture(input);
+    expect(picture && { extension: picture.extension, width: picture.width, height: picture.height }).toEqual(info);
   });
 
   test("a picture of more pixels than the cap is refused", () => {
     let failure: unknown = null;
     try {
-      pictureOf(pngOf(12_000, 12_000));
+      importedPicture(pngOf(12_000, 12_000));
     } catch (caught) {
       failure = caught;
     }
     expect(isReaderError(failure)).toBe(true);
   });
-});
-
-test("the collector gives the same bytes one path, other bytes a numbered one, and keeps names inside assets/", () => {
-  const collector = new PictureCollector();
-  expect(collector.add("image.png", pngOf(1, 1))).toBe("assets/image.png");
-  expect(collector.add("image.png", pngOf(1, 1))).toBe("assets/image.png");
-  expect(collector.add("image.png", pngOf(2, 2))).toBe("assets/image-2.png");
-  expect(collector.add("../../.config/x.PNG", pngOf(3, 3))).toBe("assets/config-x.png");
-  expect(collector.add("/", pngOf(4, 4))).toBe("assets/image");
-  expect([...collector.images.keys()]).toHaveLength(4);
 });

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import parseBlocks from "../../document/blocks/blocks";
 import { resolve } from "../../document/looks/looks";
 import htmlDocument from "./document";
-import { exportPicture, pictureSize, pictureType } from "./pictures";
+import { exportPicture } from "./pictures";
 
 const window = new Window();
 const read = (html: string) => new window.DOMParser().parseFromString(html, "text/html");
@@ -66,15 +66,24 @@ describe("HTML export", () => {
 
 describe("pictures", () => {
   it.each([
-    ["a PNG", png(10), "png", { width: 10, height: 8 }],
-    ["a GIF", Uint8Array.from([71, 73, 70, 56, 57, 97, 3, 0, 5, 0]), "gif", { width: 3, height: 5 }],
-    ["a JPEG", Uint8Array.from([0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, 0, 7, 0, 9, 3]), "jpeg", { width: 9, height: 7 }],
-    ["an SVG after an XML line", new TextEncoder().encode('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg"/>'), "svg", null],
-    ["HTML named as a picture", new TextEncoder().encode("<html><script>alert(1)</script>"), null, null],
-    ["nothing", new Uint8Array(), null, null],
-  ])("%s is sniffed from its bytes", (_, bytes, type, size) => {
-    expect(pictureType(bytes)).toBe(type);
-    if (type) expect(pictureSize(bytes, type)).toEqual(size);
-    expect(exportPicture(bytes) === null).toBe(type === null);
+    ["a PNG", png(10), { type: "image/png", width: 10, height: 8 }],
+    ["a GIF", Uint8Array.from([71, 73, 70, 56, 57, 97, 3, 0, 5, 0]), { type: "image/gif", width: 3, height: 5 }],
+    [
+      "a JPEG",
+      Uint8Array.from([0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, 0, 7, 0, 9, 3]),
+      { type: "image/jpeg", width: 9, height: 7 },
+    ],
+    [
+      "an SVG after an XML line, left to size itself",
+      new TextEncoder().encode('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="40"/>'),
+      { type: "image/svg+xml", width: undefined, height: undefined },
+    ],
+    ["HTML named as a picture", new TextEncoder().encode("<html><script>alert(1)</script>"), null],
+    ["HTML that holds an SVG", new TextEncoder().encode('<html><svg xmlns="http://www.w3.org/2000/svg"/>'), null],
+    ["nothing", new Uint8Array(), null],
+  ])("%s is sniffed from its bytes", (_, bytes, picture) => {
+    const found = exportPicture(bytes);
+    if (picture) expect({ type: found?.type, width: found?.width, height: found?.height }).toEqual(picture);
+    else expect(found).toBeNull();
   });
 });

@@ -31,9 +31,9 @@ describe("preparing shapes", () => {
     expect(shadowedPaths(model.blocks, looks)).toEqual(["a.png", "b.jpg", "d.png"]);
     const decoded: string[] = [];
     const pictures = new Map<string, ShadowPicture>([
-      ["a.png", { type: "png", bytes: new Uint8Array([1]) }],
-      ["b.jpg", { type: "jpeg", bytes: new Uint8Array([2]) }],
-      ["d.png", { type: "png", bytes: new Uint8Array([3]) }],
+      ["a.png", { type: "image/png", bytes: new Uint8Array([1]) }],
+      ["b.jpg", { type: "image/jpeg", bytes: new Uint8Array([2]) }],
+      ["d.png", { type: "image/png", bytes: new Uint8Array([3]) }],
     ]);
     // A canvas that reads every pixel as half transparent, so each decoded picture is a shape.
     const context = {
@@ -59,8 +59,27 @@ describe("preparing shapes", () => {
     expect(pictures.get("d.png")?.shape).toBeUndefined();
   });
 
+  it("never decodes a picture above the pixel limit", async () => {
+    const pictures = new Map<string, ShadowPicture>([
+      ["a.png", { type: "image/png", bytes: new Uint8Array([1]), width: 20_000, height: 10_000 }],
+    ]);
+    const canvas = () => ({ width: 1, height: 1, getContext: () => null }) as unknown as HTMLCanvasElement;
+    const decoded: Uint8Array[] = [];
+    await readShapes(
+      model.blocks,
+      resolve({ image: { shadow: "wide" } }),
+      pictures,
+      async (bytes) => {
+        decoded.push(bytes);
+        return { width: 10, height: 10 } as unknown as HTMLCanvasElement;
+      },
+      canvas,
+    );
+    expect(decoded).toEqual([]);
+  });
+
   it("does nothing without a shadow or without a canvas", async () => {
-    const pictures = new Map<string, ShadowPicture>([["a.png", { type: "png", bytes: new Uint8Array([1]) }]]);
+    const pictures = new Map<string, ShadowPicture>([["a.png", { type: "image/png", bytes: new Uint8Array([1]) }]]);
     expect(shadowedPaths(model.blocks, resolve())).toEqual([]);
     await readShapes(
       model.blocks,

@@ -1,6 +1,7 @@
 import type { Block } from "../../document/blocks/types";
 import type { Look, Looks } from "../../document/looks/types";
 import { ownStyle } from "../../document/looks/looks";
+import { isTooLarge } from "../../pictures";
 
 /// A drop shadow preset: offset down and blur in points, opacity in the light and dark theme.
 export interface ShadowPreset {
@@ -124,21 +125,19 @@ export function shapeShadow(
   return canvas;
 }
 
-/// A picture of the export as the shadow preparation reads it.
+/// A picture of the export as the shadow preparation reads it: its MIME type, bytes and size when known.
 export interface ShadowPicture {
   type: string;
   bytes: Uint8Array;
+  width?: number;
+  height?: number;
   shape?: Drawable | null;
 }
 
 /// Decodes picture bytes of a type into something canvases draw.
 export type Decoder = (bytes: Uint8Array, type: string) => Promise<Drawable>;
 
-const pageDecoder: Decoder = async (bytes, type) => createImageBitmap(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mimeOf(type) }));
-
-function mimeOf(type: string): string {
-  return type === "svg" ? "image/svg+xml" : `image/${type}`;
-}
+const pageDecoder: Decoder = async (bytes, type) => createImageBitmap(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
 
 /// The paths of image blocks, at the top and in quotes at any depth, whose look casts a shadow.
 export function shadowedPaths(blocks: readonly Block[], looks: Looks): string[] {
@@ -164,7 +163,8 @@ export async function readShapes(
   if (!makeCanvas(1, 1)) return;
   for (const path of shadowedPaths(blocks, looks)) {
     const picture = pictures.get(path);
-    if (!picture || picture.type === "jpeg") continue;
+    // The pixel limit holds before decoding: a picture above it casts the plain rectangle shadow.
+    if (!picture || picture.type === "image/jpeg" || isTooLarge({ width: picture.width ?? 0, height: picture.height ?? 0 })) continue;
     try {
       const decoded = await decode(picture.bytes, picture.type);
       if (!isTransparent(decoded, makeCanvas)) continue;
