@@ -28,7 +28,7 @@ async function openOn(t, name, prepare, shown, home) {
   const stop = () => (stopping ??= program.stop());
   t.after(async () => {
     await stop();
-    rmSync(program.home, { recursive: true, force: true });
+    rmSync(program.home, { recursive: true, force: true, maxRetries: 10 });
   });
   await waitFor("the document's text", async () => (await editorText(program)).includes(shown));
   return { program, stop, path: join(program.home, "work", name) };

@@ -216,7 +216,7 @@ test("scripts/run started from another folder opens the relative path it is give
     } catch {
       // Already gone.
     }
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   });
   await waitFor("the window of report.md", () => visibleWindows("report.md").length === 1, { timeout: 60000 });
   assert.deepEqual(visibleWindows("Untitled"), []);

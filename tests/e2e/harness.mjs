@@ -144,7 +144,8 @@ export async function startProgram({
         // Already gone.
       }
       await exited;
-      if (!keepHome) rmSync(home, { recursive: true, force: true });
+      // A web process that outlived the group can still be writing its caches: removal retries.
+      if (!keepHome) rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },
   };
 }

@@ -131,12 +131,6 @@ test("a picture pasted into a saved document lands in assets/ beside it and the 
   });
   const path = join(program.home, "work", "notes.md");
   await waitFor("the kept picture", () => program.run("return document.querySelector('.cm-image img')?.naturalWidth > 0"));
-  // Naming the picture and writing it beside the document need the native side of the assets folder.
-  const names = (await command(program, "probe_command_names")).value;
-  if (!names.includes("assets_beside")) {
-    t.skip("the assets folder beside a document is not built yet");
-    return;
-  }
   await pastePicture(program, png, "Pasted Photo.PNG");
   // The caret stood at the start of the text, so the picture went in there, among the text.
   await waitFor("the pasted picture shown", () =>

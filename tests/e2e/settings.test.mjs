@@ -11,7 +11,7 @@ test("a setting changed in one window reaches another live and survives a restar
   const home = program.home;
   t.after(async () => {
     await program.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   });
   await waitFor("the page", () => program.run("return document.documentElement.lang === 'en'"));
 
