@@ -1,13 +1,16 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { englishLocale, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { englishLocale, probeProgram, startProgram, visibleWindows, waitFor, removeHome } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const editorText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
 const picture = (colour) => execFileSync("convert", ["-size", "8x8", `xc:${colour}`, "png:-"]);
+
+// The stops of the programs that ran in each home.
+const programsIn = new Map();
 
 // Starts the program on a path its `prepare` makes in the work folder (of a `home` kept from an
 // earlier run when given), and waits for the text.
@@ -23,12 +26,16 @@ async function openOn(t, name, prepare, shown, home) {
       return [path];
     },
   });
-  // Stopped once: by the test when it restarts the program, else when the test ends.
+  // Stopped once: by the test when it restarts the program, else when the test ends. The home
+  // goes only once every program that ran in it has stopped.
   let stopping = null;
   const stop = () => (stopping ??= program.stop());
+  const stops = programsIn.get(program.home) ?? [];
+  programsIn.set(program.home, stops);
+  stops.push(stop);
   t.after(async () => {
-    await stop();
-    rmSync(program.home, { recursive: true, force: true, maxRetries: 10 });
+    for (const each of stops) await each();
+    await removeHome(program.home);
   });
   await waitFor("the document's text", async () => (await editorText(program)).includes(shown));
   return { program, stop, path: join(program.home, "work", name) };

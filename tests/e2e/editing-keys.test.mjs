@@ -41,6 +41,20 @@ test("a selected word made bold with Ctrl+B is saved between two stars each side
   await waitFor("the file saved", () => fileText(program, "bold.md") === "Make this **word**\n");
 });
 
+test("Ctrl+B, a word, Ctrl+B and more typing keep the word bold and the rest plain", async (t) => {
+  const program = await editorOn(t, "typed.md", "Start\n", "Start");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 5);
+  xdotool("type", "--delay", "30", " ");
+  xdotool("key", "ctrl+b");
+  xdotool("type", "--delay", "30", "bold");
+  xdotool("key", "ctrl+b");
+  xdotool("type", "--delay", "30", " text");
+  await waitFor("the text typed", async () => (await selection(program))[1] === 19);
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "typed.md") === "Start **bold** text\n");
+});
+
 test("a list continued with Enter and ended with Enter on an empty item stays one list", async (t) => {
   const program = await editorOn(t, "list.md", "- one\n", "one");
   xdotool("key", "ctrl+Home", "End");

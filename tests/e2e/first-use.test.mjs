@@ -2,10 +2,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative, resolve } from "node:path";
-import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor, removeHome } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
@@ -216,7 +216,7 @@ test("scripts/run started from another folder opens the relative path it is give
     } catch {
       // Already gone.
     }
-    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+    await removeHome(home);
   });
   await waitFor("the window of report.md", () => visibleWindows("report.md").length === 1, { timeout: 60000 });
   assert.deepEqual(visibleWindows("Untitled"), []);

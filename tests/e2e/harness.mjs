@@ -41,6 +41,19 @@ export async function waitFor(what, condition, { timeout = 15000, every = 50 } =
   throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ""}`);
 }
 
+/// Removes a test home once nothing writes in it any more: a web process that outlived the
+/// program's group can still be writing its caches for a while.
+export function removeHome(home) {
+  return waitFor(
+    "the test home removed",
+    () => {
+      rmSync(home, { recursive: true, force: true });
+      return true;
+    },
+    { timeout: 30000, every: 200 },
+  );
+}
+
 async function driverReady(port) {
   const reply = await fetch(`http://127.0.0.1:${port}/status`);
   const body = await reply.json();
@@ -144,8 +157,7 @@ export async function startProgram({
         // Already gone.
       }
       await exited;
-      // A web process that outlived the group can still be writing its caches: removal retries.
-      if (!keepHome) rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+      if (!keepHome) await removeHome(home);
     },
   };
 }

@@ -1,7 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { command, probeProgram, startProgram, waitFor } from "./harness.mjs";
+import { command, probeProgram, startProgram, waitFor, removeHome } from "./harness.mjs";
 
 const language = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 const evaluate = async (program, label, script) => (await command(program, "probe_eval", { label, script })).value;
@@ -11,7 +10,7 @@ test("a setting changed in one window reaches another live and survives a restar
   const home = program.home;
   t.after(async () => {
     await program.stop();
-    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+    await removeHome(home);
   });
   await waitFor("the page", () => program.run("return document.documentElement.lang === 'en'"));
 

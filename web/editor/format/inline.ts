@@ -106,6 +106,15 @@ export function toggleMark(format: MarkFormat): Command {
       const pos = range.head;
       const inside = elementsAround(state, pos, pos, format).filter((element) => element.from <= pos && element.to >= pos);
       const element = inside[inside.length - 1];
+      // At the end of a run's text, as at the end of a word, the format goes off for what is typed
+      // next rather than off the run: Ctrl+B, a word, Ctrl+B keeps the word bold.
+      if (element && isLone && pos === element.closeFrom && element.closeFrom > element.openTo) {
+        view.dispatch({
+          selection: EditorSelection.cursor(element.to),
+          effects: setPending.of(pending(element.to, { markers: [], off: [kind.open], span: waiting?.span ?? null })),
+        });
+        return true;
+      }
       if (element) {
         edits.push({ from: element.from, to: element.openTo, insert: "" }, { from: element.closeFrom, to: element.to, insert: "" });
         places.push({ anchor: pos, head: pos });

@@ -28,6 +28,14 @@ describe("typing near marks", () => {
       "x",
       "**bold** x‸",
     ],
+    [
+      "bold on, a word, bold off: the word stays bold and what follows is plain",
+      "one ‸",
+      (view) => (toggleMark("bold")(view), typeInto(view, "bold"), toggleMark("bold")(view)),
+      " text",
+      "one **bold** text‸",
+    ],
+    ["bold off at the end of a run's text keeps the run", "**bold‸** end", (view) => toggleMark("bold")(view), "er", "**bold**er‸ end"],
   ])("%s", (_name, before, act, typed, after) => {
     const view = viewOf(before);
     act(view);
