@@ -56,47 +56,45 @@ async function openEditor(t, name, text) {
   const program = await startOnFile(t, name, text);
   await waitFor("the text in the editor", async () => (await docText(program)) === text);
   await waitFor("the window", () => visibleWindows(name).length === 1);
+  // The web view can take the focusing click's press only after keys pressed later, and the press
+  // then moves the caret to the click's place, out of the table: keys wait for its release.
+  await program.run("window.__released = 0; document.addEventListener('mouseup', () => window.__released++, true);");
   focusEditor(name);
+  await waitFor("the click seen", () => program.run("return window.__released > 0"));
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
   return program;
 }
 
-// Skipped until WebKitGTK keeps its caret in a new empty cell: it settles on the next line it can
-// edit after the first typed character, so the next ones land there (Chromium proves the typing).
-test(
-  "a table made by its shortcut and filled with Tab between cells saves the cells cmark-gfm reads",
-  { skip: "WebKitGTK moves its caret out of a new empty cell" },
-  async (t) => {
-    const program = await openEditor(t, "fruit.md", "Fruit\tCount\n\nEnd.\n");
-    const path = join(program.home, "work", "fruit.md");
-    await program.run(
-      "const view = document.querySelector('.cm-content').cmTile.root.view; view.dispatch({ selection: { anchor: view.state.doc.line(1).to } });",
-    );
-    await pressUntil(
-      "the table made",
-      ["ctrl+0"],
-      async () => (await docText(program)).startsWith("| Fruit | Count |\n| --- | --- |"),
-      program,
-    );
-    await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 1"));
-    // Tab after the last cell adds a row and moves into its first cell.
-    await pressUntil("a new row", ["Tab"], async () => (await rowCount(program)) === 3, program);
-    await typeCell(program, "apple");
-    await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "3,1");
-    await typeCell(program, "3");
-    await pressUntil("another row", ["Tab"], async () => (await rowCount(program)) === 4);
-    await typeCell(program, "pear");
-    await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "4,1");
-    await typeCell(program, "5");
-    xdotool("key", "ctrl+s");
-    await waitFor("the file on disk", () => readFileSync(path, "utf8").includes("| pear | 5 |"));
-    assert.deepEqual(cmarkCells(readFileSync(path, "utf8")), [
-      ["Fruit", "Count"],
-      ["apple", "3"],
-      ["pear", "5"],
-    ]);
-  },
-);
+test("a table made by its shortcut and filled with Tab between cells saves the cells cmark-gfm reads", async (t) => {
+  const program = await openEditor(t, "fruit.md", "Fruit\tCount\n\nEnd.\n");
+  const path = join(program.home, "work", "fruit.md");
+  await program.run(
+    "const view = document.querySelector('.cm-content').cmTile.root.view; view.dispatch({ selection: { anchor: view.state.doc.line(1).to } });",
+  );
+  await pressUntil(
+    "the table made",
+    ["ctrl+0"],
+    async () => (await docText(program)).startsWith("| Fruit | Count |\n| --- | --- |"),
+    program,
+  );
+  await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 1"));
+  // Tab after the last cell adds a row and moves into its first cell.
+  await pressUntil("a new row", ["Tab"], async () => (await rowCount(program)) === 3, program);
+  await typeCell(program, "apple");
+  await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "3,1");
+  await typeCell(program, "3");
+  await pressUntil("another row", ["Tab"], async () => (await rowCount(program)) === 4);
+  await typeCell(program, "pear");
+  await pressUntil("the next cell", ["Tab"], async () => (await caretCell(program)).join() === "4,1");
+  await typeCell(program, "5");
+  xdotool("key", "ctrl+s");
+  await waitFor("the file on disk", () => readFileSync(path, "utf8").includes("| pear | 5 |"));
+  assert.deepEqual(cmarkCells(readFileSync(path, "utf8")), [
+    ["Fruit", "Count"],
+    ["apple", "3"],
+    ["pear", "5"],
+  ]);
+});
 
 test("a table inside a quote stays inside it after a row is added", async (t) => {
   const text = "> Quoted:\n>\n> | a | b |\n> | --- | --- |\n> | 1 | 2 |\n\nAfter.\n";
