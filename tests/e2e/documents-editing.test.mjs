@@ -1,9 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, statSync, writeFileSync, utimesSync } from "node:fs";
+import { linkSync, mkdirSync, readFileSync, statSync, writeFileSync, utimesSync } from "node:fs";
 import { join } from "node:path";
-import { probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { probeProgram, startProgram, visibleWindows, waitFor, clickInWindow } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
@@ -28,10 +28,10 @@ async function openOn(t, name, bytes, { settings } = {}) {
   return program;
 }
 
-function focusEditor(title) {
+async function focusEditor(program, title) {
   const [id] = visibleWindows(title);
   xdotool("windowfocus", "--sync", id);
-  xdotool("mousemove", "--window", id, "500", "300", "click", "1");
+  await clickInWindow(program, id, 500, 300);
 }
 
 const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
@@ -42,7 +42,7 @@ test("a file named on the command line shows in the formatted view, takes typed 
   await waitFor("the text in the editor", async () => (await editorText(program)).includes("First bold line."));
   assert.ok(!(await editorText(program)).includes("**"), "the markup is hidden");
   await waitFor("the window titled by its file", () => visibleWindows("notes.md").length === 1);
-  focusEditor("notes.md");
+  await focusEditor(program, "notes.md");
   xdotool("key", "ctrl+End");
   xdotool("type", "--delay", "20", " More.");
   await waitFor("the typed text", async () => (await editorText(program)).includes("More."));
@@ -78,7 +78,7 @@ test("with autosave on an edit reaches the disk by itself, 400 ms after the last
   const path = join(program.home, "work", "auto.md");
   await waitFor("the text", async () => (await editorText(program)).includes("Start."));
   await waitFor("the window", () => visibleWindows("auto.md").length === 1);
-  focusEditor("auto.md");
+  await focusEditor(program, "auto.md");
   xdotool("key", "ctrl+End");
   await program.run("window.__lastKey = 0; addEventListener('keydown', () => { window.__lastKey = Date.now(); }, true);");
   xdotool("type", "--delay", "20", " Kept.");
@@ -95,10 +95,15 @@ test("a file changed by another program while autosave is on is never overwritte
   const path = join(program.home, "work", "shared.md");
   await waitFor("the text", async () => (await editorText(program)).includes("Mine."));
   await waitFor("the window", () => visibleWindows("shared.md").length === 1);
-  writeFileSync(path, "Theirs.\n");
+  // The other program writes through a link in a folder of its own, which the document's watch
+  // does not see: what is proven here is the save's own check of the file.
+  const elsewhere = join(program.home, "elsewhere");
+  mkdirSync(elsewhere);
+  linkSync(path, join(elsewhere, "shared.md"));
+  writeFileSync(join(elsewhere, "shared.md"), "Theirs.\n");
   const later = new Date(Date.now() + 10000);
-  utimesSync(path, later, later);
-  focusEditor("shared.md");
+  utimesSync(join(elsewhere, "shared.md"), later, later);
+  await focusEditor(program, "shared.md");
   xdotool("key", "ctrl+End");
   xdotool("type", "--delay", "20", " Edited.");
   await waitFor("the user to be told", () => visibleWindows("“shared.md” was changed by another app.").length === 1);
@@ -114,7 +119,7 @@ test("a character windows-1252 has no form for asks before anything is written",
   const path = join(program.home, "work", "ansi.md");
   await waitFor("the text", async () => (await editorText(program)).includes("Café"));
   await waitFor("the window", () => visibleWindows("ansi.md").length === 1);
-  focusEditor("ansi.md");
+  await focusEditor(program, "ansi.md");
   xdotool("key", "ctrl+End");
   xdotool("type", "--delay", "20", " ő");
   await waitFor("the typed text", async () => (await editorText(program)).includes("ő"));
@@ -134,7 +139,7 @@ test("quitting with an unsaved untitled document asks", async (t) => {
   await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
   await waitFor("the window titled by its new document", () => visibleWindows("Untitled").length === 1);
   const title = "Untitled";
-  focusEditor(title);
+  await focusEditor(program, title);
   xdotool("type", "--delay", "20", "Something worth keeping");
   await waitFor("the typed text", async () => (await editorText(program)).includes("worth keeping"));
   xdotool("key", "ctrl+q");
@@ -161,12 +166,7 @@ test("the formatted view shows no markup, cycles bullets by depth, and keeps bla
   );
   assert.deepEqual(bullets, ["cm-bullet cm-bullet--1", "cm-bullet cm-bullet--2", "cm-bullet cm-bullet--3", "cm-bullet cm-bullet--1"]);
   await waitFor("the window", () => visibleWindows("shown.md").length === 1);
-  // On a busy display the click can reach the page after keys sent later; then it moves the caret
-  // they placed, and a key pressed between its press and release acts at the click's place. Keys
-  // wait until the page has seen the click's release.
-  await program.run("window.__released = 0; document.addEventListener('mouseup', () => window.__released++, true);");
-  focusEditor("shown.md");
-  await waitFor("the click seen", () => program.run("return window.__released > 0"));
+  await focusEditor(program, "shown.md");
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
   const caretAtFirstLineEnd = () =>
     program.run(`const caret = getSelection().getRangeAt(0);

@@ -5,7 +5,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative, resolve } from "node:path";
-import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor, removeHome } from "./harness.mjs";
+import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor, removeHome, clickInWindow } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
@@ -40,11 +40,7 @@ const savedText = (path) => readFileSync(path, "utf8");
 // until the page has the click, since the web view may take keys typed next before it.
 async function clickAt(program, id, x, y, { fromBottom = false } = {}) {
   const height = Number(/Geometry: \d+x(\d+)/.exec(xdotool("getwindowgeometry", id))[1]);
-  await program.run(
-    "window.__clicked = false; addEventListener('mouseup', () => (window.__clicked = true), { once: true, capture: true });",
-  );
-  xdotool("mousemove", "--window", id, String(x), String(fromBottom ? height - y : y), "click", "1");
-  await waitFor("the click to reach the page", () => program.run("return window.__clicked"));
+  await clickInWindow(program, id, x, fromBottom ? height - y : y);
 }
 
 // The editor's box against the page's viewport and the room the toolbar takes above it.

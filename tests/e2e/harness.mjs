@@ -41,6 +41,16 @@ export async function waitFor(what, condition, { timeout = 15000, every = 50 } =
   throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ""}`);
 }
 
+/// Clicks a window of the program at a point and waits until its page has taken the click: a busy
+/// display can hand the page a click after keys sent later, and it then moves the caret they placed.
+export async function clickInWindow(program, id, x, y) {
+  const seen = await program.run(
+    "if (!window.__clicks) { window.__clicks = { count: 0 }; addEventListener('click', () => window.__clicks.count++, true); } return window.__clicks.count;",
+  );
+  execFileSync("xdotool", ["mousemove", "--window", String(id), String(x), String(y), "click", "1"]);
+  await waitFor("the click to reach the page", async () => (await program.run("return window.__clicks.count")) > seen);
+}
+
 /// Removes a test home once nothing writes in it any more: a web process that outlived the
 /// program's group can still be writing its caches for a while.
 export function removeHome(home) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { startOnFile, visibleWindows, waitFor, clickInWindow } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const cmark = (text) => execFileSync("cmark-gfm", ["-e", "table", "-t", "xml"], { input: text, encoding: "utf8" });
@@ -26,10 +26,10 @@ const caretCell = (program) =>
     const line = view.state.doc.lineAt(head);
     return [line.number, line.text.slice(0, head - line.from).split('|').length - 2];`);
 
-function focusEditor(title) {
+async function focusEditor(program, title) {
   const [id] = visibleWindows(title);
   xdotool("windowfocus", "--sync", id);
-  xdotool("mousemove", "--window", id, "500", "300", "click", "1");
+  await clickInWindow(program, id, 500, 300);
 }
 
 // Presses keys until the page shows it took them; a key pressed under a loaded display can be lost.
@@ -56,11 +56,7 @@ async function openEditor(t, name, text) {
   const program = await startOnFile(t, name, text);
   await waitFor("the text in the editor", async () => (await docText(program)) === text);
   await waitFor("the window", () => visibleWindows(name).length === 1);
-  // The web view can take the focusing click's press only after keys pressed later, and the press
-  // then moves the caret to the click's place, out of the table: keys wait for its release.
-  await program.run("window.__released = 0; document.addEventListener('mouseup', () => window.__released++, true);");
-  focusEditor(name);
-  await waitFor("the click seen", () => program.run("return window.__released > 0"));
+  await focusEditor(program, name);
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
   return program;
 }

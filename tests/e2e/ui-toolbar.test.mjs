@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { englishLocale, probeProgram, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { englishLocale, probeProgram, startOnFile, startProgram, visibleWindows, waitFor, clickInWindow } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -23,12 +23,7 @@ async function clickOn(program, id, selector) {
     "const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];",
     selector,
   );
-  const seen = await program.run(
-    "window.__clicks ??= 0; if (!window.__counting) { window.__counting = true; addEventListener('click', () => window.__clicks++, true); } return window.__clicks;",
-  );
-  xdotool("mousemove", "--window", id, String(box[0]), String(box[1]), "click", "1");
-  // A busy display can hand the click to the page after keys sent later: wait until it arrived.
-  await waitFor("the click taken", async () => (await program.run("return window.__clicks")) > seen);
+  await clickInWindow(program, id, box[0], box[1]);
 }
 
 test("a first start shows the toolbar with its drawn buttons above the text", async (t) => {
