@@ -6,7 +6,8 @@ import { userEvents } from "../core/tags";
 import { clampedCaret, clippedDeletion } from "./caret";
 import { crossEdgeEdit } from "./edges";
 import { tableKeymap } from "./keys";
-import { tableFormatState } from "./state";
+import { tableFormatState, withTableState } from "./state";
+import { formatStateOf } from "../format/state";
 import { setCellLook, setColumnAlign } from "./store";
 import { caretMark } from "./testing";
 import "./convert";
@@ -177,6 +178,10 @@ describe("the store's table actions", () => {
       column: { index: 1, align: "right", look: { color: "red" } },
       row: { index: 1, isHeader: false, look: {} },
     });
+    const format = withTableState(formatStateOf(view.state), view.state);
+    expect([format.table, format.column?.align, format.row?.index]).toEqual([true, "right", 1]);
+    const outside = viewOf("Text‸");
+    expect(withTableState(formatStateOf(outside.state), outside.state).column).toBeNull();
     expect(setColumnAlign(viewOf("Text‸"), "left")).toBe(false);
   });
 });

@@ -8,7 +8,7 @@ import "./convert";
 
 export * from "./model";
 export * from "./actions";
-export { tableFormatState } from "./state";
+export { tableFormatState, withTableState } from "./state";
 export { setColumnAlign, setCellLook, type CellPart } from "./store";
 export { caretCell } from "./keys";
 
