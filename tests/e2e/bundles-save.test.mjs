@@ -80,7 +80,8 @@ test(
     await editAndSave(program, "Trip.textbundle", " Edited.", () => readFileSync(join(path, "text.md"), "utf8") === saved);
     assert.deepEqual(readFileSync(join(path, "assets", "My Photo.png")), photo);
     assert.equal(readFileSync(join(path, "info.json"), "utf8"), info);
-    assert.ok(!existsSync(join(path, "assets", "old")), "a picture no longer linked goes, with its emptied folder");
+    // Pictures no longer linked go after the text is written, with their emptied folder.
+    await waitFor("the unlinked picture and its folder gone", () => !existsSync(join(path, "assets", "old")));
     assert.ok(existsSync(join(path, "assets", ".DS_Store")), "hidden files stay");
     assert.deepEqual(readdirSync(path).sort(), ["assets", "info.json", "text.md"]);
 
