@@ -15,6 +15,7 @@ const layers: readonly (readonly string[])[] = [
   ["page"],
   ["read"],
   ["write"],
+  ["layout"],
   ["settings"],
   ["window"],
   ["commands"],
