@@ -58,3 +58,21 @@ export type Writer = (
   text: string,
   options: ExportOptions,
 ) => Promise<string | Uint8Array> | string | Uint8Array;
+
+/// Placeholder values of a document: its file's title and date, and its frontmatter.
+export interface PlaceholderValues {
+  file: string | null;
+  date: string | null;
+  title: string | null;
+  author: string | null;
+  meta: Record<string, unknown>;
+}
+
+/// What the page view reads of the document store to lay pages out.
+export interface PageSource {
+  /// The export options for "pdf" with this text.
+  options(text: string): Promise<ExportOptions>;
+  /// Picture path to its size in pixels, for the pictures the text names.
+  sizes(text: string): Record<string, { width: number; height: number }>;
+  values(text?: string): PlaceholderValues;
+}
