@@ -23,6 +23,7 @@ type Reader = (bytes: Uint8Array) => Promise<ReaderResult>;
 const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
   docx: () => import("./docx").then((module) => module.readDocx),
   html: () => import("./html").then((module) => async (bytes: Uint8Array) => module.readHtml(bytes)),
+  rtf: () => import("./rtf").then((module) => module.readRtf),
   pdf: async () => refuseFakePdf,
 };
 
