@@ -24,6 +24,7 @@ const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
   docx: () => import("./docx").then((module) => module.readDocx),
   html: () => import("./html").then((module) => async (bytes: Uint8Array) => module.readHtml(bytes)),
   rtf: () => import("./rtf").then((module) => module.readRtf),
+  odt: () => import("./odt").then((module) => module.readOdt),
   pdf: async () => refuseFakePdf,
 };
 
