@@ -26,6 +26,8 @@ beforeAll(() => {
     copyFileSync(join(fixtures, source), join(folder, source));
     run("pandoc", [source, "-o", `${stem}.pandoc.docx`]);
     run("pandoc", [source, "-s", "--metadata", `pagetitle=${stem}`, "-o", `${stem}.pandoc.html`]);
+    run("pandoc", [source, "-o", `${stem}.pandoc.odt`]);
+    run("pandoc", [source, "-s", "-o", `${stem}.pandoc.rtf`]);
   }
   // LibreOffice turns pandoc's page into a Word document and pandoc's Word document into a page;
   // a profile of its own keeps it apart from any other LibreOffice running.
@@ -45,11 +47,13 @@ beforeAll(() => {
     ["--infilter=HTML (StarWriter)"],
     sources.map((source) => source.slice(0, -3) + ".pandoc.html"),
   );
-  office(
-    "html",
-    [],
-    sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
-  );
+  for (const format of ["html", "odt", "rtf"]) {
+    office(
+      format,
+      [],
+      sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
+    );
+  }
 }, 240_000);
 
 afterAll(() => {
@@ -80,9 +84,11 @@ function plainOf(markdown: string): string {
   return execFileSync("pandoc", ["-f", "gfm", "-t", "plain"], { input: markdown, encoding: "utf8" });
 }
 
-// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read.
+// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read
+// and for RTF, where this pandoc drops the letter after each escaped character.
 function referenceOf(path: string): string {
   try {
+    if (path.endsWith(".rtf")) throw new Error("read by LibreOffice");
     return run("pandoc", [path, "-t", "plain"]);
   } catch {
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "txt", "--outdir", "text", path]);
@@ -118,6 +124,11 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     ["LibreOffice's Word document", `office/${stem}.pandoc.docx`],
     // LibreOffice writes quotes and code as paragraphs of a class or a font of their own.
     ["LibreOffice's page", `office/${stem}.pandoc.html`, /^(h\d|.* list|item|table)$/],
+    ["pandoc's OpenDocument text", `${stem}.pandoc.odt`],
+    // pandoc writes a quote as an indented paragraph of no style.
+    ["pandoc's RTF file", `${stem}.pandoc.rtf`, /^(h\d|.* list|item|table|code_block)$/],
+    ["LibreOffice's OpenDocument text", `office/${stem}.pandoc.odt`],
+    ["LibreOffice's RTF file", `office/${stem}.pandoc.rtf`],
   ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
     const path = join(folder, file);
     const { text } = await imported(path);
