@@ -258,6 +258,10 @@ class Reader {
         this.drawing(child, into, inline, depth);
         continue;
       }
+      if (isElement(child, "office", "annotation") || isElement(child, "text", "annotation")) {
+        this.lost.add("comments");
+        continue;
+      }
       if (child.namespaceURI !== ns.text) {
         if (depth < maxDepth) this.inline(child, into, inline, depth + 1);
         continue;
@@ -267,7 +271,6 @@ class Reader {
         this.text(" ".repeat(Math.min(1000, Math.max(1, Number(attributeOf(child, "text", "c") ?? "1") || 1))), into, inline);
       else if (name === "tab") this.text("\t", into, inline);
       else if (name === "line-break") into.appendChild(this.element("br"));
-      else if (name === "annotation") this.lost.add("comments");
       else if (name === "note") {
         const citation =
           elementsOf(child)
@@ -346,18 +349,18 @@ class Reader {
     if (side && boxes.length === 1) {
       const [first, ...rest] = elementsOf(boxes[0]);
       const inner = first && isElement(first, "text", "p") ? elementsOf(first).filter((child) => isElement(child, "draw", "frame")) : [];
-      const picture = inner.length === 1 && (first.textContent ?? "").trim() === "" ? this.picture(inner[0]) : null;
+      const picture = inner.length === 1 ? this.picture(inner[0]) : null;
       if (picture && rest.every((each) => isElement(each, "text", "p"))) {
         picture.setAttribute("data-wrap", side);
         into.appendChild(picture);
-        for (const paragraph of rest) {
+        // A caption may also follow the picture in its own paragraph, as some writers put it.
+        const own = first.cloneNode(true) as Element;
+        for (const frame of elementsOf(own).filter((child) => isElement(child, "draw", "frame"))) own.removeChild(frame);
+        for (const paragraph of [own, ...rest]) {
+          if ((paragraph.textContent ?? "").trim() === "") continue;
           const caption = this.element("p", { class: "caption" });
-          this.inline(
-            paragraph,
-            caption,
-            this.start(this.styles.formatting("paragraph", attributeOf(paragraph, "text", "style-name"))),
-            depth + 1,
-          );
+          const formatting = this.styles.formatting("paragraph", attributeOf(paragraph, "text", "style-name"));
+          this.inline(paragraph, caption, this.start(formatting), depth + 1);
           this.captions.push(caption);
         }
         return;
@@ -555,7 +558,8 @@ function measure(styles: OdtStyles, element: Element): Measured[] {
       }
       if (child.nodeType !== 1 || depth > maxDepth) continue;
       const element = child as Element;
-      if (isElement(element, "text", "note") || isElement(element, "text", "annotation")) continue;
+      if (isElement(element, "text", "note") || isElement(element, "text", "annotation") || isElement(element, "office", "annotation"))
+        continue;
       if (isElement(element, "text", "line-break")) runs.push({ size, font, monospace, bold, length: 0, hasBreak: true, hasLink: isLink });
       else if (isElement(element, "text", "span")) {
         const own = styles.formatting("text", attributeOf(element, "text", "style-name"), true);
