@@ -156,8 +156,8 @@ describe("refusals and limits", () => {
   });
 
   test("deeply nested lists and spans end and keep their words", async () => {
-    const lists = "<text:list><text:list-item>".repeat(300) + "<text:p>deep list</text:p>" + "</text:list-item></text:list>".repeat(300);
-    const spans = "<text:p>" + "<text:span>".repeat(2000) + "deep span" + "</text:span>".repeat(2000) + "</text:p>";
+    const lists = "<text:list><text:list-item>".repeat(5000) + "<text:p>deep list</text:p>" + "</text:list-item></text:list>".repeat(5000);
+    const spans = "<text:p>" + "<text:span>".repeat(5000) + "deep span" + "</text:span>".repeat(5000) + "</text:p>";
     const { text } = await markdownOf(lists + spans);
     expect(text).toContain("deep list");
     expect(text).toContain("deep span");

@@ -177,7 +177,7 @@ class Reader {
         ));
     if (isCode && item === null && text !== "") {
       const lines = codeText(element);
-      if (this.code) this.code.textContent += "\n" + lines;
+      if (this.code) this.code.appendChild(this.html.createTextNode("\n" + lines));
       else {
         const pre = this.element("pre");
         const code = this.element("code");
@@ -280,7 +280,7 @@ class Reader {
         if (noteBody) this.notes.push({ citation, body: noteBody });
         this.text(`[${citation}]`, into, inline);
       } else if (skippedText.has(name)) continue;
-      else if (depth >= maxDepth) this.text(child.textContent ?? "", into, inline);
+      else if (depth >= maxDepth) this.text(textOf(child).replace(/\s+/g, " "), into, inline);
       else if (name === "span") this.inline(child, into, this.span(child, inline), depth + 1);
       else if (name === "a") {
         const href = attributeOf(child, "xlink", "href");
@@ -431,7 +431,11 @@ class Reader {
   private list(element: Element, item: HTMLElement | null, enclosing: string | null, enclosingLevel: number, depth: number): void {
     const items = elementsOf(element).filter((child) => isElement(child, "text", "list-item") || isElement(child, "text", "list-header"));
     if (depth >= maxDepth) {
-      for (const each of items) this.blocks(each, item ?? this.body, enclosing, enclosingLevel, depth);
+      // Lists nested past the limit keep their words as one paragraph.
+      const block = this.element(item ? "span" : "p");
+      block.textContent = textOf(element);
+      if (item) item.appendChild(block);
+      else this.add(block);
       return;
     }
     const firstParagraph = allOf(element, "text", "p")[0] ?? null;
@@ -508,6 +512,18 @@ class Reader {
       }
     }
   }
+}
+
+// The text below a node, walked without recursion: nesting may be deep.
+function textOf(root: Node): string {
+  const parts: string[] = [];
+  const stack: Node[] = [root];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    if (node.nodeType === 3 || node.nodeType === 4) parts.push(node.nodeValue ?? "");
+    else for (let child = node.lastChild; child; child = child.previousSibling) stack.push(child);
+  }
+  return parts.join(" ");
 }
 
 // A code paragraph's text: spaces elements as spaces, tabs, line breaks as newlines.

@@ -342,7 +342,7 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
     }
     if (paragraph.isCode) {
       const lines = textOf(paragraph.paragraph);
-      if (code) code.textContent += "\n" + lines;
+      if (code) code.appendChild(builder.document.createTextNode("\n" + lines));
       else {
         const pre = builder.element("pre");
         code = builder.element("code");
