@@ -51,6 +51,11 @@ describe("blocks", () => {
     expect(lost).toEqual([]);
   });
 
+  test("a link of an unsafe scheme or within the document stays text", async () => {
+    const links = `<text:p><text:a xlink:href="javascript:alert(1)">run</text:a> <text:a xlink:href="#part">jump</text:a> <text:a xlink:href="file:///etc/passwd">file</text:a></text:p>`;
+    expect((await markdownOf(links)).text).toBe("run jump file\n");
+  });
+
   test("a footnote is its citation in the text and a paragraph at the end", async () => {
     const note =
       `<text:p>Body<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation>` +

@@ -121,6 +121,12 @@ describe("colours, pictures and losses", () => {
   });
 });
 
+test("a table in a page footer stays out of the body", async () => {
+  const { text, lost } = await markdownOf(document("{\\footer \\trowd\\cellx100\\pard\\intbl foot\\cell\\row}text\\par"));
+  expect(text).toBe("text\n");
+  expect(lost).toEqual(["running"]);
+});
+
 describe("refusal and helpers", () => {
   test("a file that does not begin with an RTF header is refused", async () => {
     await expect(readRtf(bytesOf("hello {\\rtf1}"))).rejects.toEqual({ kind: "notDocument", message: "It is not an RTF file." });

@@ -574,11 +574,11 @@ export function parseRtf(text: string): RtfDocument {
         return;
       case "cell":
       case "nestcell":
-        endCell();
+        if (isInBody()) endCell();
         return;
       case "row":
       case "nestrow":
-        endRow();
+        if (isInBody()) endRow();
         return;
       case "pard":
         state.paragraph = freshParagraph();
