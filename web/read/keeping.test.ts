@@ -15,6 +15,7 @@ const fixtures = join(import.meta.dirname, "fixtures");
 const mammothDocuments = join(import.meta.dirname, "../../node_modules/mammoth/test/test-data");
 const sources = readdirSync(fixtures).filter((name) => name.endsWith(".md"));
 let folder = "";
+const rtfReferences = new Map<string, string>();
 
 const run = (program: string, args: string[]) =>
   execFileSync(program, args, { cwd: folder, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
@@ -54,6 +55,24 @@ beforeAll(() => {
       sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
     );
   }
+  // LibreOffice's text of every RTF file, made at once: the reference of its words.
+  const rtfFiles = sources.map((source) => source.slice(0, -3) + ".pandoc.rtf");
+  for (const [from, to] of [
+    ["", "text/pandoc"],
+    ["office/", "text/office"],
+  ]) {
+    run("soffice", [
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--headless",
+      "--convert-to",
+      "txt",
+      "--outdir",
+      to,
+      ...rtfFiles.map((file) => from + file),
+    ]);
+    for (const file of rtfFiles)
+      rtfReferences.set(join(folder, from + file), readFileSync(join(folder, to, file.replace(/\.rtf$/, ".txt")), "utf8"));
+  }
 }, 240_000);
 
 afterAll(() => {
@@ -87,8 +106,9 @@ function plainOf(markdown: string): string {
 // The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read
 // and for RTF, where this pandoc drops the letter after each escaped character.
 function referenceOf(path: string): string {
+  const rtf = rtfReferences.get(path);
+  if (rtf !== undefined) return rtf;
   try {
-    if (path.endsWith(".rtf")) throw new Error("read by LibreOffice");
     return run("pandoc", [path, "-t", "plain"]);
   } catch {
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "txt", "--outdir", "text", path]);

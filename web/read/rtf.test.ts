@@ -21,6 +21,7 @@ describe("text", () => {
     ["a Unicode character drops its fallback byte", "caf\\u233\\'e9 au lait\\par", "café au lait\n"],
     ["a negative code is read as unsigned", "\\u-3913?\\par", "\uf0b7\n"],
     ["two skipped bytes after \\uc2", "\\uc2\\u26481\\'93\\'8c done\\par", "東 done\n"],
+    ["a control character is dropped with its fallback", "a\\u0?b\\u7?c\\u9?d\\par", "abc d\n"],
     ["a surrogate pair is joined", "\\u-10179?\\u-8704?\\par", "😀\n"],
     ["the document code page for a font of none", "\\ansicpg1251\\f9 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par", "Привет\n"],
     ["escaped braces and backslashes", "a \\{b\\} c\\\\d\\par", "a {b} c\\d\n"],
@@ -59,6 +60,13 @@ describe("structure", () => {
     expect((await markdownOf(document(body, styles))).text).toBe(
       "# Einleitung\n\n## Teil\n\nText.\n\n> Zitiert.\n> \n> Noch.\n\n```\nmake\nmake check\n```\n",
     );
+  });
+
+  test("blank lines inside code stay, a numbered heading stays a heading, an empty paragraph ends a quote", async () => {
+    const body =
+      "\\pard\\s1\\ls1{\\listtext 1.\\tab}Einleitung\\par\\pard\\s4 a\\par\\pard\\s4\\par\\pard\\s4 b\\par\\pard\\s4\\par" +
+      "\\pard\\s3 one\\par\\pard\\s3\\par\\pard\\s3 two\\par";
+    expect((await markdownOf(document(body, styles))).text).toBe("# Einleitung\n\n```\na\n\nb\n```\n\n> one\n\n\n\n> two\n");
   });
 
   test("large short lines become headings when no style says so; a typewriter paragraph is code", async () => {

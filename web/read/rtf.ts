@@ -206,7 +206,8 @@ function describe(rtf: RtfDocument, paragraph: RtfParagraph, inTable: boolean, b
   const shown = paragraph.runs.filter((run): run is TextRun => run.kind === "text" && !isBlank(run));
   const isCode = codeStyle.test(style.trim()) || (shown.length > 0 && shown.every((run) => builder.isMonospaced(run)));
   let item: Described["item"] = null;
-  if (paragraph.listText.trim() !== "" || paragraph.properties.list > 0) {
+  // A numbered heading stays a heading.
+  if (heading === null && (paragraph.listText.trim() !== "" || paragraph.properties.list > 0)) {
     const number = /^\(?(\d+)[.)]?\)?$/.exec(paragraph.listText.trim());
     item = { isOrdered: !!number, number: number ? Number(number[1]) : 1, level: paragraph.properties.level };
   } else if (!inTable && heading === null && !isCode) {
@@ -287,11 +288,13 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
   const { body } = builder;
   const lists: { list: HTMLElement; level: number; isOrdered: boolean }[] = [];
   let code: HTMLElement | null = null;
+  let blankLines = 0;
   let quote: HTMLElement | null = null;
   for (const block of blocks) {
     const described = block.kind === "paragraph" ? block.described : null;
     if (!described || described.item === null || described.inTable) lists.length = 0;
     if (!described || !described.isCode || described.heading !== null) code = null;
+    if (!code) blankLines = 0;
     if (!described || !described.isQuote || described.heading !== null || described.item !== null) quote = null;
     if (block.kind === "table") {
       const table = builder.element("table");
@@ -314,8 +317,15 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
     const paragraph = described!;
     alignmentLost(paragraph, lost, false);
     const hasContent = paragraph.paragraph.runs.some((run) => run.kind === "picture" || (run.kind === "text" && run.text.trim() !== ""));
+    if (!hasContent && paragraph.item === null && code && paragraph.isCode) {
+      // A blank line inside code, kept when more code follows.
+      blankLines++;
+      continue;
+    }
     if (!hasContent && paragraph.item === null) {
       body.appendChild(builder.element(paragraph.paragraph.properties.bottomBorder ? "hr" : "p"));
+      code = null;
+      quote = null;
       continue;
     }
     if (paragraph.item !== null) {
@@ -342,7 +352,7 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
     }
     if (paragraph.isCode) {
       const lines = textOf(paragraph.paragraph);
-      if (code) code.appendChild(builder.document.createTextNode("\n" + lines));
+      if (code) code.appendChild(builder.document.createTextNode("\n".repeat(blankLines + 1) + lines));
       else {
         const pre = builder.element("pre");
         code = builder.element("code");

@@ -739,10 +739,12 @@ export function parseRtf(text: string): RtfDocument {
           isFirst = false;
           continue;
         }
-        if (word === "u") {
-          if (state.destination !== "skip") {
+        if (word === "u" && hasNumber) {
+          const character = number < 0 ? number + 65536 : number & 0xffff;
+          // Control characters other than the tab are no text.
+          if (state.destination !== "skip" && (character >= 32 || character === 9)) {
             flush();
-            addText(String.fromCharCode(number < 0 ? number + 65536 : number & 0xffff));
+            addText(String.fromCharCode(character));
           }
           skipLeft = state.unicodeSkip;
           isFirst = false;
