@@ -34,13 +34,14 @@ describe("blocks", () => {
     `<text:list-item><text:p>four</text:p></text:list-item></text:list>` +
     `<text:p text:style-name="Quotations">Quoted.</text:p>` +
     `<text:p text:style-name="Preformatted_20_Text">make<text:s text:c="2"/>all<text:line-break/>done</text:p>` +
+    `<text:p text:style-name="Preformatted_20_Text"/><text:p text:style-name="Preformatted_20_Text">again</text:p><text:p text:style-name="Preformatted_20_Text"/>` +
     `<table:table><table:table-header-rows><table:table-row><table:table-cell><text:p>a</text:p></table:table-cell>` +
     `<table:table-cell><text:p>b</text:p></table:table-cell></table:table-row></table:table-header-rows>` +
     `<table:table-row><table:table-cell><text:p>c</text:p><text:p>d</text:p></table:table-cell><table:covered-table-cell/>` +
     `<table:table-cell><text:p>e</text:p></table:table-cell></table:table-row></table:table>`;
   const expected =
     "# Title words\n\nSome **bold** and [a link](https://example.org/).\n\n3. three\n   - inner\n4. four\n\n> Quoted.\n\n" +
-    "```\nmake  all\ndone\n```\n\n| a | b |\n| --- | --- |\n| c d | e |\n";
+    "```\nmake  all\ndone\n\nagain\n```\n\n| a | b |\n| --- | --- |\n| c d | e |\n";
 
   test.each([
     ["the usual prefixes", false],

@@ -86,6 +86,7 @@ class Reader {
   baseFont: string | null = null;
   guessed = new Map<Element, number>();
   private code: HTMLElement | null = null;
+  private blankLines = 0;
   private quote: HTMLElement | null = null;
 
   constructor(
@@ -106,6 +107,7 @@ class Reader {
   private add(block: HTMLElement): void {
     this.body.appendChild(block);
     this.code = null;
+    this.blankLines = 0;
     this.quote = null;
   }
 
@@ -175,9 +177,14 @@ class Reader {
             ["s", "tab", "line-break", "soft-page-break", "span"].includes(child.localName) &&
             (child.localName !== "span" || elementsOf(child).length === 0),
         ));
+    if (isCode && item === null && text === "" && this.code && has(classes.code)) {
+      // A blank line inside code, kept when more code follows.
+      this.blankLines++;
+      return;
+    }
     if (isCode && item === null && text !== "") {
       const lines = codeText(element);
-      if (this.code) this.code.appendChild(this.html.createTextNode("\n" + lines));
+      if (this.code) this.code.appendChild(this.html.createTextNode("\n".repeat(this.blankLines + 1) + lines));
       else {
         const pre = this.element("pre");
         const code = this.element("code");
