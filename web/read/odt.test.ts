@@ -64,6 +64,13 @@ describe("blocks", () => {
     expect((await markdownOf(note)).text).toBe("Body[1] text.\n\n[1] The note.\n");
   });
 
+  test("title and subtitle styles, also through automatic styles, are headings", async () => {
+    const named = `<office:styles>${paragraphStyle("Title", "")}${paragraphStyle("Subtitle", "", "Title")}</office:styles>`;
+    const styles = paragraphStyle("P1", "", "Title") + paragraphStyle("P2", "", "Subtitle");
+    const body = `<text:p text:style-name="P1">Report</text:p><text:p text:style-name="P2">Second</text:p><text:p>Text.</text:p>`;
+    expect((await markdownOf(body, { named, styles })).text).toBe("# Report\n\n## Second\n\nText.\n");
+  });
+
   test("large short paragraphs become headings when no heading is marked", async () => {
     const long = "This paragraph is the body of the document and long enough to weigh the most of all.";
     const styles =

@@ -152,8 +152,8 @@ class Reader {
     if (isElement(element, "text", "h"))
       level = Math.min(6, Math.max(1, Number(attributeOf(element, "text", "outline-level") ?? "1") || 1));
     else if (this.guessed.has(element)) level = this.guessed.get(element)!;
-    else if (names[0] === "title") level = 1;
-    else if (names[0] === "subtitle") level = 2;
+    else if (names.includes("subtitle")) level = 2;
+    else if (names.includes("title")) level = 1;
     if (level !== null && item === null) {
       if (text === "") return;
       const heading = this.element("h" + level);
@@ -622,8 +622,8 @@ export async function readOdt(bytes: Uint8Array): Promise<ReaderResult> {
     (run) => run.length,
   );
   const hasTitle = allOf(text, "text", "p").some((paragraph) => {
-    const first = styles.names("paragraph", attributeOf(paragraph, "text", "style-name"))[0]?.toLowerCase();
-    return first === "title" || first === "subtitle";
+    const names = styles.names("paragraph", attributeOf(paragraph, "text", "style-name")).map((name) => name.toLowerCase());
+    return names.includes("title") || names.includes("subtitle");
   });
   if (allOf(text, "text", "h").length === 0 && !hasTitle && reader.baseSize !== null) {
     const top = elementsOf(text).filter((child) => isElement(child, "text", "p"));
