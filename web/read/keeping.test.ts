@@ -32,7 +32,7 @@ beforeAll(() => {
   }
   // LibreOffice turns pandoc's page into a Word document and pandoc's Word document into a page;
   // a profile of its own keeps it apart from any other LibreOffice running.
-  const office = (format: string, filter: string[], files: string[]) =>
+  const office = (format: string, filter: string[], files: string[], outdir = "office") =>
     run("soffice", [
       `-env:UserInstallation=file://${folder}/profile`,
       "--headless",
@@ -40,7 +40,7 @@ beforeAll(() => {
       "--convert-to",
       format,
       "--outdir",
-      "office",
+      outdir,
       ...files,
     ]);
   office(
@@ -55,11 +55,20 @@ beforeAll(() => {
       sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
     );
   }
+  for (const format of ["odt", "rtf"]) {
+    office(
+      format,
+      ["--infilter=HTML (StarWriter)"],
+      sources.map((source) => source.slice(0, -3) + ".pandoc.html"),
+      "office-page",
+    );
+  }
   // LibreOffice's text of every RTF file, made at once: the reference of its words.
   const rtfFiles = sources.map((source) => source.slice(0, -3) + ".pandoc.rtf");
   for (const [from, to] of [
     ["", "text/pandoc"],
     ["office/", "text/office"],
+    ["office-page/", "text/office-page"],
   ]) {
     run("soffice", [
       `-env:UserInstallation=file://${folder}/profile`,
@@ -73,7 +82,7 @@ beforeAll(() => {
     for (const file of rtfFiles)
       rtfReferences.set(join(folder, from + file), readFileSync(join(folder, to, file.replace(/\.rtf$/, ".txt")), "utf8"));
   }
-}, 240_000);
+}, 480_000);
 
 afterAll(() => {
   if (folder) rmSync(folder, { recursive: true, force: true });
@@ -149,6 +158,8 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     ["pandoc's RTF file", `${stem}.pandoc.rtf`, /^(h\d|.* list|item|table|code_block)$/],
     ["LibreOffice's OpenDocument text", `office/${stem}.pandoc.odt`],
     ["LibreOffice's RTF file", `office/${stem}.pandoc.rtf`],
+    ["LibreOffice's OpenDocument text of pandoc's page", `office-page/${stem}.pandoc.odt`],
+    ["LibreOffice's RTF file of pandoc's page", `office-page/${stem}.pandoc.rtf`],
   ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
     const path = join(folder, file);
     const { text } = await imported(path);
