@@ -106,6 +106,12 @@ describe("what is reported", () => {
     ["a paragraph background", `<text:p text:style-name="Marked">text</text:p>`, ["highlighting"], "text\n"],
     ["a comment", `<text:p>text<office:annotation><text:p>said</text:p></office:annotation></text:p>`, ["comments"], "text\n"],
     ["a shape", `<text:p>text<draw:rect/></text:p>`, ["images"], "text\n"],
+    [
+      "a shape with words in it",
+      `<text:p>text<draw:g><draw:custom-shape><text:p>in the</text:p><text:p>box</text:p><draw:enhanced-geometry/></draw:custom-shape></draw:g></text:p>`,
+      ["images"],
+      "text in the box\n",
+    ],
   ])("%s", async (_, body, lost, text) => {
     const result = await markdownOf(body, { styles });
     expect(result.lost).toEqual(lost);

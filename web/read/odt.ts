@@ -348,7 +348,15 @@ class Reader {
   private drawing(element: Element, into: Node, inline: Inline, depth: number): void {
     if (!isElement(element, "draw", "frame")) {
       if (!isElement(element, "draw", "a")) this.lost.add("images");
-      else if (depth < maxDepth) this.inline(element, into, inline, depth + 1);
+      if (depth >= maxDepth) return;
+      if (isElement(element, "draw", "a") || isElement(element, "draw", "g")) this.inline(element, into, inline, depth + 1);
+      else {
+        // The shape is lost; the words written in it are kept.
+        for (const paragraph of elementsOf(element).filter((child) => isElement(child, "text", "p"))) {
+          if (into.childNodes.length > 0) this.text(" ", into, inline);
+          this.inline(paragraph, into, inline, depth + 1);
+        }
+      }
       return;
     }
     const side = this.wrapSide(element);
