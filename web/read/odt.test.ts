@@ -84,6 +84,7 @@ describe("blocks", () => {
 describe("what is reported", () => {
   const styles =
     paragraphStyle("Red", `<style:text-properties fo:color="#ff0000"/>`) +
+    paragraphStyle("Large", `<style:text-properties style:font-name="Georgia" fo:font-size="30pt"/>`) +
     paragraphStyle("Centred", `<style:paragraph-properties fo:text-align="center"/>`) +
     paragraphStyle("Justified", `<style:paragraph-properties fo:text-align="justify"/>`) +
     paragraphStyle("Marked", `<style:paragraph-properties fo:background-color="#ffff00"/>`) +
@@ -103,6 +104,7 @@ describe("what is reported", () => {
       [],
       "| x |\n| --- |\n",
     ],
+    ["an empty paragraph in a font of its own", `<text:p>text</text:p><text:p text:style-name="Large"/>`, [], "text\n"],
     ["a paragraph background", `<text:p text:style-name="Marked">text</text:p>`, ["highlighting"], "text\n"],
     ["a comment", `<text:p>text<office:annotation><text:p>said</text:p></office:annotation></text:p>`, ["comments"], "text\n"],
     ["a shape", `<text:p>text<draw:rect/></text:p>`, ["images"], "text\n"],

@@ -199,7 +199,8 @@ class Reader {
     const isCaption = has(classes.caption);
     const background = this.styles.property("paragraph", styleName, "background-color");
     if (!isBlankBackground(background)) this.lost.add("highlighting");
-    if (!isQuote && !names.some((n) => n.startsWith("table")) && !isCaption) this.sizeAndFont(formatting, true);
+    // A paragraph without words loses nothing of its looks.
+    if (text !== "" && !isQuote && !names.some((n) => n.startsWith("table")) && !isCaption) this.sizeAndFont(formatting, true);
     const block = this.element(item ? "span" : "p", isCaption && !item ? { class: "caption" } : {});
     this.inline(element, block, this.start(formatting), 0);
     const isEmpty = (block.textContent ?? "").trim() === "" && !block.querySelector("br, img");
