@@ -103,9 +103,13 @@ describe("structure", () => {
 
 describe("colours, pictures and losses", () => {
   const colours = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}";
-  test("a red word is a colour span; a heading that is all red loses the colour", async () => {
-    const body = "\\pard plain {\\cf1 red} words\\par\\pard\\outlinelevel0\\cf1 All red\\par";
-    expect((await markdownOf(document(body, colours))).text).toBe("plain [red]{color:#ff0000} words\n\n# All red\n");
+  test("a red word is a colour span; a heading that is all red or all italic loses the colour and the slant", async () => {
+    const body =
+      "\\pard plain {\\cf1 red} words\\par\\pard\\outlinelevel0\\cf1 All red\\par" +
+      "\\pard\\outlinelevel1\\i All italic\\par\\pard\\plain\\outlinelevel1 One {\\i word}\\par";
+    expect((await markdownOf(document(body, colours))).text).toBe(
+      "plain [red]{color:#ff0000} words\n\n# All red\n\n## All italic\n\n## One *word*\n",
+    );
   });
 
   test("a PNG picture is kept with its width; a WMF picture is reported", async () => {

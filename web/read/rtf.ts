@@ -117,6 +117,8 @@ class Builder {
           (run) => run.text.length,
         )
       : null;
+    // Italic over all of a heading's text is its style's look, not emphasis.
+    const isStyleItalic = described.heading !== null && textRuns.length > 0 && textRuns.every((run) => run.italic);
     let isFirstText = described.item !== null;
     for (const run of paragraph.runs) {
       if (run.kind === "break") {
@@ -159,7 +161,7 @@ class Builder {
       if (monospaced) wrap("code");
       if (run.strike) wrap("s");
       if (run.underline && described.heading === null && !run.link) wrap("u");
-      if (run.italic) wrap("em");
+      if (run.italic && !isStyleItalic) wrap("em");
       if (run.bold && described.heading === null) wrap("strong");
       if (href) wrap("a", { href });
       const colour = run.link || run.colour === styleColour ? null : hexOf(this.rtf.colours[run.colour] ?? null);
