@@ -73,7 +73,8 @@ export function ownOf(context: Context, role: string, settings: unknown): Own | 
     look,
     spacing: { before: twips(sizes.margin.top), after: twips(sizes.margin.bottom), line: lineOf(look) },
     indent: indent ? { left: twips(sizes.margin.left), right: twips(sizes.margin.right), firstLine: twips(sizes.indent.first) } : null,
-    jc: role === "table" ? "left" : justification(look.align),
+    // Unset, the alignment is the style's.
+    jc: !sets("align") ? null : role === "table" ? "left" : justification(look.align),
     run,
   };
 }
