@@ -145,7 +145,7 @@ describe("escaping", () => {
     expect(texts(document)).toContain(`</w:t></w:r><w:r><w:t>x"'&`);
     expect(document).not.toContain("\u0001");
     const link = elements(parts["word/_rels/document.xml.rels"], "Relationship").find((r) => attribute(r, "Id") === "rIdLink1");
-    expect(attribute(link, "Target")).toBe('https://e.org/?a="b"&c=<d>');
+    expect(attribute(link, "Target")).toBe("https://e.org/?a=%22b%22&c=%3Cd%3E");
     expect(attribute(elements(document, "wp:docPr")[0], "descr")).toBe(`</w:t></w:r><w:r><w:t>x"'&`);
   });
 });
@@ -164,6 +164,14 @@ describe("links", () => {
       ["rIdLink1", "two too"],
       ["rIdLink2", "three"],
     ]);
+  });
+
+  it("percent-encodes in a target the characters no URI may hold", async () => {
+    const parts = await partsOfText("[a](<https://e.org/a b|c>) [b](https://e.org/ü?q={x})");
+    const targets = elements(parts["word/_rels/document.xml.rels"], "Relationship").filter((r) =>
+      attribute(r, "Id")!.startsWith("rIdLink"),
+    );
+    expect(targets.map((r) => attribute(r, "Target"))).toEqual(["https://e.org/a%20b%7Cc", "https://e.org/ü?q=%7Bx%7D"]);
   });
 
   it.each([

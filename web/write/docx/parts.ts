@@ -23,6 +23,14 @@ const types = {
   footer: `${relationship}/footer`,
 };
 
+// Characters no URI may hold, which word processors refuse in a relationship's target.
+const unsafeInUri = /[\s"<>\\^`{|}]/gu;
+
+/// A link target as a relationship's target: characters a URI cannot hold percent-encoded.
+export function uriOf(target: string): string {
+  return target.replace(unsafeInUri, (ch) => encodeURIComponent(ch));
+}
+
 /// The relationships the parts refer to, counted in order of first use.
 export class Relations {
   readonly links = new Map<string, string>();
@@ -60,7 +68,7 @@ export class Relations {
   shared(): string[] {
     const out: string[] = [];
     for (const [target, id] of this.links)
-      out.push(`<Relationship${attributes({ Id: id, Type: types.hyperlink, Target: target, TargetMode: "External" })}/>`);
+      out.push(`<Relationship${attributes({ Id: id, Type: types.hyperlink, Target: uriOf(target), TargetMode: "External" })}/>`);
     for (const medium of this.media.values()) {
       out.push(`<Relationship${attributes({ Id: medium.id, Type: types.image, Target: medium.name })}/>`);
       if (medium.png) out.push(`<Relationship${attributes({ Id: medium.png.id, Type: types.image, Target: medium.png.name })}/>`);
