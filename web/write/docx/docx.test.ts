@@ -18,11 +18,13 @@ const svgPictures = new Map([
 
 // Every part must be well-formed: a parse error fails the test.
 function parse(xml: string): Document {
-  return new DOMParser({
-    onError: (level: string, message: string) => {
-      if (level !== "warning") throw new Error(message);
-    },
-  }).parseFromString(xml, "application/xml") as unknown as Document;
+  const fail = (message: string) => {
+    throw new Error(message);
+  };
+  return new DOMParser({ errorHandler: { warning: fail, error: fail, fatalError: fail } }).parseFromString(
+    xml,
+    "application/xml",
+  ) as unknown as Document;
 }
 
 const elements = (xml: string, name: string): Element[] => Array.from(parse(xml).getElementsByTagName(name));
@@ -312,6 +314,14 @@ describe("lists", () => {
     // The box is followed by a tab, the numbering showing no marker of its own.
     expect(paragraphs[3].getElementsByTagName("w:tab").length).toBe(1);
     expect(paragraphs.slice(3).map((p) => p.textContent)).toEqual(["☐open", "☑done"]);
+  });
+});
+
+describe("empty list items", () => {
+  it("gives an empty item an empty paragraph that keeps its number", async () => {
+    const document = (await partsOfText("1. one\n2.\n3. three"))["word/document.xml"];
+    const numbered = elements(document, "w:p").filter((p) => p.getElementsByTagName("w:numPr").length);
+    expect(numbered.map((p) => p.textContent)).toEqual(["one", "", "three"]);
   });
 });
 
