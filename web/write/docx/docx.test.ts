@@ -317,6 +317,30 @@ describe("lists", () => {
   });
 });
 
+describe("own settings of a block", () => {
+  it("writes spacing, indentation, alignment and run looks, an explicit not-bold in a light heading and the own face's name", async () => {
+    const text =
+      "<!-- font:{ size:14 weight:700 } color:red align:center margin:{ left:2 } -->\nOwn **text**.\n\n" +
+      "<!-- font:{ weight:400 } -->\n## Light heading\n\n" +
+      '<!-- font:{ family:"Fira Mono" } -->\n```\ncode\n```';
+    const document = (await partsOfText(text, {}, { fontNames: { "own code.block 400 Fira Mono": "Fira Mono Named" } }))[
+      "word/document.xml"
+    ];
+    const [own, heading, code] = elements(document, "w:p");
+    const value = (element: Element, name: string, key = "w:val") => attribute(element.getElementsByTagName(name)[0], key);
+    // Two text sizes of 11 points: 440 twips.
+    expect([value(own, "w:ind", "w:left"), value(own, "w:jc"), value(own, "w:sz"), value(own, "w:color")]).toEqual([
+      "440",
+      "center",
+      "28",
+      "D70015",
+    ]);
+    expect(Array.from(own.getElementsByTagName("w:r")).map((r) => r.getElementsByTagName("w:b").length)).toEqual([1, 1, 1]);
+    expect(value(heading, "w:b")).toBe("0");
+    expect(value(code, "w:rFonts", "w:ascii")).toBe("Fira Mono Named");
+  });
+});
+
 describe("empty list items", () => {
   it("gives an empty item an empty paragraph that keeps its number", async () => {
     const document = (await partsOfText("1. one\n2.\n3. three"))["word/document.xml"];
