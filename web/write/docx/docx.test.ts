@@ -282,6 +282,24 @@ describe("page and tables", () => {
   });
 });
 
+describe("pictures alone in a cell", () => {
+  it.each([
+    // 40 pixels are 30 points; a fitting column would otherwise stretch it over the text width.
+    ["keeps its natural size in a column that fits its content", "| a | b |\n|--|-|\n| x | ![p](assets/p.png) |", 30],
+    // The factory padding is 6 points a side.
+    [
+      "fills a column of its own width less the padding",
+      "| a | b |\n|------------|------------------------------|\n| x | ![p](assets/p.png) |",
+      null,
+    ],
+  ])("%s", async (_, table, points) => {
+    const document = (await partsOfText(table, { "assets/p.png": png }))["word/document.xml"];
+    const width = Number(attribute(elements(document, "wp:extent")[0], "cx")) / 12700;
+    const column = Number(attribute(elements(document, "w:gridCol")[1], "w:w")) / 20;
+    expect(width).toBeCloseTo(points ?? column - 12, 1);
+  });
+});
+
 describe("lists", () => {
   it("numbers each list with its levels: decimal from its start, bullets per depth, task boxes in the text", async () => {
     const parts = await partsOfText("3. three\n4. four\n   - inner\n\nText.\n\n- [ ] open\n- [x] done");
