@@ -251,6 +251,17 @@ describe("page and tables", () => {
     ]);
   });
 
+  it("keeps every width positive on a custom paper narrower than its side margins", async () => {
+    // The narrowest custom paper with the widest side margins.
+    const page = { paper: { format: "custom", width: 144, height: 400 }, page: { margin: { left: 144, right: 144 } } };
+    const text = "| a | b |\n|----|----|\n| 1 | ![p](assets/p.png) |\n\n![p](assets/p.png)";
+    const document = (await partsOfText(text, { "assets/p.png": png }, page))["word/document.xml"];
+    const widths = [...elements(document, "w:gridCol"), ...elements(document, "w:tblW")].map((e) => Number(attribute(e, "w:w")));
+    const extents = elements(document, "wp:extent").flatMap((e) => [Number(attribute(e, "cx")), Number(attribute(e, "cy"))]);
+    expect(widths.every((w) => Number.isInteger(w) && w > 0)).toBe(true);
+    expect(extents.every((w) => w > 0)).toBe(true);
+  });
+
   // The factory paper less the factory side margins of 64 points each, in twips.
   const textWidth = Math.round((defaultPaper().width - 128) * 20);
 
