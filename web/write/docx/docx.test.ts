@@ -3,8 +3,9 @@ import { unzipSync } from "fflate";
 import { DOMParser } from "@xmldom/xmldom";
 import { defaultPaper } from "../../document/style/paper";
 import { pngOf } from "../../pictures";
-import { escapeXml } from "./index";
-import { docxOf, partsOf } from "./testExport";
+import parseBlocks from "../../document/blocks/blocks";
+import { escapeXml, write } from "./index";
+import { docxOf, optionsOf, partsOf } from "./testExport";
 
 const png = pngOf({ width: 40, height: 20, channels: 3, data: new Uint8Array(40 * 20 * 3).fill(90) });
 const svg = new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20"/></svg>');
@@ -149,6 +150,15 @@ describe("escaping", () => {
     const link = elements(parts["word/_rels/document.xml.rels"], "Relationship").find((r) => attribute(r, "Id") === "rIdLink1");
     expect(attribute(link, "Target")).toBe("https://e.org/?a=%22b%22&c=%3Cd%3E");
     expect(attribute(elements(document, "wp:docPr")[0], "descr")).toBe(`</w:t></w:r><w:r><w:t>x"'&`);
+  });
+});
+
+describe("the document name", () => {
+  it("is escaped in the fresh core properties", async () => {
+    const model = parseBlocks("Text.");
+    const bytes = (await write(model, `</dc:title><x>"&\u0002`, "Text.", optionsOf("Text."))) as Uint8Array;
+    const core = partsOf(bytes)["docProps/core.xml"];
+    expect(elements(core, "dc:title")[0].textContent).toBe(`</dc:title><x>"&`);
   });
 });
 
