@@ -1,7 +1,7 @@
 // The files attached inside the PDF: the Markdown source and the document's pictures.
 import { isCleanPicturePath } from "../../pictures/store";
 import type { ExportPicture, StandInPicture } from "../options";
-import type { Attachment } from "./engine";
+import type { Attachment } from "./types";
 
 /// Whether a picture path may name an attachment: a clean relative path inside `assets/`, so a
 /// reader that writes attachments back never leaves the document's folder.

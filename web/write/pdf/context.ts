@@ -1,8 +1,8 @@
 // What building the nodes of a definition passes down.
-import type { Looks } from "../../document";
+import type { Block, Looks } from "../../document";
 import type { FontRecord, Region } from "../../fonts";
 import type { ExportPicture, StandInPicture } from "../options";
-import type { PdfNode } from "./engine";
+import type { PdfNode } from "./types";
 import type { InlineRecord, RoleRecord } from "./roles";
 
 /// An inline picture waiting for its place on the page.
@@ -41,6 +41,8 @@ export interface BuildContext {
   isHeavy: boolean;
   /// Nodes the page-break hook knows more about, by node id.
   marks: Map<string, PdfNode>;
+  /// Builds the nodes of blocks inside a block.
+  nodesOf: (blocks: readonly Block[], context: BuildContext) => PdfNode[];
 }
 
 /// The context with some fields replaced.

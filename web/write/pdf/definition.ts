@@ -3,22 +3,16 @@ import { breaksBefore, factoryStyles, resolve, runsText, type Block, type ParseR
 import { defaultPaper } from "../../document/style/paper";
 import { regionOrder } from "../../fonts";
 import type { ExportOptions } from "../options";
-import { blockNodes } from "./blocks";
+import { blockNodes, nested } from "./blocks";
 import { breakHook } from "./breaks";
 import type { BuildContext, InlinePicture } from "./context";
-import type { Attachment, Definition, PdfNode } from "./engine";
+import type { Attachment, Definition, PdfNode } from "./types";
 import { fontTable } from "./fonts";
 import { attachmentsOf } from "./attachments";
 import { inlineRecords, roleRecords } from "./roles";
 import { colors } from "./runs";
 import { runningRows } from "./running";
-
-/// Page settings as the definition reads them, in points.
-export interface PageSettings {
-  margin: { top: number; bottom: number; left: number; right: number };
-  header: { margin: number };
-  footer: { margin: number };
-}
+import type { PageSettings } from "./types";
 
 const factoryPage = factoryStyles.page as unknown as PageSettings;
 
@@ -115,6 +109,7 @@ export async function build(
     quotes: 0,
     isHeavy: false,
     marks: new Map(),
+    nodesOf: nested,
   };
   const breaks = breaksBefore(model.blocks, looks);
   const content: PdfNode[] = [];

@@ -1,5 +1,5 @@
 // Floating pictures with text flowing around them.
-import type { PdfNode } from "./engine";
+import type { PdfNode } from "./types";
 
 /// What the float layout needs of the layout builder.
 export interface FloatHost {

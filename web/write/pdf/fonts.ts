@@ -1,7 +1,7 @@
 // Font registration: role fonts under their own family, embedded families fetched once.
 import { fetchBytes, fontUrl, type FontRecord } from "../../fonts";
 import { say } from "../../words/words.svelte";
-import type { FontFamily, FontFile } from "./engine";
+import type { FontFamily, FontFile } from "./types";
 import { mono, ownFamily, sans } from "./roles";
 
 /// The files of the embedded families the engine knows.

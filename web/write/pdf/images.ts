@@ -1,8 +1,8 @@
 // Pictures as blocks: sizes, captions, shadows and floats.
 import type { ImageBlock } from "../../document";
 import type { BuildContext } from "./context";
-import type { PdfNode } from "./engine";
-import { paragraphStyle } from "./blocks";
+import type { PdfNode } from "./types";
+import { paragraphStyle } from "./paragraphs";
 
 /// The nodes of a picture block.
 export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] {

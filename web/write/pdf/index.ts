@@ -3,9 +3,10 @@
 import type { ParseResult } from "../../document";
 import type { ExportOptions, Writer } from "../options";
 import { build } from "./definition";
-import { layOut, render, tracedLines, type Definition, type TracedLine } from "./engine";
+import { layOut, render, tracedLines } from "./engine";
+import type { Definition, TracedLine } from "./types";
 
-export type { Definition, PdfNode, TracedLine } from "./engine";
+export type { Definition, PdfNode, TracedLine } from "./types";
 export { useEmbeddedFonts, type EmbeddedFonts } from "./fonts";
 export { isAttachablePath } from "./attachments";
 

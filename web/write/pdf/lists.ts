@@ -1,8 +1,7 @@
 // Lists: measured marker columns, vector bullets, numbers and task checkboxes.
 import { markerColumn, markerGlyph, markerPicture, type ListBlock } from "../../document";
 import { within, type BuildContext } from "./context";
-import type { PdfNode } from "./engine";
-import { blocksNodes } from "./blocks";
+import type { PdfNode } from "./types";
 import { sans, type RoleRecord } from "./roles";
 import { colors } from "./runs";
 
@@ -98,7 +97,7 @@ export function listNodes(block: ListBlock, context: BuildContext): PdfNode[] {
   const inner = within(context, { role, depth: context.depth + 1, width: context.width - markerWidth - gap });
   const ordinalFont = (text: string) => (role.font && [...text].some((ch) => !role.font!.has(ch.codePointAt(0)!)) ? sans : role.family);
   const items = block.items.map((item, index) => {
-    const content = blocksNodes(item.blocks, inner);
+    const content = context.nodesOf(item.blocks, inner);
     const body = content.length
       ? content
       : [{ text: "\u00a0", fontSize: role.size, lineHeight: role.lineHeight, margin: [0, 0, 0, role.gap] }];

@@ -3,8 +3,7 @@ import type { ParseResult } from "../../document";
 import type { PaperRecord } from "../../document/style/paper";
 import type { ExportOptions } from "../options";
 import type { BuildContext } from "./context";
-import type { PageSettings } from "./definition";
-import type { Definition } from "./engine";
+import type { Definition, PageSettings } from "./types";
 
 /// Prepares the running rows of a model; `apply` sets them on a definition whose fonts are known.
 export function runningRows(model: ParseResult, context: BuildContext, paper: PaperRecord, page: PageSettings, options: ExportOptions) {

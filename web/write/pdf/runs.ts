@@ -2,7 +2,7 @@
 import { highlightOf, lightOf, type Run } from "../../document";
 import { regionCovers, type FontRecord, type Region } from "../../fonts";
 import type { BuildContext } from "./context";
-import type { PdfNode } from "./engine";
+import type { PdfNode } from "./types";
 import type { RoleRecord } from "./roles";
 
 /// The fixed colours of the PDF.

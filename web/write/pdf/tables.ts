@@ -1,8 +1,8 @@
 // Tables: column widths, header rows, cell looks, borders and long words.
 import type { TableBlock } from "../../document";
 import type { BuildContext } from "./context";
-import type { PdfNode } from "./engine";
-import { textNode } from "./blocks";
+import type { PdfNode } from "./types";
+import { textNode } from "./paragraphs";
 
 /// The nodes of a table.
 export function tableNodes(block: TableBlock, context: BuildContext): PdfNode[] {
