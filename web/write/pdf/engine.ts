@@ -8,7 +8,7 @@ import Renderer from "pdfmake/src/Renderer.js";
 import SVGMeasure from "pdfmake/src/SVGMeasure.js";
 import { tableLayouts } from "pdfmake/src/tableLayouts.js";
 import { FloatLayout, type FloatHost } from "./floats";
-import type { Definition, EnginePage, PdfNode, TracedLine } from "./types";
+import type { Definition, EnginePage, PageHeading, PdfNode, TracedLine } from "./types";
 
 const originals = new WeakMap<object, PdfNode>();
 
@@ -51,7 +51,9 @@ class Document extends PDFDocument {
 
 function countOf(line: PdfNode): number {
   let count = 0;
-  for (const inline of line.inlines ?? []) if (!inline._hidden) count += Array.from(String(inline.text ?? "")).length;
+  // A forced line end took its character out of the text.
+  for (const inline of line.inlines ?? [])
+    if (!inline._hidden) count += Array.from(String(inline.text ?? "")).length + (inline.lineEnd ? 1 : 0);
   return count;
 }
 
@@ -59,9 +61,24 @@ function countOf(line: PdfNode): number {
 class Builder extends LayoutBuilder implements FloatHost {
   floats: FloatLayout = new FloatLayout(this);
 
+  private landed: PageHeading[] | null = null;
+
   override tryLayoutDocument(...args: unknown[]) {
     this.floats = new FloatLayout(this);
+    this.landed = null;
     return super.tryLayoutDocument(...args);
+  }
+
+  /// The headings of levels 1 and 2 and the pages they landed on, once the content is laid out.
+  headings(): PageHeading[] {
+    this.landed ??= tracedLines(this.writer.context().pages)
+      .filter((line) => line.before === 0 && line.node._level <= 2)
+      .map((line) => ({ page: line.page, text: String(line.node.outlineText ?? "").trim() }));
+    return this.landed;
+  }
+
+  layNode(node: PdfNode): void {
+    super.processNode(node);
   }
 
   override processNode(node: PdfNode, isVerticalAlignmentAllowed?: boolean) {
@@ -72,7 +89,14 @@ class Builder extends LayoutBuilder implements FloatHost {
 
   override processLeaf(node: PdfNode) {
     node.__before = 0;
-    return super.processLeaf(node);
+    const writer = this.writer;
+    const addLine = writer.addLine;
+    writer.addLine = (line: PdfNode, ...rest: unknown[]) => this.floats.addLine(line, () => addLine.call(writer, line, ...rest));
+    try {
+      return super.processLeaf(node);
+    } finally {
+      writer.addLine = addLine;
+    }
   }
 
   override buildNextLine(node: PdfNode) {
@@ -118,8 +142,8 @@ export function layOut(definition: Definition) {
     {},
     copyNode(definition.defaultStyle),
     definition.background ? (page: number) => copyNode(definition.background!(page)) : undefined,
-    definition.header ? (page: number, pages: number) => copyNode(definition.header!(page, pages)) : undefined,
-    definition.footer ? (page: number, pages: number) => copyNode(definition.footer!(page, pages)) : undefined,
+    definition.header ? (page: number, pages: number) => copyNode(definition.header!(page, pages, builder.headings())) : undefined,
+    definition.footer ? (page: number, pages: number) => copyNode(definition.footer!(page, pages, builder.headings())) : undefined,
     undefined,
     definition.pageBreakBefore,
   );
