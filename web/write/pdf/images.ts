@@ -96,7 +96,8 @@ export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] 
   const style = paragraphStyle(context.role, context);
   const margin = isTop ? [0, marginTop, 0, marginBottom] : style.margin;
   context.marks.set(image.id, { caption: title ? title.id : null });
-  return [{ stack: title ? [drawn, title] : [drawn], margin }];
+  // A caption never ends up on a page apart from its picture.
+  return [{ stack: title ? [drawn, title] : [drawn], margin, ...(title ? { unbreakable: true } : {}) }];
 }
 
 function shadowFor(preset: ReturnType<typeof lookShadow>, size: { width: number; height: number }, path: string, context: BuildContext) {

@@ -142,7 +142,7 @@ export function tableNodes(block: TableBlock, context: BuildContext): PdfNode[] 
       color: table.color ?? colors.text,
       margin: [move, table.marginTop, 0, table.marginBottom],
       _clear: true,
-      _table: { headerRows },
+      _table: { headerRows, padding: 2 * padV + (isBorderless ? 2 * lineWidth : lineWidth) },
     },
   ];
 }
