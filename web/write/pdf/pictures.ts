@@ -14,19 +14,26 @@ export function dataUrl(bytes: Uint8Array, type: string): string {
   return `data:${type};base64,${btoa(text)}`;
 }
 
+let pixel: Uint8Array | null = null;
+const clearPixel = () => (pixel ??= pngOf({ width: 1, height: 1, channels: 4, data: new Uint8Array(4) }));
+
 const named = new WeakMap<BuildContext["images"], Map<string, string>>();
 
 /// The picture of a path as the engine draws it: its name in the picture table (registered once)
 /// and its size in pixels; null when the picture is missing or of a kind the PDF cannot hold.
 export function enginePicture(path: string, context: BuildContext): { name: string; width: number; height: number } | null {
   const picture = context.pictures.get(path);
-  if (!picture || picture.kind === "stand-in" || !(picture.width > 0) || !(picture.height > 0)) return null;
+  if (!picture || !(picture.width > 0) || !(picture.height > 0)) return null;
   const own = picture as ExportPicture;
-  const drawn = engineKinds.has(own.type)
-    ? { bytes: own.bytes, type: own.type }
-    : own.png
-      ? { bytes: own.png.bytes, type: "image/png" }
-      : null;
+  // A stand-in is only measured: a clear pixel drawn at the picture's size takes its place.
+  const drawn =
+    picture.kind === "stand-in"
+      ? { bytes: clearPixel(), type: "image/png" }
+      : engineKinds.has(own.type)
+        ? { bytes: own.bytes, type: own.type }
+        : own.png
+          ? { bytes: own.png.bytes, type: "image/png" }
+          : null;
   if (!drawn) return null;
   let names = named.get(context.images);
   if (!names) named.set(context.images, (names = new Map()));
