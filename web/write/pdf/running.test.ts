@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { parseBlocks, writeSettingsLine } from "../../document";
+import { parseBlocks, writeSettingsLine, type Settings } from "../../document";
 import { definitionOf, layOutOnly, useEmbeddedFonts, write } from ".";
 import { nodeFonts } from "./nodeFonts";
 
@@ -15,7 +15,7 @@ afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
 const body = Array.from({ length: 6 }, (_, at) => `# Chapter ${at + 1}\n\n${"Words of the chapter. ".repeat(160)}`).join("\n\n");
 
-function documentWith(page: Record<string, unknown>) {
+function documentWith(page: Settings) {
   return `---\ntitle: The book\nauthor: A. Writer\n---\n${writeSettingsLine({ settings: { page }, rest: [] })}\n\n${body}\n`;
 }
 
@@ -43,7 +43,7 @@ describe("running rows", () => {
   });
 
   test("grow the text margins to their measured heights", async () => {
-    const measure = async (page: Record<string, unknown>, settings: Record<string, unknown> | null = null) => {
+    const measure = async (page: Settings, settings: Record<string, unknown> | null = null) => {
       const text = documentWith(page);
       return layOutOnly(await definitionOf(parseBlocks(text, { images: true }), "book", text, { page: settings }));
     };
