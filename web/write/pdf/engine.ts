@@ -104,7 +104,8 @@ class Builder extends LayoutBuilder implements FloatHost {
     const items: PdfNode[] = node.stack;
     items.forEach((item, at) => {
       const next = items[at + 1];
-      if (item.headlineLevel && next) this.keepWithNext(item, next);
+      // What starts a page of its own has nothing to keep a heading with.
+      if (item.headlineLevel && next && !next.pageBreak) this.keepWithNext(item, next);
       else this.processNode(item);
       node.positions.push(...item.positions);
     });
