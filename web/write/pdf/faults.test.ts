@@ -74,3 +74,30 @@ describe("fonts", () => {
     await expect(write(parseBlocks(text), "doc", text, {})).resolves.toBeInstanceOf(Uint8Array);
   });
 });
+
+describe("links and addresses", () => {
+  test("links keep safe targets only, and writing fetches nothing", async () => {
+    useEmbeddedFonts(nodeFonts);
+    const fetched: string[] = [];
+    const fetch = globalThis.fetch;
+    globalThis.fetch = ((url: string) => {
+      fetched.push(String(url));
+      return Promise.reject(new Error("no fetching"));
+    }) as typeof globalThis.fetch;
+    try {
+      const text =
+        "[web](https://example.com/a) [mail](mailto:a@example.com) [script](javascript:alert(1)) [file](file:///etc/passwd)\n\n" +
+        "![remote](https://example.com/remote.png)\n";
+      const pdf = (await write(parseBlocks(text, { images: true }), "doc", text, {})) as Uint8Array;
+      const path = join(folder, "links.pdf");
+      writeFileSync(path, pdf);
+      const raw = execFileSync("qpdf", ["--qdf", "--object-streams=disable", path, "-"]).toString("latin1");
+      const uris = [...raw.matchAll(/\/URI \((.*?)\)/g)].map((match) => match[1]);
+      expect(uris.sort()).toEqual(["https://example.com/a", "mailto:a@example.com"]);
+      expect(execFileSync("pdftotext", [path, "-"], { encoding: "utf8" })).toMatch(/web mail script file\s+remote/);
+      expect(fetched).toEqual([]);
+    } finally {
+      globalThis.fetch = fetch;
+    }
+  });
+});
