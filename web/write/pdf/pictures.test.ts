@@ -29,14 +29,17 @@ describe("rectangle shadows", () => {
     expect([shadow.width, shadow.height]).toEqual([width + 2 * room, height + 2 * room]);
     const alpha = alphaOf(shadow.bytes);
     expect(alpha.length).toBe(shadow.height);
-    const middle = alpha[Math.floor(shadow.height / 2)][Math.floor(shadow.width / 2)];
-    expect(middle).toBe(Math.round(255 * preset.light));
+    const full = Math.round(255 * preset.light);
+    const row = Math.floor(shadow.height / 2);
+    // The picture covers the middle, so the shadow leaves it out; below the picture it shows.
+    expect(alpha[row][Math.floor(shadow.width / 2)]).toBe(0);
+    expect(alpha[room + height - 1][Math.floor(shadow.width / 2)]).toBeGreaterThan(full * 0.4);
     expect(alpha[0][0]).toBe(0);
     // Half the full darkness right at the box's edge, fading outward.
-    const edge = alpha[Math.floor(shadow.height / 2)][room];
-    expect(edge).toBeGreaterThan(middle * 0.4);
-    expect(edge).toBeLessThan(middle * 0.6);
-    expect(alpha[Math.floor(shadow.height / 2)][room - Math.ceil(preset.blur / 2)]).toBeLessThan(edge);
+    const edge = alpha[row][room - 1];
+    expect(edge).toBeGreaterThan(full * 0.4);
+    expect(edge).toBeLessThan(full * 0.6);
+    expect(alpha[row][room - 1 - Math.ceil(preset.blur / 2)]).toBeLessThan(edge);
   });
 });
 

@@ -75,16 +75,20 @@ function edge(length: number, room: number, sigma: number): Float64Array {
   return out;
 }
 
-/// The PNG of the blurred shadow of a width × height rectangle in points, one sample a point.
+/// The PNG of the blurred shadow of a width × height rectangle in points, one sample a point,
+/// left out where the picture covers it (its rectangle inset by 0.25 pt, the shadow's offset down).
 export function rectangleShadow(preset: ShadowPreset, width: number, height: number): { bytes: Uint8Array; width: number; height: number } {
   const room = shadowRoom(preset);
   const sigma = preset.blur / 2;
   const across = edge(width, room, sigma);
   const down = edge(height, room, sigma);
   const data = new Uint8Array(across.length * down.length * 4);
+  const [left, right] = [room + 0.25, room + width - 0.25];
+  const [top, bottom] = [room - preset.y + 0.25, room - preset.y + height - 0.25];
   for (let y = 0; y < down.length; y++) {
     for (let x = 0; x < across.length; x++) {
-      data[(y * across.length + x) * 4 + 3] = Math.round(255 * preset.light * across[x] * down[y]);
+      const isCovered = x >= left && x + 1 <= right && y >= top && y + 1 <= bottom;
+      if (!isCovered) data[(y * across.length + x) * 4 + 3] = Math.round(255 * preset.light * across[x] * down[y]);
     }
   }
   return { bytes: pngOf({ width: across.length, height: down.length, channels: 4, data }), width: across.length, height: down.length };
