@@ -145,8 +145,3 @@ function placeholder(path: string, context: BuildContext, size: number, style: P
     _pictureHeight: height,
   };
 }
-
-/// The plain text of runs, line breaks as spaces.
-export function plainOf(runs: readonly Run[]): string {
-  return runs.map((run) => (run.isBreak ? " " : run.image ? "" : run.text)).join("");
-}
