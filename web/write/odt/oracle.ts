@@ -1,0 +1,88 @@
+// Test helpers: real documents written by a writer and read back by LibreOffice and poppler.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import parseBlocks from "../../document/blocks/blocks";
+import type { ExportOptions, ExportPicture, Writer } from "../options";
+
+const fixtures = fileURLToPath(new URL("../../../tests/fixtures/odt-out/", import.meta.url));
+
+/// A fixture document's text.
+export const fixtureText = (name: string) => readFileSync(join(fixtures, name), "utf8");
+
+/// A long document: numbered sections of numbered sentences.
+export function longText(sections = 40): string {
+  const out: string[] = [];
+  for (let s = 1; s <= sections; s++) {
+    out.push(`## Section ${s}`, "");
+    for (let p = 1; p <= 3; p++)
+      out.push(`Paragraph ${s}.${p} holds words that fill the line, and more words after them: word${s}x${p}.`, "");
+  }
+  return out.join("\n");
+}
+
+/// A small PNG: a 4 × 3 red picture.
+export const redPng = Uint8Array.from(
+  Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAQAAAADCAIAAAA7ljmRAAAAEElEQVQI12P8z4AATAy4OAAmdgEFL5rWTwAAAABJRU5ErkJggg==", "base64"),
+);
+
+/// The pictures of the fixtures.
+export function fixturePictures(): Map<string, ExportPicture> {
+  return new Map([["assets/red.png", { kind: "png", type: "image/png", extension: "png", width: 4, height: 3, bytes: redPng }]]);
+}
+
+/// Writes a Markdown text with a writer, as a writer is called by the export.
+export async function written(writer: Writer, text: string, options: ExportOptions = {}): Promise<Uint8Array> {
+  const model = parseBlocks(text, { images: true });
+  const out = await writer(model, "report", text, { pictures: fixturePictures(), ...options });
+  return typeof out === "string" ? new TextEncoder().encode(out) : out;
+}
+
+/// A fresh folder for one test's files.
+export const scratch = () => mkdtempSync(join(tmpdir(), "lumisoria-writer-"));
+
+/// Converts files with LibreOffice headless (its own profile, never a question) into a format;
+/// gives the paths of the converted files.
+export function soffice(paths: string[], format: string, folder: string): string[] {
+  execFileSync(
+    "soffice",
+    [
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--headless",
+      "--norestore",
+      "--nolockcheck",
+      "--convert-to",
+      format,
+      "--outdir",
+      folder,
+      ...paths,
+    ],
+    { stdio: "pipe", timeout: 300_000 },
+  );
+  return paths.map((path) => join(folder, path.replace(/^.*\//, "").replace(/\.[^.]+$/, `.${format.split(":")[0]}`)));
+}
+
+/// The text of a PDF in reading order.
+export const pdfText = (path: string) => execFileSync("pdftotext", ["-enc", "UTF-8", path, "-"], { encoding: "utf8" });
+
+/// Writes bytes into the folder under a name.
+export function saved(folder: string, name: string, bytes: Uint8Array): string {
+  const path = join(folder, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+/// Whether the words appear in the text in this order.
+export function inOrder(text: string, words: string[]): string[] {
+  const flat = text.replace(/\s+/g, " ");
+  let at = 0;
+  const missing: string[] = [];
+  for (const word of words) {
+    const found = flat.indexOf(word, at);
+    if (found < 0) missing.push(word);
+    else at = found + word.length;
+  }
+  return missing;
+}
