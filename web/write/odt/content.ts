@@ -373,6 +373,7 @@ export class OdtContent {
         else if (key === "heading")
           body += `<text:chapter text:display="name"${attr("text:outline-level", this.chapter.level)}>${escapeXml(this.chapter.text)}</text:chapter>`;
         else body += this.text(name ? (placeholderValue(name, this.values) ?? part) : part);
+        if (key === "page" || key === "pages" || key === "heading") this.atStart = false;
       }
     } else body = this.text(run.text);
     const style = this.runStyle(run, base);

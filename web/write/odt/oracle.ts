@@ -3,11 +3,10 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import parseBlocks from "../../document/blocks/blocks";
 import type { ExportOptions, ExportPicture, Writer } from "../options";
 
-const fixtures = fileURLToPath(new URL("../../../tests/fixtures/odt-out/", import.meta.url));
+const fixtures = join(__dirname, "..", "..", "..", "tests", "fixtures", "odt-out");
 
 /// A fixture document's text.
 export const fixtureText = (name: string) => readFileSync(join(fixtures, name), "utf8");

@@ -1,0 +1,255 @@
+// @vitest-environment happy-dom
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { strFromU8, unzipSync } from "fflate";
+import { DOMParser } from "@xmldom/xmldom";
+import { beforeAll, describe, expect, it } from "vitest";
+import parseBlocks, { rowOf } from "../../document/blocks/blocks";
+import { importDocument } from "../../read";
+import { useXmlDom } from "../../read/testDocx";
+import { write } from ".";
+import { fixturePictures, fixtureText, inOrder, longText, pdfText, saved, scratch, soffice, written } from "./oracle";
+
+await useXmlDom();
+
+const parts = (bytes: Uint8Array) =>
+  Object.fromEntries(Object.entries(unzipSync(bytes)).map(([name, data]) => [name, name.endsWith(".xml") ? strFromU8(data) : ""]));
+const content = async (markdown: string, options = {}) => parts(await written(write, markdown, options))["content.xml"];
+const body = (xml: string) => xml.slice(xml.indexOf("<office:text>"), xml.indexOf("</office:text>"));
+
+// Strict parsing: any error or warning of the parser fails.
+function wellFormed(xml: string): Document {
+  return new DOMParser({
+    onError: (level: string, message: string) => {
+      throw new Error(`${level}: ${message}`);
+    },
+  }).parseFromString(xml, "application/xml") as unknown as Document;
+}
+
+const documents: [string, string][] = [
+  ["report", fixtureText("report.md")],
+  ["letter", fixtureText("letter.md")],
+  ["long", longText()],
+];
+
+describe("the ODT package", () => {
+  it.each(documents)("%s: mimetype first and stored, every part well-formed and in the manifest", async (_, markdown) => {
+    const bytes = await written(write, markdown);
+    // The first local header: signature, method 0 (stored), no extra field, the name "mimetype".
+    const view = new DataView(bytes.buffer, bytes.byteOffset);
+    expect(view.getUint32(0, true)).toBe(0x04034b50);
+    expect(view.getUint16(8, true)).toBe(0);
+    expect(view.getUint16(28, true)).toBe(0);
+    expect(strFromU8(bytes.subarray(30, 38))).toBe("mimetype");
+    expect(strFromU8(bytes.subarray(38, 38 + 39))).toBe("application/vnd.oasis.opendocument.text");
+    const all = parts(bytes);
+    for (const name of ["content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"])
+      expect(() => wellFormed(all[name]), name).not.toThrow();
+    const manifest = all["META-INF/manifest.xml"];
+    for (const name of Object.keys(all).filter((name) => name !== "mimetype" && name !== "META-INF/manifest.xml"))
+      expect(manifest).toContain(`manifest:full-path="${name}"`);
+  });
+
+  it("unzip lists mimetype first, stored", async () => {
+    const folder = scratch();
+    const path = saved(folder, "report.odt", await written(write, fixtureText("report.md")));
+    const lines = execFileSync("unzip", ["-v", path], { encoding: "utf8" }).split("\n");
+    const first = lines.find((line) => /^\s*\d+\s+(Stored|Defl)/.test(line))!;
+    expect(first).toMatch(/^\s*39\s+Stored\s+39\s.*\smimetype$/);
+  });
+
+  it("a picture goes into the package once and is named by its frames", async () => {
+    const all = parts(await written(write, '![one](assets/red.png)\n\n![two](assets/red.png "Title")\n\n![gone](assets/none.png)'));
+    const files = Object.keys(unzipSync(await written(write, "![one](assets/red.png)"))).filter((name) => name.startsWith("Pictures/"));
+    expect(files).toEqual(["Pictures/image1.png"]);
+    expect(all["content.xml"].match(/xlink:href="Pictures\/image1\.png"/g)).toHaveLength(2);
+    expect(all["META-INF/manifest.xml"]).toContain('manifest:full-path="Pictures/image1.png" manifest:media-type="image/png"');
+    expect(all["content.xml"]).toContain("<svg:desc>one</svg:desc>");
+    // A picture that could not be read is its alt text.
+    expect(body(all["content.xml"])).toContain(">gone</text:p>");
+  });
+});
+
+describe("ODT text", () => {
+  it.each([
+    ["three blanks: one blank and the rest counted", "a   b", 'a <text:s text:c="2"/>b'],
+    ["two blanks", "a  b", "a <text:s/>b"],
+    ["markup in the text is text", 'x \\<text:p\\> & "q" \'s ]]>', "x &lt;text:p&gt; &amp; &quot;q&quot; &apos;s ]]&gt;"],
+    ["characters XML cannot hold are dropped", "a\u0001b\u000bc\ufffe", ">abc</text:p>"],
+    ["blanks at the start of a code line are one counted blank", "```\n   x\n y\n```", '<text:s text:c="3"/>x<text:line-break/><text:s/>y'],
+    ["a tab", "```\na\tb\n```", "a<text:tab/>b"],
+    ["a safe link", "[site](https://example.com/?a=1&b=2)", 'xlink:href="https://example.com/?a=1&amp;b=2"'],
+    ["headings with their outline level", "## Two", '<text:h text:style-name="Heading_20_2" text:outline-level="2">Two</text:h>'],
+  ])("%s", async (_, markdown, fragment) => {
+    const xml = await content(markdown);
+    expect(() => wellFormed(xml)).not.toThrow();
+    expect(body(xml)).toContain(fragment);
+  });
+
+  it("a link of an unsafe scheme keeps its text without the link", async () => {
+    const xml = body(await content("[click](javascript:alert(1)) and [file](file:///etc/passwd)"));
+    expect(xml).not.toContain("<text:a");
+    expect(xml).toContain("click");
+  });
+});
+
+describe("ODT lists and tables", () => {
+  it.each([
+    ["one paragraph takes the style with both edges", "- only", ["Bulleted_20_List_FirstLast"]],
+    ["first and last take their edges", "1. a\n2. b\n3. c", ["Numbered_20_List_First", "Numbered_20_List", "Numbered_20_List_Last"]],
+    ["nested lists share the list's edges", "- a\n  - b\n- c", ["Bulleted_20_List_First", "Bulleted_20_List", "Bulleted_20_List_Last"]],
+  ])("%s", async (_, markdown, styles) => {
+    const xml = await content(markdown);
+    expect([...body(xml).matchAll(/<text:p text:style-name="([^"]+)"/g)].map((found) => found[1])).toEqual(styles);
+    for (const style of new Set(styles.filter((name) => /_(First|Last|FirstLast)$/.test(name))))
+      expect(xml).toContain(`style:name="${style}"`);
+  });
+
+  it("an ordered list that starts elsewhere keeps its start; task items lead with their box", async () => {
+    const xml = body(await content("5. five\n6. six\n\n- [x] done\n- [ ] open"));
+    expect(xml).toContain('<text:list-item text:start-value="5">');
+    expect(xml).toContain("☑<text:tab/>done");
+    expect(xml).toContain("☐<text:tab/>open");
+  });
+
+  it("a table inside a list item becomes tab-separated paragraphs", async () => {
+    const xml = body(await content("- item\n\n  | a | b |\n  |---|---|\n  | 1 | 2 |"));
+    expect(xml).not.toContain("<table:table");
+    expect(xml).toContain("a<text:tab/>b");
+    expect(xml).toContain("1<text:tab/>2");
+  });
+
+  it("a table has header rows, aligned cells and relative column widths", async () => {
+    const xml = await content("| a | b |\n|:--|-------:|\n| 1 | 2 |");
+    expect(body(xml)).toContain("<table:table-header-rows>");
+    expect(body(xml)).toContain('text:style-name="Table_20_Contents_Right">2<');
+    const widths = [...xml.matchAll(/style:rel-width="(\d+)\*"/g)].map((found) => Number(found[1]));
+    expect(widths).toHaveLength(2);
+    expect(widths[1]).toBeGreaterThan(widths[0]);
+  });
+});
+
+describe("ODT running rows and metadata", () => {
+  it("header and footer rows hold page fields and filled placeholders", async () => {
+    const markdown = "---\ntitle: The Title\n---\n\n# Intro\n\n## Part A\n\ntext";
+    const model = parseBlocks(markdown, { images: true });
+    model.running = {
+      header: rowOf("| {{title}} | {{page.heading}} |\n|---|---:|"),
+      footer: rowOf("| {{page.number}} of {{page.count}} |\n|:---:|"),
+      first: null,
+    };
+    const all = parts((await write(model, "doc", markdown, { pictures: fixturePictures() })) as Uint8Array);
+    const styles = all["styles.xml"];
+    expect(() => wellFormed(styles)).not.toThrow();
+    expect(styles).toContain("<style:header><table:table");
+    expect(styles).toContain(">The Title</text:p>");
+    expect(styles).toContain('<text:chapter text:display="name" text:outline-level="2">Part A</text:chapter>');
+    expect(styles).toContain('<text:page-number text:select-page="current">1</text:page-number> of <text:page-count>1</text:page-count>');
+    expect(styles).toContain('text:style-name="Footer_Center"');
+    expect(styles).toMatch(/<style:header-style><style:header-footer-properties fo:min-height="[\d.]+pt" fo:margin-bottom="8pt"/);
+  });
+
+  it("page size and margins come from the paper and the page", async () => {
+    const styles = parts(
+      await written(write, "a", {
+        paper: { format: "letter", width: 792, height: 612 },
+        page: { margin: { top: 30, bottom: 40, left: 50, right: 60 } },
+      }),
+    )["styles.xml"];
+    expect(styles).toContain(
+      'fo:page-width="792pt" fo:page-height="612pt" style:print-orientation="landscape" fo:margin-top="30pt" fo:margin-bottom="40pt" fo:margin-left="50pt" fo:margin-right="60pt"',
+    );
+  });
+
+  const kept =
+    '<?xml version="1.0" encoding="UTF-8"?><office:document-meta xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"><office:meta><dc:title>Kept</dc:title><dc:date>2030-01-02T03:04:05</dc:date></office:meta></office:document-meta>';
+  it.each([
+    ["a kept meta part is written as it stands", { meta: kept }, "<dc:title>Kept</dc:title>"],
+    ["a kept part that is no ODF meta document gives a fresh one", { meta: "<x/>" }, "<dc:title>report</dc:title>"],
+    ["a kept part that is not well-formed gives a fresh one", { meta: "<office:document-meta" }, "<dc:title>report</dc:title>"],
+    ["without one the meta part is fresh", undefined, "<dc:title>report</dc:title>"],
+  ])("%s", async (_, properties, fragment) => {
+    const meta = parts(await written(write, "a", { properties }))["meta.xml"];
+    expect(meta).toContain(fragment);
+    expect(() => wellFormed(meta)).not.toThrow();
+    if (!properties || properties.meta !== kept)
+      expect(meta).toMatch(/<meta:creation-date>\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d<\/meta:creation-date>/);
+  });
+});
+
+describe("ODT read by LibreOffice", () => {
+  let folder = "";
+  let pdfs: string[] = [];
+  beforeAll(async () => {
+    folder = scratch();
+    const paths = [];
+    for (const [name, markdown] of documents) paths.push(saved(folder, `${name}.odt`, await written(write, markdown)));
+    pdfs = soffice(paths, "pdf", folder);
+  }, 300_000);
+
+  const words: Record<string, string[]> = {
+    report: [
+      "Quarterly report",
+      "Intro paragraph with bold",
+      "link",
+      "three blanks",
+      "Results",
+      "First item",
+      "nested bullet",
+      "Third",
+      "open task",
+      "The figure title",
+      "let x = 1;",
+      'indented <tag> & "quotes"',
+      "A quote with words",
+      "nested deeper",
+      "Ünïcödé é € 日本語 😀",
+    ],
+    letter: [
+      "山田様へのお手紙",
+      "拝啓",
+      "桜の花が咲き誇る季節となりました。",
+      "誠にありがとうございました。",
+      "会議の日程：四月十日",
+      "場所：東京本社",
+      "敬具",
+    ],
+    long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
+  };
+  it.each(documents.map(([name]) => name))("%s converts to PDF with its words in order", (name) => {
+    const index = documents.findIndex(([known]) => known === name);
+    expect(inOrder(pdfText(pdfs[index]), words[name])).toEqual([]);
+  });
+
+  // Which constructs come back when LibreOffice turns the ODT into DOCX and our importer reads that.
+  it("constructs survive a round trip through LibreOffice and the DOCX importer, or are reported lost", async () => {
+    const path = saved(folder, "constructs.odt", await written(write, fixtureText("constructs.md")));
+    const [docx] = soffice([path], "docx", folder);
+    const result = await importDocument(new Uint8Array(readFileSync(docx)), "constructs.docx");
+    const table: [construct: string, markdown: string, survives: boolean][] = [
+      ["heading 1", "# Heading one", true],
+      ["heading 2", "## Heading two", true],
+      ["bold", "**bold words**", true],
+      ["italic", "*italic words*", true],
+      ["strikethrough", "~~struck words~~", true],
+      ["inline code", "`code words`", true],
+      ["underline", "<u>underlined words</u>", true],
+      ["link", "[link words](https://example.com/page)", true],
+      ["ordered list start", "5. fifth item", false],
+      ["nested bullet list", "- bullet item\n  - nested item", true],
+      ["task list", "- [ ] open task\n- [x] done task", false],
+      ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |", true],
+      ["picture with title", '![](assets/image.png "caption words")', true],
+      ["picture alt text", "![alt words]", false],
+      ["code block", "```\ncode block line\n```", true],
+      ["quote", "> quoted words", true],
+      ["rule", "\n---\n", false],
+      ["closing paragraph", "Closing words.", true],
+    ];
+    expect(table.map(([construct, markdown]) => [construct, result.text.includes(markdown)])).toEqual(
+      table.map(([construct, , survives]) => [construct, survives]),
+    );
+    // The importer tells of what it could not carry over.
+    expect(result.lost).toContain("images");
+  }, 300_000);
+});
