@@ -63,8 +63,8 @@ export function soffice(paths: string[], format: string, folder: string): string
   return paths.map((path) => join(folder, path.replace(/^.*\//, "").replace(/\.[^.]+$/, `.${format.split(":")[0]}`)));
 }
 
-/// The text of a PDF in reading order.
-export const pdfText = (path: string) => execFileSync("pdftotext", ["-enc", "UTF-8", path, "-"], { encoding: "utf8" });
+/// The text of a PDF line by line as laid out (the default reading splits lines at wide blanks).
+export const pdfText = (path: string) => execFileSync("pdftotext", ["-layout", "-enc", "UTF-8", path, "-"], { encoding: "utf8" });
 
 /// Writes bytes into the folder under a name.
 export function saved(folder: string, name: string, bytes: Uint8Array): string {

@@ -1,0 +1,221 @@
+// @vitest-environment happy-dom
+import { execFileSync } from "node:child_process";
+import { copyFileSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { beforeAll, describe, expect, it } from "vitest";
+import { importDocument } from "../../read";
+import { useXmlDom } from "../../read/testDocx";
+import { fixtureText, inOrder, longText, pdfText, redPng, saved, scratch, soffice, written } from "../odt/oracle";
+import { escapeRtf, write } from ".";
+
+await useXmlDom();
+
+const rtfOf = async (markdown: string, options = {}) => new TextDecoder().decode(await written(write, markdown, options));
+
+// Whether every group closes and nothing stands after the document's own group.
+function isBalanced(rtf: string): boolean {
+  let depth = 0;
+  for (let at = 0; at < rtf.length; at++) {
+    if (rtf[at] === "\\") at++;
+    else if (rtf[at] === "{") depth++;
+    else if (rtf[at] === "}" && --depth === 0) return rtf.slice(at + 1).trim() === "";
+  }
+  return false;
+}
+
+const documents: [string, string][] = [
+  ["report", fixtureText("report.md")],
+  ["letter", fixtureText("letter.md")],
+  ["long", longText()],
+];
+
+describe("escapeRtf", () => {
+  it.each([
+    ["ASCII stays", "plain text 123", "plain text 123"],
+    ["é", "é", "\\u233?"],
+    ["€", "€", "\\u8364?"],
+    ["a character of the upper half of the plane is negative", "\uffe1", "\\u-31?"],
+    ["beyond the basic plane: two negative surrogates", "😀", "\\u-10179?\\u-8704?"],
+    ["backslash and braces", "a\\b{c}", "a\\\\b\\{c\\}"],
+    ["a tab", "a\tb", "a\\tab b"],
+    ["other control characters are dropped", "a\u0000b\nc\u001fd", "abcd"],
+    ["control words in the text stay text", "\\par }{\\rtf1", "\\\\par \\}\\{\\\\rtf1"],
+  ])("%s", (_, text, rtf) => {
+    expect(escapeRtf(text)).toBe(rtf);
+  });
+});
+
+describe("the RTF document", () => {
+  it.each(documents)("%s: one balanced group with the header, tables and page setup in order", async (_, markdown) => {
+    const rtf = await rtfOf(markdown);
+    expect(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl")).toBe(true);
+    expect(rtf.endsWith("}\n")).toBe(true);
+    expect(isBalanced(rtf)).toBe(true);
+    const order = ["{\\fonttbl", "{\\colortbl", "{\\stylesheet", "\\paperw", "\\pard"].map((word) => rtf.indexOf(word));
+    expect(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1]))).toBe(true);
+  });
+
+  it("the colour table holds the automatic colour and the three fixed ones even for black text only", async () => {
+    expect(await rtfOf("only black")).toContain("{\\colortbl;\\red0\\green0\\blue0;\\red5\\green99\\blue193;\\red110\\green110\\blue110;}");
+  });
+
+  it("page size, orientation and margins in twips", async () => {
+    const rtf = await rtfOf("a", {
+      paper: { format: "letter", width: 792, height: 612 },
+      page: { margin: { top: 30, bottom: 40, left: 50, right: 60 } },
+    });
+    expect(rtf).toContain("\\paperw15840\\paperh12240\\landscape\\margl1000\\margr1200\\margt600\\margb800\\widowctrl");
+  });
+
+  it.each([
+    ["text that looks like markup", "a } b { \\par c", "a \\} b \\{ \\\\par c"],
+    ["a link target with a quote", '[x](https://example.com/"a")', 'HYPERLINK "https://example.com/%22a%22"'],
+  ])("%s cannot leave its group: %s", async (_, markdown, fragment) => {
+    const rtf = await rtfOf(markdown);
+    expect(rtf).toContain(fragment);
+    expect(isBalanced(rtf)).toBe(true);
+  });
+
+  it("a link of an unsafe scheme keeps its text without the field", async () => {
+    const rtf = await rtfOf("[click](javascript:alert(1))");
+    expect(rtf).not.toContain("\\field");
+    expect(rtf).toContain("click");
+  });
+
+  it.each([
+    ["a whole info group is kept", "{\\info{\\title Kept}{\\revtim\\yr2030\\mo1\\dy2\\hr3\\min4}}", true],
+    ["a group that closes early is left out", "{\\info{\\title x}}}{\\field evil", false],
+    ["a group that never closes is left out", "{\\info{\\title x}", false],
+    ["another group is left out", "{\\infoo}", false],
+  ])("%s", async (_, info, isKept) => {
+    const rtf = await rtfOf("a", { properties: { info } });
+    expect(rtf.includes(info)).toBe(isKept);
+    expect(isBalanced(rtf)).toBe(true);
+  });
+
+  it("lists have their tables, list text and levels", async () => {
+    const rtf = await rtfOf("3. three\n4. four\n   - inner\n\n- [x] done");
+    expect(rtf).toContain("{\\*\\listtable{\\list\\listtemplateid1\\listhybrid{\\listlevel\\levelnfc0");
+    expect(rtf).toContain("\\levelstartat3");
+    expect(rtf).toContain("{\\listoverride\\listid1\\listoverridecount0\\ls1}");
+    expect(rtf).toContain("{\\listtext\\f0 3.\\tab}");
+    expect(rtf).toMatch(/\\ls1\\ilvl1\\fi-360\{\\listtext\\f0 \\u\d+\?\\tab\}/);
+    // A boxed task keeps its box and a tab in its text, without list text.
+    expect(rtf).toMatch(/\\ls2\\ilvl0\\fi-360 \\u9745\?\\tab done\\par/);
+  });
+
+  it("a table has its cells, right edges and header row", async () => {
+    const rtf = await rtfOf("| a | b |\n|---|--:|\n| 1 | 2 |");
+    expect(rtf.match(/\\trowd/g)).toHaveLength(2);
+    expect(rtf).toContain("\\trhdr");
+    expect(rtf.match(/\\cellx\d+/g)).toHaveLength(4);
+    expect(rtf).toMatch(/\\qr\\fs22 2\\cell/);
+  });
+
+  it("PNG pictures as hexadecimal picture groups; other kinds as their alt text", async () => {
+    const gif = { kind: "gif", type: "image/gif", extension: "gif", width: 1, height: 1, bytes: new Uint8Array([71, 73, 70]) };
+    const pictures = new Map<string, unknown>([
+      ["assets/red.png", { kind: "png", type: "image/png", extension: "png", width: 4, height: 3, bytes: redPng }],
+      ["assets/a.gif", gif],
+    ]);
+    const rtf = await rtfOf("![red square](assets/red.png)\n\n![a gif](assets/a.gif)\n\n![missing](assets/none.png)", { pictures });
+    // Lower-case hexadecimal, a line feed after every 64 bytes.
+    const hex = Array.from(redPng, (byte) => byte.toString(16).padStart(2, "0"))
+      .join("")
+      .replace(/(.{128})/g, "$1\n");
+    expect(rtf).toContain(
+      `{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv red square}}}\\pngblip\\picw4\\pich3\\picwgoal60\\pichgoal45\n${hex}\n}`,
+    );
+    expect(rtf).toContain(" a gif\\par");
+    expect(rtf).toContain("missing\\par");
+  });
+});
+
+describe("RTF read by other programs", () => {
+  it("unrtf reads é, €, Japanese and emoji as typed", async () => {
+    const folder = scratch();
+    // Debian's text personality prints "?" for every \u character; ours prints its code, which
+    // shows what unrtf read, surrogate pairs and all.
+    for (const name of readdirSync("/usr/share/unrtf")) copyFileSync(join("/usr/share/unrtf", name), join(folder, name));
+    writeFileSync(join(folder, "text.conf"), readFileSync("/usr/share/unrtf/text.conf", "utf8") + "unisymbol_print\n\t&#%;\n");
+    const path = saved(folder, "u.rtf", await written(write, "café costs 5 € — 日本語の手紙 😀 done"));
+    const out = execFileSync("unrtf", ["-P", folder, "--text", path], { encoding: "utf8" });
+    const codes = out.replace(/&#(\d+);/g, (_, code: string) => String.fromCharCode(Number(code)));
+    expect(codes).toContain("café costs 5 € — 日本語の手紙 😀 done");
+  });
+
+  let folder = "";
+  let pdfs: string[] = [];
+  beforeAll(async () => {
+    folder = scratch();
+    const paths = [];
+    for (const [name, markdown] of documents) paths.push(saved(folder, `${name}.rtf`, await written(write, markdown)));
+    pdfs = soffice(paths, "pdf", folder);
+  }, 300_000);
+
+  const words: Record<string, string[]> = {
+    report: [
+      "Quarterly report",
+      "Intro paragraph with bold",
+      "link",
+      "three blanks",
+      "Results",
+      "First item",
+      "nested bullet",
+      "Third",
+      "open task",
+      "The figure title",
+      "let x = 1;",
+      'indented <tag> & "quotes"',
+      "A quote with words",
+      "nested deeper",
+      "Ünïcödé é € 日本語 😀",
+    ],
+    letter: [
+      "山田様へのお手紙",
+      "拝啓",
+      "桜の花が咲き誇る季節となりました。",
+      "誠にありがとうございました。",
+      "会議の日程：四月十日",
+      "場所：東京本社",
+      "敬具",
+    ],
+    long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
+  };
+  it.each(documents.map(([name]) => name))("LibreOffice converts %s to PDF with its words in order", (name) => {
+    const index = documents.findIndex(([known]) => known === name);
+    expect(inOrder(pdfText(pdfs[index]), words[name])).toEqual([]);
+  });
+
+  // Which constructs come back when LibreOffice turns the RTF into DOCX and our importer reads that.
+  it("constructs survive a round trip through LibreOffice and the DOCX importer, or are reported lost", async () => {
+    const path = saved(folder, "constructs.rtf", await written(write, fixtureText("constructs.md")));
+    const [docx] = soffice([path], "docx", folder);
+    const result = await importDocument(new Uint8Array(readFileSync(docx)), "constructs.docx");
+    const table: [construct: string, markdown: string, survives: boolean][] = [
+      ["heading 1", "# Heading one", true],
+      ["heading 2", "## Heading two", true],
+      ["bold", "**bold words**", true],
+      ["italic", "*italic words*", true],
+      ["strikethrough", "~~struck words~~", true],
+      ["inline code", "`code words`", true],
+      ["underline", "<u>underlined words</u>", true],
+      ["link", "[link words](https://example.com/page)", true],
+      ["ordered list start", "5. fifth item", true],
+      ["nested bullet list", "- bullet item\n  - nested item", true],
+      ["task list", "- [ ] open task\n- [x] done task", true],
+      ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |", true],
+      ["picture with title", '![](assets/image.png "caption words")', true],
+      ["picture alt text", "![alt words]", false],
+      ["code block", "```\ncode block line\n```", true],
+      ["quote", "> quoted words", true],
+      ["rule", "\n---\n", true],
+      ["closing paragraph", "Closing words.", true],
+    ];
+    expect(table.map(([construct, markdown]) => [construct, result.text.includes(markdown)])).toEqual(
+      table.map(([construct, , survives]) => [construct, survives]),
+    );
+    // Sizes the importer does not carry are reported.
+    expect(result.lost).toContain("fontSizes");
+  }, 300_000);
+});
