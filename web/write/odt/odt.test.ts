@@ -1,14 +1,27 @@
 // @vitest-environment happy-dom
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { strFromU8, unzipSync } from "fflate";
-import { DOMParser } from "@xmldom/xmldom";
 import { beforeAll, describe, expect, it } from "vitest";
 import parseBlocks, { rowOf } from "../../document/blocks/blocks";
 import { importDocument } from "../../read";
 import { useXmlDom } from "../../read/testDocx";
 import { write } from ".";
-import { fixturePictures, fixtureText, inOrder, longText, pdfText, saved, scratch, soffice, written } from "./oracle";
+import {
+  fixturePictures,
+  constructs,
+  documents,
+  documentWords,
+  fixtureText,
+  inOrder,
+  longText,
+  survivors,
+  pdfText,
+  saved,
+  scratch,
+  soffice,
+  written,
+} from "./oracle";
 
 await useXmlDom();
 
@@ -17,20 +30,11 @@ const parts = (bytes: Uint8Array) =>
 const content = async (markdown: string, options = {}) => parts(await written(write, markdown, options))["content.xml"];
 const body = (xml: string) => xml.slice(xml.indexOf("<office:text>"), xml.indexOf("</office:text>"));
 
-// Strict parsing: any error or warning of the parser fails.
-function wellFormed(xml: string): Document {
-  return new DOMParser({
-    onError: (level: string, message: string) => {
-      throw new Error(`${level}: ${message}`);
-    },
-  }).parseFromString(xml, "application/xml") as unknown as Document;
+// xmllint refuses what a strict reader would: bad characters, undeclared prefixes, broken nesting.
+function wellFormed(xml: string): void {
+  const run = spawnSync("xmllint", ["--noout", "-"], { input: xml, encoding: "utf8" });
+  if (run.status !== 0 || run.stderr) throw new Error(run.stderr);
 }
-
-const documents: [string, string][] = [
-  ["report", fixtureText("report.md")],
-  ["letter", fixtureText("letter.md")],
-  ["long", longText()],
-];
 
 describe("the ODT package", () => {
   it.each(documents)("%s: mimetype first and stored, every part well-formed and in the manifest", async (_, markdown) => {
@@ -187,38 +191,9 @@ describe("ODT read by LibreOffice", () => {
     pdfs = soffice(paths, "pdf", folder);
   }, 300_000);
 
-  const words: Record<string, string[]> = {
-    report: [
-      "Quarterly report",
-      "Intro paragraph with bold",
-      "link",
-      "three blanks",
-      "Results",
-      "First item",
-      "nested bullet",
-      "Third",
-      "open task",
-      "The figure title",
-      "let x = 1;",
-      'indented <tag> & "quotes"',
-      "A quote with words",
-      "nested deeper",
-      "Ünïcödé é € 日本語 😀",
-    ],
-    letter: [
-      "山田様へのお手紙",
-      "拝啓",
-      "桜の花が咲き誇る季節となりました。",
-      "誠にありがとうございました。",
-      "会議の日程：四月十日",
-      "場所：東京本社",
-      "敬具",
-    ],
-    long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
-  };
   it.each(documents.map(([name]) => name))("%s converts to PDF with its words in order", (name) => {
     const index = documents.findIndex(([known]) => known === name);
-    expect(inOrder(pdfText(pdfs[index]), words[name])).toEqual([]);
+    expect(inOrder(pdfText(pdfs[index]), documentWords[name])).toEqual([]);
   });
 
   // Which constructs come back when LibreOffice turns the ODT into DOCX and our importer reads that.
@@ -226,29 +201,8 @@ describe("ODT read by LibreOffice", () => {
     const path = saved(folder, "constructs.odt", await written(write, fixtureText("constructs.md")));
     const [docx] = soffice([path], "docx", folder);
     const result = await importDocument(new Uint8Array(readFileSync(docx)), "constructs.docx");
-    const table: [construct: string, markdown: string, survives: boolean][] = [
-      ["heading 1", "# Heading one", true],
-      ["heading 2", "## Heading two", true],
-      ["bold", "**bold words**", true],
-      ["italic", "*italic words*", true],
-      ["strikethrough", "~~struck words~~", true],
-      ["inline code", "`code words`", true],
-      ["underline", "<u>underlined words</u>", true],
-      ["link", "[link words](https://example.com/page)", true],
-      ["ordered list start", "5. fifth item", false],
-      ["nested bullet list", "- bullet item\n  - nested item", true],
-      ["task list", "- [ ] open task\n- [x] done task", false],
-      ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |", true],
-      ["picture with title", '![](assets/image.png "caption words")', true],
-      ["picture alt text", "![alt words]", false],
-      ["code block", "```\ncode block line\n```", true],
-      ["quote", "> quoted words", true],
-      ["rule", "\n---\n", false],
-      ["closing paragraph", "Closing words.", true],
-    ];
-    expect(table.map(([construct, markdown]) => [construct, result.text.includes(markdown)])).toEqual(
-      table.map(([construct, , survives]) => [construct, survives]),
-    );
+    const lost = new Set(["ordered list start", "task list", "picture alt text", "rule"]);
+    expect(survivors(result.text)).toEqual(constructs.map(([construct]) => [construct, !lost.has(construct)]));
     // The importer tells of what it could not carry over.
     expect(result.lost).toContain("images");
   }, 300_000);

@@ -85,3 +85,67 @@ export function inOrder(text: string, words: string[]): string[] {
   }
   return missing;
 }
+
+/// The real test documents: a report with headings, lists, a table, a picture and code; a
+/// Japanese letter; a long document.
+export const documents: readonly (readonly [name: string, markdown: string])[] = [
+  ["report", fixtureText("report.md")],
+  ["letter", fixtureText("letter.md")],
+  ["long", longText()],
+];
+
+/// The words each test document must show, in order.
+export const documentWords: Readonly<Record<string, string[]>> = {
+  report: [
+    "Quarterly report",
+    "Intro paragraph with bold",
+    "link",
+    "three blanks",
+    "Results",
+    "First item",
+    "nested bullet",
+    "Third",
+    "open task",
+    "The figure title",
+    "let x = 1;",
+    'indented <tag> & "quotes"',
+    "A quote with words",
+    "nested deeper",
+    "Ünïcödé é € 日本語 😀",
+  ],
+  letter: [
+    "山田様へのお手紙",
+    "拝啓",
+    "桜の花が咲き誇る季節となりました。",
+    "誠にありがとうございました。",
+    "会議の日程：四月十日",
+    "場所：東京本社",
+    "敬具",
+  ],
+  long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
+};
+
+/// The constructs of `constructs.md` and the Markdown that shows each came back.
+export const constructs: readonly (readonly [construct: string, markdown: string])[] = [
+  ["heading 1", "# Heading one"],
+  ["heading 2", "## Heading two"],
+  ["bold", "**bold words**"],
+  ["italic", "*italic words*"],
+  ["strikethrough", "~~struck words~~"],
+  ["inline code", "`code words`"],
+  ["underline", "<u>underlined words</u>"],
+  ["link", "[link words](https://example.com/page)"],
+  ["ordered list start", "5. fifth item"],
+  ["nested bullet list", "- bullet item\n  - nested item"],
+  ["task list", "- [ ] open task\n- [x] done task"],
+  ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |"],
+  ["picture with title", '![](assets/image.png "caption words")'],
+  ["picture alt text", "![alt words]"],
+  ["code block", "```\ncode block line\n```"],
+  ["quote", "> quoted words"],
+  ["rule", "\n---\n"],
+  ["closing paragraph", "Closing words."],
+];
+
+/// Per construct whether the Markdown shows it came back.
+export const survivors = (markdown: string) => constructs.map(([construct, shown]) => [construct, markdown.includes(shown)]);

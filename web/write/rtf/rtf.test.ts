@@ -5,7 +5,21 @@ import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { importDocument } from "../../read";
 import { useXmlDom } from "../../read/testDocx";
-import { fixtureText, inOrder, longText, pdfText, redPng, saved, scratch, soffice, written } from "../odt/oracle";
+import {
+  constructs,
+  documents,
+  documentWords,
+  fixtureText,
+  inOrder,
+  longText,
+  survivors,
+  pdfText,
+  redPng,
+  saved,
+  scratch,
+  soffice,
+  written,
+} from "../odt/oracle";
 import { escapeRtf, write } from ".";
 
 await useXmlDom();
@@ -22,12 +36,6 @@ function isBalanced(rtf: string): boolean {
   }
   return false;
 }
-
-const documents: [string, string][] = [
-  ["report", fixtureText("report.md")],
-  ["letter", fixtureText("letter.md")],
-  ["long", longText()],
-];
 
 describe("escapeRtf", () => {
   it.each([
@@ -153,38 +161,9 @@ describe("RTF read by other programs", () => {
     pdfs = soffice(paths, "pdf", folder);
   }, 300_000);
 
-  const words: Record<string, string[]> = {
-    report: [
-      "Quarterly report",
-      "Intro paragraph with bold",
-      "link",
-      "three blanks",
-      "Results",
-      "First item",
-      "nested bullet",
-      "Third",
-      "open task",
-      "The figure title",
-      "let x = 1;",
-      'indented <tag> & "quotes"',
-      "A quote with words",
-      "nested deeper",
-      "Ünïcödé é € 日本語 😀",
-    ],
-    letter: [
-      "山田様へのお手紙",
-      "拝啓",
-      "桜の花が咲き誇る季節となりました。",
-      "誠にありがとうございました。",
-      "会議の日程：四月十日",
-      "場所：東京本社",
-      "敬具",
-    ],
-    long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
-  };
   it.each(documents.map(([name]) => name))("LibreOffice converts %s to PDF with its words in order", (name) => {
     const index = documents.findIndex(([known]) => known === name);
-    expect(inOrder(pdfText(pdfs[index]), words[name])).toEqual([]);
+    expect(inOrder(pdfText(pdfs[index]), documentWords[name])).toEqual([]);
   });
 
   // Which constructs come back when LibreOffice turns the RTF into DOCX and our importer reads that.
@@ -192,29 +171,8 @@ describe("RTF read by other programs", () => {
     const path = saved(folder, "constructs.rtf", await written(write, fixtureText("constructs.md")));
     const [docx] = soffice([path], "docx", folder);
     const result = await importDocument(new Uint8Array(readFileSync(docx)), "constructs.docx");
-    const table: [construct: string, markdown: string, survives: boolean][] = [
-      ["heading 1", "# Heading one", true],
-      ["heading 2", "## Heading two", true],
-      ["bold", "**bold words**", true],
-      ["italic", "*italic words*", true],
-      ["strikethrough", "~~struck words~~", true],
-      ["inline code", "`code words`", true],
-      ["underline", "<u>underlined words</u>", true],
-      ["link", "[link words](https://example.com/page)", true],
-      ["ordered list start", "5. fifth item", true],
-      ["nested bullet list", "- bullet item\n  - nested item", true],
-      ["task list", "- [ ] open task\n- [x] done task", true],
-      ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |", true],
-      ["picture with title", '![](assets/image.png "caption words")', true],
-      ["picture alt text", "![alt words]", false],
-      ["code block", "```\ncode block line\n```", true],
-      ["quote", "> quoted words", true],
-      ["rule", "\n---\n", true],
-      ["closing paragraph", "Closing words.", true],
-    ];
-    expect(table.map(([construct, markdown]) => [construct, result.text.includes(markdown)])).toEqual(
-      table.map(([construct, , survives]) => [construct, survives]),
-    );
+    const lost = new Set(["picture alt text"]);
+    expect(survivors(result.text)).toEqual(constructs.map(([construct]) => [construct, !lost.has(construct)]));
     // Sizes the importer does not carry are reported.
     expect(result.lost).toContain("fontSizes");
   }, 300_000);
