@@ -193,7 +193,9 @@ export class OdtContent {
     if (own) {
       paragraph = paragraphProps(own.look, { extra: own.extra, breakBefore, isForced: true });
       text = this.ownFace(own.role, own.look) + textProps(own.look);
-      if (own.weight) text += attr("fo:font-weight", (own.look.font?.weight ?? 400) >= 600 ? "bold" : "normal");
+      const isBold = (own.look.font?.weight ?? 400) >= 600;
+      // Normal weight is written only where the parent style may be bold.
+      if (isBold || own.weight) text += attr("fo:font-weight", isBold ? "bold" : "normal");
     }
     const key = `${base}|${paragraph}|${text}`;
     return this.styles.named("P", key, (name) => paragraphStyle(name, { parent: base, paragraph, text, isAutomatic: true }));
@@ -425,7 +427,7 @@ export class OdtContent {
     path: string,
     picture: ExportPicture,
     size: { width: number; height: number },
-    how: { anchor: "as-char" | "paragraph"; style: string; y?: number; alt?: string; title?: string },
+    how: { anchor: "as-char" | "paragraph"; style: string | null; y?: number; alt?: string; title?: string },
   ): string {
     const file = this.mediaOf(path, picture);
     const count = ++this.frames;
@@ -507,9 +509,10 @@ export class OdtContent {
     }
     const float = this.styles.named(
       "Float",
-      `${wrap}|${sides.left}|${sides.right}|${margins.bottom}`,
+      `${wrap}|${sides.left}|${sides.right}|${margins.bottom}|${Boolean(block.title)}`,
       (name) =>
-        `<style:style${attr("style:name", name)} style:family="graphic"><style:graphic-properties style:wrap="parallel" style:number-wrapped-paragraphs="no-limit" style:wrap-contour="false" style:run-through="foreground"` +
+        // A captioned float is a text frame: Writer takes it for one only under the Frame style.
+        `<style:style${attr("style:name", name)} style:family="graphic"${block.title ? ' style:parent-style-name="Frame"' : ""}><style:graphic-properties style:wrap="parallel" style:number-wrapped-paragraphs="no-limit" style:wrap-contour="false" style:run-through="foreground"` +
         ` style:vertical-pos="from-top" style:vertical-rel="paragraph"${attr("style:horizontal-pos", wrap)} style:horizontal-rel="paragraph"` +
         `${attr("fo:margin-left", pt(sides.left))}${attr("fo:margin-right", pt(sides.right))} fo:margin-top="0pt"${attr("fo:margin-bottom", pt(margins.bottom))} fo:border="none" fo:padding="0pt" draw:fill="none"/></style:style>`,
     );
@@ -528,7 +531,8 @@ export class OdtContent {
     const lines = Math.max(1, Math.ceil((block.title.length * captionSize * 0.5) / size.width));
     const minHeight = size.height + captionSize * 0.4 + lines * captionSize * (caption.line?.height ?? 1.2);
     const count = ++this.frames;
-    const inner = this.frame(block.path, picture, size, { anchor: "as-char", style: "Image_Block", alt: block.alt, title: block.title });
+    // Inside a text frame the picture takes no graphic style: the block style hides it there.
+    const inner = this.frame(block.path, picture, size, { anchor: "as-char", style: null, alt: block.alt, title: block.title });
     return (
       `<text:p${attr("text:style-name", anchorStyle)}><draw:frame${attr("draw:style-name", float)}${attr("draw:name", `Frame${count}`)} text:anchor-type="paragraph"${attr("svg:width", pt(size.width))}${attr("svg:y", pt(y))}${attr("draw:z-index", count - 1)}>` +
       `<draw:text-box${attr("fo:min-height", pt(minHeight))}><text:p text:style-name="Image">${inner}</text:p><text:p text:style-name="Figure">${escapeXml(block.title)}</text:p></draw:text-box></draw:frame></text:p>`

@@ -97,6 +97,42 @@ describe("ODT text", () => {
   });
 });
 
+describe("ODT pictures and own settings", () => {
+  it("a captioned float is a text frame holding the picture and its caption; a bare float is a picture frame", async () => {
+    const xml = await content(fixtureText("settings.md"));
+    const framed =
+      /<style:style style:name="(Float\d+)" style:family="graphic" style:parent-style-name="Frame"><style:graphic-properties[^>]*style:horizontal-pos="right"/.exec(
+        xml,
+      );
+    expect(framed).not.toBeNull();
+    expect(body(xml)).toMatch(
+      new RegExp(
+        `<draw:frame draw:style-name="${framed![1]}" draw:name="Frame\\d+" text:anchor-type="paragraph" svg:width="120pt"[^>]*><draw:text-box fo:min-height="[\\d.]+pt"><text:p text:style-name="Image"><draw:frame draw:name="Image\\d+" text:anchor-type="as-char" svg:width="120pt" svg:height="90pt"`,
+      ),
+    );
+    expect(body(xml)).toContain('<text:p text:style-name="Figure">Float caption</text:p></draw:text-box>');
+    expect(xml).toMatch(
+      /<style:style style:name="Float\d+" style:family="graphic"><style:graphic-properties[^>]*style:horizontal-pos="left"/,
+    );
+  });
+
+  it("own settings give an own paragraph style; a block that starts a page breaks before it", async () => {
+    const xml = await content(fixtureText("settings.md"));
+    const centred = /<text:p text:style-name="(P\d+)">Centred bold paragraph\.<\/text:p>/.exec(xml)![1];
+    expect(xml).toMatch(
+      new RegExp(
+        `style:name="${centred}" style:family="paragraph" style:parent-style-name="Text_20_body"><style:paragraph-properties[^>]*fo:text-align="center"[^>]*/><style:text-properties[^>]*fo:font-weight="bold"`,
+      ),
+    );
+    const heading = /<text:h text:style-name="(P\d+)" text:outline-level="2">On a new page<\/text:h>/.exec(xml)![1];
+    expect(xml).toMatch(
+      new RegExp(
+        `style:name="${heading}" style:family="paragraph" style:parent-style-name="Heading_20_2"><style:paragraph-properties[^>]*fo:break-before="page"`,
+      ),
+    );
+  });
+});
+
 describe("ODT lists and tables", () => {
   it.each([
     ["one paragraph takes the style with both edges", "- only", ["Bulleted_20_List_FirstLast"]],

@@ -87,11 +87,12 @@ export function inOrder(text: string, words: string[]): string[] {
 }
 
 /// The real test documents: a report with headings, lists, a table, a picture and code; a
-/// Japanese letter; a long document.
+/// Japanese letter; a long document; blocks with their own settings (floats, breaks, weights).
 export const documents: readonly (readonly [name: string, markdown: string])[] = [
   ["report", fixtureText("report.md")],
   ["letter", fixtureText("letter.md")],
   ["long", longText()],
+  ["settings", fixtureText("settings.md")],
 ];
 
 /// The words each test document must show, in order.
@@ -122,6 +123,7 @@ export const documentWords: Readonly<Record<string, string[]>> = {
     "場所：東京本社",
     "敬具",
   ],
+  settings: ["Own looks", "Text beside the floating picture", "Centred bold paragraph.", "On a new page", "quoted list", "3", "4"],
   long: Array.from({ length: 40 }, (_, s) => [`Section ${s + 1}`, `word${s + 1}x1`, `word${s + 1}x3`]).flat(),
 };
 

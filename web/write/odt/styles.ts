@@ -51,6 +51,7 @@ export function commonStyles(looks: Looks, faces: Faces): string {
     '<style:default-style style:family="paragraph"><style:paragraph-properties fo:margin-top="0in" fo:margin-bottom="0.08in"/>' +
       `<style:text-properties${face(faces, "text")}${textProps(text)} fo:language="en" fo:country="US"/></style:default-style>`,
     paragraphStyle("Standard", {}),
+    '<style:style style:name="Frame" style:family="graphic"/>',
     paragraphStyle("Text_20_body", {
       parent: "Standard",
       paragraph: paragraphProps(text, { breakBefore: breakOf(text) }),
