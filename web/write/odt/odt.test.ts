@@ -242,4 +242,10 @@ describe("ODT read by LibreOffice", () => {
     // The importer tells of what it could not carry over.
     expect(result.lost).toContain("images");
   }, 300_000);
+
+  it("constructs read back by our own ODT reader all survive, and nothing is reported lost", async () => {
+    const result = await importDocument(await written(write, fixtureText("constructs.md")), "constructs.odt");
+    expect(survivors(result.text)).toEqual(constructs.map(([construct]) => [construct, true]));
+    expect(result.lost).toEqual([]);
+  });
 });

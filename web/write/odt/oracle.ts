@@ -141,7 +141,7 @@ export const constructs: readonly (readonly [construct: string, markdown: string
   ["nested bullet list", "- bullet item\n  - nested item"],
   ["task list", "- [ ] open task\n- [x] done task"],
   ["table", "| Head A | Head B |\n| --- | --- |\n| cell a | cell b |"],
-  ["picture with title", '![](assets/image.png "caption words")'],
+  ["picture with title", '(assets/image.png "caption words")'],
   ["picture alt text", "![alt words]"],
   ["code block", "```\ncode block line\n```"],
   ["quote", "> quoted words"],

@@ -176,4 +176,10 @@ describe("RTF read by other programs", () => {
     // Sizes the importer does not carry are reported.
     expect(result.lost).toContain("fontSizes");
   }, 300_000);
+
+  it("constructs read back by our own RTF reader all survive, and nothing is reported lost", async () => {
+    const result = await importDocument(await written(write, fixtureText("constructs.md")), "constructs.rtf");
+    expect(survivors(result.text)).toEqual(constructs.map(([construct]) => [construct, true]));
+    expect(result.lost).toEqual([]);
+  });
 });
