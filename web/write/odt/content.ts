@@ -21,7 +21,7 @@ import { columnWidths } from "../../page/columns";
 import { safeHref } from "../html/escape";
 import type { ExportOptions, ExportPicture } from "../options";
 import type { Faces } from "./faces";
-import { inlineSize, pictureAt, shownSize } from "./size";
+import { filledSize, inlineSize, pictureAt, shownSize } from "./size";
 import { breaks, figureStyle, listStyles, paragraphStyle, quoteIndent, textStyle } from "./styles";
 import { alignOf, attr, escapeXml, hex, paragraphProps, pt, textProps } from "./xml";
 
@@ -303,8 +303,8 @@ export class OdtContent {
     );
   }
 
-  private paragraph(style: string, runs: readonly Run[], look: Look, lead = ""): string {
-    const body = lead + this.runs(runs, look);
+  private paragraph(style: string, runs: readonly Run[], look: Look, lead = "", widest = this.columnWidth): string {
+    const body = lead + this.runs(runs, look, false, widest);
     return body ? `<text:p${attr("text:style-name", style)}>${body}</text:p>` : `<text:p${attr("text:style-name", style)}/>`;
   }
 
@@ -448,7 +448,7 @@ export class OdtContent {
       this.atStart = false;
       return escapeXml(image.alt);
     }
-    const size = this.onlyPicture ? shownSize(picture, null, widest) : inlineSize(picture, look.sizePt ?? 11, widest);
+    const size = this.onlyPicture ? filledSize(picture, widest) : inlineSize(picture, look.sizePt ?? 11, widest);
     this.atStart = false;
     return this.frame(image.path, picture, size, {
       anchor: "as-char",
@@ -487,18 +487,24 @@ export class OdtContent {
     }
     const margins = points(look).margin;
     if (!wrap) {
-      const paragraph =
-        attr("fo:margin-top", pt(margins.top)) +
-        attr("fo:margin-bottom", pt(block.title ? 0 : margins.bottom)) +
-        attr("fo:margin-left", pt(sides.left)) +
-        attr("fo:margin-right", pt(sides.right)) +
-        attr("fo:text-align", align);
-      const style = this.paragraphName("Image", this.looks.image, { look: { ...look, margin: {}, line: { height: 1.2 } }, role: "image" });
-      const own = this.styles.named("P", `Image|${style}|${paragraph}`, (name) =>
-        paragraphStyle(name, { parent: style.startsWith("P") ? style : "Image", paragraph, isAutomatic: true }),
-      );
+      let style = this.paragraphName("Image", this.looks.image, null);
+      if (block.settings || block.title) {
+        const own = block.settings ?? {};
+        const paragraph =
+          (getPath(own, "margin.top") != null ? attr("fo:margin-top", pt(margins.top)) : "") +
+          (block.title
+            ? ' fo:margin-bottom="0pt"'
+            : getPath(own, "margin.bottom") != null
+              ? attr("fo:margin-bottom", pt(margins.bottom))
+              : "") +
+          attr("fo:margin-left", pt(sides.left)) +
+          attr("fo:margin-right", pt(sides.right)) +
+          (getPath(own, "align") != null ? attr("fo:text-align", align) : "");
+        const parent = style;
+        style = this.styles.named("P", `${parent}|${paragraph}`, (name) => paragraphStyle(name, { parent, paragraph, isAutomatic: true }));
+      }
       const frame = this.frame(block.path, picture, size, { anchor: "as-char", style: "Image_Block", alt: block.alt, title: block.title });
-      const main = `<text:p${attr("text:style-name", own)}>${frame}</text:p>`;
+      const main = `<text:p${attr("text:style-name", style)}>${frame}</text:p>`;
       if (!block.title) return main;
       const figure = block.settings
         ? this.styles.named("P", `Figure|${JSON.stringify(caption)}`, (name) =>
@@ -614,17 +620,10 @@ export class OdtContent {
             style = this.styles.named("P", `${base}|${text}`, (n) => paragraphStyle(n, { parent: base, text, isAutomatic: true }));
           }
           this.onlyPicture = runs.length === 1 && !runs[0].isBreak && Boolean(runs[0].image);
-          const column = (width * (widths.fractions[c] ?? 1 / columns)) / total - 2 * padding;
-          const body = this.paragraph(style, runs, cellLook, "").replace(/^/, "");
-          const xml = this.onlyPicture
-            ? this.paragraph(
-                style,
-                runs.map((run) => run),
-                cellLook,
-              ).replace(/^/, "")
-            : body;
+          // A picture alone in its cell is as wide as the column inside its padding.
+          const column = width * (widths.fractions[c] ?? 1 / columns) - 2 * padding;
+          const xml = this.paragraph(style, runs, cellLook, "", column);
           this.onlyPicture = false;
-          void column;
           return `<table:table-cell${attr("table:style-name", cellStyle)} office:value-type="string">${xml}</table:table-cell>`;
         })
         .join("") +

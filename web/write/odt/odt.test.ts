@@ -159,6 +159,12 @@ describe("ODT lists and tables", () => {
     expect(xml).toContain("1<text:tab/>2");
   });
 
+  it("a picture alone in a cell is as wide as its column inside the padding", async () => {
+    const xml = body(await content("| ![p](assets/red.png) | b |\n|---|---|\n| c | d |"));
+    // Two equal columns of the 467 pt column, less 6 pt of padding on each side.
+    expect(xml).toMatch(/<table:table-cell[^>]*><text:p[^>]*><draw:frame[^>]*svg:width="221.5pt" svg:height="166.13pt"/);
+  });
+
   it("a table has header rows, aligned cells and relative column widths", async () => {
     const xml = await content("| a | b |\n|:--|-------:|\n| 1 | 2 |");
     expect(body(xml)).toContain("<table:table-header-rows>");

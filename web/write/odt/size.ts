@@ -34,3 +34,10 @@ export function inlineSize(picture: { width: number; height: number }, size: num
   }
   return { width: Math.max(1, width), height: Math.max(1, height) };
 }
+
+/// The size of a picture that fills a width (a picture alone in a cell), proportions kept.
+export function filledSize(picture: { width: number; height: number }, width: number): { width: number; height: number } {
+  const ratio = picture.width > 0 && picture.height > 0 ? picture.height / picture.width : 0.75;
+  const shown = Math.max(1, width);
+  return { width: shown, height: Math.max(1, shown * ratio) };
+}

@@ -11,7 +11,7 @@ import { columnWidths } from "../../page/columns";
 import { safeHref } from "../html/escape";
 import { paragraphsOf, type FlatItem, type Numbering } from "../html/flat";
 import { pageFrame } from "../odt";
-import { inlineSize, pictureAt, shownSize } from "../odt/size";
+import { filledSize, inlineSize, pictureAt, shownSize } from "../odt/size";
 import type { ExportOptions, ExportPicture, Writer } from "../options";
 import { escapeRtf, isWholeGroup, twips } from "./escape";
 import { Colors, Fonts } from "./tables";
@@ -156,7 +156,7 @@ class RtfWriter {
     const image = run.image!;
     const picture = pictureAt(this.options, image.path);
     if (!picture) return escapeRtf(image.alt);
-    const size = only ? shownSize(picture, null, widest) : inlineSize(picture, base.sizePt ?? 11, widest);
+    const size = only ? filledSize(picture, widest) : inlineSize(picture, base.sizePt ?? 11, widest);
     return this.pictureGroup(picture, size, image.alt, only ? 0 : Math.round((size.height / 5) * 2));
   }
 

@@ -120,6 +120,11 @@ describe("the RTF document", () => {
     expect(rtf).toMatch(/\\qr\\fs22 2\\cell/);
   });
 
+  it("a picture alone in a cell is as wide as its column inside the padding", async () => {
+    const rtf = await rtfOf("| ![p](assets/red.png) | b |\n|---|---|\n| c | d |");
+    expect(rtf).toMatch(/\\intbl[^\n]*\\picwgoal4430\\pichgoal3323/);
+  });
+
   it("PNG pictures as hexadecimal picture groups; other kinds as their alt text", async () => {
     const gif = { kind: "gif", type: "image/gif", extension: "gif", width: 1, height: 1, bytes: new Uint8Array([71, 73, 70]) };
     const pictures = new Map<string, unknown>([
