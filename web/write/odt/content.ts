@@ -577,10 +577,11 @@ export class OdtContent {
     let tableStyle = "Table_20_Look";
     if (total < 0.999 || block.settings || isBreakDifferent || at.quote) {
       const align = total < 0.999 ? (frame.place ?? "left") : "margins";
-      tableStyle = this.styles.named(
-        "Table",
-        `${name}`,
-        (style) =>
+      // The table's own style takes the table's name.
+      const style = name;
+      tableStyle = this.styles.once(
+        name,
+        () =>
           `<style:style${attr("style:name", style)} style:family="table"><style:table-properties${attr("style:width", pt(width * Math.min(total, 1)))}${attr("table:align", align)}` +
           `${attr("fo:margin-left", pt(frame.marginLeft + (at.quote ? quoteIndent * at.quote : 0)))}${attr("fo:margin-right", pt(frame.marginRight))}${attr("fo:margin-top", pt(points(look).margin.top))}${attr("fo:margin-bottom", pt(points(look).margin.bottom))}` +
           `${isBreakDifferent ? attr("fo:break-before", wants ? "page" : "auto") : ""}/></style:style>`,
