@@ -97,6 +97,35 @@ describe("ODT text", () => {
   });
 });
 
+describe("ODT font faces", () => {
+  it("named roles get faces of their own, others the text's; a family name cannot leave its attribute", async () => {
+    const fontNames = {
+      text: "Noto Serif",
+      "code.block": "Fira Code",
+      "heading.1": "Inter",
+      quote: "Noto Serif",
+      link: 'Evil\' "/><x y="',
+      "code.inline": null,
+    };
+    const all = parts(await written(write, "# Title\n\n> quoted [link](https://a.example)", { fontNames }));
+    const faces = [...all["content.xml"].matchAll(/<style:font-face style:name="([^"]+)" svg:font-family="([^"]*)"/g)].map((found) => [
+      found[1],
+      found[2],
+    ]);
+    expect(faces).toEqual([
+      ["Code", "&apos;Fira Code&apos;, &apos;Courier New&apos;, monospace"],
+      ["Text", "&apos;Noto Serif&apos;, &apos;Liberation Sans&apos;, Helvetica, Arial"],
+      ["Heading1", "&apos;Inter&apos;, &apos;Liberation Sans&apos;, Helvetica, Arial"],
+      ["Link", "&apos;Evil &quot;/&gt;&lt;x y=&quot;&apos;, &apos;Liberation Sans&apos;, Helvetica, Arial"],
+    ]);
+    expect(all["styles.xml"]).toMatch(
+      /style:name="Quotations"[^>]*>(?:<style:paragraph-properties[^>]*\/>)?<style:text-properties style:font-name="Text"/,
+    );
+    expect(() => wellFormed(all["content.xml"])).not.toThrow();
+    expect(() => wellFormed(all["styles.xml"])).not.toThrow();
+  });
+});
+
 describe("ODT pictures and own settings", () => {
   it("a captioned float is a text frame holding the picture and its caption; a bare float is a picture frame", async () => {
     const xml = await content(fixtureText("settings.md"));

@@ -67,6 +67,17 @@ describe("the RTF document", () => {
     expect(await rtfOf("only black")).toContain("{\\colortbl;\\red0\\green0\\blue0;\\red5\\green99\\blue193;\\red110\\green110\\blue110;}");
   });
 
+  it("the font table: text and code fonts first, then roles whose font differs; names escaped", async () => {
+    const fontNames = { text: "Noto Serif", "code.block": "Fira Code", "heading.1": "In;ter", quote: "Noto Serif", link: "Evil}{\\rtf1 Ü" };
+    const rtf = await rtfOf("# Title\n\n> quoted [link](https://a.example)", { fontNames });
+    expect(rtf).toContain(
+      "{\\fonttbl{\\f0\\fnil\\fcharset0 Noto Serif{\\*\\falt Helvetica};}{\\f1\\fnil\\fcharset0 Fira Code{\\*\\falt Courier New};}" +
+        "{\\f2\\fnil\\fcharset0 Inter{\\*\\falt Helvetica};}{\\f3\\fnil\\fcharset0 Evil\\}\\{\\\\rtf1 \\u220?{\\*\\falt Helvetica};}}",
+    );
+    expect(rtf).toMatch(/\\s1\\outlinelevel0\\keepn[^ ]*\\f2/);
+    expect(isBalanced(rtf)).toBe(true);
+  });
+
   it("page size, orientation and margins in twips", async () => {
     const rtf = await rtfOf("a", {
       paper: { format: "letter", width: 792, height: 612 },
