@@ -1,15 +1,8 @@
 // The XML pieces every part of the package is built from: escaping, units and colours.
 import { highlightOf, lightOf } from "../../document/colors/colors";
+import { escapeXml } from "../html/escape";
 
-// Characters XML 1.0 cannot hold at all, and the two non-characters, are dropped.
-const forbidden = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/g;
-const special = /[&<>"]/g;
-const entities: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" };
-
-/// Text as XML character data or a double-quoted attribute value: forbidden characters removed, `&`, `<`, `>` and `"` escaped.
-export function escapeXml(text: string): string {
-  return text.replace(forbidden, "").replace(special, (ch) => entities[ch]);
-}
+export { escapeXml };
 
 /// The declaration every XML part begins with.
 export const declaration = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n';

@@ -1,3 +1,14 @@
+/// Escapes text and attribute values for XML; characters XML cannot hold at all (control
+/// characters, lone surrogates, U+FFFE and U+FFFF) are dropped, since they make a part unreadable.
+export function escapeXml(text: string): string {
+  return text
+    .replace(
+      /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g,
+      "",
+    )
+    .replace(/[&<>"']/g, (ch) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;" })[ch]!);
+}
+
 /// Escapes `&`, `<`, `>` and `"` for text and for double-quoted attribute values alike.
 export function escapeHtml(text: string): string {
   return text.replace(/[&<>"]/g, (ch) => (ch === "&" ? "&amp;" : ch === "<" ? "&lt;" : ch === ">" ? "&gt;" : "&quot;"));

@@ -1,17 +1,9 @@
 import type { Look } from "../../document/looks/types";
 import { points } from "../../document/looks/derived";
 import { inkColor, markColor } from "../html/css";
+import { escapeXml } from "../html/escape";
 
-/// Escapes text and attribute values for XML; characters XML cannot hold at all are dropped.
-export function escapeXml(text: string): string {
-  // Control characters, lone surrogates and U+FFFE/U+FFFF would make the part unreadable.
-  return text
-    .replace(
-      /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g,
-      "",
-    )
-    .replace(/[&<>"']/g, (ch) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;" })[ch]!);
-}
+export { escapeXml };
 
 /// An attribute with its value escaped (nothing for null).
 export function attr(name: string, value: string | number | null | undefined): string {
