@@ -29,7 +29,7 @@ export interface EditorControllers {
     setSectionLevel(index: number, level: number): void;
   };
   pageLayout?: { anew(): void; schedule(): void; hold(): void; force(): void };
-  pageZoom?: { zoomTo(value: string | number): void; stepZoom(step: 1 | -1): void };
+  pageZoom?: { zoomTo(value: string | number, point?: { clientX: number; clientY: number } | null): void; stepZoom(step: 1 | -1): void };
   caret?: { scrollToCaret(): void };
   images?: {
     placeAtPoint(x: number, y: number): DropPlace | null;
