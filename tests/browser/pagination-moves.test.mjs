@@ -1,37 +1,16 @@
 import { before, test } from "node:test";
 import assert from "node:assert/strict";
-import { openEditorPage } from "./editor-page.mjs";
-import { pagesBundle } from "./pages-page.mjs";
+import { openPageView, pagesBundle, paragraphsText } from "./pages-page.mjs";
 
 let bundle;
 before(async () => {
   bundle = await pagesBundle();
 });
 
-const text = Array.from({ length: 30 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(30)).join("\n\n");
+const text = paragraphsText(30, () => 30);
 
-// The page view of the text with pages of `page` px beginning at the named paragraphs; resolves once the fills are measured.
-async function laidOut(t, { page: height, starts }) {
-  const { page, failures } = await openEditorPage(t, { bundle });
-  await page.evaluate((value) => {
-    window.__editor.store.load(value);
-    window.__editor.host.window().view = "page";
-  }, text);
-  await page.waitForSelector(".editor.page .cm-editor");
-  await page.evaluate(
-    ({ height, starts }) => {
-      const { store, pages } = window.__editor;
-      const view = store.view();
-      const doc = view.state.doc.toString();
-      window.__at = (n) => doc.indexOf(`Paragraph ${n} `);
-      window.__state = () => view.state.field(pages.paginationField);
-      pages.sendPages(view, { separator: "full", sizes: { page: height, top: 64, bottom: 64, gap: 28 }, starts: starts.map(window.__at) });
-    },
-    { height, starts },
-  );
-  await page.waitForFunction((count) => window.__state().fills.length === count, starts.length + 1);
-  return { page, failures };
-}
+// The page view of the text with pages of `page` px beginning at the named paragraphs.
+const laidOut = (t, { page, starts }) => openPageView(t, bundle, { text, sizes: { page, top: 64, bottom: 64, gap: 28 }, starts });
 
 // The drawn content height from an offset's line top to the top of what is drawn at another offset
 // (its break included), or to the end of the text for null; unscaled.

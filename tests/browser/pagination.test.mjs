@@ -1,7 +1,6 @@
 import { before, test } from "node:test";
 import assert from "node:assert/strict";
-import { openEditorPage } from "./editor-page.mjs";
-import { pagesBundle } from "./pages-page.mjs";
+import { openPageView, pagesBundle, paragraphsText } from "./pages-page.mjs";
 
 let bundle;
 before(async () => {
@@ -9,34 +8,10 @@ before(async () => {
 });
 
 const sizes = { page: 600, top: 64, bottom: 64, gap: 28 };
-const longText = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(25 + (i % 4) * 6)).join("\n\n");
+const longText = paragraphsText(80, (i) => 25 + (i % 4) * 6);
 
 // The editor in the page view with a long document, its pages set at the starts of the named paragraphs.
-async function pageView(t, { starts = [10, 20, 30, 40], until } = {}) {
-  const { page, failures } = await openEditorPage(t, { bundle });
-  await page.evaluate((text) => {
-    window.__editor.store.load(text);
-    window.__editor.host.window().view = "page";
-  }, longText);
-  await page.waitForSelector(".editor.page .cm-editor");
-  await page.evaluate(
-    ({ sizes, starts, until }) => {
-      const { store, pages } = window.__editor;
-      const view = store.view();
-      const doc = view.state.doc.toString();
-      const offsets = starts.map((n) => doc.indexOf(`Paragraph ${n} `));
-      pages.sendPages(view, { separator: "full", sizes, starts: offsets, ...(until === undefined ? {} : { until }) });
-    },
-    { sizes, starts, until },
-  );
-  await page.waitForSelector(".cm-page-break");
-  // The measurer has filled the pages once every page has a fill.
-  await page.waitForFunction((count) => {
-    const { store, pages } = window.__editor;
-    return store.view().state.field(pages.paginationField).fills.length === count;
-  }, starts.length + 1);
-  return { page, failures };
-}
+const pageView = (t, { starts = [10, 20, 30, 40], until } = {}) => openPageView(t, bundle, { text: longText, sizes, starts, until });
 
 // Every drawn page break's height against what the pagination state says it should be.
 const drawnBreaks = (page) =>
