@@ -1,0 +1,2 @@
+export { PageLayoutController, type LayoutHost, type LayoutSettings, type PageSender, type PageLayoutParts } from "./controller";
+export { runningRecord } from "./running";
