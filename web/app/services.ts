@@ -1,5 +1,6 @@
 import type { Point } from "../platform/types";
 import { editorStore } from "../editor/editor.svelte";
+import { pageViewStore } from "../editor/zoom";
 import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../window/window.svelte";
@@ -171,5 +172,5 @@ export const services: StartServices = {
     applySetting: (key, value) => editorStore.use().applySetting(key, value),
     layOutAnew: () => editorStore.use().layOutAnew(),
   },
-  pageView: { readScreen: none },
+  pageView: { readScreen: () => pageViewStore.use().readScreen() },
 };

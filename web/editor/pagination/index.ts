@@ -5,7 +5,7 @@ import { paginationField } from "./state";
 import { pageMeasurer } from "./measurer";
 import { pageClicks } from "./click";
 import { scrollAnchoring } from "./scroll";
-import { pageTheme } from "./theme";
+import { pageTheme, sheetTheme } from "./theme";
 
 export * from "./effects";
 export { breakPoint, snapStart, carryFills, type BreakPoint } from "./breaks";
@@ -33,5 +33,5 @@ export { pageTextEnd } from "./click";
 /// The page view's editor extensions, installed first: the state, the measurer, the click rule,
 /// the scroll anchor and the style rules.
 export function pageViewExtensions(): Extension {
-  return [paginationField, pageMeasurer, pageClicks, scrollAnchoring, pageTheme];
+  return [paginationField, pageMeasurer, pageClicks, scrollAnchoring, pageTheme, sheetTheme];
 }

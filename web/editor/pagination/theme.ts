@@ -97,3 +97,28 @@ export const pageTheme = EditorView.baseTheme({
   },
   ".cm-running .link": { color: "var(--color--text--link, #0057d9)" },
 });
+
+/// The sheets of the page view: the text column on paper-white, drawn at the page scale, on the
+/// window's colour.
+export const sheetTheme = EditorView.baseTheme({
+  ".page &": {
+    width: "calc(100% / var(--page-scale, 1))",
+    height: "calc(100% / var(--page-scale, 1))",
+    transform: "scale(var(--page-scale, 1))",
+    transformOrigin: "0 0",
+  },
+  ".page &.cm-text .cm-scroller": { background: "var(--color--window, #eceef1)", paddingTop: "24px" },
+  ".page &.cm-text .cm-content": {
+    flexGrow: "0",
+    boxSizing: "border-box",
+    width: "var(--sheet-width, 794px)",
+    minWidth: "var(--sheet-width, 794px)",
+    margin: "0 auto",
+    paddingTop: "var(--sheet-margin-top, 64px)",
+    paddingLeft: "var(--sheet-inset-left, 85px)",
+    paddingRight: "var(--sheet-inset-right, 85px)",
+    paddingBottom: "0",
+    background: "var(--color--sheet, #ffffff)",
+    boxShadow: "var(--page-shadow, 0 0 12px rgba(0, 0, 0, 0.18))",
+  },
+});
