@@ -28,7 +28,7 @@ export interface EditorControllers {
     focusSection(index: number | null): void;
     setSectionLevel(index: number, level: number): void;
   };
-  pageLayout?: { anew(): void; schedule(): void; hold(): void; force(): void };
+  pageLayout?: { anew(): void; schedule(opening?: boolean): void; hold(): boolean | void; force(): void };
   pageZoom?: { zoomTo(value: string | number): void; stepZoom(step: 1 | -1): void };
   caret?: { scrollToCaret(): void };
   images?: {
@@ -55,6 +55,8 @@ export interface EditorComponent {
   readonly cm: EditorView | null;
   /// The controllers the component made.
   readonly controllers: EditorControllers;
+  /// The page view's text margins in points from the last layout, or null.
+  readonly pageMargins?: { top: number; bottom: number } | null;
   /// Loads a new document (a new undo history).
   load(text: string): void;
   /// Applies the file's new text as one change, or loads it anew.

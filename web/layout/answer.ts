@@ -4,6 +4,9 @@ import type { FontRecord } from "../fonts";
 import { breakStarts, pageLayout, type LayoutEngine, type LayoutOptions } from "./functions";
 import type { LayoutAnswer } from "./protocol";
 
+const themesOf = (themes: LayoutOptions["imageThemes"]) =>
+  themes ? { separate: themes.separate ?? false, light: themes.light, dark: themes.dark } : null;
+
 /// Lays the text out with fonts already resolved: the block model with pictures, the page layout
 /// and the forced breaks.
 export async function answerOf(
@@ -12,7 +15,7 @@ export async function answerOf(
   options: LayoutOptions,
   fonts: Record<string, FontRecord> | undefined,
 ): Promise<LayoutAnswer> {
-  const model = parseBlocks(text, { images: true, file: options.file, date: options.date, imageThemes: options.imageThemes });
+  const model = parseBlocks(text, { images: true, file: options.file, date: options.date, imageThemes: themesOf(options.imageThemes) });
   const laid = await pageLayout(engine, model, text, { ...options, fonts });
   return { ...laid, forced: breakStarts(model, { styles: options.styles }) };
 }

@@ -1,2 +1,3 @@
 export { PageLayoutController, type LayoutHost, type LayoutSettings, type PageSender, type PageLayoutParts } from "./controller";
 export { runningRecord } from "./running";
+export { settingsPageSource } from "./source";
