@@ -5,7 +5,7 @@ import { ViewPlugin, type EditorView, type ViewUpdate } from "@codemirror/view";
 import type { StateEffect } from "@codemirror/state";
 import { forceBreaks, moveBreaks, setBases, setFills, setPages, type PagesRecord } from "./effects";
 import { breakPoint, carryFills } from "./breaks";
-import { isShown, keptStarts, paginationField, type Pagination } from "./state";
+import { isDirty, isShown, keptStarts, paginationField, type Pagination } from "./state";
 import { anchorField, snapshotEffects } from "./scroll";
 import { refine, type PageBox } from "./refine";
 import { fillTableHeaders } from "./widgets";
@@ -201,12 +201,6 @@ class Measurer {
     const value = this.view.state.field(paginationField, false);
     if (value?.screen.view === this.view) value.screen.view = null;
   }
-}
-
-/// Whether a page's extent is to be measured again.
-export function isDirty(value: Pagination, from: number, to: number): boolean {
-  if (value.dirtyFrom !== null && to >= value.dirtyFrom) return true;
-  return value.dirty.some(([a, b]) => a <= to && b >= from);
 }
 
 /// The page measurer.

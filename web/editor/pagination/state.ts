@@ -77,6 +77,12 @@ function receive(value: Pagination, record: PagesRecord | null): Pagination {
   return applyRecord(value, record);
 }
 
+/// Whether a page's extent is to be measured again.
+export function isDirty(value: Pagination, from: number, to: number): boolean {
+  if (value.dirtyFrom !== null && to >= value.dirtyFrom) return true;
+  return value.dirty.some(([a, b]) => a <= to && b >= from);
+}
+
 /// Sorted ranges with overlapping or touching ones merged.
 export function mergeRanges(ranges: readonly [number, number][]): [number, number][] {
   const sorted = [...ranges].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
