@@ -67,7 +67,7 @@ export default defineConfig({
     sourcemap: false,
   },
   // The layout worker reads the message catalogues too.
-  worker: { format: "es", plugins: () => [json5()] },
+  worker: { format: "es", plugins: () => [json5(), svelte()] },
   test: {
     root: ".",
     projects: [
