@@ -35,7 +35,7 @@ export interface EditorControllers {
     openMenu(column: number, x: number, y: number, target: HTMLElement): void;
     edit(command: string, target: { place: "header" | "footer"; isFirst: boolean; column: number }): void;
   };
-  pageZoom?: { zoomTo(value: string | number): void; stepZoom(step: 1 | -1): void };
+  pageZoom?: { zoomTo(value: string | number, point?: { clientX: number; clientY: number } | null): void; stepZoom(step: 1 | -1): void };
   caret?: { scrollToCaret(): void };
   images?: {
     placeAtPoint(x: number, y: number): DropPlace | null;

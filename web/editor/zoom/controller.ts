@@ -1,7 +1,7 @@
 // The zoom controller of the page view: draws the page-view store's scale on the editor, keeps
 // the point under the pointer in place when the zoom changes, and turns Ctrl+wheel and pinch
 // gestures into zooming.
-import type { EditorView } from "@codemirror/view";
+import { EditorView } from "@codemirror/view";
 import type { PageViewStore, Zoom } from "./pageView.svelte";
 
 /// Where the controller draws and what it asks.
@@ -19,6 +19,13 @@ export interface ClientPoint {
 }
 
 const wheelEnd = 300;
+
+// Measures the view at once (the editor's own synchronous measuring, present in the pinned version).
+function measureNow(view: EditorView): void {
+  const inner = view as unknown as { measure?: (flush?: boolean) => void };
+  if (typeof inner.measure === "function") inner.measure();
+  else view.requestMeasure();
+}
 
 /// The page view's zoom controller.
 export class PageZoomController {
@@ -106,15 +113,31 @@ export class PageZoomController {
     const box = scroller.getBoundingClientRect();
     const at = point ?? { clientX: box.left + box.width / 2, clientY: box.top };
     const old = this.#drawn || 1;
-    // The point in the scroller's own (unscaled) coordinates.
+    // The point in the scroller's own (unscaled) coordinates, and the text under it.
     const x = scroller.scrollLeft + (at.clientX - box.left) / old;
     const y = scroller.scrollTop + (at.clientY - box.top) / old;
+    const pos = view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
+    const rect = view.coordsAtPos(pos, 1);
+    const below = rect ? (at.clientY - rect.top) / old : null;
     this.store.setZoom(value, save);
     this.draw();
+    // The editor takes the new scale first: its own scroll keeping would otherwise move the
+    // place again when it next measures.
+    measureNow(view);
     const scale = this.#drawn || 1;
     const after = scroller.getBoundingClientRect();
     scroller.scrollTop = y - (at.clientY - after.top) / scale;
     scroller.scrollLeft = x - (at.clientX - after.left) / scale;
+    // Heights off screen are estimates until drawn: the text that was under the pointer is
+    // brought back there by the editor's own scrolling, then set exactly by its drawn place.
+    if (below !== null) {
+      const margin = at.clientY - after.top - below * scale;
+      view.dispatch({ effects: EditorView.scrollIntoView(pos, { y: "start", yMargin: margin }) });
+      measureNow(view);
+      const drawn = view.coordsAtPos(pos, 1);
+      if (drawn) scroller.scrollTop += (drawn.top + below * scale - at.clientY) / scale;
+    }
+    measureNow(view);
   }
 
   /// Zooms to the next step in a direction, when there is one.

@@ -50,14 +50,17 @@ export class PageViewStore {
   room = $state<{ width: number; height: number } | null>(null);
   /// The percentage shown during a pinch, or null.
   pinch = $state<number | null>(null);
-  // A zoom shown without being written.
-  #shown = $state<Zoom | null>(null);
+  // A zoom shown at once, until the setting changes from what it was when the zoom was set
+  // (a written zoom may reach the setting later).
+  #shown = $state<{ zoom: Zoom; setting: unknown } | null>(null);
 
   constructor(readonly sources: PageViewSources) {}
 
   /// The zoom in force.
   get zoom(): Zoom {
-    return this.#shown ?? zoomOf(this.sources.zoom());
+    const setting = this.sources.zoom();
+    const shown = this.#shown;
+    return shown && Object.is(shown.setting, setting) ? shown.zoom : zoomOf(setting);
   }
 
   /// The scale at which a CSS inch is a real inch.
@@ -94,10 +97,8 @@ export class PageViewStore {
   /// Sets the zoom: a percentage (rounded and clamped) or a word; written unless `save` is false.
   setZoom(value: Zoom | string, save = true): void {
     const zoom = typeof value === "number" ? clampZoom(value) : zoomOf(value);
-    if (save) {
-      this.#shown = null;
-      this.sources.setZoom(zoom);
-    } else this.#shown = zoom;
+    this.#shown = { zoom, setting: this.sources.zoom() };
+    if (save) this.sources.setZoom(zoom);
   }
 
   /// The next zoom step from the zoom in force, or null.

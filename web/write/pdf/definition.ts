@@ -1,11 +1,11 @@
 // The document definition of a block model: content, fonts, running rows, breaks, attachments.
-import { breaksBefore, factoryStyles, resolve, runsText, type Block, type ParseResult } from "../../document";
+import { blockStyle, breaksBefore, factoryStyles, points, resolve, runsText, type Block, type ParseResult } from "../../document";
 import { defaultPaper } from "../../document/style/paper";
 import { regionOrder } from "../../fonts";
 import type { ExportOptions } from "../options";
 import { blockNodes, nested } from "./blocks";
 import { breakHook } from "./breaks";
-import type { BuildContext, InlinePicture } from "./context";
+import { within, type BuildContext, type InlinePicture } from "./context";
 import type { Attachment, Definition, PdfNode } from "./types";
 import { fontTable } from "./fonts";
 import { attachmentsOf } from "./attachments";
@@ -114,7 +114,18 @@ export async function build(
   const breaks = breaksBefore(model.blocks, looks);
   const content: PdfNode[] = [];
   for (const block of model.blocks) {
-    const nodes = blockNodes(block, context);
+    const look = blockStyle(block, looks);
+    const isWrapped = block.type === "image" && (block.settings as { wrap?: unknown } | undefined)?.wrap === "text";
+    const side = look && !isWrapped ? points(look).margin : { left: 0, right: 0 };
+    const nodes = blockNodes(block, within(context, { width: columnWidth - side.left - side.right }));
+    if (side.left || side.right) {
+      for (const node of nodes) {
+        const [left, top, right, bottom] = node.margin ?? [0, 0, 0, 0];
+        node.margin = [left + side.left, top, right + side.right, bottom];
+      }
+    }
+    if (nodes.length && (block.type === "table" || block.type === "code" || block.type === "quote" || block.type === "rule"))
+      nodes[0]._clear = true;
     if (nodes.length && breaks.has(block)) nodes[0].pageBreak = "before";
     content.push(...nodes);
   }

@@ -8,7 +8,7 @@ import Renderer from "pdfmake/src/Renderer.js";
 import SVGMeasure from "pdfmake/src/SVGMeasure.js";
 import { tableLayouts } from "pdfmake/src/tableLayouts.js";
 import { FloatLayout, type FloatHost } from "./floats";
-import type { Definition, EnginePage, PdfNode, TracedLine } from "./types";
+import type { Definition, EnginePage, PageHeading, PdfNode, TracedLine } from "./types";
 
 const originals = new WeakMap<object, PdfNode>();
 
@@ -51,7 +51,9 @@ class Document extends PDFDocument {
 
 function countOf(line: PdfNode): number {
   let count = 0;
-  for (const inline of line.inlines ?? []) if (!inline._hidden) count += Array.from(String(inline.text ?? "")).length;
+  // A forced line end took its character out of the text.
+  for (const inline of line.inlines ?? [])
+    if (!inline._hidden) count += Array.from(String(inline.text ?? "")).length + (inline.lineEnd ? 1 : 0);
   return count;
 }
 
@@ -59,12 +61,60 @@ function countOf(line: PdfNode): number {
 class Builder extends LayoutBuilder implements FloatHost {
   floats: FloatLayout = new FloatLayout(this);
 
+  private landed: PageHeading[] | null = null;
+
   override tryLayoutDocument(...args: unknown[]) {
     this.floats = new FloatLayout(this);
+    this.landed = null;
     return super.tryLayoutDocument(...args);
   }
 
+  /// The headings of levels 1 and 2 and the pages they landed on, once the content is laid out.
+  headings(): PageHeading[] {
+    this.landed ??= tracedLines(this.writer.context().pages)
+      .filter((line) => line.before === 0 && line.node._level <= 2)
+      .map((line) => ({ page: line.page, text: String(line.node.outlineText ?? "").trim() }));
+    return this.landed;
+  }
+
+  layNode(node: PdfNode): void {
+    super.processNode(node);
+  }
+
+  // A heading goes on together with the first line of what follows it: both are laid out as one
+  // block that moves to the next page when it does not fit, the next line's room given back.
+  override processVerticalContainer(node: PdfNode) {
+    const context = this.writer.context();
+    if (this.writer.transactionLevel || context.snapshots.length) return super.processVerticalContainer(node);
+    const items: PdfNode[] = node.stack;
+    items.forEach((item, at) => {
+      const next = items[at + 1];
+      if (item.headlineLevel && next) this.keepWithNext(item, next);
+      else this.processNode(item);
+      node.positions.push(...item.positions);
+    });
+  }
+
+  private keepWithNext(heading: PdfNode, next: PdfNode) {
+    const room = firstLineHeight(next, this.writer.context().availableWidth);
+    const pageBreak = heading.pageBreak;
+    const group: PdfNode = { stack: [heading, { _probe: room }], unbreakable: true, ...(pageBreak ? { pageBreak } : {}) };
+    delete heading.pageBreak;
+    try {
+      super.processNode(group);
+    } finally {
+      if (pageBreak) heading.pageBreak = pageBreak;
+    }
+    const context = this.writer.context();
+    context.y -= room;
+    context.availableHeight += room;
+  }
+
   override processNode(node: PdfNode, isVerticalAlignmentAllowed?: boolean) {
+    if (node._probe !== undefined) {
+      node.positions = [];
+      return void this.writer.context().moveDown(node._probe);
+    }
     if (node._float) return this.floats.place(node);
     if (node._clear) this.floats.clear();
     return super.processNode(node, isVerticalAlignmentAllowed);
@@ -72,7 +122,14 @@ class Builder extends LayoutBuilder implements FloatHost {
 
   override processLeaf(node: PdfNode) {
     node.__before = 0;
-    return super.processLeaf(node);
+    const writer = this.writer;
+    const addLine = writer.addLine;
+    writer.addLine = (line: PdfNode, ...rest: unknown[]) => this.floats.addLine(line, () => addLine.call(writer, line, ...rest));
+    try {
+      return super.processLeaf(node);
+    } finally {
+      writer.addLine = addLine;
+    }
   }
 
   override buildNextLine(node: PdfNode) {
@@ -83,6 +140,36 @@ class Builder extends LayoutBuilder implements FloatHost {
     }
     return line;
   }
+}
+
+// The height a node's first line needs with the margins above it, as the engine measured it.
+function firstLineHeight(node: PdfNode | undefined, width: number): number {
+  if (!node) return 0;
+  const top = node._margin?.[1] ?? 0;
+  if (node._float || node.absolutePosition || node.relativePosition) return 0;
+  if (Array.isArray(node._inlines)) {
+    let used = 0;
+    let height = 0;
+    for (const inline of node._inlines) {
+      if (used > 0 && used + inline.width > width) break;
+      used += inline.width;
+      height = Math.max(height, inline.height ?? 0);
+      if (inline.lineEnd) break;
+    }
+    return top + height;
+  }
+  if (Array.isArray(node.stack)) return top + (node.unbreakable ? (node._height ?? 0) : firstLineHeight(node.stack[0], width));
+  if (Array.isArray(node.columns)) return top + Math.max(0, ...node.columns.map((column: PdfNode) => firstLineHeight(column, width)));
+  if (node.table) {
+    const rows: PdfNode[][] = node.table.body;
+    const keep = (node.table.headerRows ?? 0) + (node.table.keepWithHeaderRows ?? 0);
+    const padding = node._table?.padding ?? 0;
+    let height = 0;
+    for (const row of rows.slice(0, Math.max(1, keep))) height += Math.max(0, ...row.map((cell) => firstLineHeight(cell, width))) + padding;
+    return top + height;
+  }
+  if (node.image || node.svg || node.canvas) return top + (node._height ?? node.height ?? 0);
+  return top;
 }
 
 function makeDocument(definition: Definition) {
@@ -118,8 +205,8 @@ export function layOut(definition: Definition) {
     {},
     copyNode(definition.defaultStyle),
     definition.background ? (page: number) => copyNode(definition.background!(page)) : undefined,
-    definition.header ? (page: number, pages: number) => copyNode(definition.header!(page, pages)) : undefined,
-    definition.footer ? (page: number, pages: number) => copyNode(definition.footer!(page, pages)) : undefined,
+    definition.header ? (page: number, pages: number) => copyNode(definition.header!(page, pages, builder.headings())) : undefined,
+    definition.footer ? (page: number, pages: number) => copyNode(definition.footer!(page, pages, builder.headings())) : undefined,
     undefined,
     definition.pageBreakBefore,
   );

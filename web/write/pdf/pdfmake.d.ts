@@ -9,6 +9,7 @@ declare module "pdfmake/src/LayoutBuilder.js" {
     tryLayoutDocument(...args: any[]): any;
     processNode(node: any, isVerticalAlignmentAllowed?: boolean): any;
     processLeaf(node: any): any;
+    processVerticalContainer(node: any): any;
     buildNextLine(node: any): any;
     [key: string]: any;
   }

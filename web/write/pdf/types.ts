@@ -29,8 +29,9 @@ export interface Definition {
   pageSize: { width: number; height: number };
   /// Left, top, right, bottom.
   pageMargins: [number, number, number, number];
-  header?: (page: number, pages: number) => PdfNode | null;
-  footer?: (page: number, pages: number) => PdfNode | null;
+  /// The running rows of a page; `landed` holds the headings of levels 1 and 2 by page.
+  header?: (page: number, pages: number, landed?: PageHeading[]) => PdfNode | null;
+  footer?: (page: number, pages: number, landed?: PageHeading[]) => PdfNode | null;
   background?: (page: number) => PdfNode | null;
   defaultStyle: PdfNode;
   content: PdfNode[];
@@ -40,6 +41,12 @@ export interface Definition {
   files: Record<string, Attachment>;
   /// Family name to its faces; the engine opens no other font.
   fonts: Record<string, FontFamily>;
+}
+
+/// A heading of level 1 or 2 and the page it landed on.
+export interface PageHeading {
+  page: number;
+  text: string;
 }
 
 /// What the page-break hook may ask about the nodes around the one it decides on.
