@@ -82,7 +82,12 @@ describe("the export dispatch", () => {
       "assets/a.png": ["png", "png"],
       "assets/a.jpg": ["jpeg", "jpeg"],
     });
-    expect(got.get("assets/a.gif")).toMatchObject({ width: 7, height: 5, type: "image/png", original: { bytes: pictures["assets/a.gif"] } });
+    expect(got.get("assets/a.gif")).toMatchObject({
+      width: 7,
+      height: 5,
+      type: "image/png",
+      original: { bytes: pictures["assets/a.gif"] },
+    });
     expect(got.get("assets/a.svg")).toMatchObject({ width: 30, height: 20, original: { type: "image/svg+xml" } });
     expect(got.get("assets/a.png")?.bytes).toBe(pictures["assets/a.png"]);
   });
@@ -113,7 +118,13 @@ describe("the export dispatch", () => {
     const styles = resolve({ colors: { primary: { light: "#123456" }, secondary: { light: "#654321" } } });
     const touched = vi.fn((properties: unknown, format: string) => ({ ...(properties as object), format }));
     const { seen, writer } = spyWriter();
-    await exportText("> quoted\n", "pdf", "notes", { styles, properties: { title: "T" }, checks: { ring: "#000000", fill: "#ffffff" } }, { writer, touched });
+    await exportText(
+      "> quoted\n",
+      "pdf",
+      "notes",
+      { styles, properties: { title: "T" }, checks: { ring: "#000000", fill: "#ffffff" } },
+      { writer, touched },
+    );
     const options = seen[0].options;
     expect(options.styles?.text.color).toBe("#123456");
     expect(options.styles?.quote.color).toBe("#654321");

@@ -6,7 +6,17 @@ import { say } from "../../words";
 import { exportText, type DispatchOptions } from "../../write/export";
 import type { ExportOptions, PlaceholderValues } from "../../write/options";
 import { bundleConvert } from "../bundles/convert";
-import { copyName, folderOf, isBundleFormat, keepsStyleInText, relativePath, resolvePath, stemOf, writtenExtensionOf, type ImageThemes } from "../formats";
+import {
+  copyName,
+  folderOf,
+  isBundleFormat,
+  keepsStyleInText,
+  relativePath,
+  resolvePath,
+  stemOf,
+  writtenExtensionOf,
+  type ImageThemes,
+} from "../formats";
 import { withImageLinks, type ImageStore } from "../pictures";
 import { printWindow } from "../printing";
 import type { Saving } from "../saveAs";
