@@ -63,7 +63,7 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
     format = named;
     result = await readAs(format, bytes);
   }
-  const { toMarkdown } = await import("./toMarkdown");
+  const [{ toMarkdown }, { readPaper, readProperties }] = await Promise.all([import("./toMarkdown"), import("./properties")]);
   return {
     text: toMarkdown(result.body),
     images: result.images,
@@ -71,8 +71,8 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
     lost: orderLost(result.lost),
     format,
     isSavable: format !== "pdf",
-    properties: null,
-    paper: null,
+    properties: readProperties(bytes, format),
+    paper: readPaper(bytes, format),
     settings: null,
   };
 }
