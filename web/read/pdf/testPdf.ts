@@ -41,3 +41,20 @@ export function put(folder: string, name: string, bytes: Uint8Array | string): s
 
 /// The words of a text.
 export const wordsOf = (text: string): string[] => text.split(/[^\p{L}\p{N}]+/u).filter((word) => word !== "");
+
+/// A PDF made by the layout engine the PDF writer uses: its content, creator and attached files.
+export function enginePdf(
+  content: unknown[],
+  options: { creator?: string; files?: Record<string, Uint8Array | string>; isCompressed?: boolean } = {},
+): Uint8Array {
+  const files = Object.fromEntries(
+    Object.entries(options.files ?? {}).map(([name, bytes]) => [
+      name,
+      Buffer.from(typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes).toString("base64"),
+    ]),
+  );
+  const input = JSON.stringify({ content, creator: options.creator ?? "Tests", files, isCompressed: options.isCompressed ?? true });
+  return new Uint8Array(
+    execFileSync("node", [join(process.cwd(), "tests/fixtures/pdfread/engine-pdf.mjs")], { input, maxBuffer: 64 << 20 }),
+  );
+}
