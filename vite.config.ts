@@ -54,6 +54,8 @@ export default defineConfig({
   root: "web",
   base: "/",
   plugins: [json5(), svelte()],
+  // The PDF engine's modules import Node's "events"; the page gets an emitter of its own.
+  resolve: { alias: [{ find: /^events$/, replacement: fileURLToPath(new URL("web/write/pdf/events.ts", import.meta.url)) }] },
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },
@@ -64,7 +66,8 @@ export default defineConfig({
     target: "es2022",
     sourcemap: false,
   },
-  worker: { format: "es" },
+  // The layout worker reads the message catalogues too.
+  worker: { format: "es", plugins: () => [json5(), svelte()] },
   test: {
     root: ".",
     projects: [

@@ -1,51 +1,84 @@
-// The editor page with the page view's state and zoom store reachable from tests.
-import { fileURLToPath } from "node:url";
-import { bundleEntry, openEditorPage } from "./editor-page.mjs";
+// A page that mounts the editor alone, built with the project's Vite set-up so that the layout
+// worker, the PDF engine and the embedded fonts are emitted as in the program, served on loopback.
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 
-const root = fileURLToPath(new URL("../../", import.meta.url));
+import { join, resolve } from "node:path";
+import { build } from "vite";
+import { launchBrowser, serveFolder } from "./harness.mjs";
 
-const entryCode = `
-import { mount } from "svelte";
-import Editor from "${root}web/editor/Editor.svelte";
-import { editorStore } from "${root}web/editor/editor.svelte";
-import { editorHost } from "${root}web/editor/host.svelte";
-import * as pages from "${root}web/editor/pagination";
-import { pageViewStore } from "${root}web/editor/zoom";
-import { settingsStore } from "${root}web/settings/settings.svelte";
-window.__editor = { store: editorStore.use(), host: editorHost, pages, pageView: pageViewStore.use(), settings: settingsStore.use() };
-mount(Editor, { target: document.getElementById("app") });
-`;
+const root = resolve(import.meta.dirname, "../..");
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".ttf": "font/ttf",
+  ".otf": "font/otf",
+};
 
-/// The page view's test page bundled.
-export function pagesBundle() {
-  return bundleEntry(entryCode, "editor");
+/// Builds the page once; its folder is served by `openPagesPage`.
+export async function buildPagesPage() {
+  // Inside the tree, so the page resolves the project's packages.
+  mkdirSync(join(root, "build"), { recursive: true });
+  const folder = mkdtempSync(join(root, "build", "pages-page-"));
+  const source = join(folder, "source");
+  const out = join(folder, "out");
+  mkdirSync(source);
+  writeFileSync(
+    join(source, "index.html"),
+    '<!doctype html><meta charset="utf-8"><style>html, body { margin: 0; height: 100%; } #app { height: 100vh; }</style><div id="app"></div><script type="module" src="./main.ts"></script>',
+  );
+  const at = (path) => JSON.stringify(join(root, path));
+  writeFileSync(
+    join(source, "main.ts"),
+    `import { mount } from "svelte";
+     import Editor from ${at("web/editor/Editor.svelte")};
+     import { editorStore } from ${at("web/editor/editor.svelte.ts")};
+     import { editorHost } from ${at("web/editor/host.svelte.ts")};
+     import { paginationOf } from ${at("web/editor/pagination/index.ts")};
+     import { settingsPageSource } from ${at("web/editor/pageLayout/index.ts")};
+     import { settingsStore } from ${at("web/settings/settings.svelte.ts")};
+     import { parseBlocks } from ${at("web/document/index.ts")};
+     // The PDF of a text with the options the page view lays it out with.
+     const pdfOf = async (text) => {
+       const [{ write }, options] = await Promise.all([import(${at("web/write/pdf/index.ts")}), settingsPageSource(settingsStore.use(), () => "doc").options(text)]);
+       return Array.from(await write(parseBlocks(text, { images: true }), "doc", text, options));
+     };
+     Object.assign(window, { __editor: { store: editorStore.use(), host: editorHost, paginationOf, pdfOf } });
+     mount(Editor, { target: document.getElementById("app") });`,
+  );
+  await build({
+    configFile: join(root, "vite.config.ts"),
+    root: source,
+    logLevel: "silent",
+    build: { outDir: out, emptyOutDir: true, minify: false },
+  });
+  return out;
 }
 
-/// Paragraphs named "Paragraph N" of `words(N)` words each.
-export const paragraphsText = (count, words) =>
-  Array.from({ length: count }, (_, i) => `Paragraph ${i} ` + "words ".repeat(words(i))).join("\n\n");
+/// Chromium on the page view page; `window.__editor` holds the store, host and the state reader.
+export async function openPagesPage(t, out, { width = 1000, height = 800 } = {}) {
+  const browser = await launchBrowser();
+  const server = await serveFolder(out);
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage({ viewport: { width, height } });
+  const failures = [];
+  const errors = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+  await page.goto(server.url);
+  await page.waitForSelector(".cm-content");
+  return { page, failures, errors };
+}
 
-/// Opens the page view of a text with pages set at the starts of the named paragraphs (with
-/// `until` when given); resolves once every page has its measured fill. In the page,
-/// `__at(n)` is the offset of paragraph n and `__state()` the pagination state.
-export async function openPageView(t, bundle, { text, sizes, starts, until }) {
-  const { page, failures } = await openEditorPage(t, { bundle });
-  await page.evaluate((value) => {
-    window.__editor.store.load(value);
-    window.__editor.host.window().view = "page";
-  }, text);
-  await page.waitForSelector(".editor.page .cm-editor");
-  await page.evaluate(
-    ({ sizes, starts, until }) => {
-      const { store, pages } = window.__editor;
-      const view = store.view();
-      const doc = view.state.doc.toString();
-      window.__at = (n) => doc.indexOf(`Paragraph ${n} `);
-      window.__state = () => view.state.field(pages.paginationField);
-      pages.sendPages(view, { separator: "full", sizes, starts: starts.map(window.__at), ...(until === undefined ? {} : { until }) });
-    },
-    { sizes, starts, until },
-  );
-  await page.waitForFunction((count) => window.__state().fills.length === count, starts.length + 1);
-  return { page, failures };
+/// The pagination state's starts and pages record of the page's editor.
+export function paginationIn(page) {
+  return page.evaluate(() => {
+    const { store, paginationOf } = window.__editor;
+    const state = paginationOf(store.view().state);
+    return { starts: [...state.starts], pages: state.pages, pending: state.pending, dirty: state.dirty, dirtyFrom: state.dirtyFrom };
+  });
 }

@@ -1,6 +1,6 @@
 import { before, test } from "node:test";
 import assert from "node:assert/strict";
-import { openPageView, pagesBundle, paragraphsText } from "./pages-page.mjs";
+import { openPageView, pagesBundle, paragraphsText } from "./pagination-page.mjs";
 
 let bundle;
 before(async () => {

@@ -5,8 +5,6 @@ import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
-import { printWindow } from "../files/printing";
-import platform from "../platform";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
 
 type AppRecord = {
@@ -31,15 +29,8 @@ function startMenus(): () => void {
       open: () => void files().files?.openFile(),
       save: () => void files().saving?.save({ isAsked: true }),
       saveAs: () => void files().saving?.saveAs(),
-      print: () =>
-        void printWindow({
-          platform,
-          text: () => editorStore.use().fileText(),
-          name: () => files().name,
-          looks: () => settings.looks,
-          page: () => settings.page,
-          paper: () => settings.paper,
-        }),
+      saveCopy: () => void files().exporting?.saveCopy(),
+      print: () => void files().exporting?.print(),
       toolbar: () => view.toggleToolbar(),
       outline: () => view.toggleOutline(),
       format: () => view.toggleFormat(),

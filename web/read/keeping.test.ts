@@ -7,9 +7,11 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { importDocument } from "./dispatch";
+import { useInstalledResources } from "./pdf/testPdf";
 import { useXmlDom } from "./testDocx";
 
 await useXmlDom();
+useInstalledResources();
 
 const fixtures = join(import.meta.dirname, "fixtures");
 const mammothDocuments = join(import.meta.dirname, "../../node_modules/mammoth/test/test-data");
@@ -50,6 +52,10 @@ beforeAll(() => {
     [],
     sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
   );
+  const docx = sources.map((source) => source.slice(0, -3) + ".pandoc.docx");
+  const tagged = 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}';
+  run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "--outdir", "pdf", ...docx]);
+  run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", tagged, "--outdir", "tagged", ...docx]);
 }, 240_000);
 
 afterAll(() => {
@@ -80,8 +86,10 @@ function plainOf(markdown: string): string {
   return execFileSync("pandoc", ["-f", "gfm", "-t", "plain"], { input: markdown, encoding: "utf8" });
 }
 
-// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read.
+// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot
+// read; poppler's for a PDF.
 function referenceOf(path: string): string {
+  if (path.endsWith(".pdf")) return run("pdftotext", [path, "-"]);
   try {
     return run("pandoc", [path, "-t", "plain"]);
   } catch {
@@ -118,6 +126,9 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     ["LibreOffice's Word document", `office/${stem}.pandoc.docx`],
     // LibreOffice writes quotes and code as paragraphs of a class or a font of their own.
     ["LibreOffice's page", `office/${stem}.pandoc.html`, /^(h\d|.* list|item|table)$/],
+    // On paper a quote is an indented paragraph.
+    ["LibreOffice's PDF", `pdf/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
+    ["LibreOffice's tagged PDF", `tagged/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
   ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
     const path = join(folder, file);
     const { text } = await imported(path);
