@@ -68,6 +68,14 @@ test("zooming in the page view changes the sheet's size on screen", async (t) =>
   await waitFor("zoomed in a step", async () => Math.abs((await sheetWidth(program)) - (1.25 * 595 * 4) / 3) < 1);
   xdotool("key", "alt+ctrl+minus", "alt+ctrl+minus");
   await waitFor("zoomed out two steps", async () => Math.abs((await sheetWidth(program)) - (0.75 * 595 * 4) / 3) < 1);
+  // Fitted to the width, the sheet takes the scroller's width less the room beside it.
+  xdotool("key", "alt+ctrl+8");
+  await waitFor("fitted to the width", async () => {
+    const room = await program.run(`return ${view}.scrollDOM.getBoundingClientRect().width - 48`);
+    return Math.abs((await sheetWidth(program)) - room) < 2;
+  });
+  xdotool("key", "alt+ctrl+0");
+  await waitFor("the editor's size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
 });
 
 test("a document typed in the page view saves as in the other views", async (t) => {
