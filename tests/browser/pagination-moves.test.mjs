@@ -12,6 +12,14 @@ const text = paragraphsText(30, () => 30);
 // The page view of the text with pages of `page` px beginning at the named paragraphs.
 const laidOut = (t, { page, starts }) => openPageView(t, bundle, { text, sizes: { page, top: 64, bottom: 64, gap: 28 }, starts });
 
+// Waits for a condition in the page, naming it and the anchor when it does not come.
+async function until(page, condition, argument) {
+  await page.waitForFunction(condition, argument).catch(async (error) => {
+    const anchor = await page.evaluate(() => JSON.stringify(window.__editor.store.view().state.field(window.__editor.pages.anchorField)));
+    throw new Error(`${error.message}\nwaiting for: ${condition}\nanchor: ${anchor}`);
+  });
+}
+
 // The drawn content height from an offset's line top to the top of what is drawn at another offset
 // (its break included), or to the end of the text for null; unscaled.
 function contentBetween(from, to) {
@@ -99,7 +107,7 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
     const view = window.__editor.store.view();
     view.scrollDOM.scrollTop = view.lineBlockAt(window.__at(20)).top - 10;
   });
-  await page.waitForFunction(() => window.__editor.store.view().coordsAtPos(window.__at(20), 1) !== null);
+  await until(page, () => window.__editor.store.view().coordsAtPos(window.__at(20), 1) !== null);
   const anchored = await page.evaluate(() => {
     const { store, pages } = window.__editor;
     const view = store.view();
@@ -114,7 +122,8 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
   // The text above grows: a larger font reflows everything (the editor measures again as after a change of looks).
   await page.addStyleTag({ content: ".cm-content { font-size: 19px !important; }" });
   await page.evaluate(() => window.__editor.store.view().requestMeasure());
-  await page.waitForFunction(
+  await until(
+    page,
     ({ n, top }) => {
       const view = window.__editor.store.view();
       const now = view.coordsAtPos(window.__at(n), 1)?.top;
@@ -129,7 +138,7 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
     pages.sendPages(store.view(), { separator: "dashed", sizes: record.sizes, starts: [window.__at(6), window.__at(12)] });
   });
   assert.equal(await page.evaluate(() => window.__editor.store.view().state.field(window.__editor.pages.anchorField).isWaiting), false);
-  await page.waitForFunction(() => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
+  await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
   // A new anchor goes at once with the wheel.
   await page.evaluate(() => {
     const { store, pages } = window.__editor;
@@ -137,5 +146,5 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
   });
   await page.mouse.move(450, 300);
   await page.mouse.wheel(0, 100);
-  await page.waitForFunction(() => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
+  await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
 });

@@ -12,7 +12,8 @@ import { editorHost } from "${root}web/editor/host.svelte";
 import * as pages from "${root}web/editor/pagination";
 import { pageViewStore } from "${root}web/editor/zoom";
 import { settingsStore } from "${root}web/settings/settings.svelte";
-window.__editor = { store: editorStore.use(), host: editorHost, pages, pageView: pageViewStore.use(), settings: settingsStore.use() };
+import { noMarks } from "${root}web/document";
+window.__editor = { store: editorStore.use(), host: editorHost, pages, pageView: pageViewStore.use(), settings: settingsStore.use(), noMarks };
 mount(Editor, { target: document.getElementById("app") });
 `;
 
@@ -25,12 +26,15 @@ export function pagesBundle() {
 export const paragraphsText = (count, words) =>
   Array.from({ length: count }, (_, i) => `Paragraph ${i} ` + "words ".repeat(words(i))).join("\n\n");
 
-/// Opens the page view of a text with pages set at the starts of the named paragraphs (with
+/// Opens the page view of a text, without the page layout controller, with pages set at the starts of the named paragraphs (with
 /// `until` when given); resolves once every page has its measured fill. In the page,
 /// `__at(n)` is the offset of paragraph n and `__state()` the pagination state.
 export async function openPageView(t, bundle, { text, sizes, starts, until }) {
   const { page, failures } = await openEditorPage(t, { bundle });
   await page.evaluate((value) => {
+    // The pages come from the test alone: the page layout controller is stood down.
+    const idle = () => undefined;
+    window.__editor.store.controllers.pageLayout = { anew: idle, schedule: idle, hold: () => false, force: idle };
     window.__editor.store.load(value);
     window.__editor.host.window().view = "page";
   }, text);
