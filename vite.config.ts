@@ -77,7 +77,8 @@ export default defineConfig({
     target: "es2022",
     sourcemap: false,
   },
-  worker: { format: "es" },
+  // The layout worker reads the message catalogues too.
+  worker: { format: "es", plugins: () => [json5(), svelte()] },
   test: {
     root: ".",
     projects: [

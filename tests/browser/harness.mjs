@@ -55,6 +55,25 @@ export async function serveBuild() {
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
 }
 
+/// Serves a built folder on loopback; unknown paths are not found.
+export async function serveFolder(folder) {
+  const server = createServer(async (request, reply) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = normalize(join(folder, path === "/" ? "index.html" : path));
+    try {
+      if (!file.startsWith(folder)) throw new Error("outside");
+      const body = await readFile(file);
+      reply.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      reply.end(body);
+    } catch {
+      reply.writeHead(404);
+      reply.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
+}
+
 /// Launches Chromium headless; playwright passes the sandbox flag itself.
 export async function launchBrowser() {
   return chromium.launch({

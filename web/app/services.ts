@@ -1,11 +1,10 @@
 import type { Point } from "../platform/types";
 import { editorStore } from "../editor/editor.svelte";
+import { pageViewStore } from "../editor/zoom";
 import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
-import { printWindow } from "../files/printing";
-import platform from "../platform";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
 
 type AppRecord = {
@@ -30,15 +29,8 @@ function startMenus(): () => void {
       open: () => void files().files?.openFile(),
       save: () => void files().saving?.save({ isAsked: true }),
       saveAs: () => void files().saving?.saveAs(),
-      print: () =>
-        void printWindow({
-          platform,
-          text: () => editorStore.use().fileText(),
-          name: () => files().name,
-          looks: () => settings.looks,
-          page: () => settings.page,
-          paper: () => settings.paper,
-        }),
+      saveCopy: () => void files().exporting?.saveCopy(),
+      print: () => void files().exporting?.print(),
       toolbar: () => view.toggleToolbar(),
       outline: () => view.toggleOutline(),
       format: () => view.toggleFormat(),
@@ -171,5 +163,5 @@ export const services: StartServices = {
     applySetting: (key, value) => editorStore.use().applySetting(key, value),
     layOutAnew: () => editorStore.use().layOutAnew(),
   },
-  pageView: { readScreen: none },
+  pageView: { readScreen: () => pageViewStore.use().readScreen() },
 };

@@ -28,8 +28,14 @@ export interface EditorControllers {
     focusSection(index: number | null): void;
     setSectionLevel(index: number, level: number): void;
   };
-  pageLayout?: { anew(): void; schedule(): void; hold(): void; force(): void };
-  pageZoom?: { zoomTo(value: string | number): void; stepZoom(step: 1 | -1): void };
+  pageLayout?: { anew(): void; schedule(opening?: boolean): void; hold(): boolean | void; force(): void };
+  running?: {
+    commit(cells: readonly string[], refocus?: boolean): void;
+    end(refocus?: boolean): void;
+    openMenu(column: number, x: number, y: number, target: HTMLElement): void;
+    edit(command: string, target: { place: "header" | "footer"; isFirst: boolean; column: number }): void;
+  };
+  pageZoom?: { zoomTo(value: string | number, point?: { clientX: number; clientY: number } | null): void; stepZoom(step: 1 | -1): void };
   caret?: { scrollToCaret(): void };
   images?: {
     placeAtPoint(x: number, y: number): DropPlace | null;
@@ -55,6 +61,12 @@ export interface EditorComponent {
   readonly cm: EditorView | null;
   /// The controllers the component made.
   readonly controllers: EditorControllers;
+  /// The page view's text margins in points from the last layout, or null.
+  readonly pageMargins?: { top: number; bottom: number } | null;
+  /// The running row being edited in place, or null.
+  readonly runningEdit?: unknown;
+  /// The open block menu, or null.
+  readonly tableMenu?: unknown;
   /// Loads a new document (a new undo history).
   load(text: string): void;
   /// Applies the file's new text as one change, or loads it anew.

@@ -3,6 +3,7 @@
 // `provideEditorHost`, and until then a stand-in keeps the editor usable.
 import { windowStore } from "../window/window.svelte";
 import type { ViewId } from "./core/setup";
+import type { PageSource } from "../write/options";
 
 /// What the editor reads and writes of the window store.
 export interface EditorWindow {
@@ -41,6 +42,10 @@ export interface EditorDocument {
   } | null;
   /// The find's match count and current match.
   found: FoundState;
+  /// The document's name, for the page view's placeholders.
+  readonly name?: string;
+  /// What the page view lays pages out with; null until the store has it.
+  readonly pageSource?: PageSource | null;
 }
 
 /// The combination of a shortcut id ("Mod+B") or null; reactive so the keymap follows changes.

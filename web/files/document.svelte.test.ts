@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { defaultPaper } from "../document/style/paper";
 import { DocumentStore, withImportedSettings, type DocumentEditor, type DocumentSettings } from "./document.svelte";
 import { fakeHost } from "./fakeHost";
+import { writtenFormats } from "./formats";
 
 function setup() {
   const host = fakeHost();
@@ -57,22 +58,31 @@ describe("the document store", () => {
     expect(store.recentFiles[0]).toEqual({ path: "/d/a.md", name: "a.md" });
   });
 
-  it("offers only the formats it can write: Markdown always, the others as switched on", () => {
+  it("offers only the formats it can write in their order: Markdown always, the others as switched on", () => {
     const { store, settings } = setup();
-    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md", "txt"]);
-    (settings.app as { functionality: { formats: Record<string, boolean> } }).functionality.formats.txt = false;
+    const written = (list: string[]) => list.filter((format) => writtenFormats.has(format));
+    const formats = (settings.app as { functionality: { formats: Record<string, boolean> } }).functionality.formats;
+    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(
+      written(["md", "textpack", "docx", "odt", "rtf", "txt", "html"]),
+    );
+    Object.assign(formats, { textbundle: true, pdf: true, docx: false });
+    expect(store.saveFormatGroups.map((group) => group.map((format) => format.extensions[0]))).toEqual([
+      ["md", "textpack", "textbundle"],
+      written(["pdf", "odt", "rtf", "txt", "html"]),
+    ]);
+    Object.assign(formats, { textpack: false, textbundle: false, pdf: false, odt: false, rtf: false, txt: false, html: false, md: false });
     expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(["md"]);
   });
 
-  it("saves a new document that links a picture on disk as Markdown, the format it can write", async () => {
+  it("proposes TextPack for a new document that links a picture on disk, and saves it as the Markdown chosen", async () => {
     const { host, store, type } = setup();
     store.start();
     type("A trip.\n\n![beach](/home/u/pics/beach.png)\n");
     host.answers.savePath = "/home/u/trip.md";
     expect(await store.saving!.save({ isAsked: true })).toBe(true);
     const [call] = host.callsOf("saveWithFormat");
-    expect((call.args[3] as { extensions: string[] }[]).map((format) => format.extensions[0])).toEqual(["md", "txt"]);
-    expect(call.args[4]).toBe("md");
+    expect((call.args[3] as { extensions: string[] }[]).map((format) => format.extensions[0]).slice(0, 2)).toEqual(["md", "textpack"]);
+    expect(call.args[4]).toBe("textpack");
     expect(host.callsOf("tell")).toEqual([]);
     const file = host.disk.get("/home/u/trip.md");
     expect(file?.text ?? new TextDecoder().decode(file?.bytes)).toMatch(/^A trip\.\n\n!\[beach\]\(.*beach\.png\)\n$/);

@@ -18,13 +18,16 @@ import { say } from "../words/words.svelte";
 import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
-import { bundleConvert } from "./bundles/convert";
+import { createFonts, fetchBytes } from "../fonts";
 import type { Convert } from "./saving";
+import { Exporting, type ExportingDeps } from "./exporting";
+import type { PageSource } from "../write/options";
+import { pictureSizes } from "./exporting/sizes";
 
 /// What the store uses of the settings store.
 export type DocumentSettings = Pick<
   ReturnType<typeof settingsStore.use>,
-  "app" | "isAutosave" | "looks" | "page" | "paper" | "defaultPaper" | "readDocumentSettings" | "writeStyle"
+  "app" | "isAutosave" | "looks" | "page" | "paper" | "defaultPaper" | "readDocumentSettings" | "writeStyle" | "styleLine"
 >;
 
 /// What the store uses of the editor store.
@@ -55,6 +58,8 @@ export interface DocumentDeps {
   convert?: Convert;
   importer?: Importer;
   readTextpack?: TextpackReader;
+  /// The font files of the PDF export.
+  fontFiles?: ExportingDeps["fontFiles"];
 }
 
 /// Find results as the find bar shows them.
@@ -99,8 +104,8 @@ export class DocumentStore {
   saving: Saving | null = null;
   files: FilesController | null = null;
   images: ImagesController | null = null;
-  exporting: null = null;
-  pageSource: null = null;
+  exporting: Exporting | null = null;
+  pageSource: PageSource | null = null;
 
   readonly #deps: DocumentDeps;
 
@@ -168,7 +173,7 @@ export class DocumentStore {
       getText: () => editor().fileText(),
       getLength: () => editor().getLength(),
       isAuto: settings().isAutosave && !this.#isShot,
-      convert: this.#deps.convert,
+      convert: this.#deps.convert ?? ((...args) => this.exporting!.convert(...args)),
       getLook: () => this.look,
       idle: (run) => void whenIdle(run, 150),
       getFormats: () => this.saveFormats,
@@ -185,6 +190,22 @@ export class DocumentStore {
       },
     });
     this.saving = saving;
+    const exporting = new Exporting({
+      host: this.#platform,
+      settings,
+      text: () => editor().fileText(),
+      saving: () => this.saving,
+      formats: () => this.saveFormats,
+      fontFiles: this.#deps.fontFiles ?? (() => Promise.reject(new Error("No fonts can be read here."))),
+      storage: pageStorage(),
+      paperChecks: paperChecks,
+    });
+    this.exporting = exporting;
+    this.pageSource = {
+      options: (text) => exporting.options("pdf", { text }),
+      sizes: (text) => pictureSizes(text, saving.images),
+      values: (text) => exporting.values(text),
+    };
     this.images = new ImagesController({
       host: this.#platform,
       saving,
@@ -247,6 +268,7 @@ export class DocumentStore {
     this.isEdited = false;
     this.#setTitle();
     this.found = { count: 0, current: -1, isDone: false };
+    this.exporting?.opened();
     const editor = this.#deps.editor();
     saving.paused(() => editor.load(text));
     settings.readDocumentSettings();
@@ -324,6 +346,23 @@ export class DocumentStore {
   }
 }
 
+let fonts: ReturnType<typeof createFonts> | null = null;
+
+// The font files of this page, made on the first export that needs them.
+function pageFonts(): ReturnType<typeof createFonts> {
+  fonts ??= createFonts({ platform, fetchBytes, isApp: platform.isApp });
+  return fonts;
+}
+
+// Task checkboxes on paper in the interface's secondary text and accent colours.
+function paperChecks(): { ring: string; fill: string } | null {
+  if (typeof document === "undefined" || typeof getComputedStyle === "undefined") return null;
+  const style = getComputedStyle(document.documentElement);
+  const ring = style.getPropertyValue("--color--text--secondary").trim() || "#6e6e73";
+  const fill = style.getPropertyValue("--color--accent").trim() || "#2f6fe4";
+  return { ring, fill };
+}
+
 function pageStorage(): RecentStorage | null {
   try {
     return (globalThis as { localStorage?: RecentStorage }).localStorage ?? null;
@@ -343,7 +382,7 @@ export const documentStore = defineStore(
       storage: pageStorage(),
       importer: importFile,
       search: (globalThis as { location?: { search?: string } }).location?.search,
-      convert: bundleConvert(() => (getPath(settingsStore.use().app, "functionality.content.images") ?? {}) as ImageThemes),
+      fontFiles: (family, weight, bold) => pageFonts().record(family, weight, bold),
       readTextpack: async (bytes) => (await import("./bundles/textpack")).readTextpack(bytes),
     }),
 );

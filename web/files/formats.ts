@@ -4,6 +4,7 @@ import { readBlockSettings } from "../document";
 import { liveName, say } from "../words";
 import type { SaveFormat } from "../platform/types";
 import { sampleText } from "./sample";
+import { writerFormats } from "../write/export";
 
 /// A format of the save dialog: its extensions (the first its own) and its name in the current language.
 export type FormatRecord = SaveFormat;
@@ -34,8 +35,8 @@ export function formatGroups(withTextBundle: boolean): FormatRecord[][] {
   return [first, second];
 }
 
-/// The formats whose writers are built; each writer adds its format here when it lands.
-export const writtenFormats: ReadonlySet<string> = new Set(["md", "txt"]);
+/// The formats whose writers are built: Markdown, the bundles and every writer that is there.
+export const writtenFormats: ReadonlySet<string> = new Set(["md", "textpack", "textbundle", ...writerFormats()]);
 
 /// Whether a format of the save dialog can be written today.
 export function isWritten(format: FormatRecord): boolean {

@@ -4,7 +4,7 @@ import { fontUrl } from "../fonts/embedded";
 import { printFamily } from "../fonts/fonts";
 import type { Platform } from "../platform/types";
 import { say } from "../words/words.svelte";
-import { printDocument, type PictureReader } from "../write";
+import { printDocument, type PictureReader, type PrintOptions } from "../write";
 
 /// What printing a window's document reads.
 export interface PrintSources {
@@ -16,6 +16,8 @@ export interface PrintSources {
   page(): { margin?: Record<string, unknown> | null } | null;
   paper(): PaperRecord;
   pictures?: PictureReader;
+  /// The placeholder values and picture themes of the document.
+  values?: PrintOptions["values"];
   /// The bytes of an embedded font file by name; the program's own files by default.
   faces?: (name: string) => Promise<Uint8Array | null>;
 }
@@ -44,6 +46,7 @@ export async function printWindow(sources: PrintSources): Promise<void> {
       page: sources.page() as never,
       paper: sources.paper(),
       pictures: sources.pictures,
+      values: sources.values,
       faces: sources.faces ?? embeddedFace,
       language: typeof document !== "undefined" ? document.documentElement.lang || undefined : undefined,
     });

@@ -1,6 +1,6 @@
 // The import dispatch: a foreign file's bytes to Markdown of the dialect, by the format its bytes
 // show (its name's when they show none), with its pictures and what the conversion lost.
-import { isReaderError, notDocument, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
+import { isReaderError, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
 import { formatOfName, sniffFormat, type ImportFormat } from "./sniff";
 
 /// What an import makes of a file.
@@ -25,17 +25,8 @@ const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
   html: () => import("./html").then((module) => async (bytes: Uint8Array) => module.readHtml(bytes)),
   rtf: () => import("./rtf").then((module) => module.readRtf),
   odt: () => import("./odt").then((module) => module.readOdt),
-  pdf: async () => refuseFakePdf,
+  pdf: () => import("./pdf").then((module) => module.readPdf),
 };
-
-// Until PDF documents can be read, the PDF reader only tells a PDF from a file that merely
-// mentions "%PDF-" near its start, so that such a file still reaches its name's reader.
-async function refuseFakePdf(bytes: Uint8Array): Promise<ReaderResult> {
-  const tail = String.fromCharCode(...bytes.subarray(Math.max(0, bytes.length - 1024)));
-  const head = String.fromCharCode(...bytes.subarray(0, 1024));
-  if (!/%PDF-\d\.\d/.test(head) || !tail.includes("%%EOF")) throw notDocument("It is not a PDF document.");
-  throw { kind: "io", message: "PDF files cannot be read yet." };
-}
 
 async function readAs(format: ImportFormat, bytes: Uint8Array): Promise<ReaderResult> {
   const load = readers[format];
@@ -72,16 +63,16 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
       throw isOtherArchive && named !== "odt" && isReaderError(second) ? failure : second;
     }
   }
-  const { toMarkdown } = await import("./toMarkdown");
+  const [{ toMarkdown }, { readPaper, readProperties }] = await Promise.all([import("./toMarkdown"), import("./properties")]);
   return {
-    text: toMarkdown(result.body),
+    text: result.markdown ?? toMarkdown(result.body!),
     images: result.images,
-    isScanned: false,
+    isScanned: result.isScanned ?? false,
     lost: orderLost(result.lost),
     format,
-    isSavable: format !== "pdf",
-    properties: null,
-    paper: null,
+    isSavable: format !== "pdf" || result.markdown !== undefined,
+    properties: readProperties(bytes, format),
+    paper: format === "pdf" ? (result.paper ?? null) : readPaper(bytes, format),
     settings: null,
   };
 }

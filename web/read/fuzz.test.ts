@@ -8,10 +8,12 @@ import { join } from "node:path";
 import { importDocument } from "./dispatch";
 import { isReaderError } from "./result";
 import { isInsideFolder } from "./safety";
+import { enginePdf, useInstalledResources } from "./pdf/testPdf";
 import { makeDocx, paragraph, pngOf, useXmlDom } from "./testDocx";
 import { makeOdt } from "./testOdt";
 
 await useXmlDom();
+useInstalledResources();
 
 // A small seeded generator (mulberry32), so that a failing case can be made again.
 function generator(seed: number): () => number {
@@ -232,5 +234,47 @@ describe("mutated files", () => {
       const bytes = n % 4 === 0 ? mutateBytes(strToU8(page), random) : strToU8(mutate(page, random));
       expect(await outcome(bytes, `case-${n}.html`)).toBe("read");
     }
+  }, 240_000);
+
+  test("a few hundred PDFs end in a document, a refusal or a failure to read a page", async () => {
+    const random = generator(11);
+    const content = [
+      { text: "Heading", fontSize: 20 },
+      { text: ["Body with ", { text: "a link", link: "https://example.org" }, " and more words."] },
+      { ul: ["one", "two"] },
+      {
+        table: {
+          body: [
+            ["a", "b"],
+            ["c", "d"],
+          ],
+        },
+      },
+    ];
+    const seeds = [
+      enginePdf(content, { isCompressed: false }),
+      enginePdf(content),
+      enginePdf(["Own"], {
+        creator: "Lumisoria",
+        files: { "Own.md": "![x](assets/x.png)\n", "assets/x.png": pngOf(2, 2) },
+        isCompressed: false,
+      }),
+    ];
+    const latin1 = (bytes: Uint8Array) => Array.from(bytes, (byte) => String.fromCharCode(byte)).join("");
+    const outcomes = { read: 0, refused: 0, failed: 0 } as Record<string, number>;
+    for (let n = 0; n < 240; n++) {
+      const seed = seeds[n % seeds.length];
+      const bytes =
+        n % 2 === 0 ? mutateBytes(seed, random) : Uint8Array.from(mutate(latin1(seed), random), (char) => char.charCodeAt(0) & 0xff);
+      try {
+        outcomes[await outcome(bytes, `case-${n}.pdf`)]++;
+      } catch (failure) {
+        // A page that cannot be read after the file opened is the dispatch's to report.
+        expect(failure).toBeInstanceOf(Error);
+        outcomes.failed++;
+      }
+    }
+    expect(outcomes.read).toBeGreaterThan(0);
+    expect(outcomes.refused).toBeGreaterThan(0);
   }, 240_000);
 });

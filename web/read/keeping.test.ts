@@ -7,9 +7,11 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { importDocument } from "./dispatch";
+import { useInstalledResources } from "./pdf/testPdf";
 import { useXmlDom } from "./testDocx";
 
 await useXmlDom();
+useInstalledResources();
 
 const fixtures = join(import.meta.dirname, "fixtures");
 const mammothDocuments = join(import.meta.dirname, "../../node_modules/mammoth/test/test-data");
@@ -82,6 +84,10 @@ beforeAll(() => {
     for (const file of rtfFiles)
       rtfReferences.set(join(folder, from + file), readFileSync(join(folder, to, file.replace(/\.rtf$/, ".txt")), "utf8"));
   }
+  const docx = sources.map((source) => source.slice(0, -3) + ".pandoc.docx");
+  const tagged = 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}';
+  run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "--outdir", "pdf", ...docx]);
+  run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", tagged, "--outdir", "tagged", ...docx]);
 }, 480_000);
 
 afterAll(() => {
@@ -113,8 +119,9 @@ function plainOf(markdown: string): string {
 }
 
 // The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read
-// and for RTF, where this pandoc drops the letter after each escaped character.
+// and for RTF, where this pandoc drops the letter after each escaped character; poppler's for a PDF.
 function referenceOf(path: string): string {
+  if (path.endsWith(".pdf")) return run("pdftotext", [path, "-"]);
   const rtf = rtfReferences.get(path);
   if (rtf !== undefined) return rtf;
   try {
@@ -160,6 +167,9 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     ["LibreOffice's RTF file", `office/${stem}.pandoc.rtf`],
     ["LibreOffice's OpenDocument text of pandoc's page", `office-page/${stem}.pandoc.odt`],
     ["LibreOffice's RTF file of pandoc's page", `office-page/${stem}.pandoc.rtf`],
+    // On paper a quote is an indented paragraph.
+    ["LibreOffice's PDF", `pdf/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
+    ["LibreOffice's tagged PDF", `tagged/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
   ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
     const path = join(folder, file);
     const { text } = await imported(path);

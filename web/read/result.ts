@@ -25,10 +25,17 @@ export type ImportedPictures = Map<string, Uint8Array>;
 
 /// What a reader makes of a file.
 export interface ReaderResult {
-  /// The converted document, in the conventions the Markdown converter reads.
-  body: HTMLElement;
+  /// The converted document, in the conventions the Markdown converter reads; absent when the
+  /// file carries its own Markdown.
+  body?: HTMLElement;
+  /// The document's own Markdown source, when the file carries it.
+  markdown?: string;
   lost: Set<LostKey>;
   images: ImportedPictures;
+  /// Whether the file holds pictures and no text (a scan).
+  isScanned?: boolean;
+  /// The paper, when the reader finds it itself (points).
+  paper?: { width: number; height: number } | null;
 }
 
 /// A reader's refusal: the bytes are not a document of its kind.

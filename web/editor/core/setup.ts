@@ -24,6 +24,7 @@ import { inlineFormatting } from "../format/formatting";
 import { markNormaliser } from "../format/normaliseFilter";
 import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
+import { pageViewExtensions } from "../pagination";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -97,6 +98,8 @@ export function createState(text: string, options: StateOptions): EditorState {
   return EditorState.create({
     doc: file.doc,
     extensions: [
+      // The page view comes first: its breaks go before every other decoration at their place.
+      pageViewExtensions(),
       fileTextExtensions(file.hasMark, file.separator),
       dialectLanguage(),
       history(),

@@ -1,0 +1,193 @@
+import { before, test } from "node:test";
+import assert from "node:assert/strict";
+import { openPageView, pagesBundle, paragraphsText } from "./pagination-page.mjs";
+
+let bundle;
+before(async () => {
+  bundle = await pagesBundle();
+});
+
+const sizes = { page: 600, top: 64, bottom: 64, gap: 28 };
+const longText = paragraphsText(80, (i) => 25 + (i % 4) * 6);
+
+// The editor in the page view with a long document, its pages set at the starts of the named paragraphs.
+const pageView = (t, { starts = [10, 20, 30, 40], until } = {}) => openPageView(t, bundle, { text: longText, sizes, starts, until });
+
+// Every drawn page break's height against what the pagination state says it should be.
+const drawnBreaks = (page) =>
+  page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const value = view.state.field(pages.paginationField);
+    const kept = pages.keptStarts(value.starts, view.state.doc.length);
+    return [...document.querySelectorAll(".cm-page-break:not(.first)")].map((element) => {
+      const isEnd = element.classList.contains("end");
+      const index = isEnd ? kept.length : kept.findIndex((start) => pages.breakPoint(view.state, start).at === view.posAtDOM(element));
+      const { sizes } = value.pages;
+      const fill = value.fills[index] ?? 0;
+      const expected = isEnd ? fill + sizes.bottom : fill + sizes.bottom + sizes.gap + sizes.top;
+      return { index, drawn: element.getBoundingClientRect().height / view.scaleY, expected };
+    });
+  });
+
+test("every drawn page break is as tall as its page's fill, margins and gap", async (t) => {
+  const { page, failures } = await pageView(t);
+  for (const scrolled of [0, 0.5, 1]) {
+    await page.evaluate((share) => {
+      const scroller = window.__editor.store.view().scrollDOM;
+      scroller.scrollTop = share * (scroller.scrollHeight - scroller.clientHeight);
+    }, scrolled);
+    await page.waitForFunction(() => document.querySelectorAll(".cm-page-break").length > 0);
+    const breaks = await drawnBreaks(page);
+    assert.ok(breaks.length > 0);
+    for (const { index, drawn, expected } of breaks) {
+      assert.ok(index >= 0, "each drawn break belongs to a start");
+      assert.ok(Math.abs(drawn - expected) < 0.5, `break ${index}: drawn ${drawn}, expected ${expected}`);
+    }
+  }
+  assert.deepEqual(failures, []);
+});
+
+test("a click in a page's bottom blank puts the caret at the end of that page's text; one in the gap is ordinary", async (t) => {
+  const { page } = await pageView(t);
+  const target = await page.evaluate(() => {
+    const { store } = window.__editor;
+    const view = store.view();
+    const element = document.querySelector(".cm-page-break:not(.end):not(.first)");
+    element.scrollIntoView({ block: "center" });
+    const rect = element.getBoundingClientRect();
+    const edge = parseFloat(element.style.getPropertyValue("--edge"));
+    const at = view.posAtDOM(element);
+    const line = view.state.doc.lineAt(at);
+    // The page's text ends at the end of the paragraph two lines up (a blank line between).
+    const end = view.state.doc.line(line.number - 2).to;
+    return { x: rect.left + rect.width / 2, blankY: rect.top + edge * view.scaleY * 0.5, gapY: rect.top + (edge + 10) * view.scaleY, end };
+  });
+  await page.mouse.click(target.x, target.blankY);
+  const caret = () => page.evaluate(() => window.__editor.store.view().state.selection.main.head);
+  assert.equal(await caret(), target.end);
+  await page.keyboard.type("!");
+  assert.equal(await page.evaluate((end) => window.__editor.store.getText().slice(end - 5, end + 1), target.end), "ords !");
+  // A click in the gap between the sheets lands wherever the editor puts it, not at the page's end.
+  await page.mouse.click(target.x, target.gapY);
+  assert.notEqual(await caret(), target.end + 1);
+});
+
+test("the measurer moves a start that leaves the drawn page too full", async (t) => {
+  // Laid out as if everything were still to be measured: the first page holds ten paragraphs, far more than its 600 px.
+  const { page } = await pageView(t, { starts: [10, 70], until: 0 });
+  const first = await page.evaluate(() => window.__editor.store.view().state.doc.toString().indexOf("Paragraph 10 "));
+  await page.waitForFunction(
+    ({ first, page: height }) => {
+      const { store, pages } = window.__editor;
+      const view = store.view();
+      const value = view.state.field(pages.paginationField);
+      const start = value.starts[0];
+      if (start === undefined || start >= first) return false;
+      // The drawn first page: from the text's top to the top of the first break.
+      const element = document.querySelector(".cm-page-break:not(.end):not(.first)");
+      if (!element || view.posAtDOM(element) !== pages.breakPoint(view.state, start).at) return false;
+      const content = (element.getBoundingClientRect().top - view.documentTop) / view.scaleY;
+      return content <= height + 1 && content > height - 3 * view.defaultLineHeight;
+    },
+    { first, page: sizes.page },
+  );
+});
+
+test("zoom draws the sheet at the new size and keeps the point under the pointer", async (t) => {
+  const { page } = await pageView(t);
+  await page.evaluate(() => {
+    const view = window.__editor.store.view();
+    view.scrollDOM.scrollTop = 1500;
+  });
+  // Measuring settles: the fills stay the same over two frames.
+  await page.waitForFunction(
+    () =>
+      new Promise((done) => {
+        const { store, pages } = window.__editor;
+        const fills = () => JSON.stringify(store.view().state.field(pages.paginationField).fills);
+        const first = fills();
+        requestAnimationFrame(() => requestAnimationFrame(() => done(fills() === first)));
+      }),
+  );
+  const before = await page.evaluate(() => {
+    const view = window.__editor.store.view();
+    const rect = view.contentDOM.getBoundingClientRect();
+    const y = 300;
+    const x = rect.left + rect.width / 2;
+    return { width: rect.width, pos: view.posAtCoords({ x, y }), x, y };
+  });
+  await page.evaluate(({ x, y }) => window.__editor.store.controllers.pageZoom.zoomTo(200, { clientX: x, clientY: y }), before);
+  await page.waitForFunction(
+    (width) => Math.abs(window.__editor.store.view().contentDOM.getBoundingClientRect().width - 2 * width) < 1,
+    before.width,
+  );
+  const after = await page.evaluate(({ y, pos }) => {
+    const view = window.__editor.store.view();
+    const rect = view.coordsAtPos(pos);
+    return { offset: rect.top - y, line: view.defaultLineHeight, percent: window.__editor.pageView.zoomPercent };
+  }, before);
+  assert.equal(after.percent, 200);
+  // The text that was under the pointer is still there, within a line.
+  assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
+});
+
+test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
+  const rows = Array.from({ length: 60 }, (_, i) => `| cell ${i} | more ${i} |`).join("\n");
+  const table = `Paragraph 0 intro\n\n| **Name** | Value |\n|---|---|\n${rows}\n`;
+  const { page } = await openPageView(t, bundle, { text: table, sizes, starts: [] });
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const at = view.state.doc.toString().indexOf("| cell 12 |");
+    pages.sendPages(view, { separator: "full", sizes: window.__state().pages.sizes, starts: [at] });
+  });
+  await page.waitForFunction(() => document.querySelector(".cm-page-header .cm-table-header") !== null);
+  const drawn = await page.evaluate(() => ({
+    // Cells begin with a word joiner, which the text does not hold.
+    header: document
+      .querySelector(".cm-page-header .cm-table-header")
+      .innerText.replace(/\u2060/g, "")
+      .replace(/\s+/g, " ")
+      .trim(),
+    end: document
+      .querySelector(".cm-page-table-end")
+      ?.innerText.replace(/\u2060/g, "")
+      .replace(/\s+/g, " ")
+      .trim(),
+  }));
+  assert.match(drawn.header, /^Name\s*Value$/);
+  assert.match(drawn.end, /^cell 11\s*more 11$/);
+});
+
+test("running rows draw in the breaks with their page's number, and the first page's header above the text", async (t) => {
+  const { page } = await pageView(t);
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const run = (text) => ({ ...window.__editor.noMarks, text });
+    pages.sendRunning(store.view(), {
+      header: { cells: [[run("Head")], [run("{{page.heading}}")]], align: [null, "right"], dashes: [3, 3] },
+      footer: { cells: [[run("{{page.number}} of {{page.count}}")]], align: ["center"], dashes: [3] },
+      first: null,
+      values: {},
+      headings: [{ text: "Second part", level: 1, page: 2 }],
+      distances: { header: 20, footer: 20 },
+    });
+    store.view().scrollDOM.scrollTop = 0;
+  });
+  await page.waitForFunction(() => document.querySelector(".cm-page-break.first .cm-running.header") !== null);
+  const drawn = await page.evaluate(() => {
+    const texts = (selector) => [...document.querySelectorAll(selector)].map((element) => element.innerText.replace(/\s+/g, " ").trim());
+    const first = document.querySelector(".cm-page-break:not(.first):not(.end)");
+    return {
+      top: texts(".cm-page-break.first .cm-running.header"),
+      footer: [...first.querySelectorAll(".cm-running.footer")].map((element) => element.innerText.trim()),
+      header: [...first.querySelectorAll(".cm-running.header .cell")].map((element) => element.innerText.trim()),
+      align: getComputedStyle(first.querySelector(".cm-running.footer .cell")).textAlign,
+    };
+  });
+  assert.deepEqual(drawn.top, ["Head"]);
+  assert.deepEqual(drawn.footer, ["1 of 5"]);
+  assert.deepEqual(drawn.header, ["Head", "Second part"]);
+  assert.equal(drawn.align, "center");
+});

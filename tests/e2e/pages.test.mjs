@@ -1,0 +1,95 @@
+// The page view in the real program: switching to it shows sheets laid out by the layout worker,
+// zoom changes the sheet's size on screen, and typing there saves as in the other views.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
+const text = Array.from({ length: 40 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(40)).join("\n\n") + "\n";
+const view = "document.querySelector('.cm-content').cmTile.root.view";
+
+// The program on a long document, its window focused and the text drawn.
+async function programOn(t, name) {
+  const program = await startOnFile(t, name, text);
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Paragraph 0"),
+  );
+  await waitFor("the window", () => visibleWindows(name).length === 1);
+  const [id] = visibleWindows(name);
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  return program;
+}
+
+// The page view: switched to with its shortcut, shown once the first breaks are drawn.
+async function toPages(program) {
+  xdotool("key", "ctrl+equal");
+  await waitFor("the page view", () => program.run("return document.querySelector('.editor.page') !== null"));
+  await waitFor(
+    "the pages laid out",
+    () => program.run(`return ${view}.state.field !== undefined && document.querySelectorAll('.cm-page-break.full').length > 0`),
+    { timeout: 60000 },
+  );
+}
+
+const sheetWidth = (program) => program.run("return document.querySelector('.cm-content').getBoundingClientRect().width");
+
+test("switching to the page view shows the document on sheets with breaks between them", async (t) => {
+  const program = await programOn(t, "sheets.md");
+  await toPages(program);
+  const seen = await program.run(`
+    const content = document.querySelector('.cm-content');
+    const style = getComputedStyle(content);
+    return {
+      width: content.getBoundingClientRect().width,
+      background: style.backgroundColor,
+      breaks: [...document.querySelectorAll('.cm-page-break')].map((element) => element.getBoundingClientRect().height),
+      hasEnd: document.querySelector('.cm-page-break.end') !== null || ${view}.viewport.to < ${view}.state.doc.length,
+    };
+  `);
+  // A4 at the editor's size: 595 pt is 793 px wide.
+  assert.ok(Math.abs(seen.width - (595 * 4) / 3) < 1, `sheet ${seen.width} px wide`);
+  assert.equal(seen.background, "rgb(255, 255, 255)");
+  assert.ok(seen.breaks.length > 0 && seen.breaks.every((height) => height > 28), `breaks ${seen.breaks}`);
+  assert.ok(seen.hasEnd);
+});
+
+test("zooming in the page view changes the sheet's size on screen", async (t) => {
+  const program = await programOn(t, "zoom.md");
+  await toPages(program);
+  xdotool("key", "alt+ctrl+9");
+  await waitFor("actual size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
+  xdotool("key", "alt+ctrl+equal");
+  await waitFor("zoomed in a step", async () => Math.abs((await sheetWidth(program)) - (1.25 * 595 * 4) / 3) < 1);
+  xdotool("key", "alt+ctrl+minus", "alt+ctrl+minus");
+  await waitFor("zoomed out two steps", async () => Math.abs((await sheetWidth(program)) - (0.75 * 595 * 4) / 3) < 1);
+  // Fitted to the width, the sheet takes the scroller's width less the room beside it.
+  xdotool("key", "alt+ctrl+8");
+  await waitFor("fitted to the width", async () => {
+    const room = await program.run(`return ${view}.scrollDOM.getBoundingClientRect().width - 48`);
+    return Math.abs((await sheetWidth(program)) - room) < 2;
+  });
+  xdotool("key", "alt+ctrl+0");
+  await waitFor("the editor's size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
+});
+
+test("a document typed in the page view saves as in the other views", async (t) => {
+  const program = await programOn(t, "typed.md");
+  await toPages(program);
+  await program.run(
+    `${view}.dispatch({ selection: { anchor: ${text.indexOf("Paragraph 3 ") + "Paragraph 3".length} } }); ${view}.focus();`,
+  );
+  xdotool("type", "--delay", "30", " new");
+  await waitFor("the text typed", () => program.run(`return ${view}.state.doc.toString().includes("Paragraph 3 new ")`));
+  xdotool("key", "ctrl+z");
+  await waitFor("the typing undone", () => program.run(`return !${view}.state.doc.toString().includes("new")`));
+  xdotool("key", "ctrl+shift+z");
+  await waitFor("the typing redone", () => program.run(`return ${view}.state.doc.toString().includes("Paragraph 3 new ")`));
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "typed.md") === text.replace("Paragraph 3 ", "Paragraph 3 new "));
+});

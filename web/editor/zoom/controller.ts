@@ -1,0 +1,181 @@
+// The zoom controller of the page view: draws the page-view store's scale on the editor, keeps
+// the point under the pointer in place when the zoom changes, and turns Ctrl+wheel and pinch
+// gestures into zooming.
+import { EditorView } from "@codemirror/view";
+import type { PageViewStore, Zoom } from "./pageView.svelte";
+
+/// Where the controller draws and what it asks.
+export interface ZoomHost {
+  view(): EditorView | null;
+  /// The editor component's root, which carries the scale properties.
+  root(): HTMLElement | null;
+  isPage(): boolean;
+}
+
+/// A point in the window.
+export interface ClientPoint {
+  clientX: number;
+  clientY: number;
+}
+
+const wheelEnd = 300;
+
+// Measures the view at once (the editor's own synchronous measuring, present in the pinned version).
+function measureNow(view: EditorView): void {
+  const inner = view as unknown as { measure?: (flush?: boolean) => void };
+  if (typeof inner.measure === "function") inner.measure();
+  else view.requestMeasure();
+}
+
+/// The page view's zoom controller.
+export class PageZoomController {
+  #drawn = 0;
+  #observer: ResizeObserver | null = null;
+  #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
+  #stops: (() => void)[] = [];
+
+  constructor(
+    readonly store: PageViewStore,
+    readonly host: ZoomHost,
+  ) {}
+
+  /// Starts watching the scroller's size and the wheel.
+  start(): void {
+    const view = this.host.view();
+    if (!view) return;
+    if (typeof ResizeObserver === "function") {
+      this.#observer = new ResizeObserver(() => {
+        this.sendRoom();
+        this.draw();
+      });
+      this.#observer.observe(view.scrollDOM);
+    }
+    const onWheel = (event: WheelEvent) => this.#wheel(event);
+    view.dom.addEventListener("wheel", onWheel, { passive: false });
+    this.#stops.push(() => view.dom.removeEventListener("wheel", onWheel));
+    this.sendRoom();
+    this.draw();
+  }
+
+  /// The scale the sheets are drawn at (1 out of the page view).
+  get drawScale(): number {
+    return this.host.isPage() ? this.store.scale : 1;
+  }
+
+  /// The drawn box: the scale of the content on screen.
+  drawnBox(): { scale: number } {
+    return { scale: this.#drawn || 1 };
+  }
+
+  /// Draws the store's scale when it changed.
+  draw(): void {
+    this.scaled(this.drawScale);
+  }
+
+  /// Sets the scale properties for a draw scale.
+  scaled(scale: number): void {
+    const root = this.host.root();
+    const view = this.host.view();
+    if (!root) return;
+    const s = scale > 0 && Number.isFinite(scale) ? scale : 1;
+    if (s === this.#drawn) return;
+    this.#drawn = s;
+    root.style.setProperty("--page-zoom", "1");
+    root.style.setProperty("--page-draw", String(s));
+    root.style.setProperty("--page-scale", String(s));
+    root.style.setProperty("--page-px", `${1 / s}px`);
+    root.style.setProperty("--page-vh", `${1 / s}vh`);
+    if (view) {
+      root.style.setProperty("--page-scroller-height", `${view.scrollDOM.offsetHeight / s}px`);
+      root.style.setProperty("--scrollbar-width", `${view.scrollDOM.offsetWidth - view.scrollDOM.clientWidth}px`);
+      root.style.setProperty("--scroller-width", `${view.scrollDOM.clientWidth}px`);
+      view.requestMeasure();
+    }
+  }
+
+  /// Sends the room for a sheet to the store.
+  sendRoom(): void {
+    const view = this.host.view();
+    if (!view) return;
+    const rect = view.scrollDOM.getBoundingClientRect();
+    const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) || 0;
+    // Screen pixels: the scroller is drawn at the current scale.
+    this.store.setRoom(Math.round(rect.width - 48), Math.round(rect.height - 2 * padding * (this.#drawn || 1)));
+  }
+
+  /// Sets the zoom and keeps the point under the pointer (else the scroller's top centre) in place.
+  zoomTo(value: Zoom | string, point?: ClientPoint | null, save = true): void {
+    if (!this.host.isPage()) return;
+    if (this.#pinch && save) this.#endPinch(false);
+    const view = this.host.view();
+    if (!view) return this.store.setZoom(value, save);
+    const scroller = view.scrollDOM;
+    const box = scroller.getBoundingClientRect();
+    const at = point ?? { clientX: box.left + box.width / 2, clientY: box.top };
+    const old = this.#drawn || 1;
+    // The point in the scroller's own (unscaled) coordinates, and the text under it.
+    const x = scroller.scrollLeft + (at.clientX - box.left) / old;
+    const y = scroller.scrollTop + (at.clientY - box.top) / old;
+    const pos = view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
+    const rect = view.coordsAtPos(pos, 1);
+    const below = rect ? (at.clientY - rect.top) / old : null;
+    this.store.setZoom(value, save);
+    this.draw();
+    // The editor takes the new scale first: its own scroll keeping would otherwise move the
+    // place again when it next measures.
+    measureNow(view);
+    const scale = this.#drawn || 1;
+    const after = scroller.getBoundingClientRect();
+    scroller.scrollTop = y - (at.clientY - after.top) / scale;
+    scroller.scrollLeft = x - (at.clientX - after.left) / scale;
+    // Heights off screen are estimates until drawn: the text that was under the pointer is
+    // brought back there by the editor's own scrolling, then set exactly by its drawn place.
+    if (below !== null) {
+      const margin = at.clientY - after.top - below * scale;
+      view.dispatch({ effects: EditorView.scrollIntoView(pos, { y: "start", yMargin: margin }) });
+      measureNow(view);
+      const drawn = view.coordsAtPos(pos, 1);
+      if (drawn) scroller.scrollTop += (drawn.top + below * scale - at.clientY) / scale;
+    }
+    measureNow(view);
+  }
+
+  /// Zooms to the next step in a direction, when there is one.
+  stepZoom(direction: 1 | -1): void {
+    const next = this.store.stepFrom(direction);
+    if (next !== null) this.zoomTo(next);
+  }
+
+  /// Keeps the sheet's ends in view; the sheet is the text column itself, so nothing moves.
+  followEnds(): void {}
+
+  #wheel(event: WheelEvent): void {
+    if (!event.ctrlKey || !this.host.isPage()) return;
+    event.preventDefault();
+    const point = { clientX: event.clientX, clientY: event.clientY };
+    if (!this.#pinch) this.#pinch = { start: this.store.zoomPercent, factor: 1, timer: null, point };
+    const pinch = this.#pinch;
+    pinch.factor *= Math.exp(-event.deltaY / 100);
+    pinch.point = point;
+    const percent = this.store.pinchFrom(pinch.start, pinch.factor);
+    this.store.pinch = percent;
+    this.zoomTo(percent, point, false);
+    if (pinch.timer) clearTimeout(pinch.timer);
+    pinch.timer = setTimeout(() => this.#endPinch(true), wheelEnd);
+  }
+
+  #endPinch(isZoomed: boolean): void {
+    const pinch = this.#pinch;
+    if (!pinch) return;
+    if (pinch.timer) clearTimeout(pinch.timer);
+    this.#pinch = null;
+    this.store.pinch = null;
+    if (isZoomed) this.zoomTo(this.store.pinchFrom(pinch.start, pinch.factor), pinch.point);
+  }
+
+  destroy(): void {
+    this.#observer?.disconnect();
+    this.#pinch?.timer && clearTimeout(this.#pinch.timer);
+    for (const stop of this.#stops) stop();
+  }
+}

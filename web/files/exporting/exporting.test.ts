@@ -1,0 +1,235 @@
+import { describe, expect, it, vi } from "vitest";
+import { resolve } from "../../document";
+import { defaultPaper } from "../../document/style/paper";
+import type { FontRecord } from "../../fonts";
+import { say } from "../../words";
+import { fakeHost, fakeSaving } from "../fakeHost";
+import { formatGroups } from "../formats";
+import type { LoadRecord } from "../saving";
+import { Exporting, copyKey, type ExportingDeps } from "./exporting";
+import { boldOf, exportOptions, roleFonts } from "./options";
+
+const record = (family: string): FontRecord =>
+  ({ files: { normal: new Uint8Array([1]) }, has: () => true, lineFactor: 1.2, ascent: 0.9, family }) as unknown as FontRecord;
+
+function setup(deps: Partial<ExportingDeps> = {}) {
+  const host = Object.assign(fakeHost(), {
+    printsPdf: true,
+    printPdf: vi.fn(async () => undefined),
+    printPage: vi.fn(async () => undefined),
+  });
+  const stored = new Map<string, string>();
+  const storage = {
+    getItem: (key: string) => stored.get(key) ?? null,
+    setItem: (key: string, value: string) => void stored.set(key, value),
+  };
+  const exported = vi.fn(async (text: string, format: string) => new TextEncoder().encode(`${format}:${text}`));
+  const app = { functionality: { files: { copy: { date: false } }, content: { images: { separate: false, light: "", dark: "*-dark" } } } };
+  let exporting: Exporting | null = null;
+  const { saving, editor } = fakeSaving(host, { convert: (...args) => exporting!.convert(...args) });
+  exporting = new Exporting({
+    host,
+    settings: () => ({ app, looks: resolve(), page: {}, paper: defaultPaper(), styleLine: null }),
+    text: () => editor.text,
+    saving: () => saving,
+    formats: () => formatGroups(false).flat(),
+    fontFiles: async (family) => record(family),
+    storage,
+    exportText: exported as never,
+    ...deps,
+  });
+  const open = (path: string, text: string, extra: Partial<LoadRecord> = {}) => {
+    host.disk.set(path, { text, modified: 5 });
+    saving.load({ path, name: path.slice(path.lastIndexOf("/") + 1), text, modified: 5, ...extra });
+    editor.text = text;
+  };
+  const tells = () => host.callsOf("tell").map((call) => call.args);
+  return { host, saving, editor, exporting: exporting!, exported, stored, open, tells, app };
+}
+
+const failingFonts: ExportingDeps["fontFiles"] = async (family) => {
+  if (family === "") throw new Error("The font  could not be read.");
+  return record(family);
+};
+
+describe("Save Copy", () => {
+  it("preselects the format chosen the first time when a copy is saved again", async () => {
+    const { host, exporting, open, stored } = setup();
+    open("/home/u/docs/notes.md", "# Notes\n");
+    host.answers.savePath = "/home/u/docs/notes.docx";
+    await exporting.saveCopy();
+    host.answers.savePath = "/home/u/docs/again.docx";
+    await exporting.saveCopy();
+    const preselected = host.callsOf("saveWithFormat").map((call) => [call.args[0], call.args[4]]);
+    expect(preselected).toEqual([
+      [say("panels.saveCopy"), "md"],
+      [say("panels.saveCopy"), "docx"],
+    ]);
+    expect(stored.get(copyKey)).toBe("docx");
+    await exporting.saveCopy("pdf");
+    expect(host.callsOf("saveWithFormat").at(-1)?.args[4]).toBe("pdf");
+  });
+
+  it("writes a copy in the chosen format and leaves the document as it was", async () => {
+    const { host, saving, exporting, exported, open } = setup();
+    open("/home/u/docs/notes.md", "# Notes\n");
+    host.answers.savePath = "/home/u/docs/notes.odt";
+    await exporting.saveCopy();
+    expect(exported).toHaveBeenCalledTimes(1);
+    expect(exported.mock.calls[0].slice(0, 3)).toEqual(["# Notes\n", "odt", "notes"]);
+    expect(new TextDecoder().decode(host.disk.get("/home/u/docs/notes.odt")?.bytes)).toBe("odt:# Notes\n");
+    expect([saving.path, saving.name, saving.format, saving.isEdited]).toEqual(["/home/u/docs/notes.md", "notes.md", null, false]);
+  });
+
+  it("writes a Markdown copy beside the document once, and in another folder again only when its links change", async () => {
+    const cases: [string, string, string | null][] = [
+      ["beside, with a link", "/home/u/docs/copy.md", null],
+      ["elsewhere, without links", "/home/u/other/copy.md", null],
+      ["elsewhere, with a link", "/home/u/other/copy.md", "../docs/pics/beach.png"],
+    ];
+    for (const [label, target, rewritten] of cases) {
+      const { host, exporting, open } = setup();
+      const text = label.endsWith("without links") ? "Plain.\n" : "A trip.\n\n![beach](pics/beach.png)\n";
+      open("/home/u/docs/notes.md", text);
+      host.answers.savePath = target;
+      const written = vi.spyOn(host, "writeBytes");
+      await exporting.saveCopy();
+      const writes = host.callsOf("writeFile").filter((call) => call.args[0] === target);
+      expect([label, host.callsOf("writeBytes").length, writes.length], label).toEqual([label, 1, rewritten ? 1 : 0]);
+      if (rewritten) {
+        expect(writes[0].args[1]).toBe(`A trip.\n\n![beach](${rewritten})\n`);
+        expect(writes[0].args[2]).toBe(await written.mock.results[0].value);
+      }
+      expect(host.disk.get("/home/u/docs/notes.md")?.text).toBe(text);
+    }
+  });
+
+  it("tells a failed conversion with its message and writes nothing", async () => {
+    const failing = vi.fn(async () => Promise.reject({ kind: "io", message: "The writer broke." }));
+    const { host, saving, exporting, open, tells } = setup({ exportText: failing as never });
+    open("/home/u/docs/notes.md", "# Notes\n");
+    host.answers.savePath = "/home/u/docs/notes.rtf";
+    await exporting.saveCopy();
+    expect(tells()).toEqual([[say("messages.copy", { name: "notes" }), "The writer broke."]]);
+    expect(host.disk.has("/home/u/docs/notes.rtf")).toBe(false);
+    expect([saving.path, saving.isEdited]).toEqual(["/home/u/docs/notes.md", false]);
+  });
+
+  it("ends quietly when the dialog is closed", async () => {
+    const { host, exporting, exported, open, tells, stored } = setup();
+    open("/home/u/docs/notes.md", "# Notes\n");
+    host.answers.savePath = null;
+    await exporting.saveCopy("docx");
+    expect([exported.mock.calls.length, tells(), stored.size]).toEqual([0, [], 0]);
+  });
+});
+
+describe("font fallbacks", () => {
+  it("are told once while saving a foreign file, every time for Save Copy, and again after another document opens", async () => {
+    const { host, saving, editor, exporting, open, tells } = setup({ fontFiles: failingFonts });
+    const fonts = say("messages.fonts.title", { name: "report" });
+    open("/home/u/docs/report.pdf", "Text", { format: "pdf" });
+    for (const text of ["Text 1", "Text 2"]) {
+      editor.text = text;
+      saving.edited();
+      expect(await saving.save({ isAsked: true })).toBe(true);
+    }
+    await vi.waitFor(() => expect(tells()).toEqual([[fonts, "The font  could not be read."]]));
+    host.answers.savePath = "/home/u/docs/copy.pdf";
+    await exporting.saveCopy();
+    await exporting.saveCopy();
+    expect(tells().length).toBe(3);
+    exporting.opened();
+    editor.text = "Text 3";
+    saving.edited();
+    await saving.save({ isAsked: true });
+    await vi.waitFor(() => expect(tells().length).toBe(4));
+  });
+
+  it("gathers each failing font's message once and still makes the options", async () => {
+    const onFallback = vi.fn();
+    const fontFiles = vi.fn(async (family: string, weight: number) => {
+      if (family === "Missing") throw new Error("Missing is not installed.");
+      if (family === "Source Code Pro" && weight === 400) throw { kind: "io" };
+      return record(family);
+    });
+    const styles = resolve({ heading: { font: { family: "Missing" } } });
+    const options = await exportOptions(
+      "pdf",
+      { styles, families: {}, isHighlightTransparent: false, paperChecks: null, page: {}, paper: defaultPaper(), images: {} },
+      "",
+      { file: "a.md", date: "1/2/27" },
+      fontFiles,
+      onFallback,
+    );
+    expect(onFallback).toHaveBeenCalledTimes(1);
+    expect(onFallback.mock.calls[0][0].split("\n").sort()).toEqual(["Missing is not installed.", "io"]);
+    expect(options.fonts?.text).toBeDefined();
+    expect(options.fonts?.["heading.1"]).toBeUndefined();
+    expect(options.fontNames?.["heading.1"]).toBe("Missing");
+    expect(options).toMatchObject({ file: "a.md", date: "1/2/27" });
+  });
+
+  it("fetches every role with its bold weight", () => {
+    expect([
+      boldOf("heading.2", 700),
+      boldOf("heading.2", 400),
+      boldOf("own heading.1 500 X", 500),
+      boldOf("bold", 700),
+      boldOf("text", 400),
+      boldOf("text", 700),
+    ]).toEqual([700, 700, 800, 700, 700, 900]);
+  });
+});
+
+describe("export options", () => {
+  it("names the system font as null and reads own faces only where the text can hold them", async () => {
+    const looks = resolve();
+    const own = '<!-- font:{ family:"Serif Own" weight:300 } -->\nA paragraph.\n';
+    const plain = roleFonts(looks, "A paragraph.\n");
+    expect([...plain.keys()].some((key) => key.startsWith("own "))).toBe(false);
+    const keys = [...roleFonts(looks, own).keys()].filter((key) => key.startsWith("own "));
+    expect(keys).toEqual(["own text 300 Serif Own"]);
+    const options = await exportOptions(
+      "docx",
+      {
+        styles: resolve({ text: { font: { family: "" } } }),
+        families: {},
+        isHighlightTransparent: true,
+        paperChecks: null,
+        page: null,
+        paper: defaultPaper(),
+        images: { dark: "*-dark" },
+      },
+      own,
+      { file: null, date: null },
+      async () => Promise.reject(new Error("never")),
+    );
+    expect(options.fontNames?.text).toBeNull();
+    expect(options.fontNames?.["own text 300 Serif Own"]).toBe("Serif Own");
+    expect(options.fonts).toBeUndefined();
+    expect(options).toMatchObject({ isHighlightTransparent: true, imageThemes: { dark: "*-dark" } });
+  });
+
+  it("gives the placeholder values of the file and the frontmatter", () => {
+    const { exporting, open } = setup();
+    open("/home/u/docs/notes.md", "x");
+    const values = exporting.values("---\ntitle: Trip\nplace: Sea\n---\nText\n");
+    expect(values).toMatchObject({ file: "notes.md", title: "Trip", author: "", meta: { place: "Sea" } });
+    expect(values.date).toBe(new Date(5).toLocaleDateString(undefined, { dateStyle: "short" }));
+    expect(exporting.values()).toMatchObject({ title: null, author: null, meta: {} });
+  });
+});
+
+describe("printing", () => {
+  it("prints through a PDF where the platform prints PDFs, and tells a failure", async () => {
+    const { host, exporting, exported, open, tells } = setup();
+    open("/home/u/docs/notes.md", "# Notes\n");
+    await exporting.print();
+    expect(exported.mock.calls[0].slice(0, 3)).toEqual(["# Notes\n", "pdf", "notes"]);
+    expect(host.printPdf).toHaveBeenCalledWith(new TextEncoder().encode("pdf:# Notes\n"), "notes");
+    host.printPdf.mockRejectedValueOnce(new Error("No printer."));
+    await exporting.print();
+    expect(tells()).toEqual([[say("messages.print", { name: "notes" }), "No printer."]]);
+  });
+});

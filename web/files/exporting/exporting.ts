@@ -1,0 +1,247 @@
+// The export controller: the options every export is made with, Save Copy, conversion of a
+// document whose file is in a foreign format, and printing.
+import { applyChange, familiesOf, frontmatterValues, getPath, settingsLineChange } from "../../document";
+import type { Made, Platform, SaveFormat } from "../../platform/types";
+import { say } from "../../words";
+import { exportText, type DispatchOptions } from "../../write/export";
+import type { ExportOptions, PlaceholderValues } from "../../write/options";
+import { bundleConvert } from "../bundles/convert";
+import {
+  copyName,
+  folderOf,
+  isBundleFormat,
+  keepsStyleInText,
+  relativePath,
+  resolvePath,
+  stemOf,
+  writtenExtensionOf,
+  type ImageThemes,
+} from "../formats";
+import { withImageLinks, type ImageStore } from "../pictures";
+import { printWindow } from "../printing";
+import type { Saving } from "../saveAs";
+import { exportOptions, messageOf, type ExportLook, type FontFiles } from "./options";
+
+/// The facade members the controller calls.
+export type ExportHost = Pick<Platform, "saveWithFormat" | "writeFile" | "tell" | "printsPdf" | "printPdf" | "printPage">;
+
+/// What the settings give the controller.
+export interface ExportSettings {
+  app: unknown;
+  looks: ExportLook["styles"];
+  page: unknown;
+  paper: ExportLook["paper"];
+  /// The settings line of the document's look, or null when it has none to write.
+  styleLine?: string | null;
+}
+
+/// Window-local storage for the format chosen last.
+export interface CopyStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+/// What the document store gives the controller.
+export interface ExportingDeps {
+  host: ExportHost;
+  settings: () => ExportSettings;
+  /// The editor's text, or null while no editor holds one.
+  text: () => string | null;
+  saving: () => Saving | null;
+  /// The formats the save dialog offers, in their order.
+  formats: () => SaveFormat[];
+  fontFiles: FontFiles;
+  storage?: CopyStorage | null;
+  /// The colours of task checkboxes on paper.
+  paperChecks?: () => { ring: string; fill: string } | null;
+  /// Replaces the dispatch, in tests.
+  exportText?: typeof exportText;
+  /// The system's language for dates.
+  language?: () => string | undefined;
+}
+
+/// The key under which a window keeps the format of its last copy.
+export const copyKey = "copy.extension";
+
+const asRecord = (value: unknown): Record<string, unknown> | null =>
+  typeof value === "object" && value !== null ? (value as Record<string, unknown>) : null;
+
+/// The export controller of a window, the document store's member `exporting`.
+export class Exporting {
+  /// A font fallback was told since the document was opened.
+  isFontProblemTold = false;
+
+  readonly #deps: ExportingDeps;
+
+  constructor(deps: ExportingDeps) {
+    this.#deps = deps;
+  }
+
+  get #dispatch(): typeof exportText {
+    return this.#deps.exportText ?? exportText;
+  }
+
+  /// A copy of the picture theme settings.
+  imageThemes(): ImageThemes {
+    const themes = asRecord(getPath(this.#deps.settings().app, "functionality.content.images")) ?? {};
+    return { ...themes } as ImageThemes;
+  }
+
+  /// The document's look as the settings give it.
+  look(): ExportLook {
+    const settings = this.#deps.settings();
+    return {
+      styles: settings.looks,
+      families: familiesOf(settings.looks),
+      isHighlightTransparent: getPath(settings.app, "functionality.editor.highlight.transparent") === true,
+      paperChecks: this.#deps.paperChecks?.() ?? null,
+      page: asRecord(settings.page),
+      paper: settings.paper,
+      images: this.imageThemes(),
+    };
+  }
+
+  /// The text and look a print is made of.
+  printed(): { text: string; look: ExportLook } {
+    return { text: this.#deps.text() ?? "", look: this.look() };
+  }
+
+  /// The placeholder values: the file's title and date, and the frontmatter of a text.
+  values(text?: string): PlaceholderValues {
+    const saving = this.#deps.saving();
+    const file = saving && saving.name !== "" ? saving.name : null;
+    const date = file === null ? null : this.#date(saving?.modified ?? null);
+    if (text === undefined) return { file, date, title: null, author: null, meta: {} };
+    const front = frontmatterValues(text);
+    return { file, date, title: front.title ?? "", author: front.author ?? "", meta: front.meta };
+  }
+
+  #date(modified: number | null): string {
+    const moment = modified === null ? new Date() : new Date(modified);
+    return moment.toLocaleDateString(this.#deps.language?.(), { dateStyle: "short" });
+  }
+
+  /// The export options of a format, for the editor's text unless another is given.
+  async options(
+    format: string,
+    { onFallback, text, look }: { onFallback?: (messages: string) => void; text?: string; look?: ExportLook } = {},
+  ): Promise<ExportOptions> {
+    const values = this.values();
+    return exportOptions(format, look ?? this.look(), text ?? this.#deps.text() ?? "", values, this.#deps.fontFiles, onFallback);
+  }
+
+  /// A new document was shown: its first font fallback is told again.
+  opened(): void {
+    this.isFontProblemTold = false;
+  }
+
+  /// Tells that a document is written in the bundled fonts, and why.
+  tellFallback(name: string, text: string): Promise<void> {
+    return this.#deps.host.tell(say("messages.fonts.title", { name }), text);
+  }
+
+  /// The document in a format for saving; bundles hold the pictures the text uses.
+  async convert(text: string, format: string, name: string, properties: unknown, images: ImageStore): Promise<Made> {
+    if (isBundleFormat(format)) return bundleConvert(() => this.imageThemes())(text, format, name, properties, images);
+    let fallback: string | null = null;
+    const options = await this.options(format, { text, onFallback: (messages) => (fallback = messages) });
+    const stem = stemOf(name);
+    const made = await this.#dispatch(text, format, stem, { ...options, properties, images });
+    if (fallback !== null && !this.isFontProblemTold) {
+      this.isFontProblemTold = true;
+      // Told beside the save, which goes on meanwhile.
+      void this.tellFallback(stem, fallback).catch((failure) => console.error(failure));
+    }
+    return made;
+  }
+
+  /// Save Copy: the save dialog, then the copy in the chosen format; the document is untouched.
+  async saveCopy(format?: string): Promise<void> {
+    const saving = this.#deps.saving();
+    const current = this.#deps.text();
+    if (!saving || current === null) return;
+    const name = stemOf(saving.name);
+    const host = this.#deps.host;
+    const fileFormat = saving.format ?? (writtenExtensionOf(saving.name) || "md");
+    // The style line goes into the copy only: the editor's text stays as it is.
+    const line = this.#deps.settings().styleLine;
+    const styled = line == null ? current : applyChange(current, settingsLineChange(current, line));
+    const fileText = keepsStyleInText(fileFormat) ? styled : current;
+    const folder = folderOf(saving.path) ?? saving.directory;
+    let fallback: string | null = null;
+    const make = async (extension: string, fileName: string): Promise<Made> => {
+      if (extension === "md" || extension === "markdown") return new TextEncoder().encode(styled);
+      if (isBundleFormat(extension)) {
+        const taken = await saving.takeLinked(styled);
+        return this.convert(taken.text, extension, fileName, null, taken.images);
+      }
+      const options =
+        extension === "txt" ? {} : await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
+      const given: DispatchOptions = { ...options, images: saving.images };
+      return this.#dispatch(fileText, extension, stemOf(fileName), given);
+    };
+    const storage = this.#deps.storage ?? null;
+    const selected = format ?? storage?.getItem(copyKey) ?? fileFormat;
+    try {
+      const result = await host.saveWithFormat(say("panels.saveCopy"), folder, this.#suggested(name), this.#deps.formats(), selected, make);
+      if (!result) return;
+      storage?.setItem(copyKey, result.extension);
+      const isMarkdown = result.extension === "md" || result.extension === "markdown";
+      if (isMarkdown && result.path !== null && folderOf(result.path) !== folder) {
+        const moved = this.#relinked(saving, styled, result.path);
+        if (moved !== styled) await host.writeFile(result.path, moved, result.modified);
+      }
+    } catch (failure) {
+      await host.tell(say("messages.copy", { name }), messageOf(failure));
+      return;
+    }
+    if (fallback !== null) await this.tellFallback(name, fallback);
+  }
+
+  // A copy's own name: with the date and time when the copy settings ask for them.
+  #suggested(name: string): string {
+    const copy = asRecord(getPath(this.#deps.settings().app, "functionality.files.copy"));
+    if (copy?.date !== true) return name;
+    return copyName(name, new Date(), typeof copy.format === "string" ? copy.format : "* - YYMMDD - HHmmss");
+  }
+
+  // Links to pictures on disk, made to lead there from the copy's folder.
+  #relinked(saving: Saving, text: string, copy: string): string {
+    const links = new Map<string, string>();
+    for (const target of saving.linkedFiles(text)) {
+      const link = relativePath(resolvePath(target, saving.path)!, copy);
+      if (link !== target) links.set(target, link);
+    }
+    return links.size === 0 ? text : withImageLinks(text, links);
+  }
+
+  /// Prints the document: through a PDF where the platform prints PDFs, else through the print page.
+  async print(): Promise<void> {
+    const saving = this.#deps.saving();
+    const name = stemOf(saving?.name ?? "");
+    const host = this.#deps.host;
+    const { text, look } = this.printed();
+    if (!host.printsPdf) {
+      await printWindow({
+        platform: host,
+        text: () => text,
+        name: () => name,
+        looks: () => look.styles,
+        page: () => look.page,
+        paper: () => look.paper,
+        pictures: { bytes: (path) => saving?.images.get(path) ?? null },
+        values: { ...this.values(text), imageThemes: look.images as never },
+      });
+      return;
+    }
+    try {
+      let fallback: string | null = null;
+      const options = await this.options("pdf", { text, look, onFallback: (messages) => (fallback = messages) });
+      if (fallback !== null) await this.tellFallback(name, fallback);
+      const bytes = await this.#dispatch(text, "pdf", name, { ...options, images: saving?.images ?? null });
+      await host.printPdf(bytes, name);
+    } catch (failure) {
+      await host.tell(say("messages.print", { name }), messageOf(failure));
+    }
+  }
+}

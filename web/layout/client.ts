@@ -1,0 +1,142 @@
+// The page side of the layout: requests to the layout worker, of which only the newest real one
+// is kept alive, with the fonts sent once per worker.
+import type { FontRecord } from "../fonts";
+import type { LayoutOptions } from "./functions";
+import { FontKeys, type LayoutAnswer, type LayoutReply, type LayoutRequest } from "./protocol";
+
+/// What the client needs of a worker.
+export interface LayoutWorker {
+  postMessage(request: LayoutRequest): void;
+  terminate(): void;
+  onmessage: ((event: { data: LayoutReply }) => void) | null;
+  onerror: ((event: { message?: string; filename?: string; preventDefault?(): void }) => void) | null;
+}
+
+/// A layout stopped because a newer one replaced it.
+export class LayoutCancelled extends Error {
+  readonly isCancelled = true;
+  constructor() {
+    super("The layout was stopped for a newer one.");
+    this.name = "LayoutCancelled";
+  }
+}
+
+/// Whether a layout failure is a cancellation.
+export function isCancelled(error: unknown): boolean {
+  return (
+    error instanceof LayoutCancelled ||
+    (typeof error === "object" && error !== null && (error as { isCancelled?: unknown }).isCancelled === true)
+  );
+}
+
+interface Outstanding {
+  isWarm: boolean;
+  resolve(answer: LayoutAnswer): void;
+  reject(error: Error): void;
+}
+
+/// How the client lays out: a worker to start, or, without worker support, the page itself.
+export interface LayoutClientOptions {
+  /// Starts a worker; null when the web view has no workers.
+  start: (() => LayoutWorker) | null;
+  /// The layout in the page, for a web view without workers.
+  inPage: (text: string, options: LayoutOptions) => Promise<LayoutAnswer>;
+}
+
+const startFailure = (name: string) => `The layout's thread could not start (${name})`;
+
+/// Requests layouts of one page.
+export class LayoutClient {
+  #options: LayoutClientOptions;
+  #worker: LayoutWorker | null = null;
+  #keys: FontKeys | null = null;
+  #outstanding = new Map<number, Outstanding>();
+  #id = 0;
+  #key = 0;
+
+  constructor(options: LayoutClientOptions) {
+    this.#options = options;
+  }
+
+  /// Whether a worker is running.
+  get hasWorker(): boolean {
+    return this.#worker !== null;
+  }
+
+  /// Lays a text out; fails with the worker's message, as cancelled when a newer request replaced
+  /// it, or with the worker's start failure.
+  layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {
+    if (!this.#options.start) return this.#options.inPage(text, options);
+    if (this.#worker && [...this.#outstanding.values()].some((request) => !request.isWarm)) this.#stop();
+    if (!this.#worker) {
+      try {
+        this.#begin(this.#options.start());
+      } catch (error) {
+        return Promise.reject(error instanceof Error && error.message ? error : new Error(startFailure("worker.js")));
+      }
+    }
+    const worker = this.#worker!;
+    const id = ++this.#id;
+    const { fonts, ...rest } = options;
+    // Everything but the font bytes goes as a JSON copy.
+    const copy = JSON.parse(JSON.stringify(rest)) as LayoutRequest["options"];
+    const entries = this.#keys!.entries(fonts as Record<string, FontRecord> | undefined);
+    if (entries) copy.fonts = entries;
+    const answer = new Promise<LayoutAnswer>((resolve, reject) => this.#outstanding.set(id, { isWarm, resolve, reject }));
+    worker.postMessage({ id, text, options: copy });
+    return answer;
+  }
+
+  /// Ends the worker; every outstanding request fails as cancelled.
+  dispose(): void {
+    if (this.#worker) this.#stop();
+  }
+
+  #begin(worker: LayoutWorker): void {
+    this.#worker = worker;
+    this.#keys = new FontKeys(() => ++this.#key);
+    worker.onmessage = (event) => {
+      if (this.#worker === worker) this.#settle(event.data);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      if (this.#worker !== worker) return;
+      const name = event.filename ? event.filename.split(/[\\/]/).pop() || "worker.js" : "worker.js";
+      this.#fail(new Error(event.message || startFailure(name)));
+      this.#worker = null;
+      this.#keys = null;
+      worker.terminate();
+    };
+  }
+
+  #settle(reply: LayoutReply): void {
+    const request = this.#outstanding.get(reply.id);
+    if (!request) return;
+    this.#outstanding.delete(reply.id);
+    if ("error" in reply) request.reject(new Error(reply.error));
+    else
+      request.resolve({
+        starts: reply.starts,
+        forced: reply.forced,
+        margins: reply.margins,
+        headings: reply.headings,
+        heights: reply.heights,
+      });
+  }
+
+  #fail(error: () => Error): void;
+  #fail(error: Error): void;
+  #fail(error: Error | (() => Error)): void {
+    const all = [...this.#outstanding.values()];
+    this.#outstanding.clear();
+    for (const request of all) request.reject(typeof error === "function" ? error() : error);
+  }
+
+  #stop(): void {
+    const worker = this.#worker!;
+    this.#worker = null;
+    this.#keys = null;
+    worker.terminate();
+    this.#fail(() => new LayoutCancelled());
+  }
+}

@@ -1,0 +1,25 @@
+// The page's one layout client, warmed once when this module loads so that the first real layout
+// does not pay for loading the layout engine.
+import { LayoutClient, type LayoutWorker } from "./client";
+import type { LayoutOptions } from "./functions";
+import type { LayoutAnswer } from "./protocol";
+
+const hasWorkers = typeof Worker !== "undefined";
+
+const client = new LayoutClient({
+  start: hasWorkers
+    ? () => new Worker(new URL("./worker.ts", import.meta.url), { type: "module", name: "layout" }) as unknown as LayoutWorker
+    : null,
+  // Without workers the layout chunk and the block model come into the page.
+  inPage: async (text, options) => {
+    const [{ answerOf }, engine] = await Promise.all([import("./answer"), import("../write/pdf")]);
+    return answerOf(engine, text, options, options.fonts);
+  },
+});
+
+/// Lays a text out in the layout worker; a warm-up's answer is of no interest.
+export function layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {
+  return client.layOut(text, options, isWarm);
+}
+
+if (hasWorkers && !client.hasWorker) client.layOut("a\n", {}, true).catch(() => undefined);
