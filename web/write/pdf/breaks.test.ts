@@ -82,3 +82,17 @@ describe("page breaks", () => {
     expect(moved.length).toBeGreaterThan(0);
   });
 });
+
+describe("forced breaks", () => {
+  test("a block whose look breaks before it starts a page, and the heading before it stays", async () => {
+    const text = `${filler(3)}\n\n## Before\n\nShort.\n\n# Next chapter\n\nText.\n`;
+    const model = parseBlocks(text, { images: true });
+    const { resolve } = await import("../../document");
+    const styles = resolve({ heading: { 1: { break: { before: "page" } } } });
+    const definition = await definitionOf(model, "doc", text, { styles });
+    const layout = layOutOnly(definition);
+    expect(pageAt(layout, text, " Before")).toBe(1);
+    expect(pageAt(layout, text, " Next chapter")).toBe(2);
+    expect(layout.pages).toBe(2);
+  });
+});

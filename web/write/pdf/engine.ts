@@ -32,8 +32,23 @@ function dataOf(url: string): Uint8Array {
   return bytes;
 }
 
+// Parsed faces by their file's bytes and face name: a face's tables are read once, not once for
+// every layout the page view asks for.
+const parsedFaces = new WeakMap<Uint8Array, Map<string, unknown>>();
+
 // Pictures come only from the definition's picture table, decoded here rather than by the engine.
 class Document extends PDFDocument {
+  override font(src: unknown, family?: unknown, size?: unknown) {
+    if (!(src instanceof Uint8Array)) return super.font(src, family, size);
+    const name = typeof family === "string" ? family : "";
+    const known = parsedFaces.get(src)?.get(name);
+    if (known) return super.font(known, undefined, size);
+    const out = super.font(src, family, size);
+    if (!parsedFaces.has(src)) parsedFaces.set(src, new Map());
+    parsedFaces.get(src)!.set(name, this._font.font);
+    return out;
+  }
+
   private decoded = new Map<string, unknown>();
 
   override provideImage(src: unknown) {
@@ -89,7 +104,8 @@ class Builder extends LayoutBuilder implements FloatHost {
     const items: PdfNode[] = node.stack;
     items.forEach((item, at) => {
       const next = items[at + 1];
-      if (item.headlineLevel && next) this.keepWithNext(item, next);
+      // What starts a page of its own has nothing to keep a heading with.
+      if (item.headlineLevel && next && !next.pageBreak) this.keepWithNext(item, next);
       else this.processNode(item);
       node.positions.push(...item.positions);
     });
