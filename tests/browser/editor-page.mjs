@@ -64,7 +64,14 @@ export async function openEditorPage(t, { style = "", bundle } = {}) {
     html, body { margin: 0; height: 100%; } #app { height: 100vh; } ${style}</style></head>
     <body><div id="app"></div><script type="module" src="/editor.js"></script></body></html>`;
   await page.route("http://editor.test/**", (route) => {
-    const isScript = route.request().url().endsWith("/editor.js");
+    const name = new URL(route.request().url()).pathname.slice(1);
+    const isScript = name === "editor.js";
+    // The chunks the entry loads later (the layout worker's client, the writers) by their names.
+    const chunk = isScript ? null : made.files?.get(name);
+    if (chunk !== undefined && chunk !== null) {
+      const type = name.endsWith(".js") ? "text/javascript" : name.endsWith(".css") ? "text/css" : "application/octet-stream";
+      return route.fulfill({ body: typeof chunk === "string" ? chunk : Buffer.from(chunk), contentType: type });
+    }
     route.fulfill({ body: isScript ? made.script : html, contentType: isScript ? "text/javascript" : "text/html" });
   });
   await page.goto("http://editor.test/");

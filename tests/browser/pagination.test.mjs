@@ -1,7 +1,6 @@
 import { before, test } from "node:test";
 import assert from "node:assert/strict";
-import { openEditorPage } from "./editor-page.mjs";
-import { pagesBundle } from "./pages-page.mjs";
+import { openPageView, pagesBundle, paragraphsText } from "./pagination-page.mjs";
 
 let bundle;
 before(async () => {
@@ -9,34 +8,10 @@ before(async () => {
 });
 
 const sizes = { page: 600, top: 64, bottom: 64, gap: 28 };
-const longText = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(25 + (i % 4) * 6)).join("\n\n");
+const longText = paragraphsText(80, (i) => 25 + (i % 4) * 6);
 
 // The editor in the page view with a long document, its pages set at the starts of the named paragraphs.
-async function pageView(t, { starts = [10, 20, 30, 40], until } = {}) {
-  const { page, failures } = await openEditorPage(t, { bundle });
-  await page.evaluate((text) => {
-    window.__editor.store.load(text);
-    window.__editor.host.window().view = "page";
-  }, longText);
-  await page.waitForSelector(".editor.page .cm-editor");
-  await page.evaluate(
-    ({ sizes, starts, until }) => {
-      const { store, pages } = window.__editor;
-      const view = store.view();
-      const doc = view.state.doc.toString();
-      const offsets = starts.map((n) => doc.indexOf(`Paragraph ${n} `));
-      pages.sendPages(view, { separator: "full", sizes, starts: offsets, ...(until === undefined ? {} : { until }) });
-    },
-    { sizes, starts, until },
-  );
-  await page.waitForSelector(".cm-page-break");
-  // The measurer has filled the pages once every page has a fill.
-  await page.waitForFunction((count) => {
-    const { store, pages } = window.__editor;
-    return store.view().state.field(pages.paginationField).fills.length === count;
-  }, starts.length + 1);
-  return { page, failures };
-}
+const pageView = (t, { starts = [10, 20, 30, 40], until } = {}) => openPageView(t, bundle, { text: longText, sizes, starts, until });
 
 // Every drawn page break's height against what the pagination state says it should be.
 const drawnBreaks = (page) =>
@@ -155,4 +130,64 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.equal(after.percent, 200);
   // The text that was under the pointer is still there, within a line.
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
+});
+
+test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
+  const rows = Array.from({ length: 60 }, (_, i) => `| cell ${i} | more ${i} |`).join("\n");
+  const table = `Paragraph 0 intro\n\n| **Name** | Value |\n|---|---|\n${rows}\n`;
+  const { page } = await openPageView(t, bundle, { text: table, sizes, starts: [] });
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const at = view.state.doc.toString().indexOf("| cell 12 |");
+    pages.sendPages(view, { separator: "full", sizes: window.__state().pages.sizes, starts: [at] });
+  });
+  await page.waitForFunction(() => document.querySelector(".cm-page-header .cm-table-header") !== null);
+  const drawn = await page.evaluate(() => ({
+    // Cells begin with a word joiner, which the text does not hold.
+    header: document
+      .querySelector(".cm-page-header .cm-table-header")
+      .innerText.replace(/\u2060/g, "")
+      .replace(/\s+/g, " ")
+      .trim(),
+    end: document
+      .querySelector(".cm-page-table-end")
+      ?.innerText.replace(/\u2060/g, "")
+      .replace(/\s+/g, " ")
+      .trim(),
+  }));
+  assert.match(drawn.header, /^Name\s*Value$/);
+  assert.match(drawn.end, /^cell 11\s*more 11$/);
+});
+
+test("running rows draw in the breaks with their page's number, and the first page's header above the text", async (t) => {
+  const { page } = await pageView(t);
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const run = (text) => ({ ...window.__editor.noMarks, text });
+    pages.sendRunning(store.view(), {
+      header: { cells: [[run("Head")], [run("{{page.heading}}")]], align: [null, "right"], dashes: [3, 3] },
+      footer: { cells: [[run("{{page.number}} of {{page.count}}")]], align: ["center"], dashes: [3] },
+      first: null,
+      values: {},
+      headings: [{ text: "Second part", level: 1, page: 2 }],
+      distances: { header: 20, footer: 20 },
+    });
+    store.view().scrollDOM.scrollTop = 0;
+  });
+  await page.waitForFunction(() => document.querySelector(".cm-page-break.first .cm-running.header") !== null);
+  const drawn = await page.evaluate(() => {
+    const texts = (selector) => [...document.querySelectorAll(selector)].map((element) => element.innerText.replace(/\s+/g, " ").trim());
+    const first = document.querySelector(".cm-page-break:not(.first):not(.end)");
+    return {
+      top: texts(".cm-page-break.first .cm-running.header"),
+      footer: [...first.querySelectorAll(".cm-running.footer")].map((element) => element.innerText.trim()),
+      header: [...first.querySelectorAll(".cm-running.header .cell")].map((element) => element.innerText.trim()),
+      align: getComputedStyle(first.querySelector(".cm-running.footer .cell")).textAlign,
+    };
+  });
+  assert.deepEqual(drawn.top, ["Head"]);
+  assert.deepEqual(drawn.footer, ["1 of 5"]);
+  assert.deepEqual(drawn.header, ["Head", "Second part"]);
+  assert.equal(drawn.align, "center");
 });

@@ -1,103 +1,95 @@
-// The page view in the real program: the document laid out on sheets with its running header and
-// page numbers, and typing there saved as in the other views.
+// The page view in the real program: switching to it shows sheets laid out by the layout worker,
+// zoom changes the sheet's size on screen, and typing there saves as in the other views.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-const settingsLine =
-  '<!-- lumisoria v1\npage:{ header:{ content:"| {{title}} |\\n|---|" } footer:{ content:"| {{page.number}} / {{page.count}} |\\n|:-:|" } }\n-->\n\n';
-const body =
-  "# Field Notes\n\n" +
-  Array.from(
-    { length: 90 },
-    (_, at) =>
-      `Entry ${at + 1}: the river rose again overnight and the path by the mill stayed under water until noon, so the count waited.`,
-  ).join("\n\n") +
-  "\n";
+const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
+const text = Array.from({ length: 40 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(40)).join("\n\n") + "\n";
+const view = "document.querySelector('.cm-content').cmTile.root.view";
 
-// The running rows drawn on the sheets, in document order: place and text.
-const runningRows = (program) =>
-  program.run(`return [...document.querySelectorAll('.cm-running')].map((row) => [row.dataset.place, row.innerText.trim()]);`);
-
-async function inPageView(program) {
-  const [id] = await waitFor("the window", () => (visibleWindows("notes.md").length === 1 ? visibleWindows("notes.md") : null));
+// The program on a long document, its window focused and the text drawn.
+async function programOn(t, name) {
+  const program = await startOnFile(t, name, text);
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Paragraph 0"),
+  );
+  await waitFor("the window", () => visibleWindows(name).length === 1);
+  const [id] = visibleWindows(name);
   xdotool("windowfocus", "--sync", id);
   await program.run("document.querySelector('.cm-content').focus()");
-  xdotool("key", "ctrl+equal");
-  return id;
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  return program;
 }
 
-test("the page view shows the sheets with the running header and the page numbers", async (t) => {
-  const program = await startOnFile(t, "notes.md", settingsLine + body);
-  await waitFor("the text", async () =>
-    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Entry 1:"),
-  );
-  await inPageView(program);
-  // Only the sheets on screen are drawn: the last page's footer first, then the first page's rows.
-  const toOffset = (where) =>
-    program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
-      view.dispatch({ selection: { anchor: ${where} }, scrollIntoView: true });`);
-  await waitFor("the first footer", async () => (await runningRows(program)).some(([place]) => place === "footer"), { timeout: 60000 });
-  let pages = 0;
-  await toOffset("view.state.doc.length");
+// The page view: switched to with its shortcut, shown once the first breaks are drawn.
+async function toPages(program) {
+  xdotool("key", "ctrl+equal");
+  await waitFor("the page view", () => program.run("return document.querySelector('.editor.page') !== null"));
   await waitFor(
-    "the last page's footer",
-    async () => {
-      const last = (await runningRows(program)).find(([place, text]) => place === "footer" && /^(\d+) \/ \1$/.test(text));
-      pages = last ? Number(last[1].split(" / ")[0]) : 0;
-      return pages >= 3;
-    },
+    "the pages laid out",
+    () => program.run(`return ${view}.state.field !== undefined && document.querySelectorAll('.cm-page-break.full').length > 0`),
     { timeout: 60000 },
-  ).catch(() => {});
-  assert.ok(pages >= 3, `${pages} pages: ${JSON.stringify(await runningRows(program))}`);
-  const lastRows = await runningRows(program);
-  assert.ok(
-    lastRows.filter(([place]) => place === "header").every(([, text]) => text === "Field Notes"),
-    `rows ${JSON.stringify(lastRows)}`,
   );
-  await toOffset("0");
-  let rows = [];
-  await waitFor("the first page's rows", async () => {
-    rows = await runningRows(program);
-    return rows.some(([place, text]) => place === "footer" && text === `1 / ${pages}`);
-  }).catch(() => {});
-  assert.deepEqual(rows.slice(0, 2), [
-    ["header", "Field Notes"],
-    ["footer", `1 / ${pages}`],
-  ]);
-  if (process.env.LUMISORIA_SHOTS) {
-    const shot = async (name) =>
-      writeFileSync(join(process.env.LUMISORIA_SHOTS, name), Buffer.from(await program.client.takeScreenshot(), "base64"));
-    await program.run("for (const element of document.querySelectorAll('*')) if (element.scrollTop > 0) element.scrollTop = 0;");
-    await shot("pages-top.png");
-  }
-  // Sheets are drawn as page breaks between them.
-  const breaks = await program.run("return document.querySelectorAll('.cm-page-break').length");
-  assert.ok(breaks >= 1, `${breaks} page breaks`);
+}
+
+const sheetWidth = (program) => program.run("return document.querySelector('.cm-content').getBoundingClientRect().width");
+
+test("switching to the page view shows the document on sheets with breaks between them", async (t) => {
+  const program = await programOn(t, "sheets.md");
+  await toPages(program);
+  const seen = await program.run(`
+    const content = document.querySelector('.cm-content');
+    const style = getComputedStyle(content);
+    return {
+      width: content.getBoundingClientRect().width,
+      background: style.backgroundColor,
+      breaks: [...document.querySelectorAll('.cm-page-break')].map((element) => element.getBoundingClientRect().height),
+      hasEnd: document.querySelector('.cm-page-break.end') !== null || ${view}.viewport.to < ${view}.state.doc.length,
+    };
+  `);
+  // A4 at the editor's size: 595 pt is 793 px wide.
+  assert.ok(Math.abs(seen.width - (595 * 4) / 3) < 1, `sheet ${seen.width} px wide`);
+  assert.equal(seen.background, "rgb(255, 255, 255)");
+  assert.ok(seen.breaks.length > 0 && seen.breaks.every((height) => height > 28), `breaks ${seen.breaks}`);
+  assert.ok(seen.hasEnd);
+});
+
+test("zooming in the page view changes the sheet's size on screen", async (t) => {
+  const program = await programOn(t, "zoom.md");
+  await toPages(program);
+  xdotool("key", "alt+ctrl+9");
+  await waitFor("actual size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
+  xdotool("key", "alt+ctrl+equal");
+  await waitFor("zoomed in a step", async () => Math.abs((await sheetWidth(program)) - (1.25 * 595 * 4) / 3) < 1);
+  xdotool("key", "alt+ctrl+minus", "alt+ctrl+minus");
+  await waitFor("zoomed out two steps", async () => Math.abs((await sheetWidth(program)) - (0.75 * 595 * 4) / 3) < 1);
+  // Fitted to the width, the sheet takes the scroller's width less the room beside it.
+  xdotool("key", "alt+ctrl+8");
+  await waitFor("fitted to the width", async () => {
+    const room = await program.run(`return ${view}.scrollDOM.getBoundingClientRect().width - 48`);
+    return Math.abs((await sheetWidth(program)) - room) < 2;
+  });
+  xdotool("key", "alt+ctrl+0");
+  await waitFor("the editor's size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
 });
 
 test("a document typed in the page view saves as in the other views", async (t) => {
-  const program = await startOnFile(t, "notes.md", settingsLine + body);
-  const path = join(program.home, "work", "notes.md");
-  await waitFor("the text", async () =>
-    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Entry 1:"),
+  const program = await programOn(t, "typed.md");
+  await toPages(program);
+  await program.run(
+    `${view}.dispatch({ selection: { anchor: ${text.indexOf("Paragraph 3 ") + "Paragraph 3".length} } }); ${view}.focus();`,
   );
-  await inPageView(program);
-  await waitFor("the pages", async () => (await program.run("return document.querySelectorAll('.cm-running.footer').length")) >= 1, {
-    timeout: 60000,
-  });
-  await program.run("document.querySelector('.cm-content').focus()");
-  xdotool("key", "ctrl+End");
-  xdotool("key", "Return");
-  xdotool("type", "--delay", "20", "Last entry typed on the sheet.");
-  await waitFor("the typed text", async () =>
-    (await program.run("return document.querySelector('.cm-content').innerText")).includes("Last entry typed on the sheet."),
-  );
+  xdotool("type", "--delay", "30", " new");
+  await waitFor("the text typed", () => program.run(`return ${view}.state.doc.toString().includes("Paragraph 3 new ")`));
+  xdotool("key", "ctrl+z");
+  await waitFor("the typing undone", () => program.run(`return !${view}.state.doc.toString().includes("new")`));
+  xdotool("key", "ctrl+shift+z");
+  await waitFor("the typing redone", () => program.run(`return ${view}.state.doc.toString().includes("Paragraph 3 new ")`));
   xdotool("key", "ctrl+s");
-  await waitFor("the saved file", () => readFileSync(path, "utf8").includes("Last entry typed on the sheet."));
-  assert.equal(readFileSync(path, "utf8"), settingsLine + body + "\nLast entry typed on the sheet.\n");
+  await waitFor("the file saved", () => fileText(program, "typed.md") === text.replace("Paragraph 3 ", "Paragraph 3 new "));
 });

@@ -73,6 +73,8 @@ class Measurer {
     const starts = keptStarts(value.starts, doc.length);
     const elements = breakElements(view);
     const visible = { top: view.viewport.from, bottom: view.viewport.to };
+    const visibleTop = view.lineBlockAt(visible.top).top;
+    const visibleBottom = view.lineBlockAt(visible.bottom).bottom;
     const documentTop = view.documentTop;
     const contentRect = view.contentDOM.getBoundingClientRect();
     // Each break's top and bottom in document heights (screen pixels).
@@ -116,11 +118,35 @@ class Measurer {
     if (value.pending) {
       const record = value.pending;
       const next = keptStarts(record.starts ?? [], doc.length);
-      const carried = carryFills(fills, starts, next) ?? next.map(() => 0).concat(0);
+      const carried = carryFills(fills, starts, next) ?? [];
+      const breakAt = new Map(starts.map((start, i) => [breakPoint(view.state, start).at, breaks[i]]));
       const byExtent = new Map(boxes.map((box, k) => [`${box.from}:${box.to}`, fills[k]]));
+      const topOf = (offset: number) => {
+        const point = breakPoint(view.state, offset);
+        const drawn = breakAt.get(point.at);
+        if (drawn) return drawn.bottom;
+        if (!point.isInline) return view.lineBlockAt(point.at).top;
+        const rect = view.coordsAtPos(offset, 1);
+        return rect ? rect.top - documentTop : null;
+      };
+      const bottomOf = (offset: number | null) => {
+        if (offset === null) return endTop;
+        const point = breakPoint(view.state, offset);
+        const drawn = breakAt.get(point.at);
+        if (drawn) return drawn.top;
+        return topOf(offset);
+      };
       const pendingFills = [0, ...next].map((from, k) => {
         const to = k < next.length ? next[k] : doc.length;
-        return byExtent.get(`${from}:${to}`) ?? carried[k] ?? 0;
+        const same = byExtent.get(`${from}:${to}`);
+        if (same !== undefined) return same;
+        const top = from === 0 ? 0 : topOf(from);
+        const bottom = bottomOf(k < next.length ? next[k] : null);
+        const isSeen = (height: number | null) => height !== null && height >= visibleTop && height <= visibleBottom;
+        if (top === null || bottom === null || (!isSeen(top) && !isSeen(bottom))) return carried[k] ?? 0;
+        // Breaks drawn now inside the pending page are not its content.
+        const inside = starts.reduce((sum, start, i) => (start > from && start < to ? sum + (breaks[i].bottom - breaks[i].top) : sum), 0);
+        return Math.max(0, Math.round(pages.sizes.page - (bottom - top - inside) / scale));
       });
       pending = { record, fills: pendingFills };
     } else if (!view.state.field(anchorField, false)?.isWaiting) {
@@ -158,6 +184,8 @@ class Measurer {
       effects.push(setPages.of({ ...measured.pending.record, fills: measured.pending.fills }));
       isSnapshot = true;
     } else {
+      // While an anchor waits for a layout, the fills stay as they are.
+      if (view.state.field(anchorField, false)?.isWaiting) return;
       const same =
         measured.fills.length === value.fills.length && measured.fills.every((fill, k) => Math.abs(fill - (value.fills[k] ?? 0)) <= 1);
       if (measured.step) {

@@ -58,16 +58,25 @@ function textPart(block: BlockInfo): BlockInfo {
   return block.type.find((part) => part.type === BlockType.Text) ?? block;
 }
 
-/// The top of an offset's line block in the scroller's scroll coordinates (screen pixels).
+/// The top of an offset's line block in the scroller's scroll coordinates (the editor's own
+/// scroller is drawn scaled, so its coordinates are unscaled pixels).
 export function documentTopOf(view: EditorView, pos: number): number {
   const scroller = scrollerOf(view);
   const block = textPart(view.lineBlockAt(Math.max(0, Math.min(pos, view.state.doc.length))));
-  return scroller.scrollTop + (view.documentTop - scroller.getBoundingClientRect().top) + block.top;
+  const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+  return scroller.scrollTop + (view.documentTop - scroller.getBoundingClientRect().top + block.top) / scale;
 }
 
 // How far the document's text top lies above the scroller's top (block tops count from there).
 function viewTop(view: EditorView): number {
   return scrollerOf(view).getBoundingClientRect().top - view.documentTop;
+}
+
+// A line's drawn top below the scroller's top: from its text where it is drawn, else from its block.
+function drawnMargin(view: EditorView, pos: number): number {
+  const rect = view.coordsAtPos(pos, 1);
+  const top = rect ? rect.top : view.documentTop + textPart(view.lineBlockAt(pos)).top;
+  return top - scrollerOf(view).getBoundingClientRect().top;
 }
 
 /// The effects that keep the line at the top of the view in place across a transaction; none at
@@ -98,7 +107,7 @@ export function scrollAnchorEffects(
     const text = state.doc.sliceString(block.from, block.to);
     const isPassed = starts.has(block.from) || block.height < 1 || text.trim() === "" || extra === null;
     if (!isPassed || block.to >= state.doc.length) {
-      const margin = block.top + (extra ?? 0) - top;
+      const margin = drawnMargin(view, block.from) + (extra ?? 0);
       const pos = changes ? changes.mapPos(block.from, 1) : block.from;
       const isWaiting = pagination?.pages != null && pagination.pages.separator !== "none";
       return [setAnchor.of({ pos, margin, left: scrollerOf(view).scrollLeft, isWaiting })];
@@ -113,6 +122,8 @@ const anchorKeeper = ViewPlugin.fromClass(
     timer: ReturnType<typeof setTimeout> | null = null;
     constructor(readonly view: EditorView) {
       for (const type of ["wheel", "touchstart", "mousedown", "keydown"]) view.dom.addEventListener(type, this.release, { passive: true });
+      // The editor's own scroll keeping may move the place after a reflow; it is put back.
+      view.scrollDOM.addEventListener("scroll", this.keep, { passive: true });
     }
     release = () => {
       if (this.view.state.field(anchorField, false)) this.view.dispatch({ effects: setAnchor.of(null) });
@@ -129,20 +140,28 @@ const anchorKeeper = ViewPlugin.fromClass(
         if (this.timer) clearTimeout(this.timer);
         this.timer = setTimeout(this.release, anchor.isWaiting ? anchorLimit : releaseDelay);
       }
+      this.keep();
+    }
+    // Sets the scroll so that the anchored line is back at its margin.
+    keep = () => {
       const view = this.view;
+      const anchor = view.state.field(anchorField, false);
+      if (!anchor) return;
       view.requestMeasure({
         key: this,
-        read: () => textPart(view.lineBlockAt(Math.min(anchor.pos, view.state.doc.length))).top - viewTop(view),
+        read: () => drawnMargin(view, Math.min(anchor.pos, view.state.doc.length)),
         write: (margin) => {
           const scroller = scrollerOf(view);
-          if (Math.abs(margin - anchor.margin) > 1) scroller.scrollTop += margin - anchor.margin;
+          if (Math.abs(margin - anchor.margin) > 1)
+            scroller.scrollTop += (margin - anchor.margin) / (scroller === view.scrollDOM ? view.scaleY : 1);
           scroller.scrollLeft = anchor.left;
         },
       });
-    }
+    };
     destroy() {
       if (this.timer) clearTimeout(this.timer);
       for (const type of ["wheel", "touchstart", "mousedown", "keydown"]) this.view.dom.removeEventListener(type, this.release);
+      this.view.scrollDOM.removeEventListener("scroll", this.keep);
     }
   },
 );
@@ -257,7 +276,7 @@ export function pageOf(state: EditorState, pos: number): { from: number; margin:
 
 /// The scroll that puts an offset's line at the top.
 export function scrollTopFor(view: EditorView, pos: number): number {
-  return documentTopOf(view, pos) - view.documentPadding.top;
+  return documentTopOf(view, pos);
 }
 
 /// Smooth-scrolls to a position: in the page view its page shows from its top edge.
@@ -266,7 +285,8 @@ export function scrollToPosition(view: EditorView, pos: number): void {
     const page = pageOf(view.state, pos);
     if (!page) return scrollTopFor(view, pos);
     if (page.from === 0) return 0;
-    return documentTopOf(view, page.from) - (page.margin + view.documentPadding.top / view.scaleY) * view.scaleY + 5;
+    const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) || 0;
+    return documentTopOf(view, page.from) - (page.margin + padding) + 5;
   });
 }
 
@@ -276,7 +296,7 @@ export function scrollToCaret(view: EditorView): void {
   const head = () => view.state.selection.main.head;
   animatedScroll(view, () => {
     const page = pageOf(view.state, head());
-    if (page) return documentTopOf(view, head()) - page.above * view.scaleY;
+    if (page) return documentTopOf(view, head()) - page.above;
     const scrollerTop = scrollerOf(view).getBoundingClientRect().top;
     return documentTopOf(view, head()) - Math.max(0, window.innerHeight / 4 - scrollerTop);
   });

@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { EditorSelection, type EditorState, type StateEffect } from "@codemirror/state";
+import { noMarks } from "../../document";
 import { createState } from "../core/setup";
 import { parsedToEnd } from "../core/testing";
 import { forceBreaks, moveBreaks, setBases, setFills, setPages, setRunning, type PagesRecord, type RunningRecord } from "./effects";
@@ -82,21 +83,7 @@ describe("page breaks drawn from the starts", () => {
 
   test("the running header of page 1 is drawn at the start when the record has one", () => {
     const row = {
-      cells: [
-        [
-          {
-            text: "Head",
-            isBold: false,
-            isItalic: false,
-            isStrike: false,
-            isUnderline: false,
-            isCode: false,
-            link: null,
-            color: null,
-            background: null,
-          },
-        ],
-      ],
+      cells: [[{ ...noMarks, text: "Head" }]],
       align: [null],
       dashes: [3],
     };
@@ -246,17 +233,7 @@ describe("clicking into a page's blank", () => {
 });
 
 test("a resolved running row fills the page number, count and heading of its page", () => {
-  const run = (text: string) => ({
-    text,
-    isBold: false,
-    isItalic: false,
-    isStrike: false,
-    isUnderline: false,
-    isCode: false,
-    link: null,
-    color: null,
-    background: null,
-  });
+  const run = (text: string) => ({ ...noMarks, text });
   const row = {
     cells: [[run("{{page.number}} of {{page.count}}")], [run("{{page.heading}}")]],
     align: [null, "right" as const],

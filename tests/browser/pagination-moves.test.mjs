@@ -1,0 +1,150 @@
+import { before, test } from "node:test";
+import assert from "node:assert/strict";
+import { openPageView, pagesBundle, paragraphsText } from "./pagination-page.mjs";
+
+let bundle;
+before(async () => {
+  bundle = await pagesBundle();
+});
+
+const text = paragraphsText(30, () => 30);
+
+// The page view of the text with pages of `page` px beginning at the named paragraphs.
+const laidOut = (t, { page, starts }) => openPageView(t, bundle, { text, sizes: { page, top: 64, bottom: 64, gap: 28 }, starts });
+
+// Waits for a condition in the page, naming it and the anchor when it does not come.
+async function until(page, condition, argument) {
+  await page.waitForFunction(condition, argument).catch(async (error) => {
+    const anchor = await page.evaluate(() => JSON.stringify(window.__editor.store.view().state.field(window.__editor.pages.anchorField)));
+    throw new Error(`${error.message}\nwaiting for: ${condition}\nanchor: ${anchor}`);
+  });
+}
+
+// The drawn content height from an offset's line top to the top of what is drawn at another offset
+// (its break included), or to the end of the text for null; unscaled.
+function contentBetween(from, to) {
+  const view = window.__editor.store.view();
+  const textOf = (block) => (Array.isArray(block.type) ? block.type.filter((part) => part.type === 0) : [block]);
+  const top = textOf(view.lineBlockAt(from))[0].top;
+  const bottom = to === null ? textOf(view.lineBlockAt(view.state.doc.length)).at(-1).bottom : view.lineBlockAt(to).top;
+  return (bottom - top) / view.scaleY;
+}
+
+test("a waiting layout keeps the old breaks drawn, then shows at once with fills from the drawn text", async (t) => {
+  const { page } = await laidOut(t, { page: 3000, starts: [4] });
+  await page.evaluate(`window.__content = ${contentBetween}`);
+  const waited = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const { pages: record } = window.__state();
+    pages.sendPages(view, { separator: record.separator, sizes: { ...record.sizes }, starts: [window.__at(5)] });
+    return { starts: window.__state().starts, isPending: window.__state().pending !== null };
+  });
+  assert.deepEqual(waited, { starts: [await page.evaluate(() => window.__at(4))], isPending: true });
+  // Completed by the next measuring, its first page's blank already what the drawn text leaves.
+  await page.waitForFunction(
+    () =>
+      window.__state().starts[0] === window.__at(5) &&
+      window.__state().pending === null &&
+      Math.abs(window.__state().fills[0] - (3000 - window.__content(0, window.__at(5)))) <= 2,
+  );
+});
+
+test("a forced break on the last page adds a page; unforced again, the two pages become one", async (t) => {
+  const { page } = await laidOut(t, { page: 3000, starts: [10] });
+  await page.evaluate(`window.__content = ${contentBetween}`);
+  const forced = await page.evaluate(() => window.__at(25));
+  await page.evaluate((at) => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.dispatch({ scrollIntoView: true, selection: { anchor: at } });
+    pages.sendForced(view, [at]);
+  }, forced);
+  await page.waitForFunction((at) => window.__state().starts.includes(at), forced);
+  // The new last page's blank is the page less the text after the break.
+  await page.waitForFunction(
+    (at) => window.__state().fills.length === 3 && Math.abs(window.__state().fills[2] - (3000 - window.__content(at, null))) <= 2,
+    forced,
+  );
+  await page.evaluate(() => window.__editor.pages.sendForced(window.__editor.store.view(), []));
+  await page.waitForFunction((at) => !window.__state().starts.includes(at) && window.__state().starts.length === 1, forced);
+});
+
+test("jumping to a position on page 3 shows that page from its top edge, at once with reduced motion", async (t) => {
+  const { page } = await laidOut(t, { page: 900, starts: [8, 16] });
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  const at = await page.evaluate(() => window.__at(18));
+  const seen = await page.evaluate((pos) => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    pages.scrollToPosition(view, pos);
+    // The sheet's top edge: the top of the page's text less its top margin.
+    const start = window.__state().starts[1];
+    const block = view.lineBlockAt(start);
+    const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
+    const edge = view.documentTop + (text.top - 64 * view.scaleY);
+    return { edge: edge - view.scrollDOM.getBoundingClientRect().top, scrolled: view.scrollDOM.scrollTop };
+  }, at);
+  assert.ok(seen.scrolled > 0);
+  // The window's gap shows above the sheet: the scroller's top padding less 5 px.
+  assert.ok(Math.abs(seen.edge - 19) <= 1, JSON.stringify(seen));
+  const first = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    pages.scrollToPosition(store.view(), 5);
+    return store.view().scrollDOM.scrollTop;
+  });
+  assert.equal(first, 0);
+});
+
+test("an anchor keeps the paragraph at the top while the text reflows, until the layout comes and a moment after; the wheel lets go", async (t) => {
+  const { page } = await laidOut(t, { page: 900, starts: [8, 16] });
+  const topOf = (n) =>
+    page.evaluate((n) => {
+      const view = window.__editor.store.view();
+      return view.coordsAtPos(window.__at(n), 1)?.top ?? null;
+    }, n);
+  await page.evaluate(() => {
+    const view = window.__editor.store.view();
+    view.scrollDOM.scrollTop = view.lineBlockAt(window.__at(20)).top - 10;
+  });
+  await until(page, () => window.__editor.store.view().coordsAtPos(window.__at(20), 1) !== null);
+  const anchored = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.dispatch({ effects: pages.scrollAnchorEffects(view) });
+    const anchor = view.state.field(pages.anchorField);
+    return { pos: anchor.pos, isWaiting: anchor.isWaiting };
+  });
+  assert.equal(anchored.isWaiting, true);
+  const line = await page.evaluate((pos) => window.__editor.store.view().state.doc.lineAt(pos).number, anchored.pos);
+  const paragraph = (line - 1) / 2;
+  const before = await topOf(paragraph);
+  // The text above grows: a larger font reflows everything (the editor measures again as after a change of looks).
+  await page.addStyleTag({ content: ".cm-content { font-size: 19px !important; }" });
+  await page.evaluate(() => window.__editor.store.view().requestMeasure());
+  await until(
+    page,
+    ({ n, top }) => {
+      const view = window.__editor.store.view();
+      const now = view.coordsAtPos(window.__at(n), 1)?.top;
+      return now !== undefined && Math.abs(now - top) <= 1 && view.state.field(window.__editor.pages.anchorField) !== null;
+    },
+    { n: paragraph, top: before },
+  );
+  // The layout arrives: 250 ms later the anchor lets go.
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const { pages: record } = window.__state();
+    pages.sendPages(store.view(), { separator: "dashed", sizes: record.sizes, starts: [window.__at(6), window.__at(12)] });
+  });
+  assert.equal(await page.evaluate(() => window.__editor.store.view().state.field(window.__editor.pages.anchorField).isWaiting), false);
+  await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
+  // A new anchor goes at once with the wheel.
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    store.view().dispatch({ effects: pages.scrollAnchorEffects(store.view()) });
+  });
+  await page.mouse.move(450, 300);
+  await page.mouse.wheel(0, 100);
+  await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
+});
