@@ -87,10 +87,13 @@ test("a copy exported as PDF through the dialog holds the text and reopens as th
       return [path];
     },
   });
+  // Each program is stopped once: a second stop would wait for an exit that came already.
   let again = null;
+  let stopping = null;
+  const stopFirst = () => (stopping ??= program.stop());
   t.after(async () => {
     await again?.stop();
-    await program.stop();
+    await stopFirst();
     await removeHome(program.home);
   });
   await waitFor("the document", async () => (await editorText(program)).includes("harbour"));
@@ -99,7 +102,7 @@ test("a copy exported as PDF through the dialog holds the text and reopens as th
   const words = execFileSync("pdftotext", [copy, "-"], { encoding: "utf8" });
   for (const word of ["Travel notes", "harbour", "Porto"]) assert.ok(words.includes(word), words);
   assert.match(execFileSync("pdfinfo", [copy], { encoding: "utf8" }), /Creator:\s+Lumisoria/);
-  await program.stop();
+  await stopFirst();
 
   again = await startProgram({ program: probeProgram, env: englishLocale, home: program.home, keepHome: true, prepare: () => [copy] });
   await waitFor("the PDF read back", async () => (await editorText(again)).includes("harbour"), { timeout: 60000 });
