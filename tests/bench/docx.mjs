@@ -5,7 +5,9 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { bundleModule, launchBrowser, serveBuild } from "../browser/harness.mjs";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser, serveBuild } from "../browser/harness.mjs";
 import { documentOfWords } from "./document.mjs";
 
 const words = Number(process.argv[2] ?? 22_000);
@@ -28,7 +30,24 @@ execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--he
 });
 const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))?.[1] ?? "?";
 
-const [site, browser, exporter] = await Promise.all([serveBuild(), launchBrowser(), bundleModule("tests/bench/docx-entry.mjs", "exporter")]);
+// One file: the writers the dispatch would load later are linked into it.
+async function bundled() {
+  const root = fileURLToPath(new URL("../..", import.meta.url));
+  const result = await build({
+    configFile: join(root, "vite.config.ts"),
+    logLevel: "silent",
+    build: {
+      write: false,
+      emptyOutDir: false,
+      minify: false,
+      lib: { entry: join(root, "tests/bench/docx-entry.mjs"), formats: ["es"], fileName: "exporter" },
+      rollupOptions: { output: { codeSplitting: false } },
+    },
+  });
+  return (Array.isArray(result) ? result[0] : result).output[0].code;
+}
+
+const [site, browser, exporter] = await Promise.all([serveBuild(), launchBrowser(), bundled()]);
 try {
   const page = await browser.newPage();
   await page.route("**/__test/exporter.js", (route) => route.fulfill({ body: exporter, contentType: "text/javascript" }));
