@@ -22,13 +22,17 @@ function fill(id, text) {
 // A file is complete once its size holds still between two looks.
 async function written(path) {
   let last = -1;
-  await waitFor(path, () => {
-    if (!existsSync(path)) return false;
-    const size = statSync(path).size;
-    const isStill = size > 0 && size === last;
-    last = size;
-    return isStill;
-  }, { timeout: 60000, every: 250 });
+  await waitFor(
+    path,
+    () => {
+      if (!existsSync(path)) return false;
+      const size = statSync(path).size;
+      const isStill = size > 0 && size === last;
+      last = size;
+      return isStill;
+    },
+    { timeout: 60000, every: 250 },
+  );
 }
 
 // Ctrl+Shift+E in the document's window, then the copy's path in the Save Copy dialog.
