@@ -50,12 +50,23 @@ function json5(): Plugin {
   };
 }
 
+// The PDF engine's modules import Node's "events", which the page does not have: they get an
+// emitter of the program's own, and nothing else is redirected.
+function pdfEvents(): Plugin {
+  const emitter = fileURLToPath(new URL("web/write/pdf/events.ts", import.meta.url));
+  return {
+    name: "lumisoria-pdf-events",
+    enforce: "pre",
+    resolveId(source, importer) {
+      return source === "events" && importer?.includes("/node_modules/pdfmake/") ? emitter : null;
+    },
+  };
+}
+
 export default defineConfig({
   root: "web",
   base: "/",
-  plugins: [json5(), svelte()],
-  // The PDF engine's modules import Node's "events"; the page gets an emitter of its own.
-  resolve: { alias: [{ find: /^events$/, replacement: fileURLToPath(new URL("web/write/pdf/events.ts", import.meta.url)) }] },
+  plugins: [json5(), pdfEvents(), svelte()],
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },

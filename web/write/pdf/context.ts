@@ -33,8 +33,6 @@ export interface BuildContext {
   images: Record<string, string>;
   /// The inline pictures met, by placeholder id.
   inlinePictures: InlinePicture[];
-  /// Placed inline pictures by id, after a first layout.
-  placed: Map<string, { page: number; x: number; y: number }> | null;
   role: RoleRecord;
   depth: number;
   quotes: number;

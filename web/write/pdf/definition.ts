@@ -73,14 +73,8 @@ export interface Built {
   inlinePictures: InlinePicture[];
 }
 
-/// Builds the definition; `placed` holds where inline pictures landed in a first layout.
-export async function build(
-  model: ParseResult,
-  name: string,
-  text: string,
-  options: ExportOptions,
-  placed: BuildContext["placed"] = null,
-): Promise<Built> {
+/// Builds the definition with what building it found out.
+export async function build(model: ParseResult, name: string, text: string, options: ExportOptions): Promise<Built> {
   const looks = options.styles ?? resolve();
   const fonts = options.fonts ?? {};
   const paper = options.paper ?? defaultPaper();
@@ -103,7 +97,6 @@ export async function build(
     pictures: options.pictures ?? new Map(),
     images: {},
     inlinePictures: [],
-    placed,
     role: roles.text,
     depth: 0,
     quotes: 0,

@@ -32,8 +32,23 @@ function dataOf(url: string): Uint8Array {
   return bytes;
 }
 
+// Parsed faces by their file's bytes and face name: a face's tables are read once, not once for
+// every layout the page view asks for.
+const parsedFaces = new WeakMap<Uint8Array, Map<string, unknown>>();
+
 // Pictures come only from the definition's picture table, decoded here rather than by the engine.
 class Document extends PDFDocument {
+  override font(src: unknown, family?: unknown, size?: unknown) {
+    if (!(src instanceof Uint8Array)) return super.font(src, family, size);
+    const name = typeof family === "string" ? family : "";
+    const known = parsedFaces.get(src)?.get(name);
+    if (known) return super.font(known, undefined, size);
+    const out = super.font(src, family, size);
+    if (!parsedFaces.has(src)) parsedFaces.set(src, new Map());
+    parsedFaces.get(src)!.set(name, this._font.font);
+    return out;
+  }
+
   private decoded = new Map<string, unknown>();
 
   override provideImage(src: unknown) {
@@ -81,7 +96,41 @@ class Builder extends LayoutBuilder implements FloatHost {
     super.processNode(node);
   }
 
+  // A heading goes on together with the first line of what follows it: both are laid out as one
+  // block that moves to the next page when it does not fit, the next line's room given back.
+  override processVerticalContainer(node: PdfNode) {
+    const context = this.writer.context();
+    if (this.writer.transactionLevel || context.snapshots.length) return super.processVerticalContainer(node);
+    const items: PdfNode[] = node.stack;
+    items.forEach((item, at) => {
+      const next = items[at + 1];
+      // What starts a page of its own has nothing to keep a heading with.
+      if (item.headlineLevel && next && !next.pageBreak) this.keepWithNext(item, next);
+      else this.processNode(item);
+      node.positions.push(...item.positions);
+    });
+  }
+
+  private keepWithNext(heading: PdfNode, next: PdfNode) {
+    const room = firstLineHeight(next, this.writer.context().availableWidth);
+    const pageBreak = heading.pageBreak;
+    const group: PdfNode = { stack: [heading, { _probe: room }], unbreakable: true, ...(pageBreak ? { pageBreak } : {}) };
+    delete heading.pageBreak;
+    try {
+      super.processNode(group);
+    } finally {
+      if (pageBreak) heading.pageBreak = pageBreak;
+    }
+    const context = this.writer.context();
+    context.y -= room;
+    context.availableHeight += room;
+  }
+
   override processNode(node: PdfNode, isVerticalAlignmentAllowed?: boolean) {
+    if (node._probe !== undefined) {
+      node.positions = [];
+      return void this.writer.context().moveDown(node._probe);
+    }
     if (node._float) return this.floats.place(node);
     if (node._clear) this.floats.clear();
     return super.processNode(node, isVerticalAlignmentAllowed);
@@ -107,6 +156,36 @@ class Builder extends LayoutBuilder implements FloatHost {
     }
     return line;
   }
+}
+
+// The height a node's first line needs with the margins above it, as the engine measured it.
+function firstLineHeight(node: PdfNode | undefined, width: number): number {
+  if (!node) return 0;
+  const top = node._margin?.[1] ?? 0;
+  if (node._float || node.absolutePosition || node.relativePosition) return 0;
+  if (Array.isArray(node._inlines)) {
+    let used = 0;
+    let height = 0;
+    for (const inline of node._inlines) {
+      if (used > 0 && used + inline.width > width) break;
+      used += inline.width;
+      height = Math.max(height, inline.height ?? 0);
+      if (inline.lineEnd) break;
+    }
+    return top + height;
+  }
+  if (Array.isArray(node.stack)) return top + (node.unbreakable ? (node._height ?? 0) : firstLineHeight(node.stack[0], width));
+  if (Array.isArray(node.columns)) return top + Math.max(0, ...node.columns.map((column: PdfNode) => firstLineHeight(column, width)));
+  if (node.table) {
+    const rows: PdfNode[][] = node.table.body;
+    const keep = (node.table.headerRows ?? 0) + (node.table.keepWithHeaderRows ?? 0);
+    const padding = node._table?.padding ?? 0;
+    let height = 0;
+    for (const row of rows.slice(0, Math.max(1, keep))) height += Math.max(0, ...row.map((cell) => firstLineHeight(cell, width))) + padding;
+    return top + height;
+  }
+  if (node.image || node.svg || node.canvas) return top + (node._height ?? node.height ?? 0);
+  return top;
 }
 
 function makeDocument(definition: Definition) {

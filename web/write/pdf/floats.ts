@@ -21,9 +21,6 @@ export interface FloatSpec {
   extra: number;
   width: number;
   height: number;
-  image: PdfNode;
-  shadow: PdfNode | null;
-  caption: PdfNode | null;
 }
 
 /// A placed float.
@@ -66,6 +63,8 @@ export class FloatLayout {
   /// Places a float node.
   place(node: PdfNode): void {
     const spec = node._float as FloatSpec;
+    const part = (name: string): PdfNode | null => node.stack.find((each: PdfNode) => each._part === name) ?? null;
+    node.positions = [];
     const context = this.context;
     const need = spec.before + spec.top + spec.height + spec.extra;
     if (context.availableHeight < need && context.y > context.pageMargins.top + apart) this.host.writer.moveToNextPage();
@@ -87,15 +86,21 @@ export class FloatLayout {
     }
     const x = spec.side === "left" ? bandStart + spec.inset : bandEnd - spec.inset - spec.width;
     const pictureTop = y + spec.top;
-    if (spec.shadow) {
-      const { relativePosition, ...shadow } = spec.shadow;
-      this.host.layNode({ ...shadow, absolutePosition: { x: x + relativePosition.x, y: pictureTop + relativePosition.y } });
+    const shadow = part("shadow");
+    if (shadow) {
+      const { relativePosition } = shadow;
+      shadow.relativePosition = undefined;
+      shadow.absolutePosition = { x: x + relativePosition.x, y: pictureTop + relativePosition.y };
+      this.host.layNode(shadow);
     }
-    this.host.layNode({ ...spec.image, absolutePosition: { x, y: pictureTop } });
+    const image = part("image")!;
+    image.absolutePosition = { x, y: pictureTop };
+    this.host.layNode(image);
     const float: PlacedFloat = {
       side: spec.side,
       page,
-      top: y,
+      // The float's box starts where its top margin does, so lines beside that margin make room too.
+      top: Math.max(context.pageMargins.top, y - spec.before),
       bottom: pictureTop + spec.height + spec.below,
       below: spec.below,
       left: spec.side === "left" ? bandStart : x - spec.gap,
@@ -106,14 +111,12 @@ export class FloatLayout {
       pictureBottom: pictureTop + spec.height,
       width: spec.width,
     };
-    if (spec.caption) {
+    const caption = part("caption");
+    if (caption) {
       const items = context.getCurrentPage().items;
       const count = items.length;
-      this.host.layNode({
-        table: { widths: [spec.width], body: [[spec.caption]] },
-        layout: "noBorders",
-        absolutePosition: { x: x - 4, y: float.pictureBottom },
-      });
+      caption.absolutePosition = { x, y: float.pictureBottom };
+      this.host.layNode(caption);
       let bottom = float.pictureBottom;
       for (const item of items.slice(count)) if (item.type === "line") bottom = Math.max(bottom, item.item.y + item.item.getHeight());
       float.bottom = bottom + spec.below;

@@ -17,6 +17,16 @@ function shapeOf(path: string, context: BuildContext): Drawable | null {
   return picture?.shape ?? null;
 }
 
+// A table layout without lines or padding, holding a caption to its picture's width.
+const bare = {
+  hLineWidth: () => 0,
+  vLineWidth: () => 0,
+  paddingLeft: () => 0,
+  paddingRight: () => 0,
+  paddingTop: () => 0,
+  paddingBottom: () => 0,
+};
+
 /// The nodes of a picture block.
 export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] {
   const isTop = context.depth === 0 && context.quotes === 0;
@@ -56,8 +66,14 @@ export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] 
     const size = blockSize(picture, ownWidth(block), most / 2);
     const sides = imageSides(look, align);
     const shadow = shadowFor(preset, size, block.path, context);
+    const title = captionNode("left");
+    // The parts go through the engine's measuring with the rest; the float places them.
+    const parts: PdfNode[] = [{ image: picture.name, width: size.width, height: size.height, _part: "image" }];
+    if (shadow) parts.push({ ...shadow, _part: "shadow" });
+    if (title) parts.push({ table: { widths: [size.width], body: [[title]] }, layout: bare, _part: "caption" });
     return [
       {
+        stack: parts,
         _float: {
           side: align,
           before: marginTop,
@@ -68,9 +84,6 @@ export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] 
           extra: captionHeight,
           width: size.width,
           height: size.height,
-          image: { image: picture.name, width: size.width, height: size.height },
-          shadow,
-          caption: captionNode("left"),
         },
         _source: block.from,
       },
@@ -96,7 +109,8 @@ export function imageNodes(block: ImageBlock, context: BuildContext): PdfNode[] 
   const style = paragraphStyle(context.role, context);
   const margin = isTop ? [0, marginTop, 0, marginBottom] : style.margin;
   context.marks.set(image.id, { caption: title ? title.id : null });
-  return [{ stack: title ? [drawn, title] : [drawn], margin }];
+  // A caption never ends up on a page apart from its picture.
+  return [{ stack: title ? [drawn, title] : [drawn], margin, ...(title ? { unbreakable: true } : {}) }];
 }
 
 function shadowFor(preset: ReturnType<typeof lookShadow>, size: { width: number; height: number }, path: string, context: BuildContext) {

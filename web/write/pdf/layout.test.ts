@@ -44,3 +44,20 @@ describe("layOutOnly", () => {
     expect(layOutOnly(definition)).toEqual(layout);
   });
 });
+
+describe("layOutOnly with pictures it only measures", () => {
+  test("a stand-in lays out like the picture it stands for", async () => {
+    const { execFileSync } = await import("node:child_process");
+    const bytes = new Uint8Array(execFileSync("convert", ["-size", "300x600", "xc:navy", "png:-"]));
+    const text = `Before.\n\n![p](assets/p.png "Its caption")\n\nAfter ![i](assets/p.png) inline.\n\n${"More text. ".repeat(200)}\n`;
+    const model = parseBlocks(text, { images: true });
+    const real = new Map([["assets/p.png", { kind: "png", type: "image/png", extension: "png", width: 300, height: 600, bytes }]]);
+    const standIn = new Map([["assets/p.png", { kind: "stand-in" as const, width: 300, height: 600 }]]);
+    const [withPicture, withStandIn] = await Promise.all(
+      [real, standIn].map(async (pictures) => layOutOnly(await definitionOf(model, "doc", text, { pictures }))),
+    );
+    const shape = (layout: typeof withPicture) => layout.lines.map((line) => [line.node._source, line.page, line.top, line.before]);
+    expect(shape(withStandIn)).toEqual(shape(withPicture));
+    expect(withPicture.pages).toBeGreaterThan(1);
+  });
+});

@@ -14,7 +14,7 @@ export function paragraphStyle(role: RoleRecord, context: BuildContext): PdfNode
     lineHeight: role.lineHeight,
     characterSpacing: role.letterSpacing,
     alignment: role.align,
-    color: role.color ?? colors.text,
+    color: role.color ?? (role.role === "quote" ? colors.secondary : colors.text),
     margin: [0, isInList ? 0 : role.marginTop, 0, isInList ? role.gap : role.marginBottom],
     ...(isInList || !role.indent ? {} : { leadingIndent: role.indent }),
   };

@@ -9,6 +9,7 @@ declare module "pdfmake/src/LayoutBuilder.js" {
     tryLayoutDocument(...args: any[]): any;
     processNode(node: any, isVerticalAlignmentAllowed?: boolean): any;
     processLeaf(node: any): any;
+    processVerticalContainer(node: any): any;
     buildNextLine(node: any): any;
     [key: string]: any;
   }
@@ -18,6 +19,7 @@ declare module "pdfmake/src/PDFDocument.js" {
     constructor(fonts: object, images: object, patterns: object, attachments: object, options: object, virtualfs: unknown);
     images: Record<string, unknown>;
     provideImage(src: unknown): any;
+    font(src: unknown, family?: unknown, size?: unknown): any;
     openImage(src: unknown): any;
     file(src: Uint8Array, options: object): void;
     on(event: string, listener: (...args: any[]) => void): void;

@@ -14,19 +14,26 @@ export function dataUrl(bytes: Uint8Array, type: string): string {
   return `data:${type};base64,${btoa(text)}`;
 }
 
+let pixel: Uint8Array | null = null;
+const clearPixel = () => (pixel ??= pngOf({ width: 1, height: 1, channels: 4, data: new Uint8Array(4) }));
+
 const named = new WeakMap<BuildContext["images"], Map<string, string>>();
 
 /// The picture of a path as the engine draws it: its name in the picture table (registered once)
 /// and its size in pixels; null when the picture is missing or of a kind the PDF cannot hold.
 export function enginePicture(path: string, context: BuildContext): { name: string; width: number; height: number } | null {
   const picture = context.pictures.get(path);
-  if (!picture || picture.kind === "stand-in" || !(picture.width > 0) || !(picture.height > 0)) return null;
+  if (!picture || !(picture.width > 0) || !(picture.height > 0)) return null;
   const own = picture as ExportPicture;
-  const drawn = engineKinds.has(own.type)
-    ? { bytes: own.bytes, type: own.type }
-    : own.png
-      ? { bytes: own.png.bytes, type: "image/png" }
-      : null;
+  // A stand-in is only measured: a clear pixel drawn at the picture's size takes its place.
+  const drawn =
+    picture.kind === "stand-in"
+      ? { bytes: clearPixel(), type: "image/png" }
+      : engineKinds.has(own.type)
+        ? { bytes: own.bytes, type: own.type }
+        : own.png
+          ? { bytes: own.png.bytes, type: "image/png" }
+          : null;
   if (!drawn) return null;
   let names = named.get(context.images);
   if (!names) named.set(context.images, (names = new Map()));
@@ -68,16 +75,20 @@ function edge(length: number, room: number, sigma: number): Float64Array {
   return out;
 }
 
-/// The PNG of the blurred shadow of a width × height rectangle in points, one sample a point.
+/// The PNG of the blurred shadow of a width × height rectangle in points, one sample a point,
+/// left out where the picture covers it (its rectangle inset by 0.25 pt, the shadow's offset down).
 export function rectangleShadow(preset: ShadowPreset, width: number, height: number): { bytes: Uint8Array; width: number; height: number } {
   const room = shadowRoom(preset);
   const sigma = preset.blur / 2;
   const across = edge(width, room, sigma);
   const down = edge(height, room, sigma);
   const data = new Uint8Array(across.length * down.length * 4);
+  const [left, right] = [room + 0.25, room + width - 0.25];
+  const [top, bottom] = [room - preset.y + 0.25, room - preset.y + height - 0.25];
   for (let y = 0; y < down.length; y++) {
     for (let x = 0; x < across.length; x++) {
-      data[(y * across.length + x) * 4 + 3] = Math.round(255 * preset.light * across[x] * down[y]);
+      const isCovered = x >= left && x + 1 <= right && y >= top && y + 1 <= bottom;
+      if (!isCovered) data[(y * across.length + x) * 4 + 3] = Math.round(255 * preset.light * across[x] * down[y]);
     }
   }
   return { bytes: pngOf({ width: across.length, height: down.length, channels: 4, data }), width: across.length, height: down.length };

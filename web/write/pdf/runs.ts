@@ -1,6 +1,7 @@
 // Inline runs as engine text pieces: inline roles, colours, links and a font per character.
 import { highlightOf, lightOf, type Run } from "../../document";
 import { regionCovers, type FontRecord, type Region } from "../../fonts";
+import { safeHref } from "../html/escape";
 import type { BuildContext } from "./context";
 import type { PdfNode } from "./types";
 import type { RoleRecord } from "./roles";
@@ -109,7 +110,10 @@ export function runPieces(runs: readonly Run[], context: BuildContext, role: Rol
     }
     if (run.isCode && !run.link) style.background = colors.code;
     if (run.link) {
-      style.link = run.link;
+      // Only the link schemes the HTML export writes become link targets: a file or script
+      // address in a document must not be one click away in its PDF.
+      const target = safeHref(run.link);
+      if (target !== null) style.link = target;
       style.color = context.inlines.link?.color ?? colors.link;
     }
     if (run.color) style.color = lightOf(run.color);
@@ -140,9 +144,4 @@ function placeholder(path: string, context: BuildContext, size: number, style: P
     _picture: id,
     _pictureHeight: height,
   };
-}
-
-/// The plain text of runs, line breaks as spaces.
-export function plainOf(runs: readonly Run[]): string {
-  return runs.map((run) => (run.isBreak ? " " : run.image ? "" : run.text)).join("");
 }

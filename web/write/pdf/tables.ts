@@ -4,6 +4,7 @@ import { columnWidths } from "../../page/columns";
 import { within, type BuildContext } from "./context";
 import { pictureImage } from "./pictures";
 import { roleRecord, type RoleRecord } from "./roles";
+import { safeHref } from "../html/escape";
 import { colors, runPieces } from "./runs";
 import type { PdfNode } from "./types";
 
@@ -89,7 +90,13 @@ export function tableNodes(block: TableBlock, context: BuildContext): PdfNode[] 
       const room = Math.max(1, (columnPoints[c] || width) - 2 * padH);
       if (picture && !picture.isBreak && picture.image) {
         const image = pictureImage(picture.image.path, room, context);
-        if (image) return { ...image, alignment, ...(picture.link ? { link: picture.link } : {}), _source: block.froms[r]?.[c] ?? 0 };
+        if (image)
+          return {
+            ...image,
+            alignment,
+            ...(picture.link && safeHref(picture.link) !== null ? { link: picture.link } : {}),
+            _source: block.froms[r]?.[c] ?? 0,
+          };
       }
       const style = cellStyle(block, r, c, isHeader, table, context);
       const role = style.role;
@@ -142,7 +149,7 @@ export function tableNodes(block: TableBlock, context: BuildContext): PdfNode[] 
       color: table.color ?? colors.text,
       margin: [move, table.marginTop, 0, table.marginBottom],
       _clear: true,
-      _table: { headerRows },
+      _table: { headerRows, padding: 2 * padV + (isBorderless ? 2 * lineWidth : lineWidth) },
     },
   ];
 }
