@@ -3,8 +3,9 @@ import { unzipSync } from "fflate";
 import { DOMParser } from "@xmldom/xmldom";
 import { defaultPaper } from "../../document/style/paper";
 import { pngOf } from "../../pictures";
-import { escapeXml } from "./index";
-import { docxOf, partsOf } from "./testExport";
+import parseBlocks from "../../document/blocks/blocks";
+import { escapeXml, write } from "./index";
+import { docxOf, optionsOf, partsOf } from "./testExport";
 
 const png = pngOf({ width: 40, height: 20, channels: 3, data: new Uint8Array(40 * 20 * 3).fill(90) });
 const svg = new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20"/></svg>');
@@ -152,6 +153,15 @@ describe("escaping", () => {
   });
 });
 
+describe("the document name", () => {
+  it("is escaped in the fresh core properties", async () => {
+    const model = parseBlocks("Text.");
+    const bytes = (await write(model, `</dc:title><x>"&\u0002`, "Text.", optionsOf("Text."))) as Uint8Array;
+    const core = partsOf(bytes)["docProps/core.xml"];
+    expect(elements(core, "dc:title")[0].textContent).toBe(`</dc:title><x>"&`);
+  });
+});
+
 describe("links", () => {
   it("gives a target used twice one relationship, and a run of one link one hyperlink", async () => {
     const parts = await partsOfText("[one](https://e.org) and [**two** too](https://e.org) and [three](mailto:a@e.org)");
@@ -251,6 +261,17 @@ describe("page and tables", () => {
     ]);
   });
 
+  it("keeps every width positive on a custom paper narrower than its side margins", async () => {
+    // The narrowest custom paper with the widest side margins.
+    const page = { paper: { format: "custom", width: 144, height: 400 }, page: { margin: { left: 144, right: 144 } } };
+    const text = "| a | b |\n|----|----|\n| 1 | ![p](assets/p.png) |\n\n![p](assets/p.png)";
+    const document = (await partsOfText(text, { "assets/p.png": png }, page))["word/document.xml"];
+    const widths = [...elements(document, "w:gridCol"), ...elements(document, "w:tblW")].map((e) => Number(attribute(e, "w:w")));
+    const extents = elements(document, "wp:extent").flatMap((e) => [Number(attribute(e, "cx")), Number(attribute(e, "cy"))]);
+    expect(widths.every((w) => Number.isInteger(w) && w > 0)).toBe(true);
+    expect(extents.every((w) => w > 0)).toBe(true);
+  });
+
   // The factory paper less the factory side margins of 64 points each, in twips.
   const textWidth = Math.round((defaultPaper().width - 128) * 20);
 
@@ -279,6 +300,24 @@ describe("page and tables", () => {
       "w:tblBorders",
     )[0];
     expect(Array.from(borderless.childNodes).map((b) => attribute(b as Element, "w:val"))).toEqual(Array(6).fill("nil"));
+  });
+});
+
+describe("pictures alone in a cell", () => {
+  it.each([
+    // 40 pixels are 30 points; a fitting column would otherwise stretch it over the text width.
+    ["keeps its natural size in a column that fits its content", "| a | b |\n|--|-|\n| x | ![p](assets/p.png) |", 30],
+    // The factory padding is 6 points a side.
+    [
+      "fills a column of its own width less the padding",
+      "| a | b |\n|------------|------------------------------|\n| x | ![p](assets/p.png) |",
+      null,
+    ],
+  ])("%s", async (_, table, points) => {
+    const document = (await partsOfText(table, { "assets/p.png": png }))["word/document.xml"];
+    const width = Number(attribute(elements(document, "wp:extent")[0], "cx")) / 12700;
+    const column = Number(attribute(elements(document, "w:gridCol")[1], "w:w")) / 20;
+    expect(width).toBeCloseTo(points ?? column - 12, 1);
   });
 });
 

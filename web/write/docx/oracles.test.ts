@@ -10,6 +10,7 @@ import { promisify } from "node:util";
 import parseBlocks from "../../document/blocks/blocks";
 import { pngOf } from "../../pictures";
 import { plainTextOf } from "../html/plain";
+import type { ExportPicture } from "../options";
 import { docxOf } from "./testExport";
 
 const run = promisify(execFile);
@@ -41,10 +42,15 @@ function longDocument(): string {
   return out.join("\n\n") + "\n";
 }
 
+const logo = new TextEncoder().encode(
+  '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><circle cx="20" cy="20" r="18" fill="#c33"/></svg>',
+);
+
 const documents: [name: string, text: string][] = [
   ["report", readFileSync(join(fixtures, "report.md"), "utf8")],
   ["letter-ja", readFileSync(join(fixtures, "letter-ja.md"), "utf8")],
   ["long", longDocument()],
+  ["constructs", readFileSync(join(fixtures, "constructs.md"), "utf8")],
 ];
 
 // The words of the text in the order the PDF must show them (Japanese has no blanks: its lines are split at them).
@@ -69,7 +75,22 @@ describe("outside programs read the exports", { timeout: 600_000 }, () => {
   const folder = mkdtempSync(join(tmpdir(), "docx-out-"));
   const files = documents.map(([name]) => join(folder, `${name}.docx`));
   beforeAll(async () => {
-    for (const [index, [, text]] of documents.entries()) writeFileSync(files[index], await docxOf(text, { "assets/chart.png": chart() }));
+    const pictures = new Map<string, ExportPicture>([
+      ["assets/chart.png", { kind: "png", type: "image/png", extension: "png", width: 120, height: 80, bytes: chart() }],
+      [
+        "assets/logo.svg",
+        {
+          kind: "svg",
+          type: "image/svg+xml",
+          extension: "svg",
+          width: 40,
+          height: 40,
+          bytes: logo,
+          png: { bytes: chart(), width: 80, height: 80 },
+        },
+      ],
+    ]);
+    for (const [index, [, text]] of documents.entries()) writeFileSync(files[index], await docxOf(text, {}, { pictures }));
   });
   afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -80,7 +101,8 @@ describe("outside programs read the exports", { timeout: 600_000 }, () => {
       timeout: 540_000,
     });
     for (const [name, text] of documents) {
-      const { stdout } = await run("pdftotext", ["-enc", "UTF-8", join(folder, `${name}.pdf`), "-"]);
+      // As laid out on the page, so that a table reads row by row.
+      const { stdout } = await run("pdftotext", ["-layout", "-enc", "UTF-8", join(folder, `${name}.pdf`), "-"]);
       expect(missingInOrder(wordsOf(text), stdout), name).toBeNull();
       if (name === "report") expect(stdout).toMatch(/Page 1 of 2\s/);
       if (name === "long") {

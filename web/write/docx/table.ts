@@ -5,6 +5,7 @@ import { over, ownStyle } from "../../document/looks/looks";
 import type { Look } from "../../document/looks/types";
 import { columnWidths, type ColumnWidths } from "../../page/columns";
 import { fontName, ownOf, type Context } from "./context";
+import { blockSize } from "./drawing";
 import { paragraphPropsXml, type RunProps } from "./props";
 import { runsXml } from "./runs";
 import { hexOf, justification, twips, val } from "./xml";
@@ -110,15 +111,18 @@ export function tableXml(context: Context, block: TableBlock): string {
         spacing: own ? { line: own.spacing.line } : null,
         jc: justification(block.align[c]) ?? own?.jc,
       });
-      const room = (columns[c] === null ? context.textWidth : grid[c] / 20) - 2 * padding.horizontal;
+      // A picture alone in its cell fills a column of its own width; in a column that fits its
+      // content it keeps its natural size, within the text width.
+      const column = columns[c];
+      const onlyPicture = (picture: { width: number; height: number }) =>
+        column === null
+          ? blockSize(picture, null, context.textWidth - 2 * padding.horizontal)
+          : blockSize(picture, Number.POSITIVE_INFINITY, column / 20 - 2 * padding.horizontal);
       const shown = runsXml(context, runs, {
         look: full,
         own: layer ? merged(own?.run, layerRun(context, layer, full)) : own?.run,
         fontSize: size,
-        onlyPicture: (picture) => {
-          const w = Math.max(1, room);
-          return { width: w, height: picture.width > 0 ? (w * picture.height) / picture.width : w };
-        },
+        onlyPicture,
       });
       return `<w:tc><w:tcPr>${widthXml("tcW", columns[c])}</w:tcPr><w:p>${props}${shown}</w:p></w:tc>`;
     });
