@@ -159,6 +159,8 @@ export class PageLayoutController {
 
   /// After a page-break style changed: lays out at once and sends the new forced breaks shortly.
   force(): void {
+    // Nothing was held while the page view is off.
+    if (!this.isOn) return;
     this.#clear("layout");
     this.#clear("forced");
     void this.layOutNow();
