@@ -78,7 +78,7 @@ export default defineConfig({
     sourcemap: false,
   },
   // The layout worker reads the message catalogues too.
-  worker: { format: "es", plugins: () => [json5(), svelte()] },
+  worker: { format: "es", plugins: () => [json5(), pdfEvents(), svelte()] },
   test: {
     root: ".",
     projects: [

@@ -4,8 +4,8 @@ import { openUiPage } from "./ui-page.mjs";
 
 const highlighted = (page) => page.evaluate(() => document.querySelector(".popover .item.highlighted .title")?.textContent ?? null);
 
-test("a toolbar menu opens inside the window, takes the keyboard past disabled items and closes on Escape", async (t) => {
-  // Narrow enough that new and the copy formats (which cannot be written yet) move into the open menu.
+test("a toolbar menu opens inside the window, takes the keyboard through its items and closes on Escape", async (t) => {
+  // Narrow enough that new and the copy formats move into the open menu.
   const { page, failures } = await openUiPage(t, { width: 480 });
   await page.waitForFunction(() => document.querySelector(".toolbar .button.new") === null);
   await page.click(".toolbar .button.open");
@@ -17,12 +17,13 @@ test("a toolbar menu opens inside the window, takes the keyboard past disabled i
   assert.equal(await highlighted(page), "New");
   await page.keyboard.press("ArrowDown");
   assert.equal(await highlighted(page), "Open");
-  // The copy formats are disabled: Down stays, End finds no later usable item.
+  // The copy formats follow, each one usable; End goes to the last of them.
   await page.keyboard.press("ArrowDown");
-  assert.equal(await highlighted(page), "Open");
+  assert.equal(await highlighted(page), "Markdown");
+  const last = await page.evaluate(() => [...document.querySelectorAll(".popover .item .title")].at(-1)?.textContent ?? null);
   await page.keyboard.press("End");
-  assert.equal(await highlighted(page), "Open");
-  await page.keyboard.press("ArrowUp");
+  assert.equal(await highlighted(page), last);
+  await page.keyboard.press("Home");
   assert.equal(await highlighted(page), "New");
   await page.keyboard.press("Escape");
   await page.waitForSelector(".popover", { state: "detached" });

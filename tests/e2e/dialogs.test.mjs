@@ -108,7 +108,7 @@ test("saving over an existing file through the Save dialog asks first, and a ref
   assert.equal(readFileSync(report, "utf8"), "Old report.\n");
 });
 
-test("the first save of a new document that links a picture on disk proposes Markdown and writes it", async (t) => {
+test("the first save of a new document that links a picture on disk proposes TextPack, and a Markdown name writes Markdown", async (t) => {
   const program = await startProgram({ program: probeProgram, env: english });
   t.after(() => program.stop());
   await waitFor("the untitled window", () => visibleWindows("Untitled").length === 1);
@@ -126,9 +126,9 @@ test("the first save of a new document that links a picture on disk proposes Mar
   );
   xdotool("key", "ctrl+s");
   await waitFor("the Save dialog", () => visibleWindows("Save").length === 1);
-  // The proposed name as it stands, in the dialog's folder (the program's working folder).
-  press("Save", "Return");
   const saved = join(program.home, "work", "Untitled.md");
+  // TextPack, which would hold the picture, is proposed; the user names a Markdown file instead.
+  fill(visibleWindows("Save")[0], saved);
   await waitFor("the Markdown file", () => existsSync(saved));
   assert.match(readFileSync(saved, "utf8"), /^A trip\. !\[beach\]\(\S*beach\.png\)\n?$/);
   assert.equal(visibleWindows("“Untitled” could not be saved.").length, 0);

@@ -250,5 +250,8 @@ describe("forced breaks", () => {
     expect(forced).toEqual([[-1], [text.indexOf(" Two")]]);
     const off = setUp(text, { isPage: false });
     expect(off.controller.hold()).toBe(false);
+    off.controller.force();
+    await vi.advanceTimersByTimeAsync(150);
+    expect([off.calls, off.forced, off.pages]).toEqual([[], [], []]);
   });
 });

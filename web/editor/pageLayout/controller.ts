@@ -159,6 +159,8 @@ export class PageLayoutController {
 
   /// After a page-break style changed: lays out at once and sends the new forced breaks shortly.
   force(): void {
+    // Nothing was held while the page view is off.
+    if (!this.isOn) return;
     this.#clear("layout");
     this.#clear("forced");
     void this.layOutNow();
@@ -288,18 +290,21 @@ export class PageLayoutController {
     };
   }
 
-  #running(): RunningRecord | null {
-    const view = this.#parts.host.view();
-    const source = this.#parts.source();
-    if (!this.isOn || !view || !source) return null;
-    const { settings } = this.#parts;
-    return runningRecord(settings.ownSettings, settings.page, (text) => source.values(text), view.state.sliceDoc(0, 4000), this.headings);
-  }
+  // The running record is built again only when what it is made of changed: typing past the
+  // document's head leaves it as it was.
+  #runningInputs: unknown[] = [];
 
   #sendRunning(): void {
     const view = this.#parts.host.view();
     if (!view) return;
-    const record = this.#running();
+    const source = this.#parts.source();
+    const { settings } = this.#parts;
+    const isOn = this.isOn && source !== null;
+    const head = isOn ? view.state.sliceDoc(0, 4000) : "";
+    const inputs = [isOn, source, settings.ownSettings, settings.page, head, this.headings];
+    if (inputs.length === this.#runningInputs.length && inputs.every((input, at) => input === this.#runningInputs[at])) return;
+    this.#runningInputs = inputs;
+    const record = isOn ? runningRecord(settings.ownSettings, settings.page, (text) => source!.values(text), head, this.headings) : null;
     const key = JSON.stringify(record);
     if (key === this.#runningKey) return;
     this.#runningKey = key;

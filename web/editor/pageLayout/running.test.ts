@@ -27,6 +27,8 @@ describe("running record", () => {
     expect(record.header?.align).toEqual(["left", "right"]);
     expect(runningRecord({}, page, values(null), "text", []).values.title).toBe("");
     expect(runningRecord(own, page, values("Given"), "text", headings).values.title).toBe("Given");
+    // The export values give an empty title when the frontmatter has none.
+    expect(runningRecord(own, page, values(""), "text", headings).values.title).toBe("Intro");
   });
 
   it.each([

@@ -24,7 +24,8 @@ export function runningRecord(
 ): RunningRecord {
   const hasFirst = getPath(own, "page.header.first") !== undefined || getPath(own, "page.footer.first") !== undefined;
   const found = values(text.slice(0, head));
-  const title = found.title ?? headings.find((heading) => heading.level === 1)?.text ?? "";
+  // An empty title counts as missing.
+  const title = found.title || (headings.find((heading) => heading.level === 1)?.text ?? "");
   const distance = (place: string) => {
     const value = getPath(page, `${place}.margin`);
     return (typeof value === "number" && Number.isFinite(value) ? value : 0) * (4 / 3);

@@ -222,8 +222,9 @@ describe("export options", () => {
 });
 
 describe("printing", () => {
-  it("prints through a PDF where the platform prints PDFs, and tells a failure", async () => {
+  it("prints through a PDF in a browser tab that prints PDFs, and tells a failure", async () => {
     const { host, exporting, exported, open, tells } = setup();
+    Object.assign(host, { isApp: false });
     open("/home/u/docs/notes.md", "# Notes\n");
     await exporting.print();
     expect(exported.mock.calls[0].slice(0, 3)).toEqual(["# Notes\n", "pdf", "notes"]);
@@ -231,5 +232,16 @@ describe("printing", () => {
     host.printPdf.mockRejectedValueOnce(new Error("No printer."));
     await exporting.print();
     expect(tells()).toEqual([[say("messages.print", { name: "notes" }), "No printer."]]);
+  });
+
+  it("prints through the print page in the program, whose PDF viewer does not print", async () => {
+    const { host, exporting, exported, open } = setup();
+    open("/home/u/docs/notes.md", "# Dear reader\n");
+    await exporting.print();
+    expect(exported).not.toHaveBeenCalled();
+    expect(host.printPdf).not.toHaveBeenCalled();
+    const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string; title: string }];
+    expect(job.title).toBe("notes");
+    expect(job.html).toContain("Dear reader");
   });
 });

@@ -23,7 +23,7 @@ import type { Saving } from "../saveAs";
 import { exportOptions, messageOf, type ExportLook, type FontFiles } from "./options";
 
 /// The facade members the controller calls.
-export type ExportHost = Pick<Platform, "saveWithFormat" | "writeFile" | "tell" | "printsPdf" | "printPdf" | "printPage">;
+export type ExportHost = Pick<Platform, "isApp" | "saveWithFormat" | "writeFile" | "tell" | "printsPdf" | "printPdf" | "printPage">;
 
 /// What the settings give the controller.
 export interface ExportSettings {
@@ -215,13 +215,15 @@ export class Exporting {
     return links.size === 0 ? text : withImageLinks(text, links);
   }
 
-  /// Prints the document: through a PDF where the platform prints PDFs, else through the print page.
+  /// Prints the document: through a PDF where a browser tab prints PDFs, else through the print page.
   async print(): Promise<void> {
     const saving = this.#deps.saving();
     const name = stemOf(saving?.name ?? "");
     const host = this.#deps.host;
     const { text, look } = this.printed();
-    if (!host.printsPdf) {
+    // The program's web view has a PDF viewer, but a PDF printed from a frame in it never reaches
+    // a printer: the program prints through its own print page.
+    if (!host.printsPdf || host.isApp) {
       await printWindow({
         platform: host,
         text: () => text,

@@ -1,0 +1,66 @@
+// Export of a 50-page document to DOCX in Chromium beside pandoc's conversion of the same Markdown
+// to DOCX, in one run: each time and their ratio. Reports the figures; asserts nothing.
+// Run with: node tests/bench/docx.mjs [words]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { launchBrowser, serveBuild } from "../browser/harness.mjs";
+import { documentOfWords } from "./document.mjs";
+
+const words = Number(process.argv[2] ?? 22_000);
+const folder = mkdtempSync(join(tmpdir(), "lumisoria-bench-docx-"));
+const table = "| Month | Releases | Crashes |\n|:---|---:|:---:|\n" + "| April | 1 | 12 |\n".repeat(12);
+const text = documentOfWords(words)
+  .split("\n\n")
+  .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
+  .join("\n\n");
+writeFileSync(join(folder, "long.md"), text);
+
+const pandocStart = performance.now();
+execFileSync("pandoc", ["long.md", "-f", "markdown", "-t", "docx", "-o", "long.docx"], { cwd: folder });
+const pandocTime = performance.now() - pandocStart;
+
+// Its pages as LibreOffice lays them out.
+execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "long.docx"], {
+  cwd: folder,
+  stdio: "ignore",
+});
+const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))?.[1] ?? "?";
+
+// One file: the writers the dispatch would load later are linked into it.
+async function bundled() {
+  const root = fileURLToPath(new URL("../..", import.meta.url));
+  const result = await build({
+    configFile: join(root, "vite.config.ts"),
+    logLevel: "silent",
+    build: {
+      write: false,
+      emptyOutDir: false,
+      minify: false,
+      lib: { entry: join(root, "tests/bench/docx-entry.mjs"), formats: ["es"], fileName: "exporter" },
+      rollupOptions: { output: { codeSplitting: false } },
+    },
+  });
+  return (Array.isArray(result) ? result[0] : result).output[0].code;
+}
+
+const [site, browser, exporter] = await Promise.all([serveBuild(), launchBrowser(), bundled()]);
+try {
+  const page = await browser.newPage();
+  await page.route("**/__test/exporter.js", (route) => route.fulfill({ body: exporter, contentType: "text/javascript" }));
+  await page.goto(site.url + "__test/blank");
+  await page.evaluate(() => import("/__test/exporter.js"));
+  const ours = await page.evaluate((given) => window.exporter.docx(given), text);
+  console.log(`document: ${words} words, ${pages} pages (pandoc's DOCX in LibreOffice); ours ${(ours.size / 1024).toFixed(0)} KB`);
+  console.log("| writing DOCX | time | ratio to pandoc |");
+  console.log("|---|---:|---:|");
+  console.log(`| Lumisoria (Chromium) | ${ours.time.toFixed(0)} ms | ${(ours.time / pandocTime).toFixed(2)} |`);
+  console.log(`| pandoc markdown → docx | ${pandocTime.toFixed(0)} ms | 1.00 |`);
+} finally {
+  await browser.close();
+  await site.close();
+  rmSync(folder, { recursive: true, force: true });
+}

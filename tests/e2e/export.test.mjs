@@ -1,0 +1,166 @@
+// Exports in the real program: Save Copy through the GTK save dialog, checked with LibreOffice and
+// poppler, and foreign files saved back in their own format.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { englishLocale, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const editorText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
+
+// Types a path into the dialog's name field and takes it.
+function fill(id, text) {
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "ctrl+a");
+  xdotool("type", "--delay", "10", text);
+  xdotool("key", "Return");
+}
+
+// A file is complete once its size holds still between two looks.
+async function written(path) {
+  let last = -1;
+  await waitFor(
+    path,
+    () => {
+      if (!existsSync(path)) return false;
+      const size = statSync(path).size;
+      const isStill = size > 0 && size === last;
+      last = size;
+      return isStill;
+    },
+    { timeout: 60000, every: 250 },
+  );
+}
+
+// Ctrl+Shift+E in the document's window, then the copy's path in the Save Copy dialog.
+async function saveCopy(program, title, path) {
+  const [id] = await waitFor("the window", () => (visibleWindows(title).length === 1 ? visibleWindows(title) : null));
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  xdotool("key", "ctrl+shift+e");
+  await waitFor("the Save Copy dialog", () => visibleWindows("Save Copy").length === 1);
+  fill(visibleWindows("Save Copy")[0], path);
+  await written(path);
+  await waitFor("the dialog to close", () => visibleWindows("Save Copy").length === 0);
+}
+
+const text = [
+  "# Travel notes",
+  "",
+  "The **harbour** was quiet in the morning.",
+  "",
+  "- first stop",
+  "- second stop",
+  "",
+  "| Town | Days |",
+  "| --- | --- |",
+  "| Porto | 3 |",
+  "",
+].join("\n");
+
+test("Save a Copy as Word writes a file that LibreOffice reads, and the document stays as it was", { timeout: 240000 }, async (t) => {
+  const program = await startOnFile(t, "notes.md", text);
+  await waitFor("the document", async () => (await editorText(program)).includes("harbour"));
+  const copy = join(program.home, "work", "copy.docx");
+  await saveCopy(program, "notes.md", copy);
+  const out = mkdtempSync(join(tmpdir(), "lumisoria-docx-"));
+  t.after(() => rmSync(out, { recursive: true, force: true }));
+  execFileSync("soffice", ["--headless", `-env:UserInstallation=file://${out}/profile`, "--convert-to", "pdf", "--outdir", out, copy], {
+    stdio: "ignore",
+    timeout: 120000,
+  });
+  const words = execFileSync("pdftotext", [join(out, "copy.pdf"), "-"], { encoding: "utf8" });
+  for (const word of ["Travel notes", "harbour", "first stop", "second stop", "Porto"]) assert.ok(words.includes(word), words);
+  assert.equal(readFileSync(join(program.home, "work", "notes.md"), "utf8"), text);
+  assert.equal(visibleWindows("notes.md").length, 1, "the window still shows the Markdown document");
+  assert.equal(visibleWindows("A copy of “notes” could not be saved.").length, 0);
+});
+
+test("a copy exported as PDF through the dialog holds the text and reopens as the same Markdown", { timeout: 240000 }, async (t) => {
+  // The home outlives the first program: the second one opens the copy.
+  const program = await startProgram({
+    program: probeProgram,
+    env: englishLocale,
+    keepHome: true,
+    prepare: (home) => {
+      const path = join(home, "work", "notes.md");
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
+  // Each program is stopped once: a second stop would wait for an exit that came already.
+  let again = null;
+  let stopping = null;
+  const stopFirst = () => (stopping ??= program.stop());
+  t.after(async () => {
+    await again?.stop();
+    await stopFirst();
+    await removeHome(program.home);
+  });
+  await waitFor("the document", async () => (await editorText(program)).includes("harbour"));
+  const copy = join(program.home, "work", "copy.pdf");
+  await saveCopy(program, "notes.md", copy);
+  const words = execFileSync("pdftotext", [copy, "-"], { encoding: "utf8" });
+  for (const word of ["Travel notes", "harbour", "Porto"]) assert.ok(words.includes(word), words);
+  assert.match(execFileSync("pdfinfo", [copy], { encoding: "utf8" }), /Creator:\s+Lumisoria/);
+  await stopFirst();
+
+  again = await startProgram({ program: probeProgram, env: englishLocale, home: program.home, keepHome: true, prepare: () => [copy] });
+  await waitFor("the PDF read back", async () => (await editorText(again)).includes("harbour"), { timeout: 60000 });
+  // The text it was read into, as a Markdown copy: the same text, beside its settings line.
+  const back = join(program.home, "work", "back.md");
+  await saveCopy(again, "copy.pdf", back);
+  const markdown = readFileSync(back, "utf8").replace(/^<!-- lumisoria[\s\S]*?-->\n\n?/, "");
+  assert.equal(markdown, text);
+});
+
+// Opened from a foreign file, edited, saved with Ctrl+S: the file is that format again.
+async function savedBack(t, name, bytes, shown, check) {
+  const program = await startProgram({
+    program: probeProgram,
+    env: englishLocale,
+    prepare: (home) => {
+      const path = join(home, "work", name);
+      writeFileSync(path, bytes);
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  const path = join(program.home, "work", name);
+  await waitFor("the imported text", async () => (await editorText(program)).includes(shown), { timeout: 60000 });
+  const [id] = await waitFor("the window", () => (visibleWindows(name).length === 1 ? visibleWindows(name) : null));
+  const before = readFileSync(path);
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "20", " Added today.");
+  await waitFor("the typed text", async () => (await editorText(program)).includes("Added today."));
+  xdotool("key", "ctrl+s");
+  await waitFor("the file written anew", () => !readFileSync(path).equals(before), { timeout: 60000 });
+  await written(path);
+  assert.equal(visibleWindows(`“${name}” could not be saved.`).length, 0);
+  check(path);
+}
+
+test("an opened web page saved back is written as HTML", { timeout: 120000 }, async (t) => {
+  const page = "<!doctype html><html><head><title>Town</title></head><body><h1>Town</h1><p>Streets and squares.</p></body></html>";
+  await savedBack(t, "town.html", page, "Streets and squares.", (path) => {
+    const html = readFileSync(path, "utf8");
+    assert.match(html, /^<!doctype html>/);
+    assert.match(html, /Streets and squares\. Added today\./);
+  });
+});
+
+test("an opened Word document saved back is written as Word", { timeout: 240000 }, async (t) => {
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-word-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  writeFileSync(join(folder, "plan.md"), "# Plan\n\nBoats at noon.\n");
+  execFileSync("pandoc", [join(folder, "plan.md"), "-o", join(folder, "plan.docx")]);
+  await savedBack(t, "plan.docx", readFileSync(join(folder, "plan.docx")), "Boats at noon.", (path) => {
+    const words = execFileSync("unzip", ["-p", path, "word/document.xml"], { encoding: "utf8" });
+    assert.match(words, /Boats at noon\. Added today\./);
+  });
+});
