@@ -1,5 +1,6 @@
-// Import of a 50-page Word document in Chromium beside pandoc's reading of the same file into
-// Markdown, in one run: each time and their ratio. Reports the figures; asserts nothing.
+// Import of a 50-page document as Word, OpenDocument and RTF file in Chromium beside pandoc's
+// reading of the same files into Markdown, in one run: each time and their ratio. Reports the
+// figures; asserts nothing.
 // Run with: node tests/bench/import.mjs [words]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -16,8 +17,8 @@ const text = documentOfWords(words)
   .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
   .join("\n\n");
 writeFileSync(join(folder, "long.md"), text);
-execFileSync("pandoc", ["long.md", "-o", "long.docx"], { cwd: folder });
-const bytes = readFileSync(join(folder, "long.docx"));
+const formats = ["docx", "odt", "rtf"];
+for (const format of formats) execFileSync("pandoc", ["long.md", "-s", "-o", `long.${format}`], { cwd: folder });
 
 // Its pages as LibreOffice lays them out.
 execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "long.docx"], {
@@ -26,9 +27,12 @@ execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--he
 });
 const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))?.[1] ?? "?";
 
-const pandocStart = performance.now();
-execFileSync("pandoc", ["long.docx", "-f", "docx", "-t", "markdown", "-o", "pandoc.md"], { cwd: folder });
-const pandocTime = performance.now() - pandocStart;
+const pandocTimes = {};
+for (const format of formats) {
+  const pandocStart = performance.now();
+  execFileSync("pandoc", [`long.${format}`, "-f", format, "-t", "markdown", "-o", "pandoc.md"], { cwd: folder });
+  pandocTimes[format] = performance.now() - pandocStart;
+}
 
 const [site, browser, readers] = await Promise.all([
   serveBuild(),
@@ -40,20 +44,25 @@ try {
   await page.route("**/__test/readers.js", (route) => route.fulfill({ body: readers, contentType: "text/javascript" }));
   await page.goto(site.url + "__test/blank");
   await page.evaluate(() => import("/__test/readers.js"));
-  const ours = await page.evaluate(
-    async (list) => {
-      const input = new Uint8Array(list);
-      const started = performance.now();
-      const { text } = await window.readers.docx(input);
-      return { time: performance.now() - started, length: text.length };
-    },
-    [...bytes],
-  );
-  console.log(`document: ${words} words, ${pages} pages, ${(bytes.length / 1024).toFixed(0)} KB as DOCX`);
-  console.log("| reading | time | ratio to pandoc |");
-  console.log("|---|---:|---:|");
-  console.log(`| Lumisoria (Chromium) | ${ours.time.toFixed(0)} ms | ${(ours.time / pandocTime).toFixed(2)} |`);
-  console.log(`| pandoc docx → markdown | ${pandocTime.toFixed(0)} ms | 1.00 |`);
+  console.log(`document: ${words} words, ${pages} pages`);
+  console.log("| reading | size | time | ratio to pandoc |");
+  console.log("|---|---:|---:|---:|");
+  for (const format of formats) {
+    const bytes = readFileSync(join(folder, `long.${format}`));
+    const ours = await page.evaluate(
+      async ([format, list]) => {
+        const input = new Uint8Array(list);
+        const started = performance.now();
+        const { text } = await window.readers[format](input);
+        return { time: performance.now() - started, length: text.length };
+      },
+      [format, [...bytes]],
+    );
+    const pandocTime = pandocTimes[format];
+    const size = `${(bytes.length / 1024).toFixed(0)} KB`;
+    console.log(`| Lumisoria ${format} (Chromium) | ${size} | ${ours.time.toFixed(0)} ms | ${(ours.time / pandocTime).toFixed(2)} |`);
+    console.log(`| pandoc ${format} → markdown | ${size} | ${pandocTime.toFixed(0)} ms | 1.00 |`);
+  }
 } finally {
   await browser.close();
   await site.close();

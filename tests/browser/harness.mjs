@@ -1,4 +1,5 @@
 // Serves the web build on loopback and opens it in Debian's Chromium through playwright-core.
+import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
@@ -99,4 +100,30 @@ export async function openBuiltPage(t) {
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(site.url);
   return { page, failures };
+}
+
+/// Pages of the built site with a bundled entry loaded as `/__test/NAME.js`: one server, browser
+/// and bundle for a whole test file (closed after it), a page of its own per test that fails the
+/// test on a page error.
+export function bundlePages(entry, name, after) {
+  let shared;
+  after(async () => {
+    if (!shared) return;
+    const [site, browser] = await shared;
+    await browser.close();
+    await site.close();
+  });
+  return async (t) => {
+    shared ??= Promise.all([serveBuild(), launchBrowser(), bundleModule(entry, name)]);
+    const [site, browser, code] = await shared;
+    const page = await browser.newPage();
+    t.after(() => page.close());
+    const failures = [];
+    page.on("pageerror", (error) => failures.push(error.message));
+    t.after(() => assert.deepEqual(failures, []));
+    await page.route(`**/__test/${name}.js`, (route) => route.fulfill({ body: code, contentType: "text/javascript" }));
+    await page.goto(site.url + "__test/blank");
+    await page.evaluate((path) => import(path), `/__test/${name}.js`);
+    return page;
+  };
 }

@@ -87,3 +87,33 @@ test("pandoc's Word document of a report reads as the same headings, lists and t
   assert.deepEqual(blocks(text), blocks(readFileSync(source, "utf8")));
   assert.deepEqual(lost, []);
 });
+
+// An OpenDocument text whose namespaces are bound to prefixes of its own.
+function prefixedOdt() {
+  const office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+  const text = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+  const style = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+  const fo = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+  const content =
+    `<o:document-content xmlns:o="${office}" xmlns:t="${text}" xmlns:s="${style}" xmlns:f="${fo}">` +
+    `<o:automatic-styles><s:style s:name="Red" s:family="text"><s:text-properties f:color="#ff0000"/></s:style></o:automatic-styles>` +
+    `<o:body><o:text><t:h t:outline-level="1">Title</t:h><t:p>A <t:span t:style-name="Red">red</t:span> word.</t:p>` +
+    `<t:list><t:list-item><t:p>one</t:p></t:list-item></t:list></o:text></o:body></o:document-content>`;
+  return zipSync({ mimetype: strToU8("application/vnd.oasis.opendocument.text"), "content.xml": strToU8(content) });
+}
+
+test("an OpenDocument text is read by its namespaces, whatever their prefixes", async (t) => {
+  const page = await openPage(t);
+  const { text, lost } = await read(page, "odt", prefixedOdt());
+  assert.equal(text, "# Title\n\nA [red]{color:#ff0000} word.\n\n- one\n");
+  assert.deepEqual(lost, []);
+});
+
+test("an RTF file decodes each font's code page with the browser's legacy decoders", async (t) => {
+  const page = await openPage(t);
+  const rtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 MS Mincho;}{\\f2\\fcharset204 Arial Cyr;}}" +
+    "\\f1 \\'93\\'8c\\'8b\\'9e \\f2 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\f0 caf\\'e9\\par}";
+  const { text } = await read(page, "rtf", strToU8(rtf, true));
+  assert.equal(text, "東京 Привет café\n");
+});

@@ -4,6 +4,9 @@ import { strToU8, zipSync } from "fflate";
 import { formatOf, importDocument } from "./dispatch";
 import { orderLost } from "./result";
 import { extensionOf, sniffFormat } from "./sniff";
+import { useXmlDom } from "./testDocx";
+
+await useXmlDom();
 
 const junk = (before: string, after = "") => strToU8(before + after);
 
@@ -52,6 +55,22 @@ describe("dispatch", () => {
       kind: "notDocument",
       message: "It is not a PDF document.",
     });
+  });
+
+  test.each([
+    ["read as one", "notes.docx", { format: "odt", text: "Kept.\n" }],
+    ["read as one whatever its name", "notes.html", { format: "odt", text: "Kept.\n" }],
+  ])("an OpenDocument text whose mimetype is not stored first is %s", async (_, name, expected) => {
+    const content = `<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:text><text:p>Kept.</text:p></office:text></office:body></office:document-content>`;
+    const bytes = zipSync({ "content.xml": strToU8(content), mimetype: strToU8("application/vnd.oasis.opendocument.text") });
+    expect(await importDocument(bytes, name)).toMatchObject(expected);
+  });
+
+  test.each([
+    ["docx", "It is not a Word document."],
+    ["odt", "It is not an OpenDocument text."],
+  ])("an archive of neither kind named .%s is refused by its name's reader", async (extension, message) => {
+    await expect(importDocument(zipSync({ "x.xml": strToU8("<x/>") }), "x." + extension)).rejects.toEqual({ kind: "notDocument", message });
   });
 
   test("an archive named .html is read as a Word document and refused as one", async () => {

@@ -23,6 +23,8 @@ type Reader = (bytes: Uint8Array) => Promise<ReaderResult>;
 const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
   docx: () => import("./docx").then((module) => module.readDocx),
   html: () => import("./html").then((module) => async (bytes: Uint8Array) => module.readHtml(bytes)),
+  rtf: () => import("./rtf").then((module) => module.readRtf),
+  odt: () => import("./odt").then((module) => module.readOdt),
   pdf: () => import("./pdf").then((module) => module.readPdf),
 };
 
@@ -50,9 +52,16 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
   } catch (failure) {
     // "%PDF-" may stand anywhere in the first kilobyte of a page; a PDF refusal then gives the
     // file to the reader its name asks for.
-    if (!(format === "pdf" && sniffed === "pdf" && named && named !== "pdf" && isReaderError(failure))) throw failure;
-    format = named;
-    result = await readAs(format, bytes);
+    const isPage = format === "pdf" && sniffed === "pdf" && named && named !== "pdf";
+    // An OpenDocument archive need not store its mimetype first, where the sniffing looks.
+    const isOtherArchive = format === "docx" && sniffed === "docx";
+    if (!isReaderError(failure) || !(isPage || isOtherArchive)) throw failure;
+    format = isPage ? named! : "odt";
+    try {
+      result = await readAs(format, bytes);
+    } catch (second) {
+      throw isOtherArchive && named !== "odt" && isReaderError(second) ? failure : second;
+    }
   }
   const [{ toMarkdown }, { readPaper, readProperties }] = await Promise.all([import("./toMarkdown"), import("./properties")]);
   return {

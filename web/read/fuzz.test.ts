@@ -10,6 +10,7 @@ import { isReaderError } from "./result";
 import { isInsideFolder } from "./safety";
 import { enginePdf, useInstalledResources } from "./pdf/testPdf";
 import { makeDocx, paragraph, pngOf, useXmlDom } from "./testDocx";
+import { makeOdt } from "./testOdt";
 
 await useXmlDom();
 useInstalledResources();
@@ -106,6 +107,50 @@ const page =
   `<p><img src="pics/a.png" style="width:10pt"></p><p class="caption">Caption</p><pre>code</pre><svg><title>s</title></svg>` +
   `<img src="data:image/png;base64,${btoa(String.fromCharCode(...pngOf(2, 2)))}"></body></html>`;
 
+const hexOf = (bytes: Uint8Array) => Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+const ownOdt = makeOdt(
+  `<text:h text:outline-level="2">Head</text:h><text:p text:style-name="P">Text <text:span text:style-name="T">red</text:span>` +
+    `<text:a xlink:href="javascript:x">link</text:a><text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>n</text:p></text:note-body></text:note></text:p>` +
+    `<text:list text:style-name="L"><text:list-item><text:p>one</text:p><text:list><text:list-item><text:p>two</text:p></text:list-item></text:list></text:list-item></text:list>` +
+    `<table:table><table:table-row><table:table-cell><text:p>a|b</text:p></table:table-cell></table:table-row></table:table>` +
+    `<text:p><draw:frame draw:style-name="G" text:anchor-type="paragraph"><draw:text-box><text:p><draw:frame><draw:image xlink:href="Pictures/p.png"/></draw:frame></text:p>` +
+    `<text:p>Caption</text:p></draw:text-box></draw:frame><draw:frame><draw:image xlink:href="../../x.png"/></draw:frame></text:p>`,
+  {
+    styles:
+      `<style:style style:name="T" style:family="text"><style:text-properties fo:color="#ff0000"/></style:style>` +
+      `<style:style style:name="P" style:family="paragraph" style:parent-style-name="P"/>` +
+      `<style:style style:name="G" style:family="graphic"><style:graphic-properties style:wrap="left" style:horizontal-pos="left"/></style:style>` +
+      `<text:list-style style:name="L"><text:list-level-style-number text:level="1" style:num-format="1" text:start-value="3"/></text:list-style>`,
+    files: { "Pictures/p.png": pngOf(10, 10) },
+  },
+);
+const rtf =
+  `{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 MS Mincho;}{\\f2\\fmodern Courier;}}{\\colortbl;\\red255\\green0\\blue0;}` +
+  `{\\stylesheet{\\s1 heading 1;}{\\s2 Quote;}}{\\info{\\title a\\}b}}\\pard\\s1 Head\\par\\pard Text {\\cf1 red} \\u26481?\\'93\\'8c ` +
+  `{\\field{\\*\\fldinst HYPERLINK "https://x.org"}{\\fldrslt link}}{\\footnote n}\\par\\pard\\ls1\\ilvl0{\\listtext 1.\\tab}one\\par` +
+  `\\trowd\\cellx100\\pard\\intbl a|b\\cell\\row\\pard\\s2 quoted\\par{\\pict\\pngblip\\picw10\\pich10 ${hexOf(pngOf(10, 10))}}` +
+  `{\\pict\\jpegblip\\bin4 {}\\\\}\\pard\\f2 code\\par}`;
+const rtfPieces = [
+  "{",
+  "}",
+  "\\",
+  "\\bin",
+  "\\bin99999 ",
+  "\\u-1?",
+  "\\uc9",
+  "\\'",
+  "\\'zz",
+  "\\*",
+  "\\pict",
+  "\\par",
+  "\\cell",
+  "\\row",
+  "\\f1 ",
+  "\\fcharset999 ",
+  "\\ls",
+  "\\'ff",
+];
+
 // Everything an import returns that could become a file: picture paths and picture links.
 function expectInsideFolder(result: Awaited<ReturnType<typeof importDocument>>): void {
   for (const path of result.images.keys()) expect(path).toMatch(/^assets\/[\p{L}\p{N}_-]+(?:\.[a-z0-9]+)?$/u);
@@ -145,6 +190,42 @@ describe("mutated files", () => {
     // Both roads are taken: the mutations are neither all harmless nor all fatal.
     expect(outcomes.read).toBeGreaterThan(0);
     expect(outcomes.refused).toBeGreaterThan(0);
+  }, 240_000);
+
+  test("a few hundred OpenDocument texts end in a document or a refusal", async () => {
+    const random = generator(104);
+    const outcomes = { read: 0, refused: 0 } as Record<string, number>;
+    for (let n = 0; n < 240; n++) {
+      let bytes: Uint8Array;
+      if (n % 3 === 0) bytes = mutateBytes(ownOdt, random);
+      else {
+        const files = unzipSync(ownOdt);
+        const part = n % 5 === 0 ? "styles.xml" : "content.xml";
+        files[part] = strToU8(mutate(strFromU8(files[part]), random));
+        bytes = zipSync(files);
+      }
+      outcomes[await outcome(bytes, `case-${n}.odt`)]++;
+    }
+    expect(outcomes.read).toBeGreaterThan(0);
+    expect(outcomes.refused).toBeGreaterThan(0);
+  }, 240_000);
+
+  test("a few hundred RTF files end in a document", async () => {
+    const random = generator(105);
+    for (let n = 0; n < 300; n++) {
+      let text = rtf;
+      const times = 1 + Math.floor(random() * 8);
+      for (let k = 0; k < times; k++) {
+        const at = Math.floor(random() * text.length);
+        const choice = random();
+        if (choice < 0.3) text = text.slice(0, at) + text.slice(at + Math.floor(random() * 40));
+        else if (choice < 0.5) text = text.slice(0, at) + text.slice(at, at + 30).repeat(2 + Math.floor(random() * 50)) + text.slice(at);
+        else text = text.slice(0, at) + rtfPieces[Math.floor(random() * rtfPieces.length)] + text.slice(at);
+      }
+      const bytes = n % 4 === 0 ? mutateBytes(strToU8(text, true), random) : strToU8(text, true);
+      // A mutation may break the header itself; that file is refused.
+      expect(["read", "refused"]).toContain(await outcome(bytes, `case-${n}.rtf`));
+    }
   }, 240_000);
 
   test("a few hundred pages end in a document", async () => {

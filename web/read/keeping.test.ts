@@ -17,6 +17,7 @@ const fixtures = join(import.meta.dirname, "fixtures");
 const mammothDocuments = join(import.meta.dirname, "../../node_modules/mammoth/test/test-data");
 const sources = readdirSync(fixtures).filter((name) => name.endsWith(".md"));
 let folder = "";
+const rtfReferences = new Map<string, string>();
 
 const run = (program: string, args: string[]) =>
   execFileSync(program, args, { cwd: folder, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
@@ -28,10 +29,12 @@ beforeAll(() => {
     copyFileSync(join(fixtures, source), join(folder, source));
     run("pandoc", [source, "-o", `${stem}.pandoc.docx`]);
     run("pandoc", [source, "-s", "--metadata", `pagetitle=${stem}`, "-o", `${stem}.pandoc.html`]);
+    run("pandoc", [source, "-o", `${stem}.pandoc.odt`]);
+    run("pandoc", [source, "-s", "-o", `${stem}.pandoc.rtf`]);
   }
   // LibreOffice turns pandoc's page into a Word document and pandoc's Word document into a page;
   // a profile of its own keeps it apart from any other LibreOffice running.
-  const office = (format: string, filter: string[], files: string[]) =>
+  const office = (format: string, filter: string[], files: string[], outdir = "office") =>
     run("soffice", [
       `-env:UserInstallation=file://${folder}/profile`,
       "--headless",
@@ -39,7 +42,7 @@ beforeAll(() => {
       "--convert-to",
       format,
       "--outdir",
-      "office",
+      outdir,
       ...files,
     ]);
   office(
@@ -47,16 +50,45 @@ beforeAll(() => {
     ["--infilter=HTML (StarWriter)"],
     sources.map((source) => source.slice(0, -3) + ".pandoc.html"),
   );
-  office(
-    "html",
-    [],
-    sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
-  );
+  for (const format of ["html", "odt", "rtf"]) {
+    office(
+      format,
+      [],
+      sources.map((source) => source.slice(0, -3) + ".pandoc.docx"),
+    );
+  }
+  for (const format of ["odt", "rtf"]) {
+    office(
+      format,
+      ["--infilter=HTML (StarWriter)"],
+      sources.map((source) => source.slice(0, -3) + ".pandoc.html"),
+      "office-page",
+    );
+  }
+  // LibreOffice's text of every RTF file, made at once: the reference of its words.
+  const rtfFiles = sources.map((source) => source.slice(0, -3) + ".pandoc.rtf");
+  for (const [from, to] of [
+    ["", "text/pandoc"],
+    ["office/", "text/office"],
+    ["office-page/", "text/office-page"],
+  ]) {
+    run("soffice", [
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--headless",
+      "--convert-to",
+      "txt",
+      "--outdir",
+      to,
+      ...rtfFiles.map((file) => from + file),
+    ]);
+    for (const file of rtfFiles)
+      rtfReferences.set(join(folder, from + file), readFileSync(join(folder, to, file.replace(/\.rtf$/, ".txt")), "utf8"));
+  }
   const docx = sources.map((source) => source.slice(0, -3) + ".pandoc.docx");
   const tagged = 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}';
   run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "--outdir", "pdf", ...docx]);
   run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", tagged, "--outdir", "tagged", ...docx]);
-}, 240_000);
+}, 480_000);
 
 afterAll(() => {
   if (folder) rmSync(folder, { recursive: true, force: true });
@@ -86,10 +118,12 @@ function plainOf(markdown: string): string {
   return execFileSync("pandoc", ["-f", "gfm", "-t", "plain"], { input: markdown, encoding: "utf8" });
 }
 
-// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot
-// read; poppler's for a PDF.
+// The reference text of a file: pandoc's plain text, or LibreOffice's for a file pandoc cannot read
+// and for RTF, where this pandoc drops the letter after each escaped character; poppler's for a PDF.
 function referenceOf(path: string): string {
   if (path.endsWith(".pdf")) return run("pdftotext", [path, "-"]);
+  const rtf = rtfReferences.get(path);
+  if (rtf !== undefined) return rtf;
   try {
     return run("pandoc", [path, "-t", "plain"]);
   } catch {
@@ -129,6 +163,13 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     // On paper a quote is an indented paragraph.
     ["LibreOffice's PDF", `pdf/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
     ["LibreOffice's tagged PDF", `tagged/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
+    ["pandoc's OpenDocument text", `${stem}.pandoc.odt`],
+    // pandoc writes a quote as an indented paragraph of no style.
+    ["pandoc's RTF file", `${stem}.pandoc.rtf`, /^(h\d|.* list|item|table|code_block)$/],
+    ["LibreOffice's OpenDocument text", `office/${stem}.pandoc.odt`],
+    ["LibreOffice's RTF file", `office/${stem}.pandoc.rtf`],
+    ["LibreOffice's OpenDocument text of pandoc's page", `office-page/${stem}.pandoc.odt`],
+    ["LibreOffice's RTF file of pandoc's page", `office-page/${stem}.pandoc.rtf`],
   ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
     const path = join(folder, file);
     const { text } = await imported(path);
