@@ -17,10 +17,12 @@ export const docxParts = ["docProps/core.xml", "docProps/app.xml", "docProps/cus
 /// Kept document properties: DOCX {part name → XML}, ODT {meta}, RTF {info}, HTML {head}.
 export type Properties = Record<string, string>;
 
-/// What a reader that parses its format itself hands over: paper and property values as it
-/// found them, in points where they are sizes.
+/// What a reader that parses its format itself hands over: paper, margins and property values as
+/// it found them (sizes in points), and a lookup of its style values in the format's units.
 export interface RawLayout {
   paper?: Paper | null;
+  margins?: { top?: number; bottom?: number; left?: number; right?: number } | null;
+  styles?: ((group: string) => Record<string, unknown> | null) | null;
   properties?: Properties | null;
 }
 

@@ -1,4 +1,5 @@
 // What every reader hands the dispatch, and the one refusal a reader makes.
+import type { RawLayout } from "./properties";
 
 /// Features a conversion could not keep, in the order they are reported.
 export const lostKeys = [
@@ -36,6 +37,8 @@ export interface ReaderResult {
   isScanned?: boolean;
   /// The paper, when the reader finds it itself (points).
   paper?: { width: number; height: number } | null;
+  /// Paper, margins, styles and properties, for a reader that parses its format itself.
+  layout?: RawLayout;
 }
 
 /// A reader's refusal: the bytes are not a document of its kind.
