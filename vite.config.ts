@@ -54,6 +54,8 @@ export default defineConfig({
   root: "web",
   base: "/",
   plugins: [json5(), svelte()],
+  // The PDF engine's modules import Node's "events"; the page gets an emitter of its own.
+  resolve: { alias: [{ find: /^events$/, replacement: fileURLToPath(new URL("web/write/pdf/events.ts", import.meta.url)) }] },
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },
