@@ -4,17 +4,17 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, expect, test } from "vitest";
-import { parseBlocks } from "../../document";
-import { useEmbeddedFonts, write } from "../../write/pdf";
-import { nodeFonts } from "../../write/pdf/nodeFonts";
-import type { ExportPicture } from "../../write/options";
-import { importDocument } from "../dispatch";
-import { useInstalledResources } from "./testPdf";
+import { parseBlocks } from "../document";
+import { useEmbeddedFonts, write } from "../write/pdf";
+import { nodeFonts } from "../write/pdf/nodeFonts";
+import type { ExportPicture } from "../write/options";
+import { importDocument } from "../read/dispatch";
+import { useInstalledResources } from "../read/pdf/testPdf";
 
 useInstalledResources();
 beforeAll(() => useEmbeddedFonts(nodeFonts));
 
-const fixtures = join(import.meta.dirname, "../fixtures");
+const fixtures = join(import.meta.dirname, "../read/fixtures");
 
 function png(size: string, look: string): ExportPicture {
   const bytes = new Uint8Array(execFileSync("convert", ["-size", size, look, "png:-"]));
