@@ -62,7 +62,9 @@ describe("the document store", () => {
     const { store, settings } = setup();
     const written = (list: string[]) => list.filter((format) => writtenFormats.has(format));
     const formats = (settings.app as { functionality: { formats: Record<string, boolean> } }).functionality.formats;
-    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(written(["md", "textpack", "docx", "odt", "rtf", "txt", "html"]));
+    expect(store.saveFormats.map((format) => format.extensions[0])).toEqual(
+      written(["md", "textpack", "docx", "odt", "rtf", "txt", "html"]),
+    );
     Object.assign(formats, { textbundle: true, pdf: true, docx: false });
     expect(store.saveFormatGroups.map((group) => group.map((format) => format.extensions[0]))).toEqual([
       ["md", "textpack", "textbundle"],
