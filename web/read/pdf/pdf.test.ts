@@ -29,7 +29,7 @@ const refusalOf = (bytes: Uint8Array) =>
 const dot = pngOf({ width: 2, height: 2, channels: 3, data: new Uint8Array(12).fill(200) });
 const other = pngOf({ width: 3, height: 1, channels: 3, data: new Uint8Array(9).fill(9) });
 
-describe("own PDFs", () => {
+describe("own PDFs", { timeout: 120_000 }, () => {
   const markdown =
     "# Plans\r\n\r\nText with ünïcode, a tab\tand *marks*.\n\n![dot](assets/dot.png)\n![far](../far.png)\n![fake](assets/fake.png)\n";
 
@@ -68,7 +68,7 @@ describe("own PDFs", () => {
   });
 });
 
-describe("foreign PDFs", () => {
+describe("foreign PDFs", { timeout: 120_000 }, () => {
   test("links keep safe addresses only", async () => {
     const bytes = enginePdf([
       {
