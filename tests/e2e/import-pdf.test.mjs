@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { japanesePdf, japaneseText } from "../fixtures/pdfread/japanese-pdf.mjs";
 import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const root = join(import.meta.dirname, "..", "..");
@@ -63,6 +64,11 @@ test("a PDF of ours reopens as its own Markdown", async (t) => {
   const program = await startOnFile(t, "notes.pdf", ownPdf(own));
   await waitFor("the attached text", async () => (await editorText(program)).includes("A first line with code."), { timeout: 30000 });
   assert.equal(await program.run("return document.querySelector('.cm-content h1, .cm-content .cm-line')?.innerText ?? ''"), "Notes");
+});
+
+test("Japanese text in a font the file does not embed shows through the embedded character maps", async (t) => {
+  const program = await startOnFile(t, "japanese.pdf", japanesePdf());
+  await waitFor("the Japanese text", async () => (await editorText(program)).includes(japaneseText), { timeout: 30000 });
 });
 
 test("a PDF locked with a password is refused", async (t) => {

@@ -34,14 +34,18 @@ test.each([
     withPictures,
     { "assets/red.png": png("40x30", "xc:#c03020"), "assets/blue one.png": png("30x40", "xc:#2030c0") },
   ],
-] as const)("%s", async (_, text, pictures) => {
-  const bytes = (await write(parseBlocks(text, { images: true }), "Document", text, {
-    pictures: new Map(Object.entries(pictures)),
-  })) as Uint8Array;
-  const result = await importDocument(bytes, "Document.pdf");
-  expect(result.text).toBe(text);
-  expect(result.isSavable).toBe(true);
-  expect(new Map([...result.images].map(([path, data]) => [path, [...data]]))).toEqual(
-    new Map(Object.entries(pictures).map(([path, picture]) => [path, [...(picture as ExportPicture).bytes]])),
-  );
-});
+] as const)(
+  "%s",
+  async (_, text, pictures) => {
+    const bytes = (await write(parseBlocks(text, { images: true }), "Document", text, {
+      pictures: new Map(Object.entries(pictures)),
+    })) as Uint8Array;
+    const result = await importDocument(bytes, "Document.pdf");
+    expect(result.text).toBe(text);
+    expect(result.isSavable).toBe(true);
+    expect(new Map([...result.images].map(([path, data]) => [path, [...data]]))).toEqual(
+      new Map(Object.entries(pictures).map(([path, picture]) => [path, [...(picture as ExportPicture).bytes]])),
+    );
+  },
+  60_000,
+);

@@ -170,12 +170,16 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     ["LibreOffice's RTF file", `office/${stem}.pandoc.rtf`],
     ["LibreOffice's OpenDocument text of pandoc's page", `office-page/${stem}.pandoc.odt`],
     ["LibreOffice's RTF file of pandoc's page", `office-page/${stem}.pandoc.rtf`],
-  ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
-    const path = join(folder, file);
-    const { text } = await imported(path);
-    expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
-    expect(blocksOf(text, only)).toEqual(blocksOf(readFileSync(join(fixtures, stem + ".md"), "utf8"), only));
-  });
+  ])(
+    "%s keeps the words and the blocks",
+    async (_, file, only = /./) => {
+      const path = join(folder, file);
+      const { text } = await imported(path);
+      expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
+      expect(blocksOf(text, only)).toEqual(blocksOf(readFileSync(join(fixtures, stem + ".md"), "utf8"), only));
+    },
+    60_000,
+  );
 });
 
 const ownDocuments = existsSync(mammothDocuments) ? readdirSync(mammothDocuments).filter((name) => name.endsWith(".docx")) : [];

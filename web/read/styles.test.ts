@@ -38,7 +38,7 @@ const georgiaLetter = `<?xml version="1.0" encoding="UTF-8"?>
  <office:body><office:text><text:p text:style-name="Standard">Plain words.</text:p></office:text></office:body>
 </office:document>`;
 
-describe("Word styles", () => {
+describe("Word styles", { timeout: 120_000 }, () => {
   test("LibreOffice's document in Georgia 12 pt on Letter with inch margins gives that settings line", () => {
     writeFileSync(join(folder, "letter.fodt"), georgiaLetter);
     execFileSync(

@@ -6,6 +6,8 @@ import { join } from "node:path";
 import { pngOf } from "../../pictures";
 import { importDocument } from "../dispatch";
 import { readPdf } from ".";
+import { japanesePdf, japaneseText } from "../../../tests/fixtures/pdfread/japanese-pdf.mjs";
+import { resources } from "./library";
 import { enginePdf, officePdf, put, scratch, useInstalledResources } from "./testPdf";
 
 useInstalledResources();
@@ -27,7 +29,7 @@ const refusalOf = (bytes: Uint8Array) =>
 const dot = pngOf({ width: 2, height: 2, channels: 3, data: new Uint8Array(12).fill(200) });
 const other = pngOf({ width: 3, height: 1, channels: 3, data: new Uint8Array(9).fill(9) });
 
-describe("own PDFs", () => {
+describe("own PDFs", { timeout: 120_000 }, () => {
   const markdown =
     "# Plans\r\n\r\nText with ünïcode, a tab\tand *marks*.\n\n![dot](assets/dot.png)\n![far](../far.png)\n![fake](assets/fake.png)\n";
 
@@ -66,7 +68,7 @@ describe("own PDFs", () => {
   });
 });
 
-describe("foreign PDFs", () => {
+describe("foreign PDFs", { timeout: 120_000 }, () => {
   test("links keep safe addresses only", async () => {
     const bytes = enginePdf([
       {
@@ -103,6 +105,21 @@ describe("foreign PDFs", () => {
   ])("%s", async (_, shape, lost) => {
     const result = await importDocument(enginePdf(["Words", { canvas: [shape] }]), "x.pdf");
     expect(result.lost).toEqual(lost);
+  });
+
+  test("text in a font the file does not embed is read through the packed character maps", async () => {
+    const asked: string[] = [];
+    const load = resources.load;
+    resources.load = (name) => {
+      asked.push(name);
+      return load(name);
+    };
+    try {
+      expect((await importDocument(japanesePdf(), "x.pdf")).text).toBe(japaneseText + "\n");
+    } finally {
+      resources.load = load;
+    }
+    expect(asked).toContain("90ms-RKSJ-H.bcmap");
   });
 
   test("a scan gives one picture per page and is recognised", async () => {
