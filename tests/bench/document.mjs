@@ -40,3 +40,12 @@ export function figures(name, list) {
   const median = times[Math.floor(times.length / 2)];
   return `per typed character (${name}) over ${times.length}: median ${median.toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms`;
 }
+
+/// A document of about the given number of words with a 12-row table after every 39 blocks.
+export function documentWithTables(words) {
+  const table = "| Month | Releases | Crashes |\n|:---|---:|:---:|\n" + "| April | 1 | 12 |\n".repeat(12);
+  return documentOfWords(words)
+    .split("\n\n")
+    .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
+    .join("\n\n");
+}

@@ -5,18 +5,12 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchBrowser, serveBuild } from "../browser/harness.mjs";
-import { documentOfWords } from "./document.mjs";
+import { bundleModule, launchBrowser, serveBuild } from "../browser/harness.mjs";
+import { documentWithTables } from "./document.mjs";
 
 const words = Number(process.argv[2] ?? 22_000);
 const folder = mkdtempSync(join(tmpdir(), "lumisoria-bench-docx-"));
-const table = "| Month | Releases | Crashes |\n|:---|---:|:---:|\n" + "| April | 1 | 12 |\n".repeat(12);
-const text = documentOfWords(words)
-  .split("\n\n")
-  .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
-  .join("\n\n");
+const text = documentWithTables(words);
 writeFileSync(join(folder, "long.md"), text);
 
 const pandocStart = performance.now();
@@ -30,24 +24,11 @@ execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--he
 });
 const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))?.[1] ?? "?";
 
-// One file: the writers the dispatch would load later are linked into it.
-async function bundled() {
-  const root = fileURLToPath(new URL("../..", import.meta.url));
-  const result = await build({
-    configFile: join(root, "vite.config.ts"),
-    logLevel: "silent",
-    build: {
-      write: false,
-      emptyOutDir: false,
-      minify: false,
-      lib: { entry: join(root, "tests/bench/docx-entry.mjs"), formats: ["es"], fileName: "exporter" },
-      rollupOptions: { output: { codeSplitting: false } },
-    },
-  });
-  return (Array.isArray(result) ? result[0] : result).output[0].code;
-}
-
-const [site, browser, exporter] = await Promise.all([serveBuild(), launchBrowser(), bundled()]);
+const [site, browser, exporter] = await Promise.all([
+  serveBuild(),
+  launchBrowser(),
+  bundleModule("tests/bench/docx-entry.mjs", "exporter", { isOneFile: true }),
+]);
 try {
   const page = await browser.newPage();
   await page.route("**/__test/exporter.js", (route) => route.fulfill({ body: exporter, contentType: "text/javascript" }));

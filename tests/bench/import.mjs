@@ -7,15 +7,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { bundleModule, launchBrowser, serveBuild } from "../browser/harness.mjs";
-import { documentOfWords } from "./document.mjs";
+import { documentWithTables } from "./document.mjs";
 
 const words = Number(process.argv[2] ?? 22_000);
 const folder = mkdtempSync(join(tmpdir(), "lumisoria-bench-import-"));
-const table = "| Month | Releases | Crashes |\n|:---|---:|:---:|\n" + "| April | 1 | 12 |\n".repeat(12);
-const text = documentOfWords(words)
-  .split("\n\n")
-  .flatMap((block, index) => (index % 40 === 39 ? [block, table] : [block]))
-  .join("\n\n");
+const text = documentWithTables(words);
 writeFileSync(join(folder, "long.md"), text);
 const formats = ["docx", "odt", "rtf"];
 for (const format of formats) execFileSync("pandoc", ["long.md", "-s", "-o", `long.${format}`], { cwd: folder });

@@ -4,32 +4,17 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchBrowser, serveBuild } from "./harness.mjs";
+import { bundleModule, launchBrowser, serveBuild } from "./harness.mjs";
 
-const root = fileURLToPath(new URL("../..", import.meta.url));
 const picture = (format) => [...execFileSync("convert", ["-size", "9x6", "gradient:red-blue", `${format}:-`])];
 const svg = [...Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"><circle cx="10" cy="10" r="8"/></svg>')];
 
-// One file: the writers the dispatch would load later are linked into it.
-async function bundled() {
-  const result = await build({
-    configFile: join(root, "vite.config.ts"),
-    logLevel: "silent",
-    build: {
-      write: false,
-      emptyOutDir: false,
-      minify: false,
-      lib: { entry: join(root, "tests/browser/export-entry.mjs"), formats: ["es"], fileName: "exporter" },
-      rollupOptions: { output: { codeSplitting: false } },
-    },
-  });
-  return (Array.isArray(result) ? result[0] : result).output[0].code;
-}
-
 test("rich text gets GIF, BMP, WebP and SVG pictures as PNG, Word gets an SVG with a PNG twin twice its size", async (t) => {
-  const [site, browser, exporter] = await Promise.all([serveBuild(), launchBrowser(), bundled()]);
+  const [site, browser, exporter] = await Promise.all([
+    serveBuild(),
+    launchBrowser(),
+    bundleModule("tests/browser/export-entry.mjs", "exporter", { isOneFile: true }),
+  ]);
   t.after(async () => {
     await browser.close();
     await site.close();

@@ -93,7 +93,7 @@ export async function launchBrowser() {
 const root = resolve(import.meta.dirname, "../..");
 
 /// A module of the web side bundled alone for the browser, with the project's own plugins.
-export async function bundleModule(entry, fileName = "module") {
+export async function bundleModule(entry, fileName = "module", { isOneFile = false } = {}) {
   const result = await build({
     configFile: join(root, "vite.config.ts"),
     logLevel: "silent",
@@ -102,6 +102,8 @@ export async function bundleModule(entry, fileName = "module") {
       emptyOutDir: false,
       minify: false,
       lib: { entry: join(root, entry), formats: ["es"], fileName },
+      // One file also holds the modules its entry would load later, which are not served.
+      ...(isOneFile ? { rollupOptions: { output: { codeSplitting: false } } } : {}),
     },
   });
   return (Array.isArray(result) ? result[0] : result).output[0].code;

@@ -65,9 +65,10 @@ test("a Word document opens as a document, and saving asks before it writes Mark
   xdotool("key", "Return");
   const markdown = join(program.home, "work", "report.md");
   await waitFor("the Markdown file", () => existsSync(markdown) && readFileSync(markdown, "utf8").includes("releases"));
+  // The document keeps its source's looks in its settings line: pandoc's body text is 12 pt.
   assert.match(
     readFileSync(markdown, "utf8"),
-    /^# Quarterly report\n\nThe team shipped three releases\.\n\n- faster start-up\n- fewer crashes today\n$/,
+    /^<!-- lumisoria v1\ntext:\{ font:\{ size:12 \}[^]*?\n-->\n\n# Quarterly report\n\nThe team shipped three releases\.\n\n- faster start-up\n- fewer crashes today\n$/,
   );
   assert.deepEqual(readFileSync(path), original, "the Word document stays as it was");
 });

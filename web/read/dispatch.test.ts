@@ -43,7 +43,7 @@ test("lost keys come back in reporting order without unknown keys", () => {
   expect(orderLost(new Set(["scripts", "nonsense", "styles", "images"]))).toEqual(["styles", "images", "scripts"]);
 });
 
-describe("dispatch", () => {
+describe("dispatch", { timeout: 60_000 }, () => {
   test("a page that mentions a PDF header near its start is read by its name's reader", async () => {
     const page = "<p>The header %PDF-1.7 starts every PDF.</p>";
     const result = await importDocument(strToU8(page), "about.html");

@@ -63,7 +63,18 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
       throw isOtherArchive && named !== "odt" && isReaderError(second) ? failure : second;
     }
   }
-  const [{ toMarkdown }, { readPaper, readProperties }] = await Promise.all([import("./toMarkdown"), import("./properties")]);
+  const [{ toMarkdown }, { readPaper, readProperties }, { layoutSettings }, { readDocxSettings }] = await Promise.all([
+    import("./toMarkdown"),
+    import("./properties"),
+    import("./styles"),
+    import("./docxStyles"),
+  ]);
+  const { layout } = result;
+  let settings: Record<string, unknown> | null = null;
+  if (format === "docx") settings = readDocxSettings(bytes);
+  else if (layout && format !== "pdf") settings = layoutSettings(format, layout);
+  // Nothing that differs from the factory looks writes no settings line.
+  if (settings && Object.keys(settings).length === 0) settings = null;
   return {
     text: result.markdown ?? toMarkdown(result.body!),
     images: result.images,
@@ -71,8 +82,8 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
     lost: orderLost(result.lost),
     format,
     isSavable: format !== "pdf" || result.markdown !== undefined,
-    properties: readProperties(bytes, format),
-    paper: format === "pdf" ? (result.paper ?? null) : readPaper(bytes, format),
-    settings: null,
+    properties: layout?.properties ?? readProperties(bytes, format),
+    paper: format === "pdf" ? (result.paper ?? null) : (layout?.paper ?? readPaper(bytes, format)),
+    settings,
   };
 }

@@ -170,12 +170,16 @@ describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {
     // On paper a quote is an indented paragraph.
     ["LibreOffice's PDF", `pdf/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
     ["LibreOffice's tagged PDF", `tagged/${stem}.pandoc.pdf`, /^(h\d|.* list|item|table|code_block)$/],
-  ])("%s keeps the words and the blocks", async (_, file, only = /./) => {
-    const path = join(folder, file);
-    const { text } = await imported(path);
-    expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
-    expect(blocksOf(text, only)).toEqual(blocksOf(readFileSync(join(fixtures, stem + ".md"), "utf8"), only));
-  });
+  ])(
+    "%s keeps the words and the blocks",
+    async (_, file, only = /./) => {
+      const path = join(folder, file);
+      const { text } = await imported(path);
+      expect(keptShare(referenceOf(path), plainOf(text))).toBeGreaterThanOrEqual(0.98);
+      expect(blocksOf(text, only)).toEqual(blocksOf(readFileSync(join(fixtures, stem + ".md"), "utf8"), only));
+    },
+    60_000,
+  );
 });
 
 const ownDocuments = existsSync(mammothDocuments) ? readdirSync(mammothDocuments).filter((name) => name.endsWith(".docx")) : [];

@@ -3,26 +3,13 @@
 // again. None of these ever fails an import: every failure gives null.
 import type { ImportFormat } from "./sniff";
 import { xmlTools } from "./docxXml";
+import type { Paper, Properties } from "./result";
 import { unpack } from "./zip";
 
-/// A paper size in points, both sides greater than 0.
-export interface Paper {
-  width: number;
-  height: number;
-}
+export type { Paper, Properties, RawLayout } from "./result";
 
 /// The kept property parts of a DOCX archive, in the order they are written.
 export const docxParts = ["docProps/core.xml", "docProps/app.xml", "docProps/custom.xml"] as const;
-
-/// Kept document properties: DOCX {part name → XML}, ODT {meta}, RTF {info}, HTML {head}.
-export type Properties = Record<string, string>;
-
-/// What a reader that parses its format itself hands over: paper and property values as it
-/// found them, in points where they are sizes.
-export interface RawLayout {
-  paper?: Paper | null;
-  properties?: Properties | null;
-}
 
 const decoder = new TextDecoder();
 const latin1 = (bytes: Uint8Array) => {

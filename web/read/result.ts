@@ -36,6 +36,8 @@ export interface ReaderResult {
   isScanned?: boolean;
   /// The paper, when the reader finds it itself (points).
   paper?: { width: number; height: number } | null;
+  /// Paper, margins, styles and properties, for a reader that parses its format itself.
+  layout?: RawLayout;
 }
 
 /// A reader's refusal: the bytes are not a document of its kind.
@@ -58,4 +60,22 @@ export function isReaderError(failure: unknown): failure is ReaderError {
 export function orderLost(lost: Iterable<string>): LostKey[] {
   const set = new Set(lost);
   return lostKeys.filter((key) => set.has(key));
+}
+
+/// A paper size in points, both sides greater than 0.
+export interface Paper {
+  width: number;
+  height: number;
+}
+
+/// Kept document properties: DOCX {part name → XML}, ODT {meta}, RTF {info}, HTML {head}.
+export type Properties = Record<string, string>;
+
+/// What a reader that parses its format itself hands over: paper, margins and property values as
+/// it found them (sizes in points), and a lookup of its style values in the format's units.
+export interface RawLayout {
+  paper?: Paper | null;
+  margins?: { top?: number; bottom?: number; left?: number; right?: number } | null;
+  styles?: ((group: string) => Record<string, unknown> | null) | null;
+  properties?: Properties | null;
 }

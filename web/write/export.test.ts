@@ -114,6 +114,14 @@ describe("the export dispatch", () => {
     expect([...(seen[0].options.pictures as Map<string, unknown>).keys()]).toEqual(["assets/good.png"]);
   });
 
+  it("writes a missing picture's alt text in the real writers that cannot show it", async () => {
+    const text = "Before.\n\n![the harbour at noon](assets/gone.gif)\n";
+    for (const format of ["rtf", "html"]) {
+      const out = new TextDecoder().decode(await exportText(text, format, "notes", { readImage: () => null }));
+      expect(out, format).toContain("the harbour at noon");
+    }
+  });
+
   it("writes on paper: looks in the document's tones, and kept properties renewed for the format", async () => {
     const styles = resolve({ colors: { primary: { light: "#123456" }, secondary: { light: "#654321" } } });
     const touched = vi.fn((properties: unknown, format: string) => ({ ...(properties as object), format }));

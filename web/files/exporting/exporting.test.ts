@@ -211,13 +211,15 @@ describe("export options", () => {
     expect(options).toMatchObject({ isHighlightTransparent: true, imageThemes: { dark: "*-dark" } });
   });
 
-  it("gives the placeholder values of the file and the frontmatter", () => {
-    const { exporting, open } = setup();
+  it("gives the placeholder values of the file and the frontmatter, none of a file for an untitled document", () => {
+    const { exporting, open, saving } = setup();
     open("/home/u/docs/notes.md", "x");
     const values = exporting.values("---\ntitle: Trip\nplace: Sea\n---\nText\n");
     expect(values).toMatchObject({ file: "notes.md", title: "Trip", author: "", meta: { place: "Sea" } });
     expect(values.date).toBe(new Date(5).toLocaleDateString(undefined, { dateStyle: "short" }));
     expect(exporting.values()).toMatchObject({ title: null, author: null, meta: {} });
+    saving.load({ path: null, name: "Untitled", text: "" });
+    expect(exporting.values("x")).toMatchObject({ file: null, date: null });
   });
 });
 

@@ -109,7 +109,8 @@ export class Exporting {
   /// The placeholder values: the file's title and date, and the frontmatter of a text.
   values(text?: string): PlaceholderValues {
     const saving = this.#deps.saving();
-    const file = saving && saving.name !== "" ? saving.name : null;
+    // A document without a file has neither a file name nor a date to show.
+    const file = saving && saving.path !== null ? saving.name : null;
     const date = file === null ? null : this.#date(saving?.modified ?? null);
     if (text === undefined) return { file, date, title: null, author: null, meta: {} };
     const front = frontmatterValues(text);

@@ -1,7 +1,7 @@
 // The PDF reader: a PDF this program wrote reopens from the Markdown and pictures attached to
 // it; any other is read for its text, by its structure tree when tagged, else by its layout.
 import type { PDFDocumentProxy } from "pdfjs-dist/types/src/display/api";
-import { ImageStore, pictureOf, readImages, withImageLinks } from "../../pictures";
+import { ImageStore, imageLinksOf, pictureOf, readImages, withImageLinks } from "../../pictures";
 import { isCleanPicturePath } from "../../pictures/store";
 import { notDocument, type LostKey, type ReaderResult } from "../result";
 import { bodyOf, shapeBlocks } from "./blocks";
@@ -46,13 +46,15 @@ export async function ownSource(document: PDFDocumentProxy): Promise<{ markdown:
   const source = attachments.find((attachment) => /\.md$/i.test(attachment.filename ?? ""));
   if (!source?.content) return null;
   let markdown = new TextDecoder().decode(source.content);
+  const linked = new Set(imageLinksOf(markdown));
   const kept = new Map<string, Uint8Array>();
   const renamed = new Map<string, string>();
   const others: [string, Uint8Array][] = [];
   for (const attachment of attachments) {
     if (attachment === source || !attachment.content) continue;
     const name = attachment.rawFilename || attachment.filename || "";
-    if (name === "" || !markdown.includes(name)) continue;
+    // A path with spaces or other characters stands percent-encoded in its link.
+    if (name === "" || !(markdown.includes(name) || linked.has(name))) continue;
     const picture = pictureOf(attachment.content);
     if (!picture) continue;
     if (isAssetPath(name) && !kept.has(name)) kept.set(name, attachment.content);

@@ -52,6 +52,22 @@ export function codeText(lines: readonly Line[]): string {
   return lines.map((line) => " ".repeat(unit > 0 ? Math.max(0, Math.round((line.x - left) / unit)) : 0) + line.text).join("\n");
 }
 
+/// Whether a picture is part of the page rather than of the text: with at least 3 pages, one of
+/// the same place, size and bytes stands on at least half of them (and at least 2).
+export function runningPictures(pages: readonly Page[]): (picture: PagePicture) => boolean {
+  const keyOf = (picture: PagePicture) =>
+    [picture.x, picture.top, picture.width, picture.height].map(Math.round).join(" ") + ` ${picture.png.length} ${hashOf(picture.png)}`;
+  const pagesOf = new Map<string, Set<number>>();
+  pages.forEach((page, index) => {
+    for (const picture of page.pictures) {
+      const key = keyOf(picture);
+      if (!pagesOf.has(key)) pagesOf.set(key, new Set());
+      pagesOf.get(key)!.add(index);
+    }
+  });
+  return (picture) => pages.length >= 3 && (pagesOf.get(keyOf(picture))?.size ?? 0) >= Math.max(2, pages.length / 2);
+}
+
 /// The blocks of untagged pages.
 export function readLayout(pages: readonly Page[], lost: Set<LostKey>, addPicture: AddPicture): Block[] {
   const linesByPage = pages.map((page) => linesOf(page.pieces));
@@ -107,18 +123,11 @@ export function readLayout(pages: readonly Page[], lost: Set<LostKey>, addPictur
       (line) => line.size,
       (line) => line.text.length,
     ) ?? 10;
-  // Pictures repeated on many pages are part of the page, not of the text.
-  const pictureKey = (picture: PagePicture) =>
-    [picture.x, picture.top, picture.width, picture.height].map(Math.round).join(" ") + ` ${picture.png.length} ${hashOf(picture.png)}`;
-  const picturePages = new Map<string, Set<number>>();
-  pages.forEach((page, index) => {
-    for (const picture of page.pictures)
-      (picturePages.get(pictureKey(picture)) ?? picturePages.set(pictureKey(picture), new Set()).get(pictureKey(picture))!).add(index);
-  });
+  const isRunningPicture = runningPictures(pages);
   pages.forEach((page, index) => {
     const pictures = page.pictures
       .filter((picture) => {
-        if (!isRepeated(picturePages.get(pictureKey(picture))!.size)) return true;
+        if (!isRunningPicture(picture)) return true;
         lost.add("running");
         return false;
       })

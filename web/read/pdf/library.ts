@@ -4,20 +4,21 @@ import type { PDFDocumentProxy } from "pdfjs-dist/types/src/display/api";
 
 type Library = typeof import("pdfjs-dist/legacy/build/pdf.mjs");
 
-// The packed character maps and the picture decoders' modules, each embedded and fetched only
-// when a document asks for it by name.
-const embedded = {
-  ...import.meta.glob("../../../node_modules/pdfjs-dist/cmaps/*.bcmap", { query: "?url", import: "default" }),
-  ...import.meta.glob("../../../node_modules/pdfjs-dist/wasm/*.wasm", { query: "?url", import: "default" }),
-} as Record<string, () => Promise<string>>;
-const byName = new Map(Object.entries(embedded).map(([path, load]) => [path.slice(path.lastIndexOf("/") + 1), load]));
+// The packed character maps and the picture decoders' modules, each embedded as a file of its
+// own (never inlined: the page may fetch only its own files) and fetched when a document asks
+// for it by name.
+const embedded: Record<string, string> = {
+  ...import.meta.glob("../../../node_modules/pdfjs-dist/cmaps/*.bcmap", { query: "?url&no-inline", import: "default", eager: true }),
+  ...import.meta.glob("../../../node_modules/pdfjs-dist/wasm/*.wasm", { query: "?url&no-inline", import: "default", eager: true }),
+};
+const byName = new Map(Object.entries(embedded).map(([path, url]) => [path.slice(path.lastIndexOf("/") + 1), url]));
 
 /// How a named resource of the library becomes bytes; tests outside a web view read the files.
 export const resources = {
   async load(name: string): Promise<Uint8Array> {
-    const load = byName.get(name);
-    if (!load) throw new Error("No " + name);
-    const response = await fetch(await load());
+    const url = byName.get(name);
+    if (!url) throw new Error("No " + name);
+    const response = await fetch(url);
     if (!response.ok) throw new Error("No " + name);
     return new Uint8Array(await response.arrayBuffer());
   },

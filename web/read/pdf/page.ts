@@ -305,6 +305,15 @@ function piecesOf(page: PDFPageProxy, items: TextItem[], links: LinkArea[], top:
   return pieces;
 }
 
+// The page's text items, read from the library's stream chunk by chunk: not every web view can
+// iterate a stream with for-await, which the library's own collector uses.
+async function textItemsOf(page: PDFPageProxy): Promise<TextItem[]> {
+  const reader = (page.streamTextContent({ includeMarkedContent: true }) as ReadableStream<{ items: TextItem[] }>).getReader();
+  const items: TextItem[] = [];
+  for (let chunk = await reader.read(); !chunk.done; chunk = await reader.read()) items.push(...chunk.value.items);
+  return items;
+}
+
 /// Reads one page; the page's resources are released before it returns.
 export async function readPage(pdfjs: Library, page: PDFPageProxy): Promise<Page> {
   const [view0, view1, view2, view3] = page.view;
@@ -312,7 +321,7 @@ export async function readPage(pdfjs: Library, page: PDFPageProxy): Promise<Page
   const height = view3 - view1;
   try {
     const [content, operators, annotations, tree] = await Promise.all([
-      page.getTextContent({ includeMarkedContent: true }),
+      textItemsOf(page),
       page.getOperatorList(),
       page.getAnnotations(),
       page.getStructTree().catch(() => null),
@@ -335,7 +344,7 @@ export async function readPage(pdfjs: Library, page: PDFPageProxy): Promise<Page
       number: page.pageNumber,
       width,
       height,
-      pieces: piecesOf(page, content.items as TextItem[], links, view3).map((piece) => ({ ...piece, x: piece.x - view0 })),
+      pieces: piecesOf(page, content, links, view3).map((piece) => ({ ...piece, x: piece.x - view0 })),
       tree: (tree as TreeNode | null) ?? null,
       pictures,
       hasDrawings,

@@ -6,7 +6,9 @@ import { join } from "node:path";
 import { pngOf } from "../../pictures";
 import { importDocument } from "../dispatch";
 import { readPdf } from ".";
-import { enginePdf, put, scratch, useInstalledResources } from "./testPdf";
+import { japanesePdf, japaneseText } from "../../../tests/fixtures/pdfread/japanese-pdf.mjs";
+import { resources } from "./library";
+import { enginePdf, officePdf, put, scratch, useInstalledResources } from "./testPdf";
 
 useInstalledResources();
 
@@ -27,7 +29,7 @@ const refusalOf = (bytes: Uint8Array) =>
 const dot = pngOf({ width: 2, height: 2, channels: 3, data: new Uint8Array(12).fill(200) });
 const other = pngOf({ width: 3, height: 1, channels: 3, data: new Uint8Array(9).fill(9) });
 
-describe("own PDFs", () => {
+describe("own PDFs", { timeout: 120_000 }, () => {
   const markdown =
     "# Plans\r\n\r\nText with ünïcode, a tab\tand *marks*.\n\n![dot](assets/dot.png)\n![far](../far.png)\n![fake](assets/fake.png)\n";
 
@@ -66,7 +68,7 @@ describe("own PDFs", () => {
   });
 });
 
-describe("foreign PDFs", () => {
+describe("foreign PDFs", { timeout: 120_000 }, () => {
   test("links keep safe addresses only", async () => {
     const bytes = enginePdf([
       {
@@ -80,6 +82,44 @@ describe("foreign PDFs", () => {
       },
     ]);
     expect((await importDocument(bytes, "x.pdf")).text).toBe("Visit [the site](https://example.org/) or this now.\n");
+  });
+
+  test.each([false, true])("a picture of LibreOffice's PDF stands between its paragraphs (tagged: %s)", async (isTagged) => {
+    execFileSync("convert", ["-size", "200x120", "gradient:red-blue", join(folder, "gradient.png")]);
+    const source = put(
+      folder,
+      "pictured.md",
+      "# Pictured\n\nSome words before.\n\n![A gradient](gradient.png)\n\nWords after the picture.\n",
+    );
+    execFileSync("pandoc", [source, "-o", join(folder, "pictured.docx")], { cwd: folder });
+    const result = await importDocument(officePdf(folder, join(folder, "pictured.docx"), isTagged), "pictured.pdf");
+    expect(result.text).toMatch(/^# Pictured\n\nSome words before\.\n\n(?:<!-- width:200 -->\n)?!\[\]\(assets\/image\.png\)\n/);
+    expect(result.text).toMatch(/Words after the picture\.\n$/);
+    expect([...result.images.keys()]).toEqual(["assets/image.png"]);
+  });
+
+  test.each([
+    ["a curve is a drawing", { type: "ellipse", x: 100, y: 40, r1: 30, r2: 20 }, ["drawings"]],
+    ["a rule is not", { type: "line", x1: 0, y1: 10, x2: 300, y2: 10, lineWidth: 1 }, []],
+    ["a box is not", { type: "rect", x: 0, y: 0, w: 200, h: 60, lineWidth: 1 }, []],
+  ])("%s", async (_, shape, lost) => {
+    const result = await importDocument(enginePdf(["Words", { canvas: [shape] }]), "x.pdf");
+    expect(result.lost).toEqual(lost);
+  });
+
+  test("text in a font the file does not embed is read through the packed character maps", async () => {
+    const asked: string[] = [];
+    const load = resources.load;
+    resources.load = (name) => {
+      asked.push(name);
+      return load(name);
+    };
+    try {
+      expect((await importDocument(japanesePdf(), "x.pdf")).text).toBe(japaneseText + "\n");
+    } finally {
+      resources.load = load;
+    }
+    expect(asked).toContain("90ms-RKSJ-H.bcmap");
   });
 
   test("a scan gives one picture per page and is recognised", async () => {

@@ -3,8 +3,8 @@
 import type { LostKey } from "../result";
 import { endsSentence, startsItem, type Block } from "./blocks";
 import { joinRuns, linesOf, pushRun, textOfRuns, type Run, type TextRun } from "./lines";
-import type { Page, Piece, TreeNode } from "./page";
-import { codeText, type AddPicture } from "./layout";
+import type { Page, PagePicture, Piece, TreeNode } from "./page";
+import { codeText, runningPictures, type AddPicture } from "./layout";
 
 const blockRoles = new Set([
   "P",
@@ -59,6 +59,7 @@ const ordered = /^(?:\(?\d+[.)]?|\(\d+\)|[a-z][.)]|[ivxlc]+[.)])$/i;
 /// The blocks of the pages that have a tree.
 export function readTagged(pages: readonly Page[], lost: Set<LostKey>, addPicture: AddPicture): Block[] {
   const blocks: Block[] = [];
+  const isRunningPicture = runningPictures(pages);
   for (const page of pages) {
     if (!page.tree) continue;
     const known = contentIds(page.tree);
@@ -67,7 +68,7 @@ export function readTagged(pages: readonly Page[], lost: Set<LostKey>, addPictur
       if (piece.text.trim() !== "") lost.add("running");
       return false;
     });
-    const pageBlocks = readPage(page, pieces, lost, addPicture);
+    const pageBlocks = readPage(page, pieces, lost, addPicture, isRunningPicture);
     const last = blocks[blocks.length - 1];
     const first = pageBlocks[0];
     // A paragraph running on across the page break.
@@ -86,8 +87,17 @@ export function readTagged(pages: readonly Page[], lost: Set<LostKey>, addPictur
   return blocks;
 }
 
-function readPage(page: Page, pieces: Piece[], lost: Set<LostKey>, addPicture: AddPicture): Block[] {
+function readPage(
+  page: Page,
+  pieces: Piece[],
+  lost: Set<LostKey>,
+  addPicture: AddPicture,
+  isRunningPicture: (picture: PagePicture) => boolean,
+): Block[] {
   const blocks: Block[] = [];
+  // Where each block's text starts on the page, for pictures the tree does not hold.
+  const tops = new Map<Block, number>();
+  const claimed = new Set<PagePicture>();
   const textOf = (nodes: readonly TreeNode[]) => {
     const ids = new Set<string>();
     for (const node of nodes) contentIds(node, ids);
@@ -100,13 +110,17 @@ function readPage(page: Page, pieces: Piece[], lost: Set<LostKey>, addPicture: A
     const { runs, lines } = textOf(nodes);
     if (textOfRuns(runs).trim() === "") return;
     const isCode = role === "Code" || runs.every((run) => run.isBreak || run.isMono || run.text.trim() === "");
-    if (isCode) blocks.push({ type: "code", text: codeText(lines) });
-    else blocks.push({ type: "paragraph", runs, x: lines[0].x, lineCount: lines.length });
+    const block: Block = isCode
+      ? { type: "code", text: codeText(lines) }
+      : { type: "paragraph", runs, x: lines[0].x, lineCount: lines.length };
+    tops.set(block, lines[0].y);
+    blocks.push(block);
   };
   const pictureOwner = (figure: TreeNode, alt: string) => {
     const ids = contentIds(figure);
     const found = page.pictures.filter((picture) => picture.mcid !== null && ids.has(picture.mcid));
     if (found.length === 0) lost.add("drawings");
+    for (const picture of found) claimed.add(picture);
     for (const picture of found)
       blocks.push({ type: "image", path: addPicture(picture.png), alt, title: "", width: Math.round(picture.width) });
     for (const child of childrenOf(figure)) {
@@ -209,6 +223,19 @@ function readPage(page: Page, pieces: Piece[], lost: Set<LostKey>, addPicture: A
     textBlock(role, [node]);
   };
   if (page.tree) walk(page.tree, 0, null);
+  // Some writers mark a document's pictures as page artefacts: they go where they stand among
+  // the text, as in untagged reading, unless they repeat like a logo.
+  const loose = page.pictures.filter((picture) => !claimed.has(picture)).sort((a, b) => a.top - b.top);
+  for (const picture of loose) {
+    if (isRunningPicture(picture)) {
+      lost.add("running");
+      continue;
+    }
+    const middle = picture.top + picture.height / 2;
+    const at = blocks.findIndex((block) => (tops.get(block) ?? -Infinity) > middle);
+    const image: Block = { type: "image", path: addPicture(picture.png), alt: "", title: "", width: Math.round(picture.width) };
+    blocks.splice(at < 0 ? blocks.length : at, 0, image);
+  }
   return blocks;
 }
 

@@ -1,0 +1,221 @@
+// An imported file's styles and page layout as document settings: only what differs from the
+// factory looks, so that the document looks like its source and the settings line stays short.
+import { blockRoles, resolve } from "../document/looks/looks";
+import { factoryStyles } from "../document/looks/data";
+import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
+import { getPath, pageSpecOf, params, parseValue, roleOf, setPath, type ParamSpec, type Settings } from "../document/style/model";
+import type { Look } from "../document/looks/types";
+import type { Paper, RawLayout } from "./properties";
+
+/// What a file says of one style group, in the format's own units.
+export interface StyleValues {
+  font?: { family?: string | null; size?: number | null; weight?: number | null };
+  isBold?: boolean | null;
+  letter?: { spacing?: number | null };
+  line?: { height?: number | null };
+  margin?: { top?: number | null; bottom?: number | null; left?: number | null; right?: number | null };
+  align?: string | null;
+  break?: { before?: string | null };
+  indent?: { first?: number | null };
+  gap?: number | null;
+}
+
+/// The style values of a group, or null when the file has no style for it (`text` always has).
+export type StyleLookup = (group: string) => StyleValues | null;
+
+/// How a format writes sizes, and what it leaves alone.
+export interface FormatUnits {
+  /// Points to the format's font size unit, and back.
+  size: { to(points: number): number; from(value: number): number };
+  spacing: { to(points: number): number; from(value: number): number };
+  /// A line-height factor to the format's unit, and back.
+  line: { to(factor: number): number; from(value: number): number };
+  spaces: { to(points: number): number; from(value: number): number };
+  systemFont: string;
+  /// Group to the parameters the format leaves alone there.
+  leftAlone: Record<string, readonly string[]>;
+}
+
+const twentieths = { to: (points: number) => Math.round(points * 20), from: (value: number) => value / 20 };
+const hundredths = { to: (points: number) => Math.round(points * 100) / 100, from: (value: number) => value };
+
+/// The units of each format whose styles are read.
+export const formatUnits: Record<"docx" | "rtf" | "odt" | "html", FormatUnits> = {
+  docx: {
+    size: { to: (points) => Math.round(points * 2), from: (value) => value / 2 },
+    spacing: twentieths,
+    line: { to: (factor) => Math.round((factor / 1.2) * 240), from: (value) => (value / 240) * 1.2 },
+    spaces: twentieths,
+    systemFont: "Calibri",
+    leftAlone: { table: ["margin.top", "margin.bottom", "margin.right"] },
+  },
+  rtf: {
+    size: { to: (points) => Math.round(points * 2), from: (value) => value / 2 },
+    spacing: twentieths,
+    line: { to: (factor) => Math.round((factor / 1.2) * 240), from: (value) => (value / 240) * 1.2 },
+    spaces: twentieths,
+    systemFont: "Helvetica",
+    leftAlone: {},
+  },
+  odt: {
+    size: hundredths,
+    spacing: hundredths,
+    line: { to: (factor) => Math.round((factor / 1.2) * 100), from: (value) => (value / 100) * 1.2 },
+    spaces: hundredths,
+    systemFont: "Liberation Sans",
+    leftAlone: {
+      ...Object.fromEntries(
+        ["list.number", "list.bullet", "list.task"].map((group) => [group, ["margin.top", "margin.bottom", "margin.left"]]),
+      ),
+      table: ["margin.top", "margin.bottom"],
+      "code.inline": ["font.weight", "font.size", "letter.spacing"],
+    },
+  },
+  html: {
+    size: hundredths,
+    spacing: hundredths,
+    line: { to: (factor) => factor, from: (value) => value },
+    spaces: hundredths,
+    systemFont: "-apple-system",
+    leftAlone: {},
+  },
+};
+
+/// The style groups asked of a file, in order.
+export const styleGroups: readonly string[] = [...blockRoles, "code.inline"];
+
+// A parameter's definition for a group (its level's group's when the level does not take it).
+function specOf(group: string, key: string): ParamSpec | null {
+  for (const path of [group, group.replace(/\.\d$/, "")]) {
+    const record = roleOf(path);
+    if (!record) continue;
+    const head = key.slice(0, key.indexOf(".") < 0 ? key.length : key.indexOf("."));
+    if (record.takes.includes(key) || record.takes.includes(head)) return { ...params[key], ...(record.over[key] ?? {}) };
+  }
+  return null;
+}
+
+const rounded = (spec: ParamSpec | null, value: number) => {
+  if (!spec) return null;
+  const bounded = Math.min(spec.max ?? Infinity, Math.max(spec.min ?? -Infinity, value));
+  return parseValue(spec, Number(bounded.toFixed(6)));
+};
+
+/// The style-group settings in which a file's styles differ from the factory looks.
+export function styleSettings(lookup: StyleLookup, units: FormatUnits): Settings {
+  const settings: Settings = {};
+  const text = lookup("text") ?? {};
+  const factoryText = (factoryStyles.text.font as { size: number }).size;
+  const textSize = text.font?.size ? units.size.from(text.font.size) : factoryText;
+  const put = (group: string, key: string, value: unknown) => {
+    if (value === null || value === undefined) return;
+    if (units.leftAlone[group]?.includes(key)) return;
+    setPath(settings, `${group}.${key}`, value);
+  };
+  if (text.font?.family && text.font.family !== units.systemFont) put("text", "font.family", text.font.family);
+  if (text.font?.size && text.font.size !== units.size.to(factoryText))
+    put("text", "font.size", rounded(specOf("text", "font.size"), textSize));
+  common("text", text, resolve(settings).text);
+  for (const group of styleGroups.slice(1)) {
+    if (group === "image" || group === "code.inline" || group === "table") continue;
+    const values = lookup(group);
+    if (!values) continue;
+    const reference = resolve(settings)[group];
+    if (!reference) continue;
+    const family = values.font?.family;
+    if (family && family !== units.systemFont && family !== reference.font?.family && specOf(group, "font.family"))
+      put(group, "font.family", family);
+    const size = values.font?.size;
+    if (size && specOf(group, "font.size") && size !== units.size.to(reference.sizePt ?? textSize)) {
+      put(group, "font.size", rounded(specOf(group, "font.size"), units.size.from(size) / textSize));
+    }
+    common(group, values, resolve(settings)[group]);
+  }
+  return settings;
+
+  function common(group: string, values: StyleValues, reference: Look) {
+    const has = (key: string) => specOf(group, key) !== null && !units.leftAlone[group]?.includes(key);
+    const referenceWeight = (getPath(reference, "font.weight") as number | null) ?? 400;
+    if (has("font.weight")) {
+      const weight = values.font?.weight ?? (values.isBold === true ? 700 : values.isBold === false ? 400 : null);
+      const isSame = values.font?.weight ? weight === referenceWeight : (weight === 700) === referenceWeight >= 600;
+      if (weight !== null && !isSame) put(group, "font.weight", weight);
+    }
+    const size = reference.sizePt ?? textSize;
+    const spacing = values.letter?.spacing;
+    if (spacing !== undefined && spacing !== null && has("letter.spacing")) {
+      const own = (((getPath(reference, "letter.spacing") as number | null) ?? 0) * size) / 100;
+      if (spacing !== units.spacing.to(own))
+        put(group, "letter.spacing", rounded(specOf(group, "letter.spacing"), (units.spacing.from(spacing) / size) * 100));
+    }
+    const line = values.line?.height;
+    const referenceLine = getPath(reference, "line.height") as number | null;
+    if (line && has("line.height") && referenceLine !== null && line !== units.line.to(referenceLine)) {
+      put(group, "line.height", rounded(specOf(group, "line.height"), units.line.from(line)));
+    }
+    const spaces: [string, number | null | undefined][] = [
+      ["margin.top", values.margin?.top],
+      ["margin.bottom", values.margin?.bottom],
+      ["margin.left", values.margin?.left],
+      ["margin.right", values.margin?.right],
+      ["gap", values.gap],
+      ["indent.first", values.indent?.first],
+    ];
+    for (const [key, value] of spaces) {
+      if (value === null || value === undefined || !has(key)) continue;
+      const own = ((getPath(reference, key) as number | null) ?? 0) * textSize;
+      if (value !== units.spaces.to(own)) put(group, key, rounded(specOf(group, key), units.spaces.from(value) / textSize));
+    }
+    const align = values.align;
+    if (
+      align &&
+      has("align") &&
+      getPath(reference, "align") !== null &&
+      ["left", "center", "right", "justify"].includes(align) &&
+      align !== getPath(reference, "align")
+    ) {
+      put(group, "align", align);
+    }
+    const before = values.break?.before ?? null;
+    if (before && has("break.before") && before !== ((getPath(reference, "break.before") as string | null) ?? "auto"))
+      put(group, "break.before", before);
+  }
+}
+
+/// The page settings of a paper and margins (points): the paper when it is not the factory's,
+/// each margin that differs from the factory's; null when nothing differs.
+export function pageSettings(
+  paper: Paper | null,
+  margins: { top?: number; bottom?: number; left?: number; right?: number } | null,
+): Settings | null {
+  const page: Settings = {};
+  if (paper) {
+    const matched = matchPaper(paper.width, paper.height);
+    const factory = defaultPaper();
+    if (matched.format !== factory.format || matched.width !== factory.width || matched.height !== factory.height)
+      Object.assign(page, settingsOfPaper(matched));
+  }
+  const factoryMargins = factoryStyles.page.margin as Record<string, number>;
+  for (const side of ["top", "bottom", "left", "right"] as const) {
+    const value = margins?.[side];
+    if (value === undefined || value === null || !(value >= 0)) continue;
+    const spec = pageSpecOf(`page.margin.${side}`);
+    const points = spec ? parseValue(spec, Math.min(spec.max ?? Infinity, Math.round(value))) : Math.round(value);
+    if (points !== null && points !== factoryMargins[side]) setPath(page, `margin.${side}`, points);
+  }
+  return Object.keys(page).length > 0 ? page : null;
+}
+
+/// The settings of what a reader found itself (its styles, paper and margins), or null when that
+/// cannot be read.
+export function layoutSettings(format: keyof typeof formatUnits, layout: RawLayout): Settings | null {
+  try {
+    const lookup = (layout.styles ?? null) as StyleLookup | null;
+    const settings = lookup ? styleSettings(lookup, formatUnits[format]) : {};
+    const page = pageSettings(layout.paper ?? null, layout.margins ?? null);
+    if (page) settings.page = page;
+    return settings;
+  } catch {
+    return null;
+  }
+}
