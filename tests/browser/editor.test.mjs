@@ -71,6 +71,26 @@ test("switching to the Markdown view and back keeps the paragraph at the top in 
     const view = window.__editor.store.view();
     view.scrollDOM.scrollTop = view.lineBlockAt(view.state.doc.line(241).from).top + 30;
   });
+  // The view measures the lines it scrolled to and keeps its own place while their heights change,
+  // which a busy page does frames later; the reader's place is read once it has held for a while.
+  await page.evaluate(
+    () =>
+      new Promise((done) => {
+        const view = window.__editor.store.view();
+        const place = () => [view.scrollDOM.scrollTop, view.lineBlockAt(view.state.doc.line(243).from).top].join();
+        let last = place();
+        let steady = 0;
+        const check = () => {
+          view.requestMeasure();
+          const now = place();
+          steady = now === last ? steady + 1 : 0;
+          last = now;
+          if (steady >= 10) done();
+          else requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+  );
   // The reader's line: the first paragraph whose top is inside the window.
   const line = await page.evaluate(() => {
     const view = window.__editor.store.view();

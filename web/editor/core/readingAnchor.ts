@@ -30,12 +30,20 @@ export function takeAnchor(view: EditorView): ReadingAnchor {
   if (top <= 0) return { kind: "top" };
   const height = scroller.clientHeight;
   const base = documentTop(view);
+  const doc = view.state.doc;
+  // Walked from the height map rather than the drawn viewport, which lags behind a scroll that
+  // has not been handled yet.
+  let block = view.lineBlockAtHeight(Math.max(0, top - base));
   let above: ReadingAnchor | null = null;
-  for (const block of view.viewportLineBlocks) {
-    if (block.height < 1 || !isAnchorLine(view.state.doc.lineAt(block.from).text)) continue;
+  while (block) {
     const blockTop = base + block.top;
-    if (blockTop >= top && blockTop < top + height) return { kind: "line", pos: block.from, offset: blockTop - top };
-    if (blockTop < top) above = { kind: "above", pos: block.from, fraction: (top - blockTop) / block.height };
+    if (blockTop >= top + height) break;
+    if (block.height >= 1 && isAnchorLine(doc.lineAt(block.from).text)) {
+      if (blockTop >= top) return { kind: "line", pos: block.from, offset: blockTop - top };
+      above = { kind: "above", pos: block.from, fraction: (top - blockTop) / block.height };
+    }
+    if (block.to >= doc.length) break;
+    block = view.lineBlockAt(block.to + 1);
   }
   return above ?? { kind: "scroll", top };
 }
@@ -52,14 +60,29 @@ export function anchorTarget(view: EditorView, anchor: ReadingAnchor): number {
 
 const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
 
-/// Puts the anchor back, measuring again up to five times until within a pixel.
+/// Puts the anchor back and holds it while the new view settles: heights are only estimates
+/// until the view has measured the lines it draws, and a busy page can change them for many
+/// frames. It lets go once the place has held for a while, or when the reader scrolls, clicks or
+/// types.
 export async function restoreAnchor(view: EditorView, anchor: ReadingAnchor): Promise<void> {
-  for (let attempt = 0; attempt < 5; attempt++) {
-    // Heights are only estimates until the view has measured the lines it now draws.
-    view.requestMeasure();
-    await frame();
-    const target = Math.max(0, anchorTarget(view, anchor));
-    if (Math.abs(view.scrollDOM.scrollTop - target) <= 1) return;
-    view.scrollDOM.scrollTop = target;
+  let isTaken = false;
+  const take = () => void (isTaken = true);
+  const inputs = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
+  for (const name of inputs) view.scrollDOM.addEventListener(name, take, { passive: true, capture: true });
+  try {
+    let steady = 0;
+    for (let attempt = 0; attempt < 120 && steady < 12 && !isTaken; attempt++) {
+      view.requestMeasure();
+      await frame();
+      if (isTaken) break;
+      const target = Math.max(0, anchorTarget(view, anchor));
+      if (Math.abs(view.scrollDOM.scrollTop - target) <= 1) steady++;
+      else {
+        steady = 0;
+        view.scrollDOM.scrollTop = target;
+      }
+    }
+  } finally {
+    for (const name of inputs) view.scrollDOM.removeEventListener(name, take, { capture: true });
   }
 }
