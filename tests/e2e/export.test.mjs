@@ -79,6 +79,24 @@ test("Save a Copy as Word writes a file that LibreOffice reads, and the document
   assert.equal(visibleWindows("A copy of “notes” could not be saved.").length, 0);
 });
 
+test(
+  "a Japanese letter exported as PDF embeds the system's Japanese face, subset and with its Unicode map",
+  { timeout: 240000 },
+  async (t) => {
+    const letter = "# 拝啓\n\n春の候、皆様にはますますご清祥のこととお喜び申し上げます。\n\nEnglish words stay in their face.\n";
+    const program = await startOnFile(t, "letter.md", letter);
+    await waitFor("the document", async () => (await editorText(program)).includes("拝啓"));
+    const copy = join(program.home, "work", "letter.pdf");
+    await saveCopy(program, "letter.md", copy);
+    assert.ok(execFileSync("pdftotext", [copy, "-"], { encoding: "utf8" }).includes("皆様にはますます"));
+    const fonts = execFileSync("pdffonts", [copy], { encoding: "utf8" }).split("\n").slice(2).filter(Boolean);
+    const japanese = fonts.filter((line) => /CJK/i.test(line));
+    assert.ok(japanese.length > 0, fonts.join("\n"));
+    // Every font is embedded, subset and carries a Unicode map: the columns emb, sub and uni.
+    for (const line of fonts) assert.match(line, /\syes\s+yes\s+yes\s+\d+\s+\d+\s*$/, line);
+  },
+);
+
 test("a copy exported as PDF through the dialog holds the text and reopens as the same Markdown", { timeout: 240000 }, async (t) => {
   // The home outlives the first program: the second one opens the copy.
   const program = await startProgram({

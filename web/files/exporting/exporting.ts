@@ -21,6 +21,7 @@ import { withImageLinks, type ImageStore } from "../pictures";
 import { printWindow } from "../printing";
 import type { Saving } from "../saveAs";
 import { exportOptions, messageOf, type ExportLook, type FontFiles } from "./options";
+import { useSystemRegionFaces } from "./regionFaces";
 
 /// The facade members the controller calls.
 export type ExportHost = Pick<Platform, "isApp" | "saveWithFormat" | "writeFile" | "tell" | "printsPdf" | "printPdf" | "printPage">;
@@ -78,7 +79,11 @@ export class Exporting {
   }
 
   get #dispatch(): typeof exportText {
-    return this.#deps.exportText ?? exportText;
+    if (this.#deps.exportText) return this.#deps.exportText;
+    return async (text, format, name, options) => {
+      if (format === "pdf") await useSystemRegionFaces(this.#deps.fontFiles);
+      return exportText(text, format, name, options);
+    };
   }
 
   /// A copy of the picture theme settings.
