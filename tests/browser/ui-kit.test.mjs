@@ -10,6 +10,8 @@ test("a toolbar menu opens inside the window, takes the keyboard through its ite
   await page.waitForFunction(() => document.querySelector(".toolbar .button.new") === null);
   await page.click(".toolbar .button.open");
   const popover = await page.waitForSelector(".popover.placed");
+  // The button's tooltip would stand over the menu's first items.
+  assert.equal(await page.getAttribute(".toolbar .button.open", "title"), null);
   const box = await popover.boundingBox();
   assert.ok(box.x >= 4 && box.y >= 4 && box.x + box.width <= 480 - 4, `placed at ${JSON.stringify(box)}`);
   assert.equal(await highlighted(page), null);
