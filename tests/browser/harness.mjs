@@ -1,6 +1,7 @@
 // Serves the web build on loopback and opens it in Debian's Chromium through playwright-core.
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import { extname, join, normalize, resolve } from "node:path";
@@ -147,4 +148,26 @@ export function bundlePages(entry, name, after) {
     await page.evaluate((path) => import(path), `/__test/${name}.js`);
     return page;
   };
+}
+
+/// Builds a page of its own with the project's Vite set-up, so that its workers, chunks and fonts
+/// are emitted as in the program: `index.html` with `head` and a module `main.ts` of `main`.
+/// Returns the folder to serve.
+export async function buildTestPage(prefix, head, main) {
+  // Inside the tree, so the page resolves the project's packages.
+  const root = resolve(import.meta.dirname, "../..");
+  mkdirSync(join(root, "build"), { recursive: true });
+  const folder = mkdtempSync(join(root, "build", prefix));
+  const source = join(folder, "source");
+  const out = join(folder, "out");
+  mkdirSync(source);
+  writeFileSync(join(source, "index.html"), `<!doctype html><meta charset="utf-8">${head}<script type="module" src="./main.ts"></script>`);
+  writeFileSync(join(source, "main.ts"), main);
+  await build({
+    configFile: join(root, "vite.config.ts"),
+    root: source,
+    logLevel: "silent",
+    build: { outDir: out, emptyOutDir: true, minify: false },
+  });
+  return out;
 }

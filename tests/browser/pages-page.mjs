@@ -1,36 +1,16 @@
 // A page that mounts the editor alone, built with the project's Vite set-up so that the layout
 // worker, the PDF engine and the embedded fonts are emitted as in the program, served on loopback.
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-
 import { join, resolve } from "node:path";
-import { build } from "vite";
-import { launchBrowser, serveFolder } from "./harness.mjs";
+import { buildTestPage, launchBrowser, serveFolder } from "./harness.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
-const types = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".wasm": "application/wasm",
-  ".ttf": "font/ttf",
-  ".otf": "font/otf",
-};
 
 /// Builds the page once; its folder is served by `openPagesPage`.
-export async function buildPagesPage() {
-  // Inside the tree, so the page resolves the project's packages.
-  mkdirSync(join(root, "build"), { recursive: true });
-  const folder = mkdtempSync(join(root, "build", "pages-page-"));
-  const source = join(folder, "source");
-  const out = join(folder, "out");
-  mkdirSync(source);
-  writeFileSync(
-    join(source, "index.html"),
-    '<!doctype html><meta charset="utf-8"><style>html, body { margin: 0; height: 100%; } #app { height: 100vh; }</style><div id="app"></div><script type="module" src="./main.ts"></script>',
-  );
+export function buildPagesPage() {
   const at = (path) => JSON.stringify(join(root, path));
-  writeFileSync(
-    join(source, "main.ts"),
+  return buildTestPage(
+    "pages-page-",
+    '<style>html, body { margin: 0; height: 100%; } #app { height: 100vh; }</style><div id="app"></div>',
     `import { mount } from "svelte";
      import Editor from ${at("web/editor/Editor.svelte")};
      import { editorStore } from ${at("web/editor/editor.svelte.ts")};
@@ -47,13 +27,6 @@ export async function buildPagesPage() {
      Object.assign(window, { __editor: { store: editorStore.use(), host: editorHost, paginationOf, pdfOf } });
      mount(Editor, { target: document.getElementById("app") });`,
   );
-  await build({
-    configFile: join(root, "vite.config.ts"),
-    root: source,
-    logLevel: "silent",
-    build: { outDir: out, emptyOutDir: true, minify: false },
-  });
-  return out;
 }
 
 /// Chromium on the page view page; `window.__editor` holds the store, host and the state reader.

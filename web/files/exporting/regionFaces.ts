@@ -24,5 +24,7 @@ export function useSystemRegionFaces(fontFiles: FontFiles): Promise<void> {
       return face[2] === "Bold" ? record.files.bold : record.files.normal;
     }),
   );
+  // A writer module that could not load is asked for again by the next export.
+  installed.catch(() => (installed = null));
   return installed;
 }
