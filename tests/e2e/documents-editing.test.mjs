@@ -121,7 +121,11 @@ test("a character windows-1252 has no form for asks before anything is written",
   await waitFor("the window", () => visibleWindows("ansi.md").length === 1);
   await focusEditor(program, "ansi.md");
   xdotool("key", "ctrl+End");
-  xdotool("type", "--delay", "20", " ő");
+  xdotool("type", "--delay", "20", " ");
+  await waitFor("the typed space", async () => (await editorText(program)).includes("Café "));
+  // xdotool types a letter the keyboard map lacks by mapping a spare key for it and unmapping it
+  // at once, which the program can read after the unmapping; the letter goes in as text input.
+  await program.run("document.execCommand('insertText', false, 'ő')");
   await waitFor("the typed text", async () => (await editorText(program)).includes("ő"));
   xdotool("key", "ctrl+s");
   const question = "“ansi.md” cannot be saved as it is.";
