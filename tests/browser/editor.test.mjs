@@ -122,6 +122,45 @@ test("switching to the Markdown view and back keeps the paragraph at the top in 
   await settles("text").catch(async () => assert.fail(`line ${line} moved from ${before} to ${await topOf(line)} on the way back`));
 });
 
+test("a scroll or a jump made while the switched view settles is kept, not pulled back to the reader's place", async (t) => {
+  const { page } = await openEditorPage(t, { bundle });
+  const paragraphs = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} ` + "words ".repeat(20 + (i % 7) * 9));
+  await load(page, paragraphs.join("\n\n"));
+  const frames = (count) =>
+    page.evaluate(
+      (n) =>
+        new Promise((done) =>
+          (function next(left) {
+            left ? requestAnimationFrame(() => next(left - 1)) : done();
+          })(n),
+        ),
+      count,
+    );
+  // From the top: the page scrolls at once after the switch.
+  await page.evaluate(() => {
+    window.__editor.host.window().view = "markdown";
+    queueMicrotask(() => (window.__editor.store.view().scrollDOM.scrollTop = 4000));
+  });
+  await frames(30);
+  const scrolled = await page.evaluate(() => window.__editor.store.view().scrollDOM.scrollTop);
+  // The view keeps the line it was scrolled to while it measures, so the figure itself may move.
+  assert.ok(scrolled > 2000, `scrolled to ${scrolled}`);
+  // From a line: a jump to a far paragraph while the view settles.
+  const far = await page.evaluate(() => window.__editor.store.getText().indexOf("Paragraph 280 "));
+  await page.evaluate((at) => {
+    window.__editor.host.window().view = "text";
+    setTimeout(() => window.__editor.store.view().dispatch({ selection: { anchor: at }, scrollIntoView: true }), 0);
+  }, far);
+  await frames(30);
+  const shown = await page.evaluate((at) => {
+    const view = window.__editor.store.view();
+    const rect = view.coordsAtPos(at);
+    const box = view.scrollDOM.getBoundingClientRect();
+    return rect !== null && rect.top >= box.top && rect.top < box.bottom;
+  }, far);
+  assert.ok(shown, "the jumped-to paragraph is in the window");
+});
+
 test("Mod+U with underline off does nothing, and Mod+Minus toggles the Markdown view", async (t) => {
   const { page } = await openEditorPage(t, { bundle });
   await load(page, "Some text");

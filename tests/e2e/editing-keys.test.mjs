@@ -81,7 +81,10 @@ test("Backspace at a heading's start joins its text to the paragraph above", asy
   await waitFor("the caret in the heading", async () => (await selection(program))[1] >= 10);
   xdotool("key", "Home");
   await waitFor("the caret at the heading's text start", async () => (await selection(program))[1] === 10);
-  xdotool("key", "BackSpace", "ctrl+s");
+  xdotool("key", "BackSpace");
+  // The native accelerator can overtake a key the web view has not handled yet.
+  await waitFor("the heading joined", async () => (await selection(program))[1] === 5);
+  xdotool("key", "ctrl+s");
   await waitFor("the file saved", () => fileText(program, "heading.md") !== "Intro\n\n## Title\n");
   const saved = fileText(program, "heading.md");
   assert.equal(saved, "IntroTitle\n");

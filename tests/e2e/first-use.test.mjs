@@ -35,6 +35,7 @@ async function openOn(t, name, text) {
 
 const editorText = (program) => program.run("return document.querySelector('.cm-content').innerText");
 const savedText = (path) => readFileSync(path, "utf8");
+const contentText = (program) => program.run("return document.querySelector('.cm-content').innerText");
 
 // Clicks at a point of the window, given from its bottom-left corner when `fromBottom`; waits
 // until the page has the click, since the web view may take keys typed next before it.
@@ -148,12 +149,15 @@ test("Enter keeps the space after the caret, and Backspace then gives the text b
     xdotool("key", "ctrl+Home");
     for (let i = 0; i < "Some words (typed here)".length; i++) xdotool("key", "Right");
     xdotool("key", "Return");
+    // The native accelerator can overtake keys the web view has not handled yet.
+    await waitFor(`the line broken (${view})`, async () => (await contentText(program)).startsWith("Some words (typed here)\n"));
     xdotool("key", "ctrl+s");
     await waitFor(`the line break saved (${view})`, () => savedText(path) !== original);
     // The formatted view's Enter opens a new paragraph; the Markdown view's breaks the line.
     const broken = view === "formatted" ? "\n\n" : "\n";
     assert.equal(savedText(path), `Some words (typed here)${broken} where they stand.\n`, view);
     xdotool("key", "BackSpace");
+    await waitFor(`the line joined again (${view})`, async () => (await contentText(program)).startsWith("Some words (typed here) where"));
     xdotool("key", "ctrl+s");
     await waitFor(`the text back on disk (${view})`, () => savedText(path) === original);
   }

@@ -127,7 +127,10 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
     `,
       selector,
     );
-    xdotool("type", "--delay", "30", ` ${word} `);
+    // xdotool types a letter outside the keymap by remapping a spare key, which the program can
+    // read after the mapping is undone; such a word goes in as text input.
+    if (/^[\x20-\x7e]*$/.test(word)) xdotool("type", "--delay", "30", ` ${word} `);
+    else await program.run("document.execCommand('insertText', false, arguments[0])", ` ${word} `);
     await waitFor(`"${word}" typed`, async () =>
       (await program.run("return document.querySelector('.cm-content').innerText")).includes(word),
     );

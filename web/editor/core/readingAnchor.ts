@@ -1,4 +1,5 @@
 // The reading place kept across a view switch: the line at the top of the window stays where it was.
+import type { EditorState } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 
 /// Where the reader was: at the top, a line at a distance from the top or at a fraction of its
@@ -62,9 +63,14 @@ const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done
 
 /// Puts the anchor back and holds it while the new view settles: heights are only estimates
 /// until the view has measured the lines it draws, and a busy page can change them for many
-/// frames. It lets go once the place has held for a while, or when the reader scrolls, clicks or
-/// types.
-export async function restoreAnchor(view: EditorView, anchor: ReadingAnchor): Promise<void> {
+/// frames. It lets go once the place has held for a while, when the reader scrolls, clicks or
+/// types, or when the selection or text changes (a find, a jump, a command moves the place on).
+/// The top needs nothing: nothing above it can grow, and putting it back would undo a scroll made
+/// meanwhile.
+/// `since` is the state the place was taken for; a later selection or text lets go at once.
+export async function restoreAnchor(view: EditorView, anchor: ReadingAnchor, since: EditorState = view.state): Promise<void> {
+  if (anchor.kind === "top") return;
+  const { selection, doc } = since;
   let isTaken = false;
   const take = () => void (isTaken = true);
   const inputs = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
@@ -72,9 +78,10 @@ export async function restoreAnchor(view: EditorView, anchor: ReadingAnchor): Pr
   try {
     let steady = 0;
     for (let attempt = 0; attempt < 120 && steady < 12 && !isTaken; attempt++) {
+      if (view.state.selection !== selection || view.state.doc !== doc) break;
       view.requestMeasure();
       await frame();
-      if (isTaken) break;
+      if (isTaken || view.state.selection !== selection || view.state.doc !== doc) break;
       const target = Math.max(0, anchorTarget(view, anchor));
       if (Math.abs(view.scrollDOM.scrollTop - target) <= 1) steady++;
       else {
