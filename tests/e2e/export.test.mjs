@@ -182,3 +182,47 @@ test("an opened Word document saved back is written as Word", { timeout: 240000 
     assert.match(words, /Boats at noon\. Added today\./);
   });
 });
+
+test(
+  "a Japanese document's page view breaks on the same pages as its PDF, and its layout does not fail",
+  { timeout: 300000 },
+  async (t) => {
+    const sentence = "春の候、皆様にはますますご清祥のこととお喜び申し上げます。平素は格別のご高配を賜り、厚く御礼申し上げます。";
+    const report = "# 報告書\n\n" + Array.from({ length: 16 }, (_, at) => `第${at + 1}節。` + sentence.repeat(6)).join("\n\n") + "\n";
+    const program = await startOnFile(t, "report.md", report);
+    await waitFor("the document", async () => (await editorText(program)).includes("報告書"));
+    await program.run(`window.__errors = [];
+      const error = console.error.bind(console);
+      console.error = (...parts) => { window.__errors.push(parts.map(String).join(" ")); error(...parts); };`);
+    const copy = join(program.home, "work", "report.pdf");
+    await saveCopy(program, "report.md", copy);
+    const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [copy], { encoding: "utf8" }))[1]);
+    assert.ok(pages >= 3, `${pages} pages`);
+
+    const [id] = visibleWindows("report.md");
+    xdotool("windowfocus", "--sync", id);
+    await program.run("document.querySelector('.cm-content').focus()");
+    xdotool("key", "ctrl+equal");
+    // The pagination state once the layout's answer is measured: its starts, nothing pending.
+    const laid = () =>
+      program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
+        const state = view.state.values.find((value) => value && typeof value === "object" && "fills" in value && "pending" in value);
+        if (!state?.pages || state.pages.until !== undefined || state.pending || state.dirtyFrom !== null || state.dirty.length > 0 || state.starts.length === 0) return null;
+        return { starts: [...state.starts], errors: window.__errors };`);
+    let state = null;
+    await waitFor("the pages laid out", async () => (state = await laid()) !== null, { timeout: 120000 });
+    assert.deepEqual(
+      state.errors.filter((message) => message.includes("could not be laid out")),
+      [],
+    );
+    // The first characters of every page after the first, in the PDF and where the page view starts it.
+    const head = (words) => words.replace(/\s+/g, "").slice(0, 8);
+    const pdfHeads = Array.from({ length: pages - 1 }, (_, at) =>
+      head(execFileSync("pdftotext", ["-f", String(at + 2), "-l", String(at + 2), copy, "-"], { encoding: "utf8" })),
+    );
+    assert.deepEqual(
+      state.starts.map((start) => head(report.slice(start))),
+      pdfHeads,
+    );
+  },
+);

@@ -20,7 +20,7 @@ import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
 import { createFonts, fetchBytes } from "../fonts";
 import type { Convert } from "./saving";
-import { Exporting, type ExportingDeps } from "./exporting";
+import { Exporting, systemFaces, type ExportingDeps } from "./exporting";
 import type { PageSource } from "../write/options";
 import { pictureSizes } from "./exporting/sizes";
 
@@ -190,13 +190,14 @@ export class DocumentStore {
       },
     });
     this.saving = saving;
+    const fontFiles = this.#deps.fontFiles ?? (() => Promise.reject(new Error("No fonts can be read here.")));
     const exporting = new Exporting({
       host: this.#platform,
       settings,
       text: () => editor().fileText(),
       saving: () => this.saving,
       formats: () => this.saveFormats,
-      fontFiles: this.#deps.fontFiles ?? (() => Promise.reject(new Error("No fonts can be read here."))),
+      fontFiles,
       storage: pageStorage(),
       paperChecks: paperChecks,
     });
@@ -205,6 +206,7 @@ export class DocumentStore {
       options: (text) => exporting.options("pdf", { text }),
       sizes: (text) => pictureSizes(text, saving.images),
       values: (text) => exporting.values(text),
+      faces: systemFaces(fontFiles),
     };
     this.images = new ImagesController({
       host: this.#platform,

@@ -1,14 +1,17 @@
 // The page side of the layout: requests to the layout worker, of which only the newest real one
-// is kept alive, with the fonts sent once per worker.
+// is kept alive, with the fonts sent once per worker and the faces the worker asks for fetched
+// here.
 import type { FontRecord } from "../fonts";
+import { say } from "../words";
+import { messageOf } from "./answer";
 import type { LayoutOptions } from "./functions";
-import { FontKeys, type LayoutAnswer, type LayoutReply, type LayoutRequest } from "./protocol";
+import { FontKeys, type FaceAsk, type FaceReply, type LayoutAnswer, type LayoutReply, type LayoutRequest } from "./protocol";
 
 /// What the client needs of a worker.
 export interface LayoutWorker {
-  postMessage(request: LayoutRequest): void;
+  postMessage(message: LayoutRequest | FaceReply): void;
   terminate(): void;
-  onmessage: ((event: { data: LayoutReply }) => void) | null;
+  onmessage: ((event: { data: LayoutReply | FaceAsk }) => void) | null;
   onerror: ((event: { message?: string; filename?: string; preventDefault?(): void }) => void) | null;
 }
 
@@ -31,6 +34,7 @@ export function isCancelled(error: unknown): boolean {
 
 interface Outstanding {
   isWarm: boolean;
+  faces: LayoutOptions["faces"];
   resolve(answer: LayoutAnswer): void;
   reject(error: Error): void;
 }
@@ -77,12 +81,12 @@ export class LayoutClient {
     }
     const worker = this.#worker!;
     const id = ++this.#id;
-    const { fonts, ...rest } = options;
+    const { fonts, faces, ...rest } = options;
     // Everything but the font bytes goes as a JSON copy.
     const copy = JSON.parse(JSON.stringify(rest)) as LayoutRequest["options"];
     const entries = this.#keys!.entries(fonts as Record<string, FontRecord> | undefined);
     if (entries) copy.fonts = entries;
-    const answer = new Promise<LayoutAnswer>((resolve, reject) => this.#outstanding.set(id, { isWarm, resolve, reject }));
+    const answer = new Promise<LayoutAnswer>((resolve, reject) => this.#outstanding.set(id, { isWarm, faces, resolve, reject }));
     worker.postMessage({ id, text, options: copy });
     return answer;
   }
@@ -96,7 +100,10 @@ export class LayoutClient {
     this.#worker = worker;
     this.#keys = new FontKeys(() => ++this.#key);
     worker.onmessage = (event) => {
-      if (this.#worker === worker) this.#settle(event.data);
+      if (this.#worker !== worker) return;
+      const message = event.data;
+      if ("face" in message) void this.#giveFace(worker, message);
+      else this.#settle(message);
     };
     worker.onerror = (event) => {
       event.preventDefault?.();
@@ -107,6 +114,27 @@ export class LayoutClient {
       this.#keys = null;
       worker.terminate();
     };
+  }
+
+  // The worker caches what it is given, so each face crosses once per worker; a face that cannot
+  // be had fails the request with its own reason, and the worker is told so that it goes on.
+  async #giveFace(worker: LayoutWorker, ask: FaceAsk): Promise<void> {
+    const faces = this.#outstanding.get(ask.id)?.faces;
+    let reply: FaceReply;
+    let failure: Error | null = null;
+    try {
+      if (!faces) throw new Error(say("messages.problems.fontLoad", { name: ask.face }));
+      reply = { face: ask.face, file: await faces(ask.face) };
+    } catch (error) {
+      failure = error instanceof Error && error.message ? error : new Error(messageOf(error));
+      reply = { face: ask.face, error: failure.message };
+    }
+    if (this.#worker !== worker) return;
+    worker.postMessage(reply);
+    const request = failure && this.#outstanding.get(ask.id);
+    if (!request || !failure) return;
+    this.#outstanding.delete(ask.id);
+    request.reject(failure);
   }
 
   #settle(reply: LayoutReply): void {

@@ -2,7 +2,7 @@
 // out without output, its lines traced back to the Markdown text.
 import { breaksBefore, imagePaths, resolve, type Block, type Looks, type ParseResult } from "../document";
 import { pictureOf } from "../pictures";
-import type { ExportOptions, StandInPicture } from "../write/options";
+import type { ExportOptions, PageSource, StandInPicture } from "../write/options";
 import { distinctStarts, headingsOf, heightsOf, placeLines, startsOf, type EngineLine, type PageHeading, type PlacedLine } from "./trace";
 
 /// What the layout needs of the PDF writer.
@@ -18,8 +18,12 @@ interface EngineAnswer {
   margins: { top: number; bottom: number };
 }
 
-/// The options a layout is asked with: the PDF export options plus the pictures' sizes.
-export type LayoutOptions = ExportOptions & { sizes?: Record<string, { width: number; height: number }> };
+/// The options a layout is asked with: the PDF export options plus the pictures' sizes and where
+/// the faces the program does not carry come from (kept in the page).
+export type LayoutOptions = ExportOptions & {
+  sizes?: Record<string, { width: number; height: number }>;
+  faces?: PageSource["faces"];
+};
 
 /// Where pages begin, the text margins, the headings with their pages and line distances.
 export interface PageLayout {

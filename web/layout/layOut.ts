@@ -5,6 +5,7 @@ import type { LayoutOptions } from "./functions";
 import type { LayoutAnswer } from "./protocol";
 
 const hasWorkers = typeof Worker !== "undefined";
+let inPageFaces: LayoutOptions["faces"] = undefined;
 
 const client = new LayoutClient({
   start: hasWorkers
@@ -13,6 +14,10 @@ const client = new LayoutClient({
   // Without workers the layout chunk and the block model come into the page.
   inPage: async (text, options) => {
     const [{ answerOf }, engine] = await Promise.all([import("./answer"), import("../write/pdf")]);
+    if (options.faces && options.faces !== inPageFaces) {
+      inPageFaces = options.faces;
+      engine.useEmbeddedFonts(options.faces);
+    }
     return answerOf(engine, text, options, options.fonts);
   },
 });

@@ -2,6 +2,7 @@
 // that font files cross only once per worker.
 import { coverageOf, type FontRecord } from "../fonts";
 import type { PageHeading } from "./trace";
+import type { FontFile } from "../write/pdf/types";
 import type { LayoutOptions } from "./functions";
 
 /// A role's font as it travels: its key alone once the worker has the files.
@@ -11,7 +12,7 @@ export type FontEntry = { key: number } | { key: number; files: FontRecord["file
 export interface LayoutRequest {
   id: number;
   text: string;
-  options: Omit<LayoutOptions, "fonts"> & { fonts?: Record<string, FontEntry> };
+  options: Omit<LayoutOptions, "fonts" | "faces"> & { fonts?: Record<string, FontEntry> };
 }
 
 /// What a layout gives the page.
@@ -25,6 +26,15 @@ export interface LayoutAnswer {
 
 /// Worker → page.
 export type LayoutReply = ({ id: number } & LayoutAnswer) | { id: number; error: string };
+
+/// Worker → page: a face the layout of request `id` needs that the program does not carry.
+export interface FaceAsk {
+  id: number;
+  face: string;
+}
+
+/// Page → worker: the asked face's file, or why it could not be had.
+export type FaceReply = { face: string; file: FontFile } | { face: string; error: string };
 
 /// The worker's font records by key.
 export class FontTable {

@@ -1,20 +1,41 @@
-// The layout worker: requests from the page, laid out one after another.
+// The layout worker: requests from the page, laid out one after another; the faces the program
+// does not carry are asked of the page.
+import { fetchBytes, fontUrl } from "../fonts";
+import { FaceAsks } from "./faces";
 import type { LayoutEngine } from "./functions";
 import { requestLoop } from "./loop";
-import type { LayoutReply, LayoutRequest } from "./protocol";
+import type { FaceAsk, FaceReply, LayoutReply, LayoutRequest } from "./protocol";
 
 let engine: Promise<LayoutEngine> | null = null;
 const scope = self as unknown as {
-  postMessage(reply: LayoutReply): void;
-  onmessage: ((event: MessageEvent<LayoutRequest>) => void) | null;
+  postMessage(message: LayoutReply | FaceAsk): void;
+  onmessage: ((event: MessageEvent<LayoutRequest | FaceReply>) => void) | null;
 };
+const faces = new FaceAsks(
+  (ask) => scope.postMessage(ask),
+  (name) => {
+    const url = fontUrl(name);
+    return url ? fetchBytes(url) : null;
+  },
+);
 const take = requestLoop(
   // A failed load is tried again by the next request.
   () =>
-    (engine ??= import("../write/pdf").catch((error: unknown) => {
-      engine = null;
-      throw error;
-    })),
+    (engine ??= import("../write/pdf").then(
+      (pdf) => {
+        pdf.useEmbeddedFonts(faces.source);
+        return pdf;
+      },
+      (error: unknown) => {
+        engine = null;
+        throw error;
+      },
+    )),
   (reply) => scope.postMessage(reply),
+  (id) => (faces.current = id),
 );
-scope.onmessage = (event) => take(event.data);
+scope.onmessage = (event) => {
+  const message = event.data;
+  if ("face" in message) faces.answer(message);
+  else take(message);
+};

@@ -3,6 +3,7 @@
 import type { Looks, ParseResult } from "../document";
 import type { PaperRecord } from "../document/style/paper";
 import type { FontRecord } from "../fonts";
+import type { FontFile } from "./pdf/types";
 
 /// A picture as a writer receives it: read from the image store and converted to a kind the
 /// format takes (the bytes before conversion stay in `original`).
@@ -75,4 +76,7 @@ export interface PageSource {
   /// Picture path to its size in pixels, for the pictures the text names.
   sizes(text: string): Record<string, { width: number; height: number }>;
   values(text?: string): PlaceholderValues;
+  /// The PDF writer's faces that are not carried inside the program (the system's region faces),
+  /// by file name; none where the document store has no font services.
+  faces?: (name: string) => Promise<FontFile>;
 }
