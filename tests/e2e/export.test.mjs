@@ -207,6 +207,8 @@ test(
     const laid = () =>
       program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
         const state = view.state.values.find((value) => value && typeof value === "object" && "fills" in value && "pending" in value);
+        // A failed layout ends the wait: the page view then breaks by its measurer alone.
+        if (window.__errors.some((message) => message.includes("could not be laid out"))) return { starts: [], errors: window.__errors };
         if (!state?.pages || state.pages.until !== undefined || state.pending || state.dirtyFrom !== null || state.dirty.length > 0 || state.starts.length === 0) return null;
         return { starts: [...state.starts], errors: window.__errors };`);
     let state = null;
