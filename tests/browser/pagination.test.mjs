@@ -132,6 +132,60 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
 });
 
+test("a pinch's gesture events zoom live from where it began, settle keeping the point, and take over from Ctrl+wheel", async (t) => {
+  const { page } = await pageView(t);
+  await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop = 1500));
+  const before = await page.evaluate(() => {
+    const view = window.__editor.store.view();
+    const rect = view.contentDOM.getBoundingClientRect();
+    const x = rect.left + rect.width / 2;
+    return { width: rect.width, pos: view.posAtCoords({ x, y: 300 }), x, y: 300, percent: window.__editor.pageView.zoomPercent };
+  });
+  // A platform gesture event: WebKit's own kind, made here by hand.
+  const gesture = (type, scale) =>
+    page.evaluate(
+      ({ type, scale, x, y }) => {
+        const event = new Event(type, { bubbles: true, cancelable: true });
+        Object.assign(event, { scale, clientX: x, clientY: y });
+        window.__editor.store.view().contentDOM.dispatchEvent(event);
+        return { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+      },
+      { type, scale, x: before.x, y: before.y },
+    );
+  assert.equal((await gesture("gesturestart", 1)).isPrevented, true);
+  const live = [await gesture("gesturechange", 1.5), await gesture("gesturechange", 2)];
+  assert.deepEqual(
+    live.map((step) => step.pinch),
+    [Math.round(before.percent * 15) / 10, Math.round(before.percent * 20) / 10],
+  );
+  const ended = await gesture("gestureend", 2);
+  assert.equal(ended.pinch, null);
+  await page.waitForFunction(
+    (width) => Math.abs(window.__editor.store.view().contentDOM.getBoundingClientRect().width - 2 * width) < 1,
+    before.width,
+  );
+  const after = await page.evaluate(({ y, pos }) => {
+    const { store, pageView, settings } = window.__editor;
+    const view = store.view();
+    return {
+      offset: view.coordsAtPos(pos).top - y,
+      line: view.defaultLineHeight,
+      percent: pageView.zoomPercent,
+      saved: settings.editor.page.zoom,
+    };
+  }, before);
+  assert.equal(after.percent, before.percent * 2);
+  assert.equal(after.saved, before.percent * 2);
+  assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
+  // Where the platform pinches with gesture events, Ctrl+wheel is the web view's own.
+  const wheeled = await page.evaluate(({ x, y }) => {
+    const event = new WheelEvent("wheel", { deltaY: -100, ctrlKey: true, clientX: x, clientY: y, bubbles: true, cancelable: true });
+    window.__editor.store.view().contentDOM.dispatchEvent(event);
+    return { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+  }, before);
+  assert.deepEqual(wheeled, { isPrevented: false, pinch: null });
+});
+
 test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
   const rows = Array.from({ length: 60 }, (_, i) => `| cell ${i} | more ${i} |`).join("\n");
   const table = `Paragraph 0 intro\n\n| **Name** | Value |\n|---|---|\n${rows}\n`;

@@ -20,6 +20,13 @@ export interface ClientPoint {
 
 const wheelEnd = 300;
 
+/// A step of a pinch: `scale` is the fingers' spread against where they began.
+export type PinchPhase = "start" | "change" | "end";
+
+// A platform gesture event (a touchpad or touch-screen pinch).
+type GestureLike = Event & { scale?: number; clientX?: number; clientY?: number };
+const gestureNames = ["gesturestart", "gesturechange", "gestureend"] as const;
+
 // Measures the view at once (the editor's own synchronous measuring, present in the pinned version).
 function measureNow(view: EditorView): void {
   const inner = view as unknown as { measure?: (flush?: boolean) => void };
@@ -33,6 +40,8 @@ export class PageZoomController {
   #observer: ResizeObserver | null = null;
   #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
   #stops: (() => void)[] = [];
+  // Once the platform sends gesture events, a pinch comes as those and Ctrl+wheel is left alone.
+  #hasGestures = false;
 
   constructor(
     readonly store: PageViewStore,
@@ -53,6 +62,11 @@ export class PageZoomController {
     const onWheel = (event: WheelEvent) => this.#wheel(event);
     view.dom.addEventListener("wheel", onWheel, { passive: false });
     this.#stops.push(() => view.dom.removeEventListener("wheel", onWheel));
+    const onGesture = (event: Event) => this.#gesture(event as GestureLike);
+    for (const name of gestureNames) {
+      view.dom.addEventListener(name, onGesture, { passive: false });
+      this.#stops.push(() => view.dom.removeEventListener(name, onGesture));
+    }
     this.sendRoom();
     this.draw();
   }
@@ -149,17 +163,53 @@ export class PageZoomController {
   /// Keeps the sheet's ends in view; the sheet is the text column itself, so nothing moves.
   followEnds(): void {}
 
+  /// A pinch step in the page view: started at the current zoom, each change drawn at the start's
+  /// percentage times the scale, the end settled as the zoom with the point kept.
+  pinch(phase: PinchPhase, scale: number, point: ClientPoint): void {
+    if (!this.host.isPage()) return;
+    if (phase === "end") return this.#endPinch(true);
+    if (phase === "start" || !this.#pinch) {
+      if (this.#pinch) this.#endPinch(true);
+      this.#pinch = { start: this.store.zoomPercent, factor: 1, timer: null, point };
+    }
+    if (phase === "change" && scale > 0 && Number.isFinite(scale)) this.#pinchTo(scale, point);
+  }
+
+  #pinchTo(factor: number, point: ClientPoint): void {
+    const pinch = this.#pinch!;
+    pinch.factor = factor;
+    pinch.point = point;
+    const percent = this.store.pinchFrom(pinch.start, factor);
+    this.store.pinch = percent;
+    this.zoomTo(percent, point, false);
+  }
+
+  #gesture(event: GestureLike): void {
+    this.#hasGestures = true;
+    if (!this.host.isPage()) return;
+    // The web view's own zoom would scale the whole interface.
+    event.preventDefault();
+    const last = this.#pinch?.point;
+    const point =
+      typeof event.clientX === "number" && typeof event.clientY === "number"
+        ? { clientX: event.clientX, clientY: event.clientY }
+        : (last ?? this.#topCentre());
+    const phase = event.type === "gesturestart" ? "start" : event.type === "gestureend" ? "end" : "change";
+    this.pinch(phase, event.scale ?? 1, point);
+  }
+
+  #topCentre(): ClientPoint {
+    const box = this.host.view()?.scrollDOM.getBoundingClientRect();
+    return box ? { clientX: box.left + box.width / 2, clientY: box.top } : { clientX: 0, clientY: 0 };
+  }
+
   #wheel(event: WheelEvent): void {
-    if (!event.ctrlKey || !this.host.isPage()) return;
+    if (!event.ctrlKey || this.#hasGestures || !this.host.isPage()) return;
     event.preventDefault();
     const point = { clientX: event.clientX, clientY: event.clientY };
     if (!this.#pinch) this.#pinch = { start: this.store.zoomPercent, factor: 1, timer: null, point };
     const pinch = this.#pinch;
-    pinch.factor *= Math.exp(-event.deltaY / 100);
-    pinch.point = point;
-    const percent = this.store.pinchFrom(pinch.start, pinch.factor);
-    this.store.pinch = percent;
-    this.zoomTo(percent, point, false);
+    this.#pinchTo(pinch.factor * Math.exp(-event.deltaY / 100), point);
     if (pinch.timer) clearTimeout(pinch.timer);
     pinch.timer = setTimeout(() => this.#endPinch(true), wheelEnd);
   }
