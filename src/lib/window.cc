@@ -98,6 +98,13 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   gtk_widget_show(GTK_WIDGET(web_view_));
+  // WebKitGTK keeps a pinch for a zoom of its own, which scales the whole interface and tells the
+  // page nothing: the window claims it first and hands it to the page as gesture events.
+  pinch_ = GObjectPtr<GtkGesture>::adopt(gtk_gesture_zoom_new(GTK_WIDGET(web_view_)));
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(pinch_.get()), GTK_PHASE_CAPTURE);
+  g_signal_connect(pinch_.get(), "begin", G_CALLBACK(on_pinch_begin), this);
+  g_signal_connect(pinch_.get(), "scale-changed", G_CALLBACK(on_pinch_scale), this);
+  g_signal_connect(pinch_.get(), "end", G_CALLBACK(on_pinch_end), this);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -120,6 +127,7 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
 }
 
 Window::~Window() {
+  if (pinch_.get()) g_signal_handlers_disconnect_by_data(pinch_.get(), this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -266,6 +274,36 @@ gboolean Window::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<Window*>(self);
   window->shell_.report(*window, WindowEvent::focus_lost);
   return FALSE;
+}
+
+void Window::on_pinch_begin(GtkGesture* gesture, GdkEventSequence*, gpointer self) {
+  gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_CLAIMED);
+  static_cast<Window*>(self)->send_pinch("gesturestart", 1.0);
+}
+
+void Window::on_pinch_scale(GtkGestureZoom*, gdouble scale, gpointer self) {
+  static_cast<Window*>(self)->send_pinch("gesturechange", scale);
+}
+
+void Window::on_pinch_end(GtkGesture* gesture, GdkEventSequence*, gpointer self) {
+  static_cast<Window*>(self)->send_pinch("gestureend", gtk_gesture_zoom_get_scale_delta(GTK_GESTURE_ZOOM(gesture)));
+}
+
+// The pinch as WebKit's gesture events elsewhere: its scale since it began and the point between
+// the fingers (the last one known once they have lifted). Only numbers go into the script.
+void Window::send_pinch(const char* type, double scale) {
+  double x = 0, y = 0;
+  if (gtk_gesture_get_bounding_box_center(pinch_.get(), &x, &y)) {
+    pinch_x_ = x;
+    pinch_y_ = y;
+  }
+  const nlohmann::json pinch{{"type", type}, {"scale", scale}, {"x", pinch_x_}, {"y", pinch_y_}};
+  const std::string script =
+      "((pinch) => { const event = new Event(pinch.type, { bubbles: true, cancelable: true });"
+      " Object.assign(event, { scale: pinch.scale, clientX: pinch.x, clientY: pinch.y });"
+      " (document.elementFromPoint(pinch.x, pinch.y) ?? document).dispatchEvent(event); })(" +
+      pinch.dump() + ")";
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Window::on_scale(GObject*, GParamSpec*, gpointer self) {

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "lib/context.hh"
+#include "lib/gobject_ptr.hh"
 
 namespace lib {
 
@@ -75,6 +76,10 @@ private:
   static void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info, guint time, gpointer self);
   void send_drag(const char* type, const std::vector<std::string>* paths, bool has_position);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_pinch_begin(GtkGesture*, GdkEventSequence*, gpointer self);
+  static void on_pinch_scale(GtkGestureZoom*, gdouble scale, gpointer self);
+  static void on_pinch_end(GtkGesture*, GdkEventSequence*, gpointer self);
+  void send_pinch(const char* type, double scale);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
 
   Shell& shell_;
@@ -82,6 +87,8 @@ private:
   std::string frame_key_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  GObjectPtr<GtkGesture> pinch_;
+  double pinch_x_ = 0, pinch_y_ = 0;
   int last_x_ = G_MININT, last_y_ = G_MININT, last_width_ = -1, last_height_ = -1;
   bool close_intercepted_ = false;
   // A drag of files from outside the program, which the window takes instead of the page.

@@ -132,7 +132,7 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
 });
 
-test("a pinch's gesture events zoom live from where it began, settle keeping the point, and take over from Ctrl+wheel", async (t) => {
+test("a pinch's gesture events zoom live from where it began, settle keeping the point, and are not zoomed twice by a Ctrl+wheel beside them", async (t) => {
   const { page } = await pageView(t);
   await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop = 1500));
   const before = await page.evaluate(() => {
@@ -152,7 +152,15 @@ test("a pinch's gesture events zoom live from where it began, settle keeping the
       },
       { type, scale, x: before.x, y: before.y },
     );
+  // A Ctrl+wheel beside the pinch's gesture events is not taken as a second zoom.
+  const wheel = () =>
+    page.evaluate(({ x, y }) => {
+      const event = new WheelEvent("wheel", { deltaY: -100, ctrlKey: true, clientX: x, clientY: y, bubbles: true, cancelable: true });
+      window.__editor.store.view().contentDOM.dispatchEvent(event);
+      return event.defaultPrevented;
+    }, before);
   assert.equal((await gesture("gesturestart", 1)).isPrevented, true);
+  assert.equal(await wheel(), false);
   const live = [await gesture("gesturechange", 1.5), await gesture("gesturechange", 2)];
   assert.deepEqual(
     live.map((step) => step.pinch),
@@ -177,13 +185,8 @@ test("a pinch's gesture events zoom live from where it began, settle keeping the
   assert.equal(after.percent, before.percent * 2);
   assert.equal(after.saved, before.percent * 2);
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
-  // Where the platform pinches with gesture events, Ctrl+wheel is the web view's own.
-  const wheeled = await page.evaluate(({ x, y }) => {
-    const event = new WheelEvent("wheel", { deltaY: -100, ctrlKey: true, clientX: x, clientY: y, bubbles: true, cancelable: true });
-    window.__editor.store.view().contentDOM.dispatchEvent(event);
-    return { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
-  }, before);
-  assert.deepEqual(wheeled, { isPrevented: false, pinch: null });
+  // Between pinches a mouse's Ctrl+wheel zooms as before.
+  assert.equal(await wheel(), true);
 });
 
 test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {

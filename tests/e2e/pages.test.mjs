@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { command, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
@@ -76,6 +76,23 @@ test("zooming in the page view changes the sheet's size on screen", async (t) =>
   });
   xdotool("key", "alt+ctrl+0");
   await waitFor("the editor's size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
+});
+
+test("a touchpad pinch zooms the sheet, and the web view's own zoom stays out of it", async (t) => {
+  const program = await programOn(t, "pinch.md");
+  await toPages(program);
+  xdotool("key", "alt+ctrl+9");
+  await waitFor("actual size", async () => Math.abs((await sheetWidth(program)) - (595 * 4) / 3) < 1);
+  const point = await program.run(`const rect = ${view}.contentDOM.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: 300 };`);
+  const pinched = await command(program, "probe_pinch", { ...point, scales: [1.2, 1.6, 2] });
+  assert.equal(pinched.status, 200, JSON.stringify(pinched.value));
+  await waitFor("twice the size", async () => Math.abs((await sheetWidth(program)) - (2 * 595 * 4) / 3) < 1);
+  assert.equal(await program.run("return visualViewport.scale"), 1);
+  assert.equal(
+    await program.run("return document.querySelector('.editor').getBoundingClientRect().width"),
+    await program.run("return innerWidth"),
+  );
 });
 
 test("a document typed in the page view saves as in the other views", async (t) => {

@@ -100,6 +100,37 @@ GtkWidget* menu_bar_in(GtkWidget* widget) {
 }
 
 void inspection_commands(lib::bridge::Dispatcher& commands) {
+  // A touchpad pinch on the calling window's web view, as GDK delivers one: a begin at the point,
+  // an update per scale, an end; X11 gives GTK 3 no touchpad gestures of its own.
+  commands.add_sync("probe_pinch", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.label);
+    GdkWindow* target = window ? gtk_widget_get_window(GTK_WIDGET(window->web_view())) : nullptr;
+    GdkDevice* pointer = target ? gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(target))) : nullptr;
+    if (!pointer) return error::Error("no web view to pinch");
+    const double x = call.args.required<double>("x");
+    const double y = call.args.required<double>("y");
+    const auto scales = call.args.any("scales");
+    const auto send = [&](GdkTouchpadGesturePhase phase, double scale) {
+      GdkEvent* event = gdk_event_new(GDK_TOUCHPAD_PINCH);
+      event->touchpad_pinch.window = GDK_WINDOW(g_object_ref(target));
+      event->touchpad_pinch.send_event = TRUE;
+      event->touchpad_pinch.time = GDK_CURRENT_TIME;
+      event->touchpad_pinch.phase = phase;
+      event->touchpad_pinch.n_fingers = 2;
+      event->touchpad_pinch.x = x;
+      event->touchpad_pinch.y = y;
+      event->touchpad_pinch.scale = scale;
+      gdk_event_set_device(event, pointer);
+      gdk_event_set_source_device(event, pointer);
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    };
+    send(GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1.0);
+    double last = 1.0;
+    for (const auto& scale : scales) send(GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, last = scale.get<double>());
+    send(GDK_TOUCHPAD_GESTURE_PHASE_END, last);
+    return Outcome::none();
+  });
   // A native catalogue text in the current native language.
   commands.add_sync("probe_say", [](Call& call) -> Outcome { return Json(words::say_with(call.args.required<std::string>("key"))); });
   // The menu bar of a window as shown: whether it is visible and the labels of its menus.

@@ -40,8 +40,9 @@ export class PageZoomController {
   #observer: ResizeObserver | null = null;
   #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
   #stops: (() => void)[] = [];
-  // Once the platform sends gesture events, a pinch comes as those and Ctrl+wheel is left alone.
-  #hasGestures = false;
+  // While a pinch comes as gesture events, a Ctrl+wheel the platform may send beside them is left
+  // alone; a mouse's Ctrl+wheel still zooms between pinches.
+  #isGesturing = false;
 
   constructor(
     readonly store: PageViewStore,
@@ -185,7 +186,7 @@ export class PageZoomController {
   }
 
   #gesture(event: GestureLike): void {
-    this.#hasGestures = true;
+    this.#isGesturing = event.type !== "gestureend";
     if (!this.host.isPage()) return;
     // The web view's own zoom would scale the whole interface.
     event.preventDefault();
@@ -204,7 +205,7 @@ export class PageZoomController {
   }
 
   #wheel(event: WheelEvent): void {
-    if (!event.ctrlKey || this.#hasGestures || !this.host.isPage()) return;
+    if (!event.ctrlKey || this.#isGesturing || !this.host.isPage()) return;
     event.preventDefault();
     const point = { clientX: event.clientX, clientY: event.clientY };
     if (!this.#pinch) this.#pinch = { start: this.store.zoomPercent, factor: 1, timer: null, point };
