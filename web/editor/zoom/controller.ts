@@ -20,7 +20,7 @@ export interface ClientPoint {
 
 const wheelEnd = 300;
 
-/// A step of a pinch: `scale` is the fingers' spread against where they began.
+/// The steps of a pinch, as the platform's gesture events give them.
 export type PinchPhase = "start" | "change" | "end";
 
 // A platform gesture event (a touchpad or touch-screen pinch).
