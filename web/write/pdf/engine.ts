@@ -50,6 +50,7 @@ function shapedOf(face: object): Record<string, unknown> {
   if (!words || (shapedCounts.get(face) ?? 0) > shapedLimit) {
     words = Object.create(null) as Record<string, unknown>;
     shapedWords.set(face, words);
+    shapedCounts.set(face, 0);
   }
   return words;
 }
