@@ -68,8 +68,14 @@ describe("measuring each run's style once", () => {
     ["the report: lists, a table, a picture, code, a quote and running rows", readFileSync(new URL("report.md", fixtures), "utf8")],
     ["a long document of sections, lists, tables and code", longDocument(12)],
     ["Japanese text in the region face", readFileSync(new URL("letter-ja.md", fixtures), "utf8")],
-    ["Latin text with Chinese and Korean falling back to the region faces", `# 标题 and 제목\n\n${filler} 中文的句子在这里 ${filler} 한국어 문장 ${filler}\n`],
-    ["inline styles mixed within a line", `A **bold ${filler}** and *italic ${filler}* with \`code ${filler}\` and [a link](https://example.com) ${filler}.\n`],
+    [
+      "Latin text with Chinese and Korean falling back to the region faces",
+      `# 标题 and 제목\n\n${filler} 中文的句子在这里 ${filler} 한국어 문장 ${filler}\n`,
+    ],
+    [
+      "inline styles mixed within a line",
+      `A **bold ${filler}** and *italic ${filler}* with \`code ${filler}\` and [a link](https://example.com) ${filler}.\n`,
+    ],
     ["an inline picture in a paragraph", `Before ![i](assets/p.png) after ${filler}\n`],
     ["a picture the text flows around", `<!-- wrap:text align:left width:230 -->\n![a](assets/p.png)\n\n${filler} ${filler}\n`],
     ["nested and ordered lists with long items", `1. ${filler}\n2. two\n   - ${filler}\n     - deep ${filler}\n- [x] done ${filler}\n`],

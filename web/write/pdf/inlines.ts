@@ -35,8 +35,8 @@ const defaults = {
 
 type Values = { -readonly [Name in keyof typeof defaults]: any };
 
-/// A word's own style: its own properties but its text and break flags, as key and value pairs.
-export function ownStyle(item: PdfNode): unknown[] {
+// A word's own style: its own properties but its text and break flags, as key and value pairs.
+function ownStyle(item: PdfNode): unknown[] {
   const out: unknown[] = [];
   for (const key of Object.keys(item)) if (!unstyled.has(key)) out.push(key, item[key]);
   return out;
