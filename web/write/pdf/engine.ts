@@ -8,6 +8,7 @@ import Renderer from "pdfmake/src/Renderer.js";
 import SVGMeasure from "pdfmake/src/SVGMeasure.js";
 import { tableLayouts } from "pdfmake/src/tableLayouts.js";
 import { FloatLayout, type FloatHost } from "./floats";
+import { Inlines } from "./inlines";
 import type { Definition, EnginePage, PageHeading, PdfNode, TracedLine } from "./types";
 
 const originals = new WeakMap<object, PdfNode>();
@@ -36,16 +37,47 @@ function dataOf(url: string): Uint8Array {
 // every layout the page view asks for.
 const parsedFaces = new WeakMap<Uint8Array, Map<string, unknown>>();
 
+// Shaped words by parsed face, kept from one layout to the next: shaping a word is the dearest part
+// of measuring it, and a relayout after an edit meets the same words again.
+const shapedWords = new WeakMap<object, Record<string, unknown>>();
+// Past this many words a face's shaped words are dropped, so that a long session's vocabulary does
+// not stay in memory.
+const shapedLimit = 50000;
+const shapedCounts = new WeakMap<object, number>();
+
+function shapedOf(face: object): Record<string, unknown> {
+  let words = shapedWords.get(face);
+  if (!words || (shapedCounts.get(face) ?? 0) > shapedLimit) {
+    words = Object.create(null) as Record<string, unknown>;
+    shapedWords.set(face, words);
+    shapedCounts.set(face, 0);
+  }
+  return words;
+}
+
+// Counts each face's shaped words when a layout ends, for the next layout to drop what holds too many.
+function countShaped(doc: PDFDocument) {
+  const faces = Object.values(doc.fontCache ?? {}) as Record<string, { font?: object; layoutCache?: object }>[];
+  for (const types of faces)
+    for (const { font, layoutCache } of Object.values(types))
+      if (font && layoutCache) shapedCounts.set(font, Object.keys(layoutCache).length);
+}
+
 // Pictures come only from the definition's picture table, decoded here rather than by the engine.
 class Document extends PDFDocument {
+  /// Whether shaped words are kept beyond this document.
+  sharesShaping = true;
+
   override font(src: unknown, family?: unknown, size?: unknown) {
     if (!(src instanceof Uint8Array)) return super.font(src, family, size);
     const name = typeof family === "string" ? family : "";
     const known = parsedFaces.get(src)?.get(name);
-    if (known) return super.font(known, undefined, size);
-    const out = super.font(src, family, size);
-    if (!parsedFaces.has(src)) parsedFaces.set(src, new Map());
-    parsedFaces.get(src)!.set(name, this._font.font);
+    const out = known ? super.font(known, undefined, size) : super.font(src, family, size);
+    if (!known) {
+      if (!parsedFaces.has(src)) parsedFaces.set(src, new Map());
+      parsedFaces.get(src)!.set(name, this._font.font);
+    }
+    if (this.sharesShaping && this._font.layoutCache) this._font.layoutCache = shapedOf(this._font.font);
     return out;
   }
 
@@ -78,9 +110,13 @@ class Builder extends LayoutBuilder implements FloatHost {
 
   private landed: PageHeading[] | null = null;
 
+  /// Measures text the engine's own way, word by word.
+  isPlainMeasure = false;
+
   override tryLayoutDocument(...args: unknown[]) {
     this.floats = new FloatLayout(this);
     this.landed = null;
+    if (!this.isPlainMeasure) this.docMeasure.textInlines = new Inlines(this.docMeasure.pdfDocument);
     return super.tryLayoutDocument(...args);
   }
 
@@ -208,12 +244,20 @@ function makeDocument(definition: Definition) {
   );
 }
 
+/// How a layout is made; `isPlainMeasure` (the engine's own measuring, words shaped afresh) is
+/// only for tests (@internal).
+export interface LayOutOptions {
+  isPlainMeasure?: boolean;
+}
+
 /// Lays a definition out on a new engine document; the definition itself is left as it was.
-export function layOut(definition: Definition) {
+export function layOut(definition: Definition, options: LayOutOptions = {}) {
   const doc = makeDocument(definition);
+  doc.sharesShaping = !options.isPlainMeasure;
   const [left, top, right, bottom] = definition.pageMargins;
   const builder = new Builder(definition.pageSize, normalizePageMargin([left, top, right, bottom]), new SVGMeasure());
   builder.registerTableLayouts(tableLayouts);
+  builder.isPlainMeasure = options.isPlainMeasure ?? false;
   const content = copyNode(definition.content);
   const pages: EnginePage[] = builder.layoutDocument(
     content,
@@ -226,6 +270,7 @@ export function layOut(definition: Definition) {
     undefined,
     definition.pageBreakBefore,
   );
+  countShaped(doc);
   return { doc, pages, floats: builder.floats };
 }
 

@@ -3,7 +3,7 @@
 import type { ParseResult } from "../../document";
 import type { ExportOptions, Writer } from "../options";
 import { build } from "./definition";
-import { layOut, render, tracedLines } from "./engine";
+import { layOut, render, tracedLines, type LayOutOptions } from "./engine";
 import { enginePicture } from "./pictures";
 import type { Definition, EnginePage, PdfNode, TracedLine } from "./types";
 
@@ -26,8 +26,8 @@ export interface Layout {
 }
 
 /// Lays a definition out with the program's extensions and writes nothing.
-export function layOutOnly(definition: Definition): Layout {
-  const { pages } = layOut(definition);
+export function layOutOnly(definition: Definition, options: LayOutOptions = {}): Layout {
+  const { pages } = layOut(definition, options);
   return { pages: pages.length, lines: tracedLines(pages), margins: { top: definition.pageMargins[1], bottom: definition.pageMargins[3] } };
 }
 

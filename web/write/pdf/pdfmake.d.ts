@@ -42,3 +42,17 @@ declare module "pdfmake/src/tableLayouts.js" {
 declare module "pdfmake/src/PageSize.js" {
   export function normalizePageMargin(margin: unknown): { left: number; top: number; right: number; bottom: number };
 }
+declare module "pdfmake/src/TextInlines.js" {
+  export default class TextInlines {
+    constructor(pdfDocument: unknown);
+    pdfDocument: any;
+    measure(array: any[], styleContextStack: unknown): any[];
+    widthOfText(text: string, inline: any): number;
+    [key: string]: any;
+  }
+}
+declare module "pdfmake/src/StyleContextStack.js" {
+  export default class StyleContextStack {
+    static getStyleProperty(item: object, styleContextStack: unknown, property: string, defaultValue: unknown): any;
+  }
+}

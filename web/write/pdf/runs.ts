@@ -34,13 +34,19 @@ function regionOfCode(code: number, regions: readonly Region[]): Region | null {
 /// Splits text into pieces by the family that draws each character, recording the families used.
 export function splitByFont(text: string, face: Face, context: Pick<BuildContext, "regions" | "used">): { text: string; font: string }[] {
   const out: { text: string; font: string }[] = [];
+  // A text repeats few characters, and each one's family is looked up once.
+  const families = new Map<number, string>();
   for (const ch of text) {
     const code = ch.codePointAt(0)!;
-    let family = face.family;
-    if (code >= 0x21 && !face.font?.has(code)) {
-      const region = regionOfCode(code, context.regions);
-      if (region) family = regionFamily(region);
-      else if (face.font) family = face.fallback;
+    let family = families.get(code);
+    if (family === undefined) {
+      family = face.family;
+      if (code >= 0x21 && !face.font?.has(code)) {
+        const region = regionOfCode(code, context.regions);
+        if (region) family = regionFamily(region);
+        else if (face.font) family = face.fallback;
+      }
+      families.set(code, family);
     }
     const last = out[out.length - 1];
     if (last && last.font === family) last.text += ch;
