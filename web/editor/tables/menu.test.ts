@@ -1,0 +1,28 @@
+import { describe, expect, it } from "vitest";
+import { tableAt } from "./model";
+import { rowMenuDetail } from "./menu";
+import { tableState } from "./testing";
+
+describe("the table's row menu request", () => {
+  it("carries the table's start, header count, the column's state and the point", () => {
+    const text = "Intro\n\n<!-- align:center border:{ style:none } -->\n| a | b |\n| - | ---: |\n| 1 | 2 |";
+    const table = tableAt(tableState(text), text.indexOf("| 1"))!;
+    expect(rowMenuDetail(table, 1, 1, 30, 40)).toEqual({
+      kind: "row",
+      pos: table.node.from,
+      row: 1,
+      column: 1,
+      columns: 2,
+      headers: 1,
+      align: "right",
+      place: "center",
+      isBorderless: true,
+      isFit: false,
+      isColumnFit: false,
+      canFill: true,
+      hasFit: true,
+      x: 30,
+      y: 40,
+    });
+  });
+});
