@@ -33,14 +33,21 @@ const middleOf = (program, selector) =>
     ),
   );
 
-// A right click at a point, waited for until the page has its context menu event.
-async function rightClick(program, id, [x, y]) {
+// A click at a point, waited for until the page has had the given event of it. A press on a
+// running row opens the editor over it before the release, so such a click is no "click" event.
+async function clickAt(program, id, [x, y], { button = 1, event = "mousedown" } = {}) {
   const seen = await program.run(
-    "if (!window.__menus) { window.__menus = { count: 0 }; addEventListener('contextmenu', () => window.__menus.count++, true); } return window.__menus.count;",
+    `const name = arguments[0];
+     window.__seen ??= {};
+     if (!window.__seen[name]) { window.__seen[name] = { count: 0 }; addEventListener(name, () => window.__seen[name].count++, true); }
+     return window.__seen[name].count;`,
+    event,
   );
-  xdotool("mousemove", "--window", String(id), String(x), String(y), "click", "3");
-  await waitFor("the right click to reach the page", async () => (await program.run("return window.__menus.count")) > seen);
+  xdotool("mousemove", "--window", String(id), String(x), String(y), "click", String(button));
+  await waitFor(`the ${event} to reach the page`, async () => (await program.run("return window.__seen[arguments[0]].count", event)) > seen);
 }
+
+const rightClick = (program, id, at) => clickAt(program, id, at, { button: 3, event: "contextmenu" });
 
 // Chooses a block menu item by its title.
 async function choose(program, id, title) {
@@ -90,10 +97,13 @@ test("the running header is edited in place and through its menu in the page vie
   const body = "# Notes\n\nThe first paragraph of the notes.\n";
   const { program, id } = await openOn(t, "running.md", settingsLine("| {{title}} |\\n|---|") + body);
   xdotool("key", "ctrl+equal");
+  await waitFor("the pages shown", () =>
+    program.run("return document.querySelector('.editor.page') !== null && document.querySelector('.pages-waiting') === null"),
+  );
   const row = await middleOf(program, ".cm-running.header .cell");
 
   // A click opens the editor over the row, its field focused at the end; Enter writes the row.
-  await clickInWindow(program, id, row[0], row[1]);
+  await clickAt(program, id, row);
   await waitFor("the running editor focused", () =>
     program.run("return document.activeElement?.matches('.cm-running-layer .running-editor.header input') === true"),
   );
@@ -118,7 +128,7 @@ test("the running header is edited in place and through its menu in the page vie
   await headerWritten(program, "the placeholder inserted", "| {{title}} Draft{{page.number}} |\\n| --- |");
 
   // In the open editor the menu's placeholder goes in at the caret.
-  await clickInWindow(program, id, ...(await middleOf(program, ".cm-running.header .cell")));
+  await clickAt(program, id, await middleOf(program, ".cm-running.header .cell"));
   await waitFor("the running editor", () => program.run("return document.activeElement?.matches('.running-editor input') === true"));
   // A right click may move the caret to the pointer: the caret is placed once the menu is open.
   await rightClick(program, id, await middleOf(program, ".running-editor input"));
