@@ -57,10 +57,7 @@ async function openRunning(t, cells = ["Left", "Mid", "Right"], column = 1) {
   await page.waitForFunction(() => window.__running !== undefined);
   const font = { family: "serif", size: 14, weight: "400", letterSpacing: "normal", lineHeight: "21px", gap: 14 };
   const edit = { id: 1, place: "header", isFirst: false, cells, align: ["left", "center", "right"], columns: "1fr 1fr 1fr" };
-  await page.evaluate(
-    (record) => window.__running.open(record),
-    { ...edit, column, left: 40, top: 30, width: 600, height: 25, font },
-  );
+  await page.evaluate((record) => window.__running.open(record), { ...edit, column, left: 40, top: 30, width: 600, height: 25, font });
   await page.waitForSelector("#layer > .running-editor.header input");
   return page;
 }

@@ -44,7 +44,10 @@ async function clickAt(program, id, [x, y], { button = 1, event = "mousedown" } 
     event,
   );
   xdotool("mousemove", "--window", String(id), String(x), String(y), "click", String(button));
-  await waitFor(`the ${event} to reach the page`, async () => (await program.run("return window.__seen[arguments[0]].count", event)) > seen);
+  await waitFor(
+    `the ${event} to reach the page`,
+    async () => (await program.run("return window.__seen[arguments[0]].count", event)) > seen,
+  );
 }
 
 const rightClick = (program, id, at) => clickAt(program, id, at, { button: 3, event: "contextmenu" });
@@ -137,7 +140,9 @@ test("the running header is edited in place and through its menu in the page vie
   await waitFor("the count at the caret", () =>
     program.run("return document.querySelector('.running-editor input').value === '{{title}}{{page.count}} Draft{{page.number}}'"),
   ).catch(async (error) => {
-    throw new Error(`${error.message}: ${await program.run("return document.querySelector('.running-editor input')?.value ?? 'no field'")}`);
+    throw new Error(
+      `${error.message}: ${await program.run("return document.querySelector('.running-editor input')?.value ?? 'no field'")}`,
+    );
   });
   xdotool("key", "Return");
   const written = "| {{title}}{{page.count}} Draft{{page.number}} |\\n| --- |";

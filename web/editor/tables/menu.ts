@@ -35,7 +35,9 @@ export function tableMenu(): Extension {
       const cell = table && pos !== null ? cellAt(table, pos) : null;
       if (!table || !cell) return false;
       event.preventDefault();
-      view.dom.dispatchEvent(new CustomEvent("tablemenu", { detail: rowMenuDetail(table, cell.row, cell.column, event.clientX, event.clientY) }));
+      view.dom.dispatchEvent(
+        new CustomEvent("tablemenu", { detail: rowMenuDetail(table, cell.row, cell.column, event.clientX, event.clientY) }),
+      );
       return true;
     },
   });

@@ -19,12 +19,7 @@ describe("block menu items", () => {
     [
       "a header row offers neither rowAbove nor deleteRow; the current placement sends placeNone",
       firstRow,
-      [
-        ["rowBelow", "removeHeader"],
-        ["fitContent"],
-        ["placeNone*", "placeCenter", "placeRight", "borders"],
-        ["deleteTable"],
-      ],
+      [["rowBelow", "removeHeader"], ["fitContent"], ["placeNone*", "placeCenter", "placeRight", "borders"], ["deleteTable"]],
     ],
     [
       "a first body row of a headless, partly fitting, borderless centred table",

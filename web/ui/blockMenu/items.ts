@@ -20,7 +20,15 @@ export type BlockMenuRequest = { kind: string; at: { x: number; y: number } };
 type Flags = Readonly<Record<string, unknown>>;
 
 /// The running row's placeholders, in the menu's order.
-export const runningPlaceholders = Object.freeze(["page.number", "page.count", "file.modified", "file.name", "title", "author", "page.heading"]);
+export const runningPlaceholders = Object.freeze([
+  "page.number",
+  "page.count",
+  "file.modified",
+  "file.name",
+  "title",
+  "author",
+  "page.heading",
+]);
 
 const item = (id: string, icon: string, extra: Partial<BlockMenuItem> = {}): BlockMenuItem => ({
   id,
@@ -79,10 +87,7 @@ function rowItems(menu: Flags): BlockMenuItem[][] {
     ],
   ];
   if (isFirst) {
-    groups.push([
-      ...(menu.isFit ? [] : [item("fitContent", "table-fit")]),
-      ...(menu.hasFit ? [item("fullWidth", "table-full")] : []),
-    ]);
+    groups.push([...(menu.isFit ? [] : [item("fitContent", "table-fit")]), ...(menu.hasFit ? [item("fullWidth", "table-full")] : [])]);
     const places = sides.map((side) => {
       const isOn = menu.place === side.toLowerCase();
       return { ...item("place" + side, "table-" + side.toLowerCase(), { isOn }), ...(isOn ? { id: "placeNone" } : {}) };
