@@ -168,8 +168,17 @@ test("a right click on a table row opens the table menu, whose row below adds a 
   await shot(program, "table-menu.png");
   const titles = await program.run("return [...document.querySelectorAll('.block-menu .item .title')].map((title) => title.textContent)");
   assert.deepEqual(titles.slice(0, 3), ["Insert Row Above", "Insert Row Below", "Make Header Row"]);
-  // The press on the item leaves the focus in the editor.
-  await choose(program, id, "Insert Row Below");
+  // The menu takes the keys: Down twice reaches the row below, Enter chooses it, and the text
+  // under the menu sees none of them.
+  const highlighted = () => program.run("return document.querySelector('.block-menu .item.highlighted .title')?.textContent ?? null");
+  const caret = await program.run(`return ${view}.state.selection.main.head`);
+  xdotool("key", "Down");
+  await waitFor("the first item highlighted", async () => (await highlighted()) === "Insert Row Above");
+  xdotool("key", "Down");
+  await waitFor("the row below highlighted", async () => (await highlighted()) === "Insert Row Below");
+  assert.equal(await program.run(`return ${view}.state.selection.main.head`), caret);
+  xdotool("key", "Return");
+  await waitFor("the block menu closed", () => program.run("return document.querySelector('.block-menu') === null"));
   await waitFor("the row added", async () => (await docText(program)).split("\n").filter((line) => line.startsWith("|")).length === 5);
   assert.equal(await program.run("return document.activeElement?.classList.contains('cm-content') === true"), true);
   await waitFor("the edit drawn", () => program.run("return document.querySelectorAll('.cm-table-row').length === 4"));
