@@ -34,7 +34,10 @@ export interface EditorControllers {
     end(refocus?: boolean): void;
     openMenu(column: number, x: number, y: number, target: HTMLElement): void;
     edit(command: string, target: { place: "header" | "footer"; isFirst: boolean; column: number }): void;
+    /// The shown running editor, which takes placeholders at its caret (null when it goes).
+    attach(editor: { insert(name: string, column: number): void } | null): void;
   };
+  blockMenu?: { edit(command: string): void; close(): void };
   pageZoom?: { zoomTo(value: string | number, point?: { clientX: number; clientY: number } | null): void; stepZoom(step: 1 | -1): void };
   caret?: { scrollToCaret(): void };
   images?: {
@@ -67,6 +70,8 @@ export interface EditorComponent {
   readonly runningEdit?: unknown;
   /// The open block menu, or null.
   readonly tableMenu?: unknown;
+  /// Where the running editor is placed: a layer in the editor's scroller.
+  readonly runningLayer?: HTMLElement | null;
   /// Loads a new document (a new undo history).
   load(text: string): void;
   /// Applies the file's new text as one change, or loads it anew.

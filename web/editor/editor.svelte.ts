@@ -35,7 +35,8 @@ const centeredWidth = (editor: unknown) =>
 /// The editor store of a window: loading, reloading, the file text and the settings line of the
 /// connected component; its features are reached through `controllers`.
 export class EditorStore {
-  #component: EditorComponent | null = null;
+  // Reactive, so what shows the component's menus follows it from the start.
+  #component = $state.raw<EditorComponent | null>(null);
   #pending: string | null = null;
   #settings: () => EditorSettings;
   /// What formats cover the main selection, kept by the component as the editor changes.
@@ -59,6 +60,21 @@ export class EditorStore {
     const pending = this.#pending;
     this.#pending = null;
     if (pending !== null) component.load(pending);
+  }
+
+  /// The open block menu of the editor, or null.
+  get tableMenu(): unknown {
+    return this.#component?.tableMenu ?? null;
+  }
+
+  /// The running row being edited in place, or null.
+  get runningEdit(): unknown {
+    return this.#component?.runningEdit ?? null;
+  }
+
+  /// The layer the running editor is placed in, or null.
+  get runningLayer(): HTMLElement | null {
+    return this.#component?.runningLayer ?? null;
   }
 
   /// The editor view, or null before the editor is mounted.

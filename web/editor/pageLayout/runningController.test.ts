@@ -27,7 +27,7 @@ function setUp(own: unknown) {
       ownSettings: () => own,
       editRunning: (action, edit) => edits.push([action, edit]),
       setEdit: (edit) => shown.push(edit),
-      insertAtCaret: (text) => inserted.push(text),
+      insertPlaceholder: (name, column) => inserted.push(`${name}@${column}`),
       openMenu: (menu) => menus.push(menu),
       closeMenu: () => undefined,
     },
@@ -96,6 +96,6 @@ describe("running controller", () => {
     ]);
     press(row.children[0]);
     controller.edit("variable:title", target);
-    expect(inserted).toEqual(["{{title}}"]);
+    expect(inserted).toEqual(["title@1"]);
   });
 });

@@ -42,8 +42,8 @@ export interface RunningHost {
   editRunning(action: RunningAction, edit: RunningEdit): void;
   /// Shows or clears the running editor.
   setEdit(edit: RunningEditRecord | null): void;
-  /// Inserts a text at the open running editor's caret.
-  insertAtCaret?(text: string): void;
+  /// Puts a placeholder at the caret of the open running editor's field for a column.
+  insertPlaceholder?(name: string, column: number): void;
   openMenu(menu: RunningMenu): void;
   closeMenu(): void;
   /// The format panel now shows the running rows.
@@ -196,7 +196,7 @@ export class RunningController {
   edit(command: string, target: { place: "header" | "footer"; isFirst: boolean; column: number }): void {
     if (command.startsWith("variable:")) {
       const name = command.slice("variable:".length);
-      if (this.#edit && this.#host.insertAtCaret) this.#host.insertAtCaret(`{{${name}}}`);
+      if (this.#edit && this.#host.insertPlaceholder) this.#host.insertPlaceholder(name, target.column);
       else this.#host.editRunning("insert", { ...target, name });
       return;
     }

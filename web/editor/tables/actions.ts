@@ -44,6 +44,9 @@ export const tableActionNames = Object.freeze([
 /// One of the table actions.
 export type TableActionName = (typeof tableActionNames)[number];
 
+/// Whether a name is one of the table actions.
+export const isTableAction = (name: string): name is TableActionName => (tableActionNames as readonly string[]).includes(name);
+
 /// What a table action acts on: the table's position, a cell, and the action's own values.
 export interface TableActionArgs {
   pos: number;

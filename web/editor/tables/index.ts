@@ -4,6 +4,7 @@ import { tableCaret } from "./caret";
 import { tableDrawing } from "./drawing";
 import { tableEdges } from "./edges";
 import { tableKeys } from "./keys";
+import { tableMenu } from "./menu";
 import "./convert";
 
 export * from "./model";
@@ -14,5 +15,5 @@ export { caretCell } from "./keys";
 
 /// The table extensions of a view: in the formatted view drawn as grids with the caret kept in cells.
 export function tables(isMarkdown: boolean): Extension {
-  return isMarkdown ? tableKeys(true) : [tableKeys(false), tableDrawing(), tableCaret(), tableEdges()];
+  return isMarkdown ? tableKeys(true) : [tableKeys(false), tableDrawing(), tableCaret(), tableEdges(), tableMenu()];
 }
