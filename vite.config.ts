@@ -81,6 +81,8 @@ export default defineConfig({
   worker: { format: "es", plugins: () => [json5(), pdfEvents(), svelte()] },
   test: {
     root: ".",
+    // A guard against hangs, not a speed check: a busy machine can take seconds over real documents.
+    testTimeout: 30_000,
     projects: [
       {
         extends: true,

@@ -175,6 +175,12 @@ test("Mod+U with underline off does nothing, and Mod+Minus toggles the Markdown 
 test("the content is checked for spelling, code lines are not", async (t) => {
   const { page } = await openEditorPage(t, { bundle });
   await load(page, "Words here.\n\n```\ncode line\n```\n\n    indented code");
+  // The code lines are known once the parser has reached them, which a busy page does later.
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll(".cm-line")].some(
+      (line) => line.textContent.includes("indented code") && line.getAttribute("spellcheck") === "false",
+    ),
+  );
   const attributes = await page.evaluate(() => {
     const content = document.querySelector(".cm-content");
     const lines = Object.fromEntries(

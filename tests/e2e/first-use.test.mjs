@@ -76,13 +76,25 @@ test("a click on a line near the bottom of the window places the caret there, an
   const { program, path, id } = await openOn(t, "long.md", text);
   // The lowest line shown whole inside the window (the one a click there reaches), and a point
   // beside its end.
-  const target = await program.run(`const middle = (box) => Math.round((box.top + box.bottom) / 2);
+  const lowest = () =>
+    program.run(`const middle = (box) => Math.round((box.top + box.bottom) / 2);
     const lines = [...document.querySelectorAll('.cm-line')]
       .map((line) => ({ line, text: line.textContent, box: line.getBoundingClientRect() }))
       .filter(({ line, text, box }) => text && box.bottom <= innerHeight - 4 &&
         document.elementFromPoint(box.left + 2, middle(box))?.closest('.cm-line') === line);
     const last = lines[lines.length - 1];
     return { text: last.text, y: middle(last.box), viewport: innerHeight };`);
+  // Read once the window and the lines have their sizes: the same line at the same place twice.
+  let target = await lowest();
+  await waitFor(
+    "the lines in place",
+    async () => {
+      const before = JSON.stringify(target);
+      target = await lowest();
+      return JSON.stringify(target) === before;
+    },
+    { every: 250 },
+  );
   assert.ok(target.y > target.viewport * 0.75, `the lowest line is drawn at ${target.y} of ${target.viewport} px`);
   // As after a click elsewhere: only this click may give the editor the keys.
   await program.run("document.activeElement.blur()");
