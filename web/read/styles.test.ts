@@ -8,6 +8,10 @@ import { zipSync, strToU8 } from "fflate";
 import { readDocxSettings } from "./docxStyles";
 import { getPath } from "../document/style/model";
 import { pageSettings } from "./styles";
+import { readOdtSettings } from "./odtSettings";
+import { readRtfSettings } from "./rtfSettings";
+import { writeSettingsLine } from "../document/settings/settingsLine";
+import type { Settings } from "../document/style/model";
 import { useXmlDom } from "./testDocx";
 
 await useXmlDom();
@@ -20,8 +24,8 @@ afterAll(() => {
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-// A flat OpenDocument text whose default paragraph style is Georgia at 12 pt, on Letter paper
-// with margins of one inch, for LibreOffice to turn into a Word document.
+// A flat OpenDocument text whose default paragraph style is Georgia at 12 pt with the factory
+// spacing, on Letter paper with margins of one inch, for LibreOffice to turn into other formats.
 const georgiaLetter = `<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
   xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
@@ -29,7 +33,8 @@ const georgiaLetter = `<?xml version="1.0" encoding="UTF-8"?>
  <office:font-face-decls><style:font-face style:name="Georgia" svg:font-family="Georgia"/></office:font-face-decls>
  <office:styles>
   <style:default-style style:family="paragraph"><style:text-properties style:font-name="Georgia" fo:font-size="12pt"/></style:default-style>
-  <style:style style:name="Standard" style:family="paragraph"><style:text-properties style:font-name="Georgia" fo:font-size="12pt"/></style:style>
+  <style:style style:name="Standard" style:family="paragraph"><style:paragraph-properties fo:margin-top="5.4pt" fo:margin-bottom="5.4pt" fo:line-height="133%"/><style:text-properties style:font-name="Georgia" fo:font-size="12pt"/></style:style>
+  <style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard"/>
  </office:styles>
  <office:automatic-styles>
   <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>
@@ -38,29 +43,44 @@ const georgiaLetter = `<?xml version="1.0" encoding="UTF-8"?>
  <office:body><office:text><text:p text:style-name="Standard">Plain words.</text:p></office:text></office:body>
 </office:document>`;
 
-describe("Word styles", { timeout: 120_000 }, () => {
-  test("LibreOffice's document in Georgia 12 pt on Letter with inch margins gives that settings line", () => {
+const letterSettings = {
+  text: { font: { family: "Georgia", size: 12 } },
+  page: { size: "letter", margin: { top: 72, bottom: 72, left: 72, right: 72 } },
+};
+
+describe("LibreOffice's files in Georgia 12 pt on Letter with inch margins", { timeout: 120_000 }, () => {
+  beforeAll(() => {
     writeFileSync(join(folder, "letter.fodt"), georgiaLetter);
-    execFileSync(
-      "soffice",
-      [
-        `-env:UserInstallation=file://${folder}/profile`,
-        "--headless",
-        "--convert-to",
-        "docx",
-        "--outdir",
-        folder,
-        join(folder, "letter.fodt"),
-      ],
-      { stdio: "ignore" },
-    );
-    const settings = readDocxSettings(new Uint8Array(readFileSync(join(folder, "letter.docx"))));
-    expect(settings).toMatchObject({
-      text: { font: { family: "Georgia", size: 12 } },
-      page: { size: "letter", margin: { top: 72, bottom: 72, left: 72, right: 72 } },
-    });
+    for (const format of ["docx", "odt", "rtf"]) {
+      execFileSync(
+        "soffice",
+        [
+          `-env:UserInstallation=file://${folder}/profile`,
+          "--headless",
+          "--convert-to",
+          format,
+          "--outdir",
+          folder,
+          join(folder, "letter.fodt"),
+        ],
+        { stdio: "ignore" },
+      );
+    }
   });
 
+  test.each([
+    ["Word", "docx", readDocxSettings],
+    ["OpenDocument", "odt", readOdtSettings],
+    ["RTF", "rtf", readRtfSettings],
+  ] as const)("%s gives exactly that settings line", (_, format, read) => {
+    const settings = read(new Uint8Array(readFileSync(join(folder, `letter.${format}`))));
+    expect(writeSettingsLine({ settings: settings as Settings, rest: [] })).toBe(
+      writeSettingsLine({ settings: letterSettings as Settings, rest: [] }),
+    );
+  });
+});
+
+describe("Word styles", () => {
   const styles = (normal: string, more = "") =>
     `<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:style w:type="paragraph" w:styleId="Normal"><w:name w:val="Normal"/>${normal}</w:style>${more}</w:styles>`;
   const docx = (stylesXml: string, section = "") =>
