@@ -162,7 +162,8 @@ export function styleSettings(lookup: StyleLookup, units: FormatUnits): Settings
     const family = values.font?.family;
     const own = (getPath(reference, "font.family") as string | null) ?? null;
     const referenceFamily = group === "code.block" ? own : group === "code.inline" ? (codeFamily ?? own) : textFamily;
-    const isSystem = group === "code.block" && family === units.systemFont;
+    // The system font stands for no family of the file's own (an export names it for roles without one).
+    const isSystem = family === units.systemFont;
     if (family && !isSystem && family !== referenceFamily && specOf(group, "font.family")) putSetting(group, "font.family", family);
     const size = values.font?.size;
     if (size && specOf(group, "font.size") && !isLeftAlone(group, "font.size") && size !== units.size.to(reference.sizePt ?? textSize)) {
