@@ -90,7 +90,7 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
   const markdown = result.markdown ?? toMarkdown(result.body!);
   return {
     // A document that carries its own Markdown carries its own frontmatter too.
-    text: result.markdown === undefined ? withFields(markdown, propertyFields(bytes, format)) : markdown,
+    text: result.markdown === undefined ? withFields(markdown, propertyFields(bytes, format, name)) : markdown,
     images: result.images,
     isScanned: result.isScanned ?? false,
     lost: orderLost(result.lost),

@@ -51,6 +51,11 @@ describe("document properties into the frontmatter", () => {
     ["RTF without an info group", "a.rtf", strToU8(String.raw`{\rtf1\ansi Words.\par}`)],
     ["a page without a title", "a.html", strToU8("<p>Words.</p>")],
     [
+      "a page whose title is its file's name",
+      "Report.html",
+      strToU8("<html><head><title>report</title></head><body><p>Words.</p></body></html>"),
+    ],
+    [
       "Word with an empty title",
       "a.docx",
       withCore(

@@ -144,8 +144,9 @@ function htmlFields(page: Document): Partial<Record<FieldName, string>> {
 }
 
 /// The document properties of a file as frontmatter fields, in order; none when it has none or
-/// they cannot be read.
-export function propertyFields(bytes: Uint8Array, format: ImportFormat): PropertyField[] {
+/// they cannot be read. A title that is only the file's own name is left out: writers (this
+/// program's among them) put the name there when a document has no title.
+export function propertyFields(bytes: Uint8Array, format: ImportFormat, name = ""): PropertyField[] {
   try {
     const found =
       format === "docx"
@@ -157,7 +158,13 @@ export function propertyFields(bytes: Uint8Array, format: ImportFormat): Propert
             : format === "html"
               ? htmlFields(new DOMParser().parseFromString(decodePage(bytes), "text/html"))
               : {};
-    return fieldNames.flatMap((name) => (found[name] ? [{ name, value: found[name]! }] : []));
+    const stem = name
+      .replace(/^.*\//, "")
+      .replace(/\.[^.]*$/, "")
+      .trim()
+      .toLowerCase();
+    if (found.title?.toLowerCase() === stem) delete found.title;
+    return fieldNames.flatMap((field) => (found[field] ? [{ name: field, value: found[field]! }] : []));
   } catch {
     return [];
   }

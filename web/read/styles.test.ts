@@ -69,7 +69,7 @@ describe("LibreOffice's files in Georgia 12 pt on Letter with inch margins", { t
         { stdio: "ignore" },
       );
     }
-  });
+  }, 120_000);
 
   test.each([
     ["Word", "docx", readDocxSettings],
