@@ -4,6 +4,7 @@ import { applyChange, readFrontmatter, setFrontmatterField } from "../document/s
 import { parseXml } from "./properties";
 import { decodePage } from "./html";
 import { groupOf, latin1 } from "./rtf";
+import { documentEncoding } from "./rtfSettings";
 import type { ImportFormat } from "./sniff";
 import { unpack } from "./zip";
 
@@ -113,9 +114,7 @@ function rtfFields(bytes: Uint8Array): Partial<Record<FieldName, string>> {
   const text = latin1(bytes);
   const info = groupOf(text, "info");
   if (!text.startsWith("{\\rtf") || !info) return {};
-  const page = /\\ansicpg(\d+)/.exec(text.slice(0, 200))?.[1];
-  let encoding = "windows-1252";
-  if (page && /^(125\d|874)$/.test(page)) encoding = `windows-${page}`;
+  const encoding = documentEncoding(text);
   const entry = (word: string) => {
     const group = groupOf(info, word);
     return group ? rtfText(group, encoding) || undefined : undefined;

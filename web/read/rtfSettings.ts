@@ -1,6 +1,7 @@
 // An RTF file's style sheet and page layout read as style values, for its settings line.
 import type { Settings } from "../document/style/model";
 import { groupOf, latin1 } from "./rtf";
+import { charsets, codePages } from "./rtfParse";
 import { formatUnits, styleSettings, withPage, type PageSide, type StyleValues } from "./styles";
 
 const names: Record<string, string> = {
@@ -24,7 +25,7 @@ interface Entry {
 
 // The subgroups of a table group, each read at its own level: nested groups (alternative names,
 // font panose numbers) are left out of its words and name.
-function entriesOf(group: string | null): Entry[] {
+function entriesOf(group: string | null, encoding: string): Entry[] {
   if (!group) return [];
   const entries: Entry[] = [];
   let depth = 0;
@@ -38,31 +39,50 @@ function entriesOf(group: string | null): Entry[] {
       depth++;
       if (depth === 2) own = "";
     } else if (character === "}") {
-      if (depth === 2) entries.push(entryOf(own));
+      if (depth === 2) entries.push(entryOf(own, encoding));
       depth--;
     } else if (depth === 2) own += character;
   }
   return entries;
 }
 
-function entryOf(text: string): Entry {
+// An entry's words and name; the name's bytes are read in the code page of the entry's character
+// set, else the document's.
+function entryOf(text: string, encoding: string): Entry {
   const words = new Map<string, number | "set">();
-  const name = text.replace(/\\([a-zA-Z]+)(-?\d+)? ?|\\./g, (_, word: string | undefined, number: string | undefined) => {
-    if (word && !words.has(word)) words.set(word, number === undefined ? "set" : Number(number));
-    return "";
+  for (const [, word, number] of text.matchAll(/\\([a-zA-Z]+)(-?\d+)? ?/g)) {
+    if (!words.has(word)) words.set(word, number === undefined ? "set" : Number(number));
+  }
+  const charset = words.get("fcharset");
+  const own = (typeof charset === "number" && charsets[charset]) || encoding;
+  const decoded = text.replace(/(?:\\'[0-9a-fA-F]{2})+/g, (run) => {
+    const bytes = Uint8Array.from(run.match(/[0-9a-fA-F]{2}/g)!, (hex) => parseInt(hex, 16));
+    try {
+      return new TextDecoder(own).decode(bytes);
+    } catch {
+      return new TextDecoder("windows-1252").decode(bytes);
+    }
   });
+  const name = decoded.replace(/\\([a-zA-Z]+)(-?\d+)? ?|\\./g, "");
   return { words, name: name.replace(/[{};]/g, "").trim() };
 }
 
+/// The encoding of a file's `\ansicpg` code page (windows-1252 without one).
+export function documentEncoding(text: string): string {
+  const page = /\\ansicpg(\d+)/.exec(text.slice(0, 1024))?.[1];
+  return (page && codePages[Number(page)]) || "windows-1252";
+}
+
 function lookupOf(text: string) {
+  const encoding = documentEncoding(text);
   const fonts = new Map<number, string>();
-  for (const entry of entriesOf(groupOf(text, "fonttbl"))) {
+  for (const entry of entriesOf(groupOf(text, "fonttbl"), encoding)) {
     const number = entry.words.get("f");
     if (typeof number === "number" && !fonts.has(number)) fonts.set(number, entry.name);
   }
   const byNumber = new Map<number, Entry>();
   const byName = new Map<string, Entry>();
-  for (const entry of entriesOf(groupOf(text, "stylesheet"))) {
+  for (const entry of entriesOf(groupOf(text, "stylesheet"), encoding)) {
     if (entry.words.has("cs") || entry.words.has("ds") || entry.words.has("ts")) continue;
     const number = entry.words.get("s");
     const key = typeof number === "number" ? number : 0;

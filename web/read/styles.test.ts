@@ -267,6 +267,11 @@ describe("style groups", () => {
     expect(read()).toEqual(expected);
   });
 
+  test("an RTF font name is read in its character set's code page", () => {
+    const rtf = String.raw`{\rtf1\ansi{\fonttbl{\f0\fnil\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9{\*\falt MS Mincho};}}{\stylesheet{\f0\fs24 Normal;}}x}`;
+    expect(getPath(readRtfSettings(strToU8(rtf)), "text.font.family")).toBe("ＭＳ 明朝");
+  });
+
   test("a broken style part leaves the document readable, without a settings line", async () => {
     const bytes = makeOdt("<text:p>Still here.</text:p>", { named: "<office:styles><style:style" });
     const imported = await importDocument(bytes, "broken.odt");
