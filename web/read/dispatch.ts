@@ -28,6 +28,16 @@ const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
   pdf: () => import("./pdf").then((module) => module.readPdf),
 };
 
+type SettingsReader = (bytes: Uint8Array) => Record<string, unknown> | null;
+
+// The readers of styles and page layout, loaded with the first file of their kind.
+const settingsReaders: Partial<Record<ImportFormat, () => Promise<SettingsReader>>> = {
+  docx: () => import("./docxStyles").then((module) => module.readDocxSettings),
+  odt: () => import("./odtSettings").then((module) => module.readOdtSettings),
+  rtf: () => import("./rtfSettings").then((module) => module.readRtfSettings),
+  html: () => import("./htmlSettings").then((module) => module.readHtmlSettings),
+};
+
 async function readAs(format: ImportFormat, bytes: Uint8Array): Promise<ReaderResult> {
   const load = readers[format];
   if (!load) throw { kind: "io", message: `${format.toUpperCase()} files cannot be read yet.` };
@@ -63,20 +73,24 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
       throw isOtherArchive && named !== "odt" && isReaderError(second) ? failure : second;
     }
   }
-  const [{ toMarkdown }, { readPaper, readProperties }, { layoutSettings }, { readDocxSettings }] = await Promise.all([
-    import("./toMarkdown"),
-    import("./properties"),
-    import("./styles"),
-    import("./docxStyles"),
-  ]);
+  const [{ toMarkdown }, { readPaper, readProperties }, { layoutSettings }, { propertyFields, withFields }, readSettings] =
+    await Promise.all([
+      import("./toMarkdown"),
+      import("./properties"),
+      import("./styles"),
+      import("./propertyFields"),
+      settingsReaders[format]?.() ?? null,
+    ]);
   const { layout } = result;
   let settings: Record<string, unknown> | null = null;
-  if (format === "docx") settings = readDocxSettings(bytes);
+  if (readSettings) settings = readSettings(bytes);
   else if (layout && format !== "pdf") settings = layoutSettings(format, layout);
   // Nothing that differs from the factory looks writes no settings line.
   if (settings && Object.keys(settings).length === 0) settings = null;
+  const markdown = result.markdown ?? toMarkdown(result.body!);
   return {
-    text: result.markdown ?? toMarkdown(result.body!),
+    // A document that carries its own Markdown carries its own frontmatter too.
+    text: result.markdown === undefined ? withFields(markdown, propertyFields(bytes, format, name)) : markdown,
     images: result.images,
     isScanned: result.isScanned ?? false,
     lost: orderLost(result.lost),

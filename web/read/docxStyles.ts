@@ -1,7 +1,7 @@
 // A Word document's styles and page layout read as style values, for its settings line.
 import type { Settings } from "../document/style/model";
 import { Part } from "./docxXml";
-import { formatUnits, pageSettings, styleSettings, type StyleValues } from "./styles";
+import { formatUnits, styleSettings, withPage, type PageSide, type StyleValues } from "./styles";
 import { unpack } from "./zip";
 
 const names: Record<string, string> = {
@@ -13,11 +13,42 @@ const names: Record<string, string> = {
   "list.task": "task list",
   "code.block": "source code",
   "code.inline": "verbatim char",
+  table: "table text",
+  image: "image caption",
+  figure: "figure",
 };
 const indented = new Set(["quote", "list.number", "list.bullet", "list.task"]);
 const decoder = new TextDecoder();
 
-function lookupOf(styles: Part | null) {
+// The spacing after the first paragraph of a style that another of the same style follows: the gap
+// between list items.
+function gapOf(document: Part | null, styleId: string | null): number | null {
+  if (!document || styleId === null) return null;
+  const styleOf = (paragraph: Element) => {
+    const properties = document.child(paragraph, "w", "pPr");
+    const style = properties && document.child(properties, "w", "pStyle");
+    return style ? document.attribute(style, "val") : null;
+  };
+  const paragraphs = document.all(document.document, "w", "p");
+  for (let at = 0; at + 1 < paragraphs.length; at++) {
+    const paragraph = paragraphs[at];
+    if (styleOf(paragraph) !== styleId || paragraphs[at + 1] !== nextElement(paragraph) || styleOf(paragraphs[at + 1]) !== styleId)
+      continue;
+    const properties = document.child(paragraph, "w", "pPr");
+    const spacing = properties && document.child(properties, "w", "spacing");
+    const after = spacing ? document.attribute(spacing, "after") : null;
+    return after !== null && /^\d+$/.test(after) ? Number(after) : null;
+  }
+  return null;
+}
+
+function nextElement(node: Element): Element | null {
+  let next = node.nextSibling;
+  while (next && next.nodeType !== 1) next = next.nextSibling;
+  return next as Element | null;
+}
+
+function lookupOf(styles: Part | null, document: Part | null = null) {
   const byId = new Map<string, Element>();
   const byName = new Map<string, Element>();
   const defaults: Element[] = [];
@@ -56,6 +87,13 @@ function lookupOf(styles: Part | null) {
     const value = element && styles!.attribute(element, attribute);
     return value !== null && value !== undefined && /^-?\d+$/.test(value) ? Number(value) : null;
   };
+  // Word sets a table's indent on its table style, the plain one of which tables start from.
+  const tableIndentOf = (): number | null => {
+    const plain = byId.get("TableNormal") ?? byName.get("normal table");
+    const properties = plain && styles!.child(plain, "w", "tblPr");
+    const indent = properties && styles!.child(properties, "w", "tblInd");
+    return number(indent ?? null, "w");
+  };
   return (group: string): StyleValues | null => {
     const style = styles && names[group] ? byName.get(names[group]) : undefined;
     if (!style) return group === "text" ? {} : null;
@@ -75,7 +113,10 @@ function lookupOf(styles: Part | null) {
     const align = jc ? styles!.attribute(jc, "val") : null;
     const pageBreak = find(chain, "pPr", "pageBreakBefore");
     const breakValue = pageBreak ? styles!.attribute(pageBreak, "val") : null;
+    const tableIndent = group === "table" ? tableIndentOf() : null;
+    const gap = indented.has(group) && group !== "quote" ? gapOf(document, styles!.attribute(style, "styleId")) : null;
     return {
+      ...(gap !== null ? { gap } : {}),
       font: { family, size },
       isBold: bold !== null && !/^(0|false|off)$/.test(boldValue ?? ""),
       letter: { spacing: number(find(chain, "rPr", "spacing", "val"), "val") ?? 0 },
@@ -83,7 +124,7 @@ function lookupOf(styles: Part | null) {
       margin: {
         top: number(find(chain, "pPr", "spacing", "before"), "before") ?? 0,
         bottom: number(find(chain, "pPr", "spacing", "after"), "after") ?? 0,
-        left: Math.max(0, (left ?? base) - base),
+        left: tableIndent ?? Math.max(0, (left ?? base) - base),
         right: number(indent, "right") ?? number(indent, "end") ?? 0,
       },
       align:
@@ -109,8 +150,8 @@ export function readDocxSettings(bytes: Uint8Array): Settings | null {
   try {
     const files = unpack(bytes, "");
     const styles = files["word/styles.xml"] ? Part.parse(decoder.decode(files["word/styles.xml"])) : null;
-    const settings = styleSettings(lookupOf(styles), formatUnits.docx);
     const document = files["word/document.xml"] ? Part.parse(decoder.decode(files["word/document.xml"])) : null;
+    const settings = styleSettings(lookupOf(styles, document), formatUnits.docx);
     const sections = document ? document.all(document.document, "w", "sectPr") : [];
     const section = sections[sections.length - 1];
     if (document && section) {
@@ -120,16 +161,15 @@ export function readDocxSettings(bytes: Uint8Array): Settings | null {
         const value = element && document.attribute(element, name);
         return value !== null && value !== undefined && /^\d+$/.test(value.trim()) ? Number(value) / 20 : undefined;
       };
-      const width = whole(size, "w");
-      const height = whole(size, "h");
-      const paper = width && height ? { width, height } : null;
-      const page = pageSettings(paper, {
-        top: whole(margin, "top"),
-        bottom: whole(margin, "bottom"),
-        left: whole(margin, "left"),
-        right: whole(margin, "right"),
-      });
-      if (page) settings.page = page;
+      const sides: Record<PageSide, [Element | null, string]> = {
+        width: [size, "w"],
+        height: [size, "h"],
+        top: [margin, "top"],
+        bottom: [margin, "bottom"],
+        left: [margin, "left"],
+        right: [margin, "right"],
+      };
+      withPage(settings, (side) => whole(...sides[side]));
     }
     return settings;
   } catch {

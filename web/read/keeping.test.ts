@@ -7,6 +7,7 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { importDocument } from "./dispatch";
+import { readFrontmatter } from "../document/settings/frontmatter";
 import { useInstalledResources } from "./pdf/testPdf";
 import { useXmlDom } from "./testDocx";
 
@@ -149,8 +150,11 @@ function blocksOf(markdown: string, only = /./): string[] {
   return blocks.filter((block) => only.test(block));
 }
 
+// The imported body: the frontmatter that the file's properties give stands apart from it.
 async function imported(path: string) {
-  return importDocument(new Uint8Array(readFileSync(path)), path.split("/").pop()!);
+  const result = await importDocument(new Uint8Array(readFileSync(path)), path.split("/").pop()!);
+  const front = readFrontmatter(result.text);
+  return { ...result, text: front ? result.text.slice(front.to).replace(/^\n+/, "") : result.text };
 }
 
 describe.each(sources.map((source) => source.slice(0, -3)))("%s", (stem) => {

@@ -143,6 +143,26 @@ export class OdtStyles {
     return this.defaults.get(family)?.get(key) ?? (family === "text" ? (this.defaults.get("paragraph")?.get(key) ?? null) : null);
   }
 
+  /// Every value of a property along a style's chain, nearest first, then the defaults'.
+  propertyChain(family: Family, name: string | null, key: string): string[] {
+    const found = this.chain(family, name).flatMap((style) => style.properties.get(key) ?? []);
+    const defaults = [this.defaults.get(family), family === "text" ? this.defaults.get("paragraph") : undefined];
+    return [...found, ...defaults.flatMap((properties) => properties?.get(key) ?? [])];
+  }
+
+  /// The name of a style by its name or display name (any case), or null.
+  styleNamed(family: Family, name: string): string | null {
+    const wanted = name.toLowerCase();
+    let byDisplay: string | null = null;
+    for (const [key, style] of this.styles) {
+      if (!key.startsWith(family + ":")) continue;
+      const own = key.slice(family.length + 1);
+      if (own === name) return own;
+      if (byDisplay === null && style.display.toLowerCase() === wanted) byDisplay = own;
+    }
+    return byDisplay;
+  }
+
   /// The display names along a style's chain.
   names(family: Family, name: string | null): string[] {
     return this.chain(family, name).map((style) => style.display);

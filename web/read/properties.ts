@@ -25,7 +25,8 @@ function entriesOf(bytes: Uint8Array): Record<string, Uint8Array> {
 const paperOrNull = (width: number, height: number): Paper | null =>
   Number.isFinite(width) && Number.isFinite(height) && width > 0 && height > 0 ? { width, height } : null;
 
-const parse = (text: string): XMLDocument | null => {
+/// An XML part parsed, or null when it does not parse.
+export const parseXml = (text: string): XMLDocument | null => {
   const document = xmlTools.parse(text);
   if (!document?.documentElement || document.getElementsByTagName("parsererror").length > 0) return null;
   return document;
@@ -75,7 +76,7 @@ export function odtPageLayout(styles: XMLDocument): Element | null {
 
 function docxPaper(bytes: Uint8Array): Paper | null {
   const part = entriesOf(bytes)["word/document.xml"];
-  const document = part && parse(decoder.decode(part));
+  const document = part && parseXml(decoder.decode(part));
   if (!document) return null;
   const sizes = wordElements(document, "pgSz");
   const size = sizes[sizes.length - 1];
@@ -89,7 +90,7 @@ function docxPaper(bytes: Uint8Array): Paper | null {
 
 function odtPaper(bytes: Uint8Array): Paper | null {
   const part = entriesOf(bytes)["styles.xml"];
-  const styles = part && parse(decoder.decode(part));
+  const styles = part && parseXml(decoder.decode(part));
   const layout = styles && odtPageLayout(styles);
   if (!layout) return null;
   return paperOrNull(pointsOf(layout.getAttributeNS(office.fo, "page-width")), pointsOf(layout.getAttributeNS(office.fo, "page-height")));
@@ -172,7 +173,7 @@ export function readProperties(bytes: Uint8Array, format: ImportFormat): Propert
 const isoOf = (now: Date) => now.toISOString().replace(/\.\d+Z$/, "Z");
 
 function withElementText(xml: string, space: string, name: string, value: string): string {
-  const document = parse(xml);
+  const document = parseXml(xml);
   const element = document && elements(document, space, name)[0];
   if (!element) return xml;
   element.textContent = value;

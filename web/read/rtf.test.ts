@@ -26,7 +26,7 @@ describe("text", () => {
     ["the document code page for a font of none", "\\ansicpg1251\\f9 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par", "Привет\n"],
     ["escaped braces and backslashes", "a \\{b\\} c\\\\d\\par", "a {b} c\\d\n"],
     ["symbol words", "\\ldblquote x\\rdblquote \\emdash y\\par", "“x”—y\n"],
-    ["skipped destinations", "{\\*\\generator Writer;}{\\info{\\title T}}keep{\\*\\unknown gone}\\par", "keep\n"],
+    ["skipped destinations", "{\\*\\generator Writer;}{\\info{\\title T}}keep{\\*\\unknown gone}\\par", "---\ntitle: T\n---\n\nkeep\n"],
     ["hidden text", "shown{\\v  hidden}\\par", "shown\n"],
   ])("%s", async (_, body, expected) => {
     expect((await markdownOf(document(body))).text).toBe(expected);

@@ -127,7 +127,8 @@ interface State {
   paragraph: RtfParagraphProperties;
 }
 
-const charsets: Record<number, string> = {
+/// The encodings of the font character sets.
+export const charsets: Record<number, string> = {
   0: "windows-1252",
   77: "macintosh",
   128: "shift_jis",
@@ -144,7 +145,8 @@ const charsets: Record<number, string> = {
   222: "windows-874",
   238: "windows-1250",
 };
-const codePages: Record<number, string> = {
+/// The encodings of the `\ansicpg` code pages.
+export const codePages: Record<number, string> = {
   1252: "windows-1252",
   10000: "macintosh",
   932: "shift_jis",

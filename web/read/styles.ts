@@ -1,9 +1,10 @@
 // An imported file's styles and page layout as document settings: only what differs from the
 // factory looks, so that the document looks like its source and the settings line stays short.
-import { blockRoles, resolve } from "../document/looks/looks";
+import { aligns, blockRoles, resolve } from "../document/looks/looks";
+import { textOf } from "../document/looks/derived";
 import { factoryStyles } from "../document/looks/data";
 import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
-import { getPath, pageSpecOf, params, parseValue, roleOf, setPath, type ParamSpec, type Settings } from "../document/style/model";
+import { getPath, groups, pageSpecOf, params, parseValue, roleOf, setPath, type ParamSpec, type Settings } from "../document/style/model";
 import type { Look } from "../document/looks/types";
 import type { Paper, RawLayout } from "./properties";
 
@@ -84,12 +85,17 @@ export const formatUnits: Record<"docx" | "rtf" | "odt" | "html", FormatUnits> =
 /// The style groups asked of a file, in order.
 export const styleGroups: readonly string[] = [...blockRoles, "code.inline"];
 
-// A parameter's definition for a group (its level's group's when the level does not take it).
+// A parameter's definition for a group (its level's group's when the level does not take it; the
+// caption part's for the picture's font and colour).
 function specOf(group: string, key: string): ParamSpec | null {
+  const head = key.slice(0, key.indexOf(".") < 0 ? key.length : key.indexOf("."));
+  if (group === "image" && (head === "font" || head === "color")) {
+    const caption = groups.image.parts.caption;
+    return caption.takes.includes(key) ? { ...params[key], ...(caption.over[key] ?? {}) } : null;
+  }
   for (const path of [group, group.replace(/\.\d$/, "")]) {
     const record = roleOf(path);
     if (!record) continue;
-    const head = key.slice(0, key.indexOf(".") < 0 ? key.length : key.indexOf("."));
     if (record.takes.includes(key) || record.takes.includes(head)) return { ...params[key], ...(record.over[key] ?? {}) };
   }
   return null;
@@ -101,40 +107,79 @@ const rounded = (spec: ParamSpec | null, value: number) => {
   return parseValue(spec, Number(bounded.toFixed(6)));
 };
 
+/// The picture group's values: the caption style's, with the figure style's top and bottom margins,
+/// alignment and break over them; null when the file has neither.
+export function figureLook(lookup: StyleLookup): StyleValues | null {
+  const caption = lookup("image");
+  const figure = lookup("figure");
+  if (!caption && !figure) return null;
+  const out: StyleValues = { ...(caption ?? {}), margin: { ...(caption?.margin ?? {}) } };
+  if (figure) {
+    if (figure.margin?.top !== undefined) out.margin!.top = figure.margin.top;
+    if (figure.margin?.bottom !== undefined) out.margin!.bottom = figure.margin.bottom;
+    if (figure.align !== undefined) out.align = figure.align;
+    if (figure.break !== undefined) out.break = figure.break;
+  }
+  return out;
+}
+
 /// The style-group settings in which a file's styles differ from the factory looks.
 export function styleSettings(lookup: StyleLookup, units: FormatUnits): Settings {
   const settings: Settings = {};
   const text = lookup("text") ?? {};
   const factoryText = (factoryStyles.text.font as { size: number }).size;
   const textSize = text.font?.size ? units.size.from(text.font.size) : factoryText;
-  const put = (group: string, key: string, value: unknown) => {
+  const isLeftAlone = (group: string, key: string) => units.leftAlone[group]?.includes(key) ?? false;
+  const putSetting = (group: string, key: string, value: unknown) => {
     if (value === null || value === undefined) return;
-    if (units.leftAlone[group]?.includes(key)) return;
-    setPath(settings, `${group}.${key}`, value);
+    if (isLeftAlone(group, key)) return;
+    const isCaption = group === "image" && /^(font|color)(\.|$)/.test(key);
+    setPath(settings, `${group}.${isCaption ? "caption." : ""}${key}`, value);
   };
-  if (text.font?.family && text.font.family !== units.systemFont) put("text", "font.family", text.font.family);
+  // The look a group's values are held against.
+  const referenceOf = (group: string): Look | null => {
+    const looks = resolve(settings);
+    const look = looks[group];
+    if (!look) return null;
+    if (group === "image") return textOf(group, look);
+    if (group === "code.inline") {
+      const margin = { top: 0, bottom: 0, left: 0, right: 0 };
+      return { ...look, margin, sizePt: textSize * ((getPath(look, "font.size") as number | null) ?? 1), basePt: textSize };
+    }
+    return look;
+  };
+  if (text.font?.family && text.font.family !== units.systemFont) putSetting("text", "font.family", text.font.family);
   if (text.font?.size && text.font.size !== units.size.to(factoryText))
-    put("text", "font.size", rounded(specOf("text", "font.size"), textSize));
+    putSetting("text", "font.size", rounded(specOf("text", "font.size"), textSize));
   common("text", text, resolve(settings).text);
+  const textFamily = text.font?.family ?? units.systemFont;
+  const codeFamily = lookup("code.block")?.font?.family ?? null;
   for (const group of styleGroups.slice(1)) {
-    if (group === "image" || group === "code.inline" || group === "table") continue;
-    const values = lookup(group);
+    const values = group === "image" ? figureLook(lookup) : lookup(group);
     if (!values) continue;
-    const reference = resolve(settings)[group];
+    const reference = referenceOf(group);
     if (!reference) continue;
     const family = values.font?.family;
-    if (family && family !== units.systemFont && family !== reference.font?.family && specOf(group, "font.family"))
-      put(group, "font.family", family);
+    const own = (getPath(reference, "font.family") as string | null) ?? null;
+    const referenceFamily = group === "code.block" ? own : group === "code.inline" ? (codeFamily ?? own) : textFamily;
+    // The system font stands for no family of the file's own (an export names it for roles without one).
+    const isSystem = family === units.systemFont;
+    if (family && !isSystem && family !== referenceFamily && specOf(group, "font.family")) putSetting(group, "font.family", family);
     const size = values.font?.size;
-    if (size && specOf(group, "font.size") && size !== units.size.to(reference.sizePt ?? textSize)) {
-      put(group, "font.size", rounded(specOf(group, "font.size"), units.size.from(size) / textSize));
+    if (size && specOf(group, "font.size") && !isLeftAlone(group, "font.size") && size !== units.size.to(reference.sizePt ?? textSize)) {
+      const factor = rounded(specOf(group, "font.size"), units.size.from(size) / textSize);
+      if (factor !== getPath(reference, "font.size")) putSetting(group, "font.size", factor);
     }
-    common(group, values, resolve(settings)[group]);
+    common(group, values, referenceOf(group)!);
   }
   return settings;
 
   function common(group: string, values: StyleValues, reference: Look) {
-    const has = (key: string) => specOf(group, key) !== null && !units.leftAlone[group]?.includes(key);
+    const has = (key: string) => specOf(group, key) !== null && !isLeftAlone(group, key);
+    // A value that rounds to the reference's own is no difference (a file's 5.39 pt is the 5.4 pt of 0.45 × 12 pt).
+    const put = (group: string, key: string, value: unknown) => {
+      if (value !== getPath(reference, key)) putSetting(group, key, value);
+    };
     const referenceWeight = (getPath(reference, "font.weight") as number | null) ?? 400;
     if (has("font.weight")) {
       const weight = values.font?.weight ?? (values.isBold === true ? 700 : values.isBold === false ? 400 : null);
@@ -167,13 +212,8 @@ export function styleSettings(lookup: StyleLookup, units: FormatUnits): Settings
       if (value !== units.spaces.to(own)) put(group, key, rounded(specOf(group, key), units.spaces.from(value) / textSize));
     }
     const align = values.align;
-    if (
-      align &&
-      has("align") &&
-      getPath(reference, "align") !== null &&
-      ["left", "center", "right", "justify"].includes(align) &&
-      align !== getPath(reference, "align")
-    ) {
+    const words = specOf(group, "align")?.words ?? aligns;
+    if (align && has("align") && getPath(reference, "align") !== null && words.includes(align) && align !== getPath(reference, "align")) {
       put(group, "align", align);
     }
     const before = values.break?.before ?? null;
@@ -204,6 +244,19 @@ export function pageSettings(
     if (points !== null && points !== factoryMargins[side]) setPath(page, `margin.${side}`, points);
   }
   return Object.keys(page).length > 0 ? page : null;
+}
+
+/// A side of the page a file names: its paper's width and height, its margins (points).
+export type PageSide = "width" | "height" | "top" | "bottom" | "left" | "right";
+
+/// The settings with the `page` settings of the sides a file gives (undefined for none) added.
+export function withPage(settings: Settings, side: (name: PageSide) => number | undefined): Settings {
+  const width = side("width");
+  const height = side("height");
+  const paper = width !== undefined && height !== undefined && width > 0 && height > 0 ? { width, height } : null;
+  const page = pageSettings(paper, { top: side("top"), bottom: side("bottom"), left: side("left"), right: side("right") });
+  if (page) settings.page = page;
+  return settings;
 }
 
 /// The settings of what a reader found itself (its styles, paper and margins), or null when that

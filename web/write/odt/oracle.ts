@@ -4,6 +4,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import parseBlocks from "../../document/blocks/blocks";
+import { readFrontmatter } from "../../document/settings/frontmatter";
 import type { ExportOptions, ExportPicture, Writer } from "../options";
 
 const fixtures = join(__dirname, "..", "..", "..", "tests", "fixtures", "odt-out");
@@ -150,4 +151,8 @@ export const constructs: readonly (readonly [construct: string, markdown: string
 ];
 
 /// Per construct whether the Markdown shows it came back.
-export const survivors = (markdown: string) => constructs.map(([construct, shown]) => [construct, markdown.includes(shown)]);
+export const survivors = (markdown: string) => {
+  // The frontmatter of the file's properties is no construct of the body.
+  const body = markdown.slice(readFrontmatter(markdown)?.to ?? 0);
+  return constructs.map(([construct, shown]) => [construct, body.includes(shown)]);
+};
