@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, newWindow, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 async function started(t) {
   const program = await startProgram({ program: probeProgram });
@@ -59,14 +59,6 @@ function fill(id, text) {
 }
 
 // The one visible program window that was not there before.
-async function newWindow(what, before) {
-  const [id] = await waitFor(what, () => {
-    const added = programWindows().filter((each) => !before.includes(each));
-    return added.length === 1 ? added : null;
-  });
-  return id;
-}
-
 test("saving over an existing file through the Save dialog asks first, and a refusal leaves the file as it was", async (t) => {
   const program = await startProgram({ program: probeProgram, env: english });
   t.after(() => program.stop());

@@ -5,25 +5,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { editorOn, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const cmark = (text) => execFileSync("cmark-gfm", ["-t", "xml"], { input: text, encoding: "utf8" });
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
-
-// Opens a file, waits for its text to be drawn and gives the editor the keyboard focus.
-async function editorOn(t, name, text, shown) {
-  const program = await startOnFile(t, name, text);
-  await waitFor("the text drawn", async () =>
-    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes(shown),
-  );
-  await waitFor("the window", () => visibleWindows(name).length === 1);
-  const [id] = visibleWindows(name);
-  xdotool("windowfocus", "--sync", id);
-  await program.run("document.querySelector('.cm-content').focus()");
-  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
-  return program;
-}
 
 // The editor's anchor and head, read from its own state (the view hangs off its content element).
 const selection = (program) =>

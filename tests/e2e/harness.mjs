@@ -298,3 +298,47 @@ export async function startOnFile(t, name, text, env = englishLocale) {
   t.after(() => program.stop());
   return program;
 }
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" });
+
+/// Starts the test program on a new file, waits for `shown` in its drawn text and gives the
+/// editor the keyboard focus.
+export async function editorOn(t, name, text, shown) {
+  const program = await startOnFile(t, name, text);
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes(shown),
+  );
+  await waitFor("the window", () => visibleWindows(name).length === 1);
+  xdotool("windowfocus", "--sync", visibleWindows(name)[0]);
+  await program.run("document.querySelector('.cm-content').focus()");
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  return program;
+}
+
+/// The one window of the program that is not among `before`, once it is there.
+export async function newWindow(what, before) {
+  const [id] = await waitFor(what, () => {
+    const added = programWindows().filter((each) => !before.includes(each));
+    return added.length === 1 ? added : null;
+  });
+  return id;
+}
+
+/// Closes the note an import shows about what it left out.
+export async function closeNote(title) {
+  await waitFor("the note about what was left out", () => visibleWindows(title).length === 1);
+  xdotool("windowfocus", "--sync", visibleWindows(title)[0]);
+  xdotool("key", "Return");
+  await waitFor("the note to close", () => visibleWindows(title).length === 0);
+}
+
+/// Answers the open question before an imported file is replaced with Save As Markdown (its
+/// second button), and takes the Save dialog's offered name.
+export async function saveAsMarkdownInstead(question) {
+  const before = programWindows();
+  xdotool("windowfocus", "--sync", visibleWindows(question)[0]);
+  xdotool("key", "Tab", "Return");
+  const dialog = await newWindow("the Save dialog", before);
+  xdotool("windowfocus", "--sync", dialog);
+  xdotool("key", "Return");
+}

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { strFromU8, strToU8, unzipSync, zipSync } from "fflate";
-import { programWindows, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { closeNote, saveAsMarkdownInstead, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -21,14 +21,6 @@ function reportDocx() {
   return Buffer.from(zipSync(files));
 }
 
-async function newWindow(what, before) {
-  const [id] = await waitFor(what, () => {
-    const added = programWindows().filter((each) => !before.includes(each));
-    return added.length === 1 ? added : null;
-  });
-  return id;
-}
-
 test("a Word document opens as a document, and saving asks before it writes Markdown beside it", async (t) => {
   const original = reportDocx();
   const program = await startOnFile(t, "report.docx", original);
@@ -39,11 +31,7 @@ test("a Word document opens as a document, and saving asks before it writes Mark
   assert.match(await editorText(), /Quarterly report/);
 
   // The opening tells what was left out.
-  const told = "“report.docx” was opened without its alignment.";
-  await waitFor("the note about what was left out", () => visibleWindows(told).length === 1);
-  xdotool("windowfocus", "--sync", visibleWindows(told)[0]);
-  xdotool("key", "Return");
-  await waitFor("the note to close", () => visibleWindows(told).length === 0);
+  await closeNote("“report.docx” was opened without its alignment.");
 
   const [main] = visibleWindows("report.docx");
   xdotool("windowfocus", "--sync", main);
@@ -56,13 +44,7 @@ test("a Word document opens as a document, and saving asks before it writes Mark
   await waitFor("the question before replacing", () => visibleWindows(question).length === 1);
   assert.deepEqual(readFileSync(path), original, "nothing written while the question is open");
 
-  // Save As Markdown is the second button: after the default one.
-  const before = programWindows();
-  xdotool("windowfocus", "--sync", visibleWindows(question)[0]);
-  xdotool("key", "Tab", "Return");
-  const dialog = await newWindow("the Save dialog", before);
-  xdotool("windowfocus", "--sync", dialog);
-  xdotool("key", "Return");
+  await saveAsMarkdownInstead(question);
   const markdown = join(program.home, "work", "report.md");
   await waitFor("the Markdown file", () => existsSync(markdown) && readFileSync(markdown, "utf8").includes("releases"));
   // The document keeps its source's looks in its settings line: pandoc's body text is 12 pt.

@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { programWindows, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { closeNote, saveAsMarkdownInstead, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -55,25 +55,13 @@ function letterOdt() {
   }
 }
 
-async function newWindow(what, before) {
-  const [id] = await waitFor(what, () => {
-    const added = programWindows().filter((each) => !before.includes(each));
-    return added.length === 1 ? added : null;
-  });
-  return id;
-}
-
 test("an OpenDocument text saved as Markdown keeps its page, body font, title and author", async (t) => {
   const original = letterOdt();
   const program = await startOnFile(t, "notes.odt", original);
   const editorText = () => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
   await waitFor("the imported text", async () => (await editorText()).includes("Moss grows on the north side."));
 
-  const told = "“notes.odt” was opened without its headers and footers.";
-  await waitFor("the note about what was left out", () => visibleWindows(told).length === 1);
-  xdotool("windowfocus", "--sync", visibleWindows(told)[0]);
-  xdotool("key", "Return");
-  await waitFor("the note to close", () => visibleWindows(told).length === 0);
+  await closeNote("“notes.odt” was opened without its headers and footers.");
 
   const [main] = visibleWindows("notes.odt");
   xdotool("windowfocus", "--sync", main);
@@ -85,13 +73,7 @@ test("an OpenDocument text saved as Markdown keeps its page, body font, title an
   const question = "Replace “notes.odt”?";
   await waitFor("the question before replacing", () => visibleWindows(question).length === 1);
 
-  // Save As Markdown is the second button: after the default one.
-  const before = programWindows();
-  xdotool("windowfocus", "--sync", visibleWindows(question)[0]);
-  xdotool("key", "Tab", "Return");
-  const dialog = await newWindow("the Save dialog", before);
-  xdotool("windowfocus", "--sync", dialog);
-  xdotool("key", "Return");
+  await saveAsMarkdownInstead(question);
   const markdown = join(program.home, "work", "notes.md");
   await waitFor("the Markdown file", () => existsSync(markdown) && readFileSync(markdown, "utf8").includes("Moss"));
   assert.equal(

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { command, editorOn, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
@@ -13,18 +13,7 @@ const text = Array.from({ length: 40 }, (_, i) => `Paragraph ${i} ` + "words ".r
 const view = "document.querySelector('.cm-content').cmTile.root.view";
 
 // The program on a long document, its window focused and the text drawn.
-async function programOn(t, name) {
-  const program = await startOnFile(t, name, text);
-  await waitFor("the text drawn", async () =>
-    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Paragraph 0"),
-  );
-  await waitFor("the window", () => visibleWindows(name).length === 1);
-  const [id] = visibleWindows(name);
-  xdotool("windowfocus", "--sync", id);
-  await program.run("document.querySelector('.cm-content').focus()");
-  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
-  return program;
-}
+const programOn = (t, name) => editorOn(t, name, text, "Paragraph 0");
 
 // The page view: switched to with its shortcut, shown once the first breaks are drawn.
 async function toPages(program) {
