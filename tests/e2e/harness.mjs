@@ -65,7 +65,8 @@ export function removeHome(home) {
 }
 
 async function driverReady(port) {
-  const reply = await fetch(`http://127.0.0.1:${port}/status`);
+  // A driver that has taken the connection but not answered yet is asked again, not waited for.
+  const reply = await fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(2000) });
   const body = await reply.json();
   return body?.value?.ready === true;
 }
@@ -112,18 +113,30 @@ export async function startProgram({
   let driverLog = "";
   driver.stdout.on("data", (chunk) => (driverLog += chunk));
   driver.stderr.on("data", (chunk) => (driverLog += chunk));
-  await waitFor("WebKitWebDriver", () => driverReady(port));
-
-  const client = await WebDriver.newSession({
-    hostname: "127.0.0.1",
-    port,
-    path: "/",
-    logLevel: "silent",
-    connectionRetryCount: 0,
-    capabilities: {
-      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
-    },
-  });
+  let client;
+  try {
+    await waitFor("WebKitWebDriver", () => driverReady(port), { timeout: 60000 });
+    client = await WebDriver.newSession({
+      hostname: "127.0.0.1",
+      port,
+      path: "/",
+      logLevel: "silent",
+      connectionRetryCount: 0,
+      capabilities: {
+        "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+      },
+    });
+  } catch (error) {
+    // A start that failed must not leave the driver's group running: it would keep the test file
+    // from ever ending.
+    try {
+      process.kill(-driver.pid, "SIGKILL");
+    } catch {
+      // Already gone.
+    }
+    if (!keepHome) await removeHome(home);
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
 
   return {
     client,
