@@ -6,6 +6,7 @@ import { BlockMenuController, type BlockMenu } from "./blockMenu";
 
 function setUp(text: string, imageAlign = "center") {
   const view = new EditorView({ state: createState(text, { view: "text" }), parent: document.body });
+  views.push(view);
   const page = document.createElement("div");
   document.body.append(page);
   const menus: (BlockMenu | null)[] = [];
@@ -26,7 +27,11 @@ function setUp(text: string, imageAlign = "center") {
   return { view, page, controller, menus, sent, imageMenu, text: () => view.state.doc.toString() };
 }
 
+// A view left alive measures after the test environment is gone.
+const views: EditorView[] = [];
+
 afterEach(() => {
+  views.splice(0).forEach((view) => view.destroy());
   document.body.innerHTML = "";
 });
 

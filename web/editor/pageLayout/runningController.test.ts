@@ -6,6 +6,7 @@ import { RunningController, type RunningEditRecord, type RunningMenu } from "./r
 
 function setUp(own: unknown) {
   const view = new EditorView({ doc: "Text\n", parent: document.body });
+  views.push(view);
   const row = document.createElement("div");
   row.className = "cm-running footer";
   row.dataset.place = "footer";
@@ -38,7 +39,11 @@ function setUp(own: unknown) {
   return { view, row, controller, edits, shown, menus, inserted, press };
 }
 
+// A view left alive measures after the test environment is gone.
+const views: EditorView[] = [];
+
 afterEach(() => {
+  views.splice(0).forEach((view) => view.destroy());
   document.body.innerHTML = "";
 });
 
