@@ -42,7 +42,16 @@ describe("own PDFs", { timeout: 120_000 }, () => {
     expect(result.text).toBe(markdown);
     expect([...result.images]).toEqual([["assets/dot.png", dot]]);
     expect(result).toMatchObject({ isSavable: true, isScanned: false, lost: [], format: "pdf" });
-    expect(result.paper!.width).toBeCloseTo(595.28, 1);
+  });
+
+  test("on paper other than A4 keep the settings line of their Markdown as it stands", async () => {
+    const styled =
+      "<!-- lumisoria v1 text:{ font:{ size:12 } } heading.1:{ font:{ size:2 } } page:{ size:letter, margin:{ top:72 } } -->\n\n# Plans\n";
+    const bytes = enginePdf(["Plans"], { creator: "Lumisoria", files: { "Plans.md": styled }, pageSize: "LETTER" });
+    const result = await importDocument(bytes, "Plans.pdf");
+    expect(result.text).toBe(styled);
+    // The paper would write a settings line of its own over the Markdown's.
+    expect(result.paper).toBeNull();
   });
 
   test("an attachment outside the pictures folder is stored under a new name; one that is no picture is dropped", async () => {

@@ -45,7 +45,7 @@ export const wordsOf = (text: string): string[] => text.split(/[^\p{L}\p{N}]+/u)
 /// A PDF made by the layout engine the PDF writer uses: its content, creator and attached files.
 export function enginePdf(
   content: unknown[],
-  options: { creator?: string; files?: Record<string, Uint8Array | string>; isCompressed?: boolean } = {},
+  options: { creator?: string; files?: Record<string, Uint8Array | string>; isCompressed?: boolean; pageSize?: string } = {},
 ): Uint8Array {
   const files = Object.fromEntries(
     Object.entries(options.files ?? {}).map(([name, bytes]) => [
@@ -53,7 +53,13 @@ export function enginePdf(
       Buffer.from(typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes).toString("base64"),
     ]),
   );
-  const input = JSON.stringify({ content, creator: options.creator ?? "Tests", files, isCompressed: options.isCompressed ?? true });
+  const input = JSON.stringify({
+    content,
+    creator: options.creator ?? "Tests",
+    files,
+    isCompressed: options.isCompressed ?? true,
+    pageSize: options.pageSize ?? "A4",
+  });
   return new Uint8Array(
     execFileSync("node", [join(process.cwd(), "tests/fixtures/pdfread/engine-pdf.mjs")], { input, maxBuffer: 64 << 20 }),
   );
