@@ -6,6 +6,7 @@ import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./gue
 import { importedPicture } from "./pictures";
 import { notDocument, type ReaderResult } from "./result";
 import { safeHref } from "./safety";
+export { groupOf } from "./rtfGroup";
 import { parseRtf, pictureBytes, type RtfDocument, type RtfParagraph, type RtfPicture, type RtfRun } from "./rtfParse";
 
 const refusal = "It is not an RTF file.";
@@ -15,25 +16,6 @@ export function latin1(bytes: Uint8Array): string {
   const parts: string[] = [];
   for (let at = 0; at < bytes.length; at += 32_768) parts.push(String.fromCharCode(...bytes.subarray(at, at + 32_768)));
   return parts.join("");
-}
-
-/// The group that opens with a control word ("{\info"), braces balanced; null when there is none.
-/// Escaped braces and backslashes and the bytes of binary data are not counted.
-export function groupOf(text: string, word: string): string | null {
-  const opening = new RegExp(`\\{\\s*\\\\${word}(?![a-zA-Z])`);
-  const found = opening.exec(text);
-  if (!found) return null;
-  let depth = 0;
-  for (let at = found.index; at < text.length; at++) {
-    const character = text[at];
-    if (character === "\\") {
-      const binary = /^bin(-?\d+) ?/.exec(text.slice(at + 1, at + 20));
-      if (binary) at += binary[0].length + Math.max(0, Number(binary[1]));
-      else at++;
-    } else if (character === "{") depth++;
-    else if (character === "}" && --depth === 0) return text.slice(found.index, at + 1);
-  }
-  return null;
 }
 
 const headingStyle =
