@@ -448,6 +448,9 @@ export function parseRtf(text: string): RtfDocument {
         state.destination = "instruction";
         return true;
       case "fldrslt":
+        // A field's result is text of whatever holds the field: a page number in a footer is
+        // part of the footer, not of the body.
+        if (!isInBody()) return true;
         state.destination = "result";
         state.link = (state.field && fieldLink(state.field.instruction)) ?? state.link;
         return true;
