@@ -2,7 +2,7 @@
 // typed lists, guessed headings and list numbers survive, and what it cannot keep reported.
 import mammoth from "mammoth";
 import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./guess";
-import { drawingsOf, listCounters, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
+import { drawingsOf, listCounters, withLevelOverrides, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
 import { readImages } from "../pictures";
 import { importedPicture } from "./pictures";
 import { isReaderError, notDocument, type ReaderResult } from "./result";
@@ -229,6 +229,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
     .filter((part): part is Part => part !== null);
   const numberingEntry = files["word/numbering.xml"];
   const numbering = numberingEntry ? Part.parse(decoder.decode(numberingEntry)) : null;
+  if (numbering && withLevelOverrides(numbering)) files["word/numbering.xml"] = new TextEncoder().encode(numbering.text());
   const lost: Set<string> = lostInXml(document, running);
   const drawings = drawingsOf(document);
   const counters = listCounters(document, numbering);
