@@ -7,6 +7,7 @@ import { readImages } from "../pictures";
 import { importedPicture } from "./pictures";
 import { isReaderError, notDocument, type ReaderResult } from "./result";
 import { pack, unpack } from "./zip";
+import { ColumnAlignments } from "./columns";
 
 const refusal = "It is not a Word document.";
 
@@ -50,6 +51,33 @@ interface ModelParagraph extends ModelNode {
   styleId: string | null;
   numbering: { level: string; isOrdered: boolean } | null;
   indent: { start: string | null };
+  alignment?: string;
+}
+
+// The column alignments of a table, from its cells' paragraphs.
+function tableAlignments(table: ModelNode): ColumnAlignments {
+  const alignments = new ColumnAlignments();
+  for (const row of table.children ?? []) {
+    let column = 0;
+    for (const cell of row.children ?? []) {
+      if (cell.type !== "tableCell") continue;
+      const span = (cell as { colSpan?: number }).colSpan ?? 1;
+      const paragraphs = (cell.children ?? []).filter((child): child is ModelParagraph => child.type === "paragraph");
+      // A cell over several columns says nothing of each.
+      if (span === 1)
+        alignments.add(
+          column,
+          paragraphs.map((paragraph) => paragraph.alignment),
+        );
+      column += span;
+    }
+  }
+  return alignments;
+}
+
+function collectTables(node: ModelNode, tables: ColumnAlignments[]): void {
+  if (node.type === "table") tables.push(tableAlignments(node));
+  for (const child of node.children ?? []) collectTables(child, tables);
 }
 
 interface RunInfo {
@@ -118,11 +146,14 @@ function dropCharacters(runs: RunInfo[], count: number): void {
 interface Steering {
   looks: ColourLook[];
   listStarts: (number | null)[];
+  /// The column alignments of every table, in document order.
+  tables: ColumnAlignments[];
 }
 
 function steer(document: ModelNode, steering: Steering, lost: Set<string>): ModelNode {
   const items: Item[] = [];
   collect(document, false, items);
+  collectTables(document, steering.tables);
   const paragraphs = items.filter((item): item is ParagraphInfo => item !== "boundary");
   const textRuns = paragraphs.flatMap((info) => info.runs).filter((run) => !isBlank(run) && !isMonospace(run.run.font));
   const baseSize = mostUsed(
@@ -233,7 +264,7 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
   const lost: Set<string> = lostInXml(document, running);
   const drawings = drawingsOf(document);
   const counters = listCounters(document, numbering);
-  const steering: Steering = { looks: markColours(document), listStarts: [] };
+  const steering: Steering = { looks: markColours(document), listStarts: [], tables: [] };
   if (steering.looks.length > 0) files["word/document.xml"] = new TextEncoder().encode(document.text());
   // The converter gets the capped entries again, stored: it never unpacks more than was counted.
   const archive = pack(files).buffer as ArrayBuffer;
@@ -303,6 +334,10 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
       const start = listStarts[index];
       if (start !== null && start !== 1) list.setAttribute("start", String(start));
     });
+  }
+  const tables = body.querySelectorAll("table");
+  if (tables.length === steering.tables.length) {
+    tables.forEach((table, index) => steering.tables[index].apply(table));
   }
   for (const table of body.querySelectorAll(":scope > table")) {
     const next = table.nextElementSibling;

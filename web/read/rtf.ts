@@ -8,6 +8,7 @@ import { notDocument, type ReaderResult } from "./result";
 import { safeHref } from "./safety";
 export { groupOf } from "./rtfGroup";
 import { parseRtf, pictureBytes, type RtfDocument, type RtfParagraph, type RtfPicture, type RtfRun } from "./rtfParse";
+import { ColumnAlignments } from "./columns";
 
 const refusal = "It is not an RTF file.";
 
@@ -282,6 +283,7 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
     if (!described || !described.isQuote || described.heading !== null || described.item !== null) quote = null;
     if (block.kind === "table") {
       const table = builder.element("table");
+      const alignments = new ColumnAlignments();
       for (const row of block.rows) {
         const line = builder.element("tr");
         for (const cell of row) {
@@ -291,10 +293,15 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
             alignmentLost(paragraph, lost, true);
             builder.inline(paragraph, td);
           });
+          alignments.add(
+            line.children.length,
+            cell.map((paragraph) => paragraph.paragraph.properties.alignment),
+          );
           line.appendChild(td);
         }
         table.appendChild(line);
       }
+      alignments.apply(table);
       body.appendChild(table);
       continue;
     }
