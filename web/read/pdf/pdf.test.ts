@@ -6,9 +6,10 @@ import { join } from "node:path";
 import { pngOf } from "../../pictures";
 import { importDocument } from "../dispatch";
 import { readPdf } from ".";
+import { actualText, actualTextPdf } from "../../../tests/fixtures/pdfread/actual-text-pdf.mjs";
 import { japanesePdf, japaneseText } from "../../../tests/fixtures/pdfread/japanese-pdf.mjs";
 import { resources } from "./library";
-import { enginePdf, officePdf, put, scratch, useInstalledResources } from "./testPdf";
+import { enginePdf, officePdf, put, scratch, useInstalledResources, wordsOf } from "./testPdf";
 
 useInstalledResources();
 
@@ -129,6 +130,19 @@ describe("foreign PDFs", { timeout: 120_000 }, () => {
       resources.load = load;
     }
     expect(asked).toContain("90ms-RKSJ-H.bcmap");
+  });
+
+  test("placeholder glyphs give way to the actual text of their span, as poppler reads it", async () => {
+    const bytes = actualTextPdf();
+    expect(execFileSync("pdftotext", [put(folder, "actual.pdf", bytes), "-"], { encoding: "utf8" }).trim()).toBe(actualText);
+    expect((await importDocument(bytes, "actual.pdf")).text).toBe(actualText + "\n");
+  });
+
+  test("LibreOffice's PDF of Japanese words and an emoji in a Latin face keeps the words poppler reads", async () => {
+    const page = `<html><head><meta charset="utf-8"></head><body><p style="font-family:'Inter'">Hello 日本語 world. 拝啓　時下ますますご清栄 👋 ✓</p></body></html>`;
+    const bytes = officePdf(folder, put(folder, "latin.html", page), false, "HTML (StarWriter)");
+    const reference = execFileSync("pdftotext", [put(folder, "latin.pdf", bytes), "-"], { encoding: "utf8" });
+    expect(wordsOf((await importDocument(bytes, "latin.pdf")).text)).toEqual(wordsOf(reference));
   });
 
   test("a scan gives one picture per page and is recognised", async () => {
