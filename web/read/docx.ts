@@ -2,7 +2,17 @@
 // typed lists, guessed headings and list numbers survive, and what it cannot keep reported.
 import mammoth from "mammoth";
 import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./guess";
-import { drawingsOf, listCounters, withLevelOverrides, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
+import {
+  drawingsOf,
+  listCounters,
+  tablePlaces,
+  withLevelOverrides,
+  lostInXml,
+  markColours,
+  Part,
+  spanMark,
+  type ColourLook,
+} from "./docxXml";
 import { readImages } from "../pictures";
 import { importedPicture } from "./pictures";
 import { isReaderError, notDocument, type ReaderResult } from "./result";
@@ -338,6 +348,12 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
   const tables = body.querySelectorAll("table");
   if (tables.length === steering.tables.length) {
     tables.forEach((table, index) => steering.tables[index].apply(table));
+  }
+  const places = tablePlaces(document);
+  if (tables.length === places.length) {
+    tables.forEach((table, index) => {
+      if (places[index]) table.setAttribute("data-align", places[index]);
+    });
   }
   for (const table of body.querySelectorAll(":scope > table")) {
     const next = table.nextElementSibling;

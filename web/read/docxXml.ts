@@ -194,6 +194,16 @@ export function drawingsOf(part: Part): Drawing[] {
     });
 }
 
+/// Where each table of the document stands between the margins, in document order: center,
+/// right, or null at the left.
+export function tablePlaces(document: Part): ("center" | "right" | null)[] {
+  return document.all(document.document, "w", "tbl").map((table) => {
+    const properties = document.child(table, "w", "tblPr");
+    const place = document.attribute(properties && document.child(properties, "w", "jc"), "val");
+    return place === "center" ? "center" : place === "right" || place === "end" ? "right" : null;
+  });
+}
+
 /// Gives every list that redefines levels in its level overrides (as LibreOffice writes them) an
 /// abstract numbering of its own, a copy of its own one with those levels in place: the converter
 /// takes a list's levels from its abstract numbering alone. Whether the part changed.

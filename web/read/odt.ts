@@ -510,6 +510,8 @@ class Reader {
       table.appendChild(tr);
     }
     alignments.apply(table);
+    const place = this.styles.property("table", attributeOf(element, "table", "style-name"), "align");
+    if (place === "center" || place === "right") table.setAttribute("data-align", place);
     this.add(table);
   }
 

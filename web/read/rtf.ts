@@ -246,7 +246,11 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
   const blocks = rtf.blocks.map((block) =>
     block.kind === "paragraph"
       ? { kind: "paragraph" as const, described: describe(rtf, block.paragraph, false, builder) }
-      : { kind: "table" as const, rows: block.rows.map((row) => row.map((cell) => cell.map((p) => describe(rtf, p, true, builder)))) },
+      : {
+          kind: "table" as const,
+          place: block.place,
+          rows: block.rows.map((row) => row.map((cell) => cell.map((p) => describe(rtf, p, true, builder)))),
+        },
   );
   const outside = blocks.flatMap((block) => (block.kind === "paragraph" ? [block.described] : []));
   if (!outside.some((described) => described.heading !== null)) {
@@ -302,6 +306,7 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
         table.appendChild(line);
       }
       alignments.apply(table);
+      if (block.place) table.setAttribute("data-align", block.place);
       body.appendChild(table);
       continue;
     }

@@ -22,3 +22,16 @@ describe("column alignment", { timeout: 60_000 }, () => {
     expect(result.lost).toEqual([]);
   });
 });
+
+describe("the place of a narrow table", { timeout: 60_000 }, () => {
+  const narrow = (place: string, separator: string) =>
+    `<!-- align:${place} -->\n| Name | Count |\n${separator}\n| April | 12 |\n\nAfter.\n`;
+  test.each(["docx", "odt", "rtf"].flatMap((format) => ["center", "right"].map((place) => [format, place])))(
+    "comes back from %s when it stands at the %s",
+    async (format, place) => {
+      const bytes = await exportText(narrow(place, "|:---------|---------:|"), format, "table");
+      const result = await importDocument(bytes, "table." + format);
+      expect(result.text).toBe(narrow(place, format === "docx" ? "| :--- | ---: |" : "| --- | ---: |"));
+    },
+  );
+});
