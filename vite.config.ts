@@ -63,10 +63,27 @@ function pdfEvents(): Plugin {
   };
 }
 
+// The PDF library's text content gives a marked-content span without its properties, and so
+// without the actual text that stands for its glyphs (the real characters behind placeholder
+// glyphs): it is added to the span's entry. A library whose code no longer has the place fails.
+const pdfWorker = /\/node_modules\/pdfjs-dist\/legacy\/build\/pdf\.worker\.mjs$/;
+function pdfActualText(): Plugin {
+  const place = /(type: "beginMarkedContentProps",)(\s+)/;
+  return {
+    name: "lumisoria-pdf-actual-text",
+    transform(code, id) {
+      if (!pdfWorker.test(id.split("?")[0])) return null;
+      if (!place.test(code)) this.error("The PDF library's marked content has changed: its actual text is not read.");
+      const actualText = `actualText: args[1] instanceof Dict && typeof args[1].get("ActualText") === "string" ? stringToPDFString(args[1].get("ActualText")) : null,`;
+      return { code: code.replace(place, `$1$2${actualText}$2`), map: null };
+    },
+  };
+}
+
 export default defineConfig({
   root: "web",
   base: "/",
-  plugins: [json5(), pdfEvents(), svelte()],
+  plugins: [json5(), pdfEvents(), pdfActualText(), svelte()],
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },
@@ -78,11 +95,13 @@ export default defineConfig({
     sourcemap: false,
   },
   // The layout worker reads the message catalogues too.
-  worker: { format: "es", plugins: () => [json5(), pdfEvents(), svelte()] },
+  worker: { format: "es", plugins: () => [json5(), pdfEvents(), pdfActualText(), svelte()] },
   test: {
     root: ".",
     // A guard against hangs, not a speed check: a busy machine can take seconds over real documents.
     testTimeout: 30_000,
+    // The PDF library's parser goes through the plugins, as it does in the bundle.
+    server: { deps: { inline: [pdfWorker] } },
     projects: [
       {
         extends: true,

@@ -20,9 +20,12 @@ for (const [what, name, args, told] of cases) {
     const bytes = execFileSync("pandoc", ["-f", "markdown", ...args, "-o", "-"], { input: report });
     const program = await startOnFile(t, name, bytes);
     const editorText = () => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
-    await waitFor("the imported text", async () => (await editorText()).includes("The team shipped three releases."));
-    const text = await editorText();
-    for (const words of ["Quarterly report", "faster start-up", "fewer crashes", "Releases"]) assert.match(text, new RegExp(words));
+    // The lines below the first screenful are drawn a moment after it.
+    const words = ["Quarterly report", "The team shipped three releases.", "faster start-up", "fewer crashes", "Releases"];
+    await waitFor("the imported text", async () => {
+      const text = await editorText();
+      return words.every((each) => text.includes(each));
+    });
     assert.equal(await program.run("return document.querySelectorAll('.cm-content .cm-line').length > 3"), true);
     if (told) {
       await waitFor("the note about what was left out", () => visibleWindows(told).length === 1);

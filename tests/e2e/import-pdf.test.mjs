@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { actualText, actualTextPdf } from "../fixtures/pdfread/actual-text-pdf.mjs";
 import { japanesePdf, japaneseText } from "../fixtures/pdfread/japanese-pdf.mjs";
 import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
@@ -35,17 +36,19 @@ function officePdf(t) {
 }
 
 // A PDF laid out by the PDF writer's engine with the Markdown attached, as the writer attaches it.
-function ownPdf(text) {
+function ownPdf(text, pageSize = "A4") {
   const input = JSON.stringify({
     content: ["Notes"],
     creator: "Lumisoria",
     files: { "notes.md": Buffer.from(text).toString("base64") },
     isCompressed: true,
+    pageSize,
   });
   return execFileSync("node", [join(root, "tests/fixtures/pdfread/engine-pdf.mjs")], { input });
 }
 
 const editorText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
+const documentText = (program) => program.run("return document.querySelector('.cm-content')?.cmTile.root.view.state.doc.toString() ?? ''");
 
 test("another program's PDF opens as a document read from its text", async (t) => {
   const { pdf } = officePdf(t);
@@ -64,6 +67,18 @@ test("a PDF of ours reopens as its own Markdown", async (t) => {
   const program = await startOnFile(t, "notes.pdf", ownPdf(own));
   await waitFor("the attached text", async () => (await editorText(program)).includes("A first line with code."), { timeout: 30000 });
   assert.equal(await program.run("return document.querySelector('.cm-content h1, .cm-content .cm-line')?.innerText ?? ''"), "Notes");
+});
+
+test("a PDF of ours on Letter paper reopens with the settings line of its Markdown as it stands", async (t) => {
+  const own = "<!-- lumisoria v1 text:{ font:{ size:12 } } heading.1:{ font:{ size:2 } } page:{ size:letter } -->\n\n# Notes\n\nWords.\n";
+  const program = await startOnFile(t, "notes.pdf", ownPdf(own, "LETTER"));
+  await waitFor("the attached text", async () => (await editorText(program)).includes("Words."), { timeout: 30000 });
+  assert.equal(await documentText(program), own);
+});
+
+test("placeholder glyphs show as the characters their span's actual text gives", async (t) => {
+  const program = await startOnFile(t, "placeholders.pdf", actualTextPdf());
+  await waitFor("the actual text", async () => (await editorText(program)).includes(actualText), { timeout: 30000 });
 });
 
 test("Japanese text in a font the file does not embed shows through the embedded character maps", async (t) => {

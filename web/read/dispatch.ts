@@ -97,7 +97,8 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
     format,
     isSavable: format !== "pdf" || result.markdown !== undefined,
     properties: layout?.properties ?? readProperties(bytes, format),
-    paper: format === "pdf" ? (result.paper ?? null) : (layout?.paper ?? readPaper(bytes, format)),
+    // Its own Markdown's settings line already says its paper, with all the rest of its looks.
+    paper: result.markdown !== undefined ? null : format === "pdf" ? (result.paper ?? null) : (layout?.paper ?? readPaper(bytes, format)),
     settings,
   };
 }

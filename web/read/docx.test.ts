@@ -69,6 +69,21 @@ describe("structure the document only types", () => {
     expect((await markdownOf(docx)).text).toBe("1. one\n2. two\n\nBetween.\n\n3. three\n");
   });
 
+  test("levels a list redefines in its level overrides give the kind, as LibreOffice writes them", async () => {
+    const level = (at: number, format: string) => `<w:lvl w:ilvl="${at}"><w:start w:val="1"/><w:numFmt w:val="${format}"/></w:lvl>`;
+    const numbering =
+      `<w:abstractNum w:abstractNumId="1">${level(0, "decimal")}${level(1, "decimal")}</w:abstractNum>` +
+      `<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>` +
+      `<w:num w:numId="2"><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="1">${level(1, "bullet")}</w:lvlOverride>` +
+      `<w:lvlOverride w:ilvl="1"/></w:num>`;
+    const item = (text: string, list: number, at: number) =>
+      paragraph([[text]], `<w:numPr><w:ilvl w:val="${at}"/><w:numId w:val="${list}"/></w:numPr>`);
+    const docx = makeDocx(item("first", 1, 0) + item("nested bullet", 2, 1) + item("second", 1, 0) + item("third", 1, 1), {
+      numbering,
+    });
+    expect((await markdownOf(docx)).text).toBe("1. first\n   - nested bullet\n2. second\n   1. third\n");
+  });
+
   test("consecutive paragraphs in Courier New make one code block", async () => {
     const courier = `<w:rFonts w:ascii="Courier New" w:hAnsi="Courier New"/>`;
     const docx = makeDocx(paragraph([["Before."]]) + paragraph([["let a = 1;", courier]]) + paragraph([["let b = 2;", courier]]));

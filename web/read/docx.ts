@@ -2,11 +2,22 @@
 // typed lists, guessed headings and list numbers survive, and what it cannot keep reported.
 import mammoth from "mammoth";
 import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./guess";
-import { drawingsOf, listCounters, lostInXml, markColours, Part, spanMark, type ColourLook } from "./docxXml";
+import {
+  drawingsOf,
+  listCounters,
+  tablePlaces,
+  withLevelOverrides,
+  lostInXml,
+  markColours,
+  Part,
+  spanMark,
+  type ColourLook,
+} from "./docxXml";
 import { readImages } from "../pictures";
 import { importedPicture } from "./pictures";
 import { isReaderError, notDocument, type ReaderResult } from "./result";
 import { pack, unpack } from "./zip";
+import { ColumnAlignments } from "./columns";
 
 const refusal = "It is not a Word document.";
 
@@ -50,6 +61,33 @@ interface ModelParagraph extends ModelNode {
   styleId: string | null;
   numbering: { level: string; isOrdered: boolean } | null;
   indent: { start: string | null };
+  alignment?: string;
+}
+
+// The column alignments of a table, from its cells' paragraphs.
+function tableAlignments(table: ModelNode): ColumnAlignments {
+  const alignments = new ColumnAlignments();
+  for (const row of table.children ?? []) {
+    let column = 0;
+    for (const cell of row.children ?? []) {
+      if (cell.type !== "tableCell") continue;
+      const span = (cell as { colSpan?: number }).colSpan ?? 1;
+      const paragraphs = (cell.children ?? []).filter((child): child is ModelParagraph => child.type === "paragraph");
+      // A cell over several columns says nothing of each.
+      if (span === 1)
+        alignments.add(
+          column,
+          paragraphs.map((paragraph) => paragraph.alignment),
+        );
+      column += span;
+    }
+  }
+  return alignments;
+}
+
+function collectTables(node: ModelNode, tables: ColumnAlignments[]): void {
+  if (node.type === "table") tables.push(tableAlignments(node));
+  for (const child of node.children ?? []) collectTables(child, tables);
 }
 
 interface RunInfo {
@@ -118,11 +156,14 @@ function dropCharacters(runs: RunInfo[], count: number): void {
 interface Steering {
   looks: ColourLook[];
   listStarts: (number | null)[];
+  /// The column alignments of every table, in document order.
+  tables: ColumnAlignments[];
 }
 
 function steer(document: ModelNode, steering: Steering, lost: Set<string>): ModelNode {
   const items: Item[] = [];
   collect(document, false, items);
+  collectTables(document, steering.tables);
   const paragraphs = items.filter((item): item is ParagraphInfo => item !== "boundary");
   const textRuns = paragraphs.flatMap((info) => info.runs).filter((run) => !isBlank(run) && !isMonospace(run.run.font));
   const baseSize = mostUsed(
@@ -229,10 +270,11 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
     .filter((part): part is Part => part !== null);
   const numberingEntry = files["word/numbering.xml"];
   const numbering = numberingEntry ? Part.parse(decoder.decode(numberingEntry)) : null;
+  if (numbering && withLevelOverrides(numbering)) files["word/numbering.xml"] = new TextEncoder().encode(numbering.text());
   const lost: Set<string> = lostInXml(document, running);
   const drawings = drawingsOf(document);
   const counters = listCounters(document, numbering);
-  const steering: Steering = { looks: markColours(document), listStarts: [] };
+  const steering: Steering = { looks: markColours(document), listStarts: [], tables: [] };
   if (steering.looks.length > 0) files["word/document.xml"] = new TextEncoder().encode(document.text());
   // The converter gets the capped entries again, stored: it never unpacks more than was counted.
   const archive = pack(files).buffer as ArrayBuffer;
@@ -301,6 +343,16 @@ export async function readDocx(bytes: Uint8Array): Promise<ReaderResult> {
     lists.forEach((list, index) => {
       const start = listStarts[index];
       if (start !== null && start !== 1) list.setAttribute("start", String(start));
+    });
+  }
+  const tables = body.querySelectorAll("table");
+  if (tables.length === steering.tables.length) {
+    tables.forEach((table, index) => steering.tables[index].apply(table));
+  }
+  const places = tablePlaces(document);
+  if (tables.length === places.length) {
+    tables.forEach((table, index) => {
+      if (places[index]) table.setAttribute("data-align", places[index]);
     });
   }
   for (const table of body.querySelectorAll(":scope > table")) {

@@ -194,6 +194,51 @@ export function drawingsOf(part: Part): Drawing[] {
     });
 }
 
+/// Where each table of the document stands between the margins, in document order: center,
+/// right, or null at the left.
+export function tablePlaces(document: Part): ("center" | "right" | null)[] {
+  return document.all(document.document, "w", "tbl").map((table) => {
+    const properties = document.child(table, "w", "tblPr");
+    const place = document.attribute(properties && document.child(properties, "w", "jc"), "val");
+    return place === "center" ? "center" : place === "right" || place === "end" ? "right" : null;
+  });
+}
+
+/// Gives every list that redefines levels in its level overrides (as LibreOffice writes them) an
+/// abstract numbering of its own, a copy of its own one with those levels in place: the converter
+/// takes a list's levels from its abstract numbering alone. Whether the part changed.
+export function withLevelOverrides(numbering: Part): boolean {
+  const { w } = numbering.ns;
+  const abstracts = numbering.all(numbering.document, "w", "abstractNum");
+  const byId = new Map(abstracts.map((abstract) => [numbering.attribute(abstract, "abstractNumId") ?? "", abstract]));
+  const first = Math.max(0, ...[...byId.keys()].map(Number).filter(Number.isFinite)) + 1;
+  let next = first;
+  let last = abstracts.at(-1);
+  for (const num of numbering.all(numbering.document, "w", "num")) {
+    const link = numbering.child(num, "w", "abstractNumId");
+    const abstract = byId.get(numbering.attribute(link, "val") ?? "");
+    const overrides = numbering.all(num, "w", "lvlOverride").filter((override) => numbering.child(override, "w", "lvl"));
+    // A list whose levels live in a numbering style is left to the converter.
+    if (!link || !abstract || !last || overrides.length === 0 || numbering.child(abstract, "w", "numStyleLink")) continue;
+    const copy = abstract.cloneNode(true) as Element;
+    const id = String(next++);
+    copy.setAttributeNS(w, abstract.getAttributeNodeNS(w, "abstractNumId")!.name, id);
+    for (const override of overrides) {
+      const level = numbering.child(override, "w", "lvl")!.cloneNode(true) as Element;
+      const at = numbering.attribute(override, "ilvl") ?? numbering.attribute(level, "ilvl") ?? "0";
+      const replaced = numbering
+        .children(copy)
+        .find((child) => numbering.is(child, "w", "lvl") && numbering.attribute(child, "ilvl") === at);
+      if (replaced) copy.replaceChild(level, replaced);
+      else copy.appendChild(level);
+    }
+    last.parentNode!.insertBefore(copy, last.nextSibling);
+    last = copy;
+    link.setAttributeNS(w, link.getAttributeNodeNS(w, "val")!.name, id);
+  }
+  return next !== first;
+}
+
 /// The counter of every ordered list the document opens, in order, from its numbering part.
 export function listCounters(document: Part, numbering: Part | null): number[] {
   if (!numbering) return [];

@@ -99,10 +99,10 @@ describe("what is reported", () => {
     ],
     ["a justified body paragraph", `<text:p text:style-name="Justified">text</text:p>`, ["alignment"], "text\n"],
     [
-      "centred text in a table cell",
+      "centred text in a table cell, the column's alignment",
       `<table:table><table:table-row><table:table-cell><text:p text:style-name="Centred">x</text:p></table:table-cell></table:table-row></table:table>`,
       [],
-      "| x |\n| --- |\n",
+      "| x |\n| :---: |\n",
     ],
     ["an empty paragraph in a font of its own", `<text:p>text</text:p><text:p text:style-name="Large"/>`, [], "text\n"],
     ["a paragraph background", `<text:p text:style-name="Marked">text</text:p>`, ["highlighting"], "text\n"],

@@ -8,6 +8,7 @@ import { importedPicture } from "./pictures";
 import { notDocument, type LostKey, type ReaderResult } from "./result";
 import { safeHref } from "./safety";
 import { unpack } from "./zip";
+import { ColumnAlignments } from "./columns";
 
 const refusal = "It is not an OpenDocument text.";
 
@@ -496,17 +497,29 @@ class Reader {
       return;
     }
     const table = this.element("table");
+    const alignments = new ColumnAlignments();
     for (const row of rows) {
       const tr = this.element("tr");
       for (const cell of elementsOf(row)) {
         if (!isElement(cell, "table", "table-cell")) continue;
         const td = this.element("td");
         this.blocks(cell, td, null, 0, depth + 1);
+        alignments.add(tr.children.length, this.paragraphAlignments(cell));
         tr.appendChild(td);
       }
       table.appendChild(tr);
     }
+    alignments.apply(table);
+    const place = this.styles.property("table", attributeOf(element, "table", "style-name"), "align");
+    if (place === "center" || place === "right") table.setAttribute("data-align", place);
     this.add(table);
+  }
+
+  // The alignment words of a cell's paragraphs.
+  private paragraphAlignments(cell: Element): (string | null)[] {
+    return elementsOf(cell)
+      .filter((child) => isElement(child, "text", "p") || isElement(child, "text", "h"))
+      .map((paragraph) => this.styles.property("paragraph", attributeOf(paragraph, "text", "style-name"), "text-align"));
   }
 
   /// The footnotes, each after its bracketed citation, at the end of the body.

@@ -36,7 +36,7 @@ export const allOf = (root: Element | Document, space: Space, name: string): Ele
   listed(root.getElementsByTagNameNS(ns[space], name));
 
 /// A style family the reader looks at.
-export type Family = "paragraph" | "text" | "graphic";
+export type Family = "paragraph" | "text" | "graphic" | "table";
 
 interface Style {
   parent: string | null;
@@ -97,7 +97,7 @@ export class OdtStyles {
       }
       for (const element of allOf(part, "style", "style")) {
         const family = attributeOf(element, "style", "family");
-        if (family !== "paragraph" && family !== "text" && family !== "graphic") continue;
+        if (family !== "paragraph" && family !== "text" && family !== "graphic" && family !== "table") continue;
         const name = attributeOf(element, "style", "name") ?? "";
         this.styles.set(family + ":" + name, {
           parent: attributeOf(element, "style", "parent-style-name"),

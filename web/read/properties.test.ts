@@ -80,6 +80,11 @@ describe("properties", () => {
       "{\\info{\\title a \\} b}{\\author c}}",
     ],
     ["high bytes as escapes", "{\\rtf1{\\info{\\title G\u00e4rten}}}", "{\\info{\\title G\\'e4rten}}"],
+    [
+      "binary data holding braces and high bytes left out",
+      "{\\rtf1{\\info{\\title a}{\\*\\x\\bin4 }\\{\u00e4}{\\author b}}body}",
+      "{\\info{\\title a}{\\*\\x}{\\author b}}",
+    ],
     ["an unclosed group", "{\\rtf1{\\info{\\title a}", null],
     ["no group", "{\\rtf1 x}", null],
   ])("rtf info: %s", (_, text, expected) => {

@@ -4,6 +4,7 @@
 import type { ImportFormat } from "./sniff";
 import { xmlTools } from "./docxXml";
 import type { Paper, Properties } from "./result";
+import { groupOf, withoutBinaryData } from "./rtfGroup";
 import { unpack } from "./zip";
 
 export type { Paper, Properties, RawLayout } from "./result";
@@ -116,20 +117,12 @@ export function readPaper(bytes: Uint8Array, format: ImportFormat): Paper | null
 }
 
 /// The RTF `{\info` group: braces balanced (escaped braces and back slashes skipped), bytes
-/// 0x80 to 0xFF written as hexadecimal escapes; null without one.
+/// 0x80 to 0xFF written as hexadecimal escapes; null without one. Binary data is left out: it
+/// cannot pass through the written text byte for byte, and no property lives in it.
 export function rtfInfo(text: string): string | null {
-  const start = text.indexOf("{\\info");
-  if (start < 0) return null;
-  let depth = 0;
-  for (let at = start; at < text.length; at++) {
-    const char = text[at];
-    if (char === "\\") at++;
-    else if (char === "{") depth++;
-    else if (char === "}" && --depth === 0) {
-      return text.slice(start, at + 1).replace(/[\u0080-\u00ff]/g, (high) => `\\'${high.charCodeAt(0).toString(16).padStart(2, "0")}`);
-    }
-  }
-  return null;
+  const group = groupOf(text, "info");
+  if (group === null) return null;
+  return withoutBinaryData(group).replace(/[\u0080-\u00ff]/g, (high) => `\\'${high.charCodeAt(0).toString(16).padStart(2, "0")}`);
 }
 
 function htmlHead(bytes: Uint8Array): string | null {

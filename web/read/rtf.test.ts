@@ -133,10 +133,14 @@ describe("colours, pictures and losses", () => {
   });
 });
 
-test("a table in a page footer stays out of the body", async () => {
-  const { text, lost } = await markdownOf(document("{\\footer \\trowd\\cellx100\\pard\\intbl foot\\cell\\row}text\\par"));
-  expect(text).toBe("text\n");
-  expect(lost).toEqual(["running"]);
+test.each([
+  ["a table in a page footer", "{\\footer \\trowd\\cellx100\\pard\\intbl foot\\cell\\row}", ["running"]],
+  // LibreOffice writes the page number so.
+  ["a page number field in a footer", "{\\footer\\pard\\plain\\qc{\\field{\\*\\fldinst PAGE}{\\fldrslt{\\b 1}}}\\par}", ["running"]],
+  ["a link field in a footnote", '{\\footnote{\\field{\\*\\fldinst HYPERLINK "https://x.org"}{\\fldrslt site}}}', ["footnotes"]],
+])("%s stays out of the body", async (_, lostPart, lost) => {
+  const result = await markdownOf(document(lostPart + "Hello world.\\par"));
+  expect(result).toMatchObject({ text: "Hello world.\n", lost });
 });
 
 describe("refusal and helpers", () => {

@@ -6,7 +6,9 @@ import { fontKey, guessHeadings, isMonospace, listMarker, mostUsed } from "./gue
 import { importedPicture } from "./pictures";
 import { notDocument, type ReaderResult } from "./result";
 import { safeHref } from "./safety";
+export { groupOf } from "./rtfGroup";
 import { parseRtf, pictureBytes, type RtfDocument, type RtfParagraph, type RtfPicture, type RtfRun } from "./rtfParse";
+import { ColumnAlignments } from "./columns";
 
 const refusal = "It is not an RTF file.";
 
@@ -15,25 +17,6 @@ export function latin1(bytes: Uint8Array): string {
   const parts: string[] = [];
   for (let at = 0; at < bytes.length; at += 32_768) parts.push(String.fromCharCode(...bytes.subarray(at, at + 32_768)));
   return parts.join("");
-}
-
-/// The group that opens with a control word ("{\info"), braces balanced; null when there is none.
-/// Escaped braces and backslashes and the bytes of binary data are not counted.
-export function groupOf(text: string, word: string): string | null {
-  const opening = new RegExp(`\\{\\s*\\\\${word}(?![a-zA-Z])`);
-  const found = opening.exec(text);
-  if (!found) return null;
-  let depth = 0;
-  for (let at = found.index; at < text.length; at++) {
-    const character = text[at];
-    if (character === "\\") {
-      const binary = /^bin(-?\d+) ?/.exec(text.slice(at + 1, at + 20));
-      if (binary) at += binary[0].length + Math.max(0, Number(binary[1]));
-      else at++;
-    } else if (character === "{") depth++;
-    else if (character === "}" && --depth === 0) return text.slice(found.index, at + 1);
-  }
-  return null;
 }
 
 const headingStyle =
@@ -263,7 +246,11 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
   const blocks = rtf.blocks.map((block) =>
     block.kind === "paragraph"
       ? { kind: "paragraph" as const, described: describe(rtf, block.paragraph, false, builder) }
-      : { kind: "table" as const, rows: block.rows.map((row) => row.map((cell) => cell.map((p) => describe(rtf, p, true, builder)))) },
+      : {
+          kind: "table" as const,
+          place: block.place,
+          rows: block.rows.map((row) => row.map((cell) => cell.map((p) => describe(rtf, p, true, builder)))),
+        },
   );
   const outside = blocks.flatMap((block) => (block.kind === "paragraph" ? [block.described] : []));
   if (!outside.some((described) => described.heading !== null)) {
@@ -300,6 +287,7 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
     if (!described || !described.isQuote || described.heading !== null || described.item !== null) quote = null;
     if (block.kind === "table") {
       const table = builder.element("table");
+      const alignments = new ColumnAlignments();
       for (const row of block.rows) {
         const line = builder.element("tr");
         for (const cell of row) {
@@ -309,10 +297,16 @@ export async function readRtf(bytes: Uint8Array): Promise<ReaderResult> {
             alignmentLost(paragraph, lost, true);
             builder.inline(paragraph, td);
           });
+          alignments.add(
+            line.children.length,
+            cell.map((paragraph) => paragraph.paragraph.properties.alignment),
+          );
           line.appendChild(td);
         }
         table.appendChild(line);
       }
+      alignments.apply(table);
+      if (block.place) table.setAttribute("data-align", block.place);
       body.appendChild(table);
       continue;
     }

@@ -53,7 +53,10 @@ export interface RtfParagraph {
 }
 
 /// A block of the document: a paragraph, or a table of rows of cells of paragraphs.
-export type RtfBlock = { kind: "paragraph"; paragraph: RtfParagraph } | { kind: "table"; rows: RtfParagraph[][][] };
+export type RtfBlock =
+  | { kind: "paragraph"; paragraph: RtfParagraph }
+  /// `place`: where its first row stands between the margins, when not at the left.
+  | { kind: "table"; rows: RtfParagraph[][][]; place: "center" | "right" | null };
 
 /// A font table entry.
 export interface RtfFont {
@@ -295,6 +298,7 @@ export function parseRtf(text: string): RtfDocument {
   let cell: RtfParagraph[] = [];
   let row: RtfParagraph[][] = [];
   let table: RtfParagraph[][][] | null = null;
+  let rowPlace: "center" | "right" | null = null;
 
   const codePageOfState = (): string => {
     const font = fonts.get(state.font);
@@ -413,7 +417,7 @@ export function parseRtf(text: string): RtfDocument {
     if (row.length > 0) {
       if (!table) {
         table = [];
-        blocks.push({ kind: "table", rows: table });
+        blocks.push({ kind: "table", rows: table, place: rowPlace });
       }
       table.push(row);
     }
@@ -448,6 +452,9 @@ export function parseRtf(text: string): RtfDocument {
         state.destination = "instruction";
         return true;
       case "fldrslt":
+        // A field's result is text of whatever holds the field: a page number in a footer is
+        // part of the footer, not of the body.
+        if (!isInBody()) return true;
         state.destination = "result";
         state.link = (state.field && fieldLink(state.field.instruction)) ?? state.link;
         return true;
@@ -584,6 +591,16 @@ export function parseRtf(text: string): RtfDocument {
         return;
       case "pard":
         state.paragraph = freshParagraph();
+        return;
+      case "trowd":
+      case "trql":
+        rowPlace = null;
+        return;
+      case "trqc":
+        rowPlace = "center";
+        return;
+      case "trqr":
+        rowPlace = "right";
         return;
       case "s":
         paragraph.style = value;

@@ -133,7 +133,16 @@ function converter(): TurndownService {
       return line + "|" + cells.map((cell) => ` ${separators[alignmentOf(cell)] ?? "---"} |`).join("") + "\n";
     },
   });
-  service.addRule("table", { filter: "table", replacement: (content) => "\n\n" + content + "\n\n" });
+  service.addRule("table", {
+    filter: "table",
+    replacement: (content, node) => {
+      // A table that stands in the middle or at the right says so in its settings comment.
+      const place = (node as Element).getAttribute("data-align");
+      const isTop = (node as Element).parentElement?.tagName === "BODY";
+      const comment = isTop && (place === "center" || place === "right") ? `<!-- align:${place} -->\n` : "";
+      return "\n\n" + comment + content + "\n\n";
+    },
+  });
   return service;
 }
 

@@ -216,6 +216,44 @@ interface TextItem {
   fontName?: string;
   type?: string;
   id?: string;
+  /// What a marked-content span says its glyphs stand for.
+  actualText?: string | null;
+}
+
+interface ActualSpan {
+  text: string;
+  first: TextItem | null;
+  right: number;
+}
+
+// The text items of a span that gives its actual text become one item of that text where the
+// span's first item stands, as wide as all of them: placeholder glyphs give way to the characters
+// they stand for. An outer span's actual text stands for everything inside it.
+function withActualText(items: TextItem[]): TextItem[] {
+  const out: TextItem[] = [];
+  const spans: (ActualSpan | null)[] = [];
+  const close = (span: ActualSpan | null | undefined) => {
+    if (span?.first) out.push({ ...span.first, str: span.text, width: span.right - span.first.transform![4] });
+  };
+  for (const item of items) {
+    if (item.type === "beginMarkedContent" || item.type === "beginMarkedContentProps") {
+      const text = item.actualText;
+      spans.push(typeof text === "string" && !spans.some(Boolean) ? { text, first: null, right: 0 } : null);
+    } else if (item.type === "endMarkedContent") close(spans.pop());
+    else {
+      const span = spans.find(Boolean);
+      // The library hands the space before a span to the span's first glyphs.
+      const isLeadingSpace = !span?.first && item.str?.trim() === "";
+      if (span && item.transform && !isLeadingSpace) {
+        span.first ??= item;
+        span.right = Math.max(span.right, item.transform[4] + (item.width ?? 0));
+        continue;
+      }
+    }
+    out.push(item);
+  }
+  while (spans.length > 0) close(spans.pop());
+  return out;
 }
 
 interface FontInfo {
@@ -260,7 +298,7 @@ function piecesOf(page: PDFPageProxy, items: TextItem[], links: LinkArea[], top:
     for (let at = marks.length - 1; at >= 0; at--) if (marks[at] !== null) return marks[at];
     return null;
   };
-  for (const item of items) {
+  for (const item of withActualText(items)) {
     if (item.type === "beginMarkedContent") marks.push(null);
     else if (item.type === "beginMarkedContentProps") marks.push(item.id ?? null);
     else if (item.type === "endMarkedContent") marks.pop();

@@ -6,9 +6,10 @@ import { join } from "node:path";
 import { pngOf } from "../../pictures";
 import { importDocument } from "../dispatch";
 import { readPdf } from ".";
+import { actualText, actualTextPdf } from "../../../tests/fixtures/pdfread/actual-text-pdf.mjs";
 import { japanesePdf, japaneseText } from "../../../tests/fixtures/pdfread/japanese-pdf.mjs";
 import { resources } from "./library";
-import { enginePdf, officePdf, put, scratch, useInstalledResources } from "./testPdf";
+import { enginePdf, officePdf, put, scratch, useInstalledResources, wordsOf } from "./testPdf";
 
 useInstalledResources();
 
@@ -42,7 +43,16 @@ describe("own PDFs", { timeout: 120_000 }, () => {
     expect(result.text).toBe(markdown);
     expect([...result.images]).toEqual([["assets/dot.png", dot]]);
     expect(result).toMatchObject({ isSavable: true, isScanned: false, lost: [], format: "pdf" });
-    expect(result.paper!.width).toBeCloseTo(595.28, 1);
+  });
+
+  test("on paper other than A4 keep the settings line of their Markdown as it stands", async () => {
+    const styled =
+      "<!-- lumisoria v1 text:{ font:{ size:12 } } heading.1:{ font:{ size:2 } } page:{ size:letter, margin:{ top:72 } } -->\n\n# Plans\n";
+    const bytes = enginePdf(["Plans"], { creator: "Lumisoria", files: { "Plans.md": styled }, pageSize: "LETTER" });
+    const result = await importDocument(bytes, "Plans.pdf");
+    expect(result.text).toBe(styled);
+    // The paper would write a settings line of its own over the Markdown's.
+    expect(result.paper).toBeNull();
   });
 
   test("an attachment outside the pictures folder is stored under a new name; one that is no picture is dropped", async () => {
@@ -120,6 +130,19 @@ describe("foreign PDFs", { timeout: 120_000 }, () => {
       resources.load = load;
     }
     expect(asked).toContain("90ms-RKSJ-H.bcmap");
+  });
+
+  test("placeholder glyphs give way to the actual text of their span, as poppler reads it", async () => {
+    const bytes = actualTextPdf();
+    expect(execFileSync("pdftotext", [put(folder, "actual.pdf", bytes), "-"], { encoding: "utf8" }).trim()).toBe(actualText);
+    expect((await importDocument(bytes, "actual.pdf")).text).toBe(actualText + "\n");
+  });
+
+  test("LibreOffice's PDF of Japanese words and an emoji in a Latin face keeps the words poppler reads", async () => {
+    const page = `<html><head><meta charset="utf-8"></head><body><p style="font-family:'Inter'">Hello 日本語 world. 拝啓　時下ますますご清栄 👋 ✓</p></body></html>`;
+    const bytes = officePdf(folder, put(folder, "latin.html", page), false, "HTML (StarWriter)");
+    const reference = execFileSync("pdftotext", [put(folder, "latin.pdf", bytes), "-"], { encoding: "utf8" });
+    expect(wordsOf((await importDocument(bytes, "latin.pdf")).text)).toEqual(wordsOf(reference));
   });
 
   test("a scan gives one picture per page and is recognised", async () => {

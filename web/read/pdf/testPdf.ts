@@ -20,14 +20,20 @@ export function useInstalledResources(): void {
 /// A scratch folder for a test's files.
 export const scratch = (): string => mkdtempSync(join(tmpdir(), "pdf-read-"));
 
-/// The PDF LibreOffice makes of a document file (tagged when asked).
-export function officePdf(folder: string, file: string, isTagged = false): Uint8Array {
+/// The PDF LibreOffice makes of a document file (tagged when asked; read with the given import
+/// filter, else the one its name asks for).
+export function officePdf(folder: string, file: string, isTagged = false, importFilter?: string): Uint8Array {
   const filter = isTagged ? 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}' : "pdf";
   const out = join(folder, isTagged ? "tagged" : "plain");
-  execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", filter, "--outdir", out, file], {
-    stdio: "ignore",
-    timeout: 120_000,
-  });
+  const reading = importFilter ? [`--infilter=${importFilter}`] : [];
+  execFileSync(
+    "soffice",
+    [`-env:UserInstallation=file://${folder}/profile`, "--headless", ...reading, "--convert-to", filter, "--outdir", out, file],
+    {
+      stdio: "ignore",
+      timeout: 120_000,
+    },
+  );
   const base = file.slice(file.lastIndexOf("/") + 1).replace(/\.[^.]+$/, "");
   return new Uint8Array(readFileSync(join(out, base + ".pdf")));
 }
@@ -45,7 +51,7 @@ export const wordsOf = (text: string): string[] => text.split(/[^\p{L}\p{N}]+/u)
 /// A PDF made by the layout engine the PDF writer uses: its content, creator and attached files.
 export function enginePdf(
   content: unknown[],
-  options: { creator?: string; files?: Record<string, Uint8Array | string>; isCompressed?: boolean } = {},
+  options: { creator?: string; files?: Record<string, Uint8Array | string>; isCompressed?: boolean; pageSize?: string } = {},
 ): Uint8Array {
   const files = Object.fromEntries(
     Object.entries(options.files ?? {}).map(([name, bytes]) => [
@@ -53,7 +59,13 @@ export function enginePdf(
       Buffer.from(typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes).toString("base64"),
     ]),
   );
-  const input = JSON.stringify({ content, creator: options.creator ?? "Tests", files, isCompressed: options.isCompressed ?? true });
+  const input = JSON.stringify({
+    content,
+    creator: options.creator ?? "Tests",
+    files,
+    isCompressed: options.isCompressed ?? true,
+    pageSize: options.pageSize ?? "A4",
+  });
   return new Uint8Array(
     execFileSync("node", [join(process.cwd(), "tests/fixtures/pdfread/engine-pdf.mjs")], { input, maxBuffer: 64 << 20 }),
   );

@@ -44,9 +44,9 @@ describe("constructs that come back as they were written", () => {
     expect(await roundTrip(written)).toEqual({ text, lost: [] });
   });
 
-  it("a table, its column alignment aside, which the importer does not read", async () => {
+  it("a table with its column alignment, its dash counts aside", async () => {
     expect(await roundTrip("| Name | Count |\n|:--|--:|\n| April | 12 |\n")).toEqual({
-      text: "| Name | Count |\n| --- | --- |\n| April | 12 |\n",
+      text: "| Name | Count |\n| :--- | ---: |\n| April | 12 |\n",
       lost: [],
     });
   });
