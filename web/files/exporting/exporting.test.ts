@@ -246,4 +246,13 @@ describe("printing", () => {
     expect(job.title).toBe("notes");
     expect(job.html).toContain("Dear reader");
   });
+
+  it("names the print after the whole file name without its extension", async () => {
+    const { host, exporting, open } = setup();
+    open("/home/u/docs/notes.2024.md", "# Dear reader\n");
+    await exporting.print();
+    const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string; title: string }];
+    expect(job.title).toBe("notes.2024");
+    expect(job.html).toContain("<title>notes.2024</title>");
+  });
 });
