@@ -6,6 +6,9 @@ import { say } from "../../words";
 import { fakeHost, fakeSaving } from "../fakeHost";
 import { formatGroups } from "../formats";
 import type { LoadRecord } from "../saving";
+import { exportText } from "../../write/export";
+import { pngOf } from "../../pictures";
+import { ImagesController } from "../images/images";
 import { Exporting, copyKey, type ExportingDeps } from "./exporting";
 import { boldOf, exportOptions, roleFonts } from "./options";
 
@@ -27,6 +30,15 @@ function setup(deps: Partial<ExportingDeps> = {}) {
   const app = { functionality: { files: { copy: { date: false } }, content: { images: { separate: false, light: "", dark: "*-dark" } } } };
   let exporting: Exporting | null = null;
   const { saving, editor } = fakeSaving(host, { convert: (...args) => exporting!.convert(...args) });
+  const images = new ImagesController({
+    host,
+    saving,
+    getEditor: () => ({ insertImages: vi.fn(), setImagePath: vi.fn(), picturesChanged: vi.fn() }),
+    getText: () => editor.text,
+    getColumn: () => 600,
+    storage: null,
+    say,
+  });
   exporting = new Exporting({
     host,
     settings: () => ({ app, looks: resolve(), page: {}, paper: defaultPaper(), styleLine: null }),
@@ -36,6 +48,7 @@ function setup(deps: Partial<ExportingDeps> = {}) {
     fontFiles: async (family) => record(family),
     storage,
     exportText: exported as never,
+    pictures: (path) => images.bytes(path),
     ...deps,
   });
   const open = (path: string, text: string, extra: Partial<LoadRecord> = {}) => {
@@ -220,6 +233,56 @@ describe("export options", () => {
     expect(exporting.values()).toMatchObject({ title: null, author: null, meta: {} });
     saving.load({ path: null, name: "Untitled", text: "" });
     expect(exporting.values("x")).toMatchObject({ file: null, date: null });
+  });
+});
+
+describe("pictures linked on disk", () => {
+  const dot = pngOf({ width: 3, height: 2, channels: 3, data: new Uint8Array(18).fill(200) });
+  const text = "![A dot](assets/dot.png)\n\n![Gone](assets/gone.png)\n\n![Not one](assets/notes.png)\n";
+  const opened = (deps: Partial<ExportingDeps> = {}) => {
+    const made = setup({ exportText, ...deps });
+    made.open("/home/u/docs/notes.md", text);
+    made.host.disk.set("/home/u/docs/assets/dot.png", { bytes: dot, modified: 1 });
+    // Bytes that are no picture are never read into an export, whatever the name says.
+    made.host.disk.set("/home/u/docs/assets/notes.png", { text: "plain words", modified: 1 });
+    return made;
+  };
+  const base64 = btoa(String.fromCharCode(...dot));
+
+  it("go into a copy, and those that could not be read are named to the user", async () => {
+    const { host, exporting, tells } = opened();
+    host.answers.savePath = "/home/u/docs/notes.html";
+    await exporting.saveCopy("html");
+    const file = host.disk.get("/home/u/docs/notes.html")!;
+    const html = file.text ?? new TextDecoder().decode(file.bytes);
+    expect(html).toContain(`src="data:image/png;base64,${base64}"`);
+    const told = tells().filter(([title]) => title === say("messages.pictures.title", { name: "notes" }));
+    expect(told).toHaveLength(1);
+    const lines = told[0][1].split("\n");
+    expect(lines).toHaveLength(2);
+    expect(lines[0]).toMatch(/^“assets\/gone\.png”: .*No such file/);
+    expect(lines[1]).toBe(say("messages.pictures.line", { path: "assets/notes.png", problem: say("messages.image") }));
+  });
+
+  it("are printed, through the print page and through a PDF", async () => {
+    const { host, exporting } = opened();
+    await exporting.print();
+    const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string }];
+    expect(job.html).toContain(`data:image/png;base64,${base64}`);
+    const read: (string | null)[] = [];
+    const made = opened({
+      exportText: (async (_text, _format, _name, options) => {
+        read.push(
+          ...(await Promise.all(
+            ["assets/dot.png", "assets/gone.png"].map(async (path) => ((await options!.readImage!(path)) ? path : null)),
+          )),
+        );
+        return new Uint8Array();
+      }) as typeof exportText,
+    });
+    Object.assign(made.host, { isApp: false });
+    await made.exporting.print();
+    expect(read).toEqual(["assets/dot.png", null]);
   });
 });
 

@@ -59,6 +59,14 @@ export interface ExportingDeps {
   exportText?: typeof exportText;
   /// The system's language for dates.
   language?: () => string | undefined;
+  /// The picture of a link: the document's own, or a picture file on disk; throws with the reason.
+  pictures?: (path: string) => Promise<{ bytes: Uint8Array }>;
+}
+
+/// The pictures one export reads, and those it could not read with the reason.
+interface PictureReading {
+  read(path: string): Promise<{ bytes: Uint8Array } | null>;
+  missing: Map<string, string>;
 }
 
 /// The key under which a window keeps the format of its last copy.
@@ -136,6 +144,32 @@ export class Exporting {
     return exportOptions(format, look ?? this.look(), text ?? this.#deps.text() ?? "", values, this.#deps.fontFiles, onFallback);
   }
 
+  // Reads each picture of an export: the given store's first, then the document's link.
+  #reading(store: ImageStore | null): PictureReading {
+    const missing = new Map<string, string>();
+    const source = this.#deps.pictures;
+    const read = async (path: string) => {
+      const held = store?.get(path);
+      if (held) return { bytes: held };
+      if (!source) return null;
+      try {
+        return { bytes: (await source(path)).bytes };
+      } catch (failure) {
+        // Named to the user once the export is written: the writer puts its alt text in its place.
+        missing.set(path, messageOf(failure));
+        return null;
+      }
+    };
+    return { read, missing };
+  }
+
+  /// Tells which pictures an export could not read, when there were any.
+  async tellMissing(name: string, reading: PictureReading): Promise<void> {
+    if (reading.missing.size === 0) return;
+    const lines = [...reading.missing].map(([path, problem]) => say("messages.pictures.line", { path, problem }));
+    await this.#deps.host.tell(say("messages.pictures.title", { name }), lines.join("\n"));
+  }
+
   /// A new document was shown: its first font fallback is told again.
   opened(): void {
     this.isFontProblemTold = false;
@@ -152,12 +186,14 @@ export class Exporting {
     let fallback: string | null = null;
     const options = await this.options(format, { text, onFallback: (messages) => (fallback = messages) });
     const stem = stemOf(name);
-    const made = await this.#dispatch(text, format, stem, { ...options, properties, images });
+    const reading = this.#reading(images);
+    const made = await this.#dispatch(text, format, stem, { ...options, properties, images, readImage: reading.read });
     if (fallback !== null && !this.isFontProblemTold) {
       this.isFontProblemTold = true;
       // Told beside the save, which goes on meanwhile.
       void this.tellFallback(stem, fallback).catch((failure) => console.error(failure));
     }
+    void this.tellMissing(stem, reading).catch((failure) => console.error(failure));
     return made;
   }
 
@@ -175,6 +211,7 @@ export class Exporting {
     const fileText = keepsStyleInText(fileFormat) ? styled : current;
     const folder = folderOf(saving.path) ?? saving.directory;
     let fallback: string | null = null;
+    let reading: PictureReading | null = null;
     const make = async (extension: string, fileName: string): Promise<Made> => {
       if (extension === "md" || extension === "markdown") return new TextEncoder().encode(styled);
       if (isBundleFormat(extension)) {
@@ -183,7 +220,8 @@ export class Exporting {
       }
       const options =
         extension === "txt" ? {} : await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
-      const given: DispatchOptions = { ...options, images: saving.images };
+      reading = this.#reading(saving.images);
+      const given: DispatchOptions = { ...options, images: saving.images, readImage: reading.read };
       return this.#dispatch(fileText, extension, stemOf(fileName), given);
     };
     const storage = this.#deps.storage ?? null;
@@ -202,6 +240,7 @@ export class Exporting {
       return;
     }
     if (fallback !== null) await this.tellFallback(name, fallback);
+    if (reading) await this.tellMissing(name, reading);
   }
 
   // A copy's own name: with the date and time when the copy settings ask for them.
@@ -227,6 +266,7 @@ export class Exporting {
     const name = stemOf(saving?.name ?? "");
     const host = this.#deps.host;
     const { text, look } = this.printed();
+    const reading = this.#reading(saving?.images ?? null);
     // The program's web view has a PDF viewer, but a PDF printed from a frame in it never reaches
     // a printer: the program prints through its own print page.
     if (!host.printsPdf || host.isApp) {
@@ -237,17 +277,19 @@ export class Exporting {
         looks: () => look.styles,
         page: () => look.page,
         paper: () => look.paper,
-        pictures: { bytes: (path) => saving?.images.get(path) ?? null },
+        pictures: { bytes: async (path) => (await reading.read(path))?.bytes ?? null },
         values: { ...this.values(text), imageThemes: look.images as never },
       });
+      await this.tellMissing(name, reading);
       return;
     }
     try {
       let fallback: string | null = null;
       const options = await this.options("pdf", { text, look, onFallback: (messages) => (fallback = messages) });
       if (fallback !== null) await this.tellFallback(name, fallback);
-      const bytes = await this.#dispatch(text, "pdf", name, { ...options, images: saving?.images ?? null });
+      const bytes = await this.#dispatch(text, "pdf", name, { ...options, images: saving?.images ?? null, readImage: reading.read });
       await host.printPdf(bytes, name);
+      await this.tellMissing(name, reading);
     } catch (failure) {
       await host.tell(say("messages.print", { name }), messageOf(failure));
     }
