@@ -31,8 +31,9 @@ async function printed(t, text) {
   const words = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
   const boxes = execFileSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8" });
   const first = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/.exec(boxes);
+  const lefts = [...boxes.matchAll(/<word xMin="([\d.]+)"/g)].map((word) => Number(word[1]));
   const fonts = execFileSync("pdffonts", [pdf], { encoding: "utf8" });
-  return { info, words, fonts, first: { x: Number(first[1]), bottom: Number(first[3]), word: first[4] }, program };
+  return { info, words, fonts, first: { x: Number(first[1]), bottom: Number(first[3]), word: first[4] }, lefts, program };
 }
 
 const pageSize = (info) => /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info).slice(1, 3).map(Number);
@@ -68,6 +69,22 @@ test("Ctrl+P prints the document on its own paper, its first line first", async 
   // The text starts at the page's own margins, taken once: the heading's first line ends below the top margin.
   assert.equal(first.word, "Dear");
   assert.ok(Math.abs(first.x - 36) < 3 && first.bottom > 36 && first.bottom < 72, JSON.stringify(first));
+});
+
+test("a print carries the running header and footer and whole list numbers, as the PDF export does", async (t) => {
+  const text = [
+    '<!-- lumisoria v1 page:{ margin:{ top:72 left:36 right:36 bottom:72 } header:{ content:"| Travel log |\\n|---|" } footer:{ content:"| Page {{page.number}} of {{page.count}} |\\n|:-:|" } } -->',
+    "",
+    "# Dear diary",
+    "",
+    ...Array.from({ length: 12 }, (_, at) => `${at + 1}. stop number ${at + 1}`),
+  ].join("\n");
+  const { words, lefts } = await printed(t, text);
+  assert.ok(words.includes("Travel log"), words);
+  assert.ok(words.includes("Page 1 of 1"), words);
+  // The numbers stand whole on the paper, nothing beyond its left edge.
+  for (const number of [1, 9, 10, 12]) assert.match(words, new RegExp(`\\b${number}\\.\\s+stop number ${number}\\b`), words);
+  assert.ok(Math.min(...lefts) >= 12, String(Math.min(...lefts)));
 });
 
 test("a print that cannot be written, or a job without room for text, fails the request with its reason", async (t) => {

@@ -258,7 +258,7 @@ describe("pictures linked on disk", () => {
     expect(html).toContain(`src="data:image/png;base64,${base64}"`);
     const told = tells().filter(([title]) => title === say("messages.pictures.title", { name: "notes" }));
     expect(told).toHaveLength(1);
-    const lines = told[0][1].split("\n");
+    const lines = (told[0][1] as string).split("\n");
     expect(lines).toHaveLength(2);
     expect(lines[0]).toMatch(/^“assets\/gone\.png”: .*No such file/);
     expect(lines[1]).toBe(say("messages.pictures.line", { path: "assets/notes.png", problem: say("messages.image") }));
@@ -266,6 +266,7 @@ describe("pictures linked on disk", () => {
 
   it("are printed, through the print page and through a PDF", async () => {
     const { host, exporting } = opened();
+    Object.assign(host, { isApp: false, printsPdf: false });
     await exporting.print();
     const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string }];
     expect(job.html).toContain(`data:image/png;base64,${base64}`);
@@ -299,8 +300,19 @@ describe("printing", () => {
     expect(tells()).toEqual([[say("messages.print", { name: "notes" }), "No printer."]]);
   });
 
-  it("prints through the print page in the program, whose PDF viewer does not print", async () => {
+  it("prints through a PDF in the program, as the PDF export writes it", async () => {
     const { host, exporting, exported, open } = setup();
+    Object.assign(host, { printsPdf: false });
+    open("/home/u/docs/notes.md", "# Dear reader\n");
+    await exporting.print();
+    expect(host.printPage).not.toHaveBeenCalled();
+    expect(exported.mock.calls[0].slice(0, 3)).toEqual(["# Dear reader\n", "pdf", "notes"]);
+    expect(host.printPdf).toHaveBeenCalledWith(new TextEncoder().encode("pdf:# Dear reader\n"), "notes");
+  });
+
+  it("prints through the print page in a browser tab that does not print PDFs", async () => {
+    const { host, exporting, exported, open } = setup();
+    Object.assign(host, { isApp: false, printsPdf: false });
     open("/home/u/docs/notes.md", "# Dear reader\n");
     await exporting.print();
     expect(exported).not.toHaveBeenCalled();
@@ -313,6 +325,9 @@ describe("printing", () => {
   it("names the print after the whole file name without its extension", async () => {
     const { host, exporting, open } = setup();
     open("/home/u/docs/notes.2024.md", "# Dear reader\n");
+    await exporting.print();
+    expect((host.printPdf.mock.calls[0] as unknown[])[1]).toBe("notes.2024");
+    Object.assign(host, { isApp: false, printsPdf: false });
     await exporting.print();
     const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string; title: string }];
     expect(job.title).toBe("notes.2024");

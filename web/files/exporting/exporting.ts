@@ -260,16 +260,16 @@ export class Exporting {
     return links.size === 0 ? text : withImageLinks(text, links);
   }
 
-  /// Prints the document: through a PDF where a browser tab prints PDFs, else through the print page.
+  /// Prints the document: through a PDF in the program and where a browser tab prints PDFs, else
+  /// through the print page.
   async print(): Promise<void> {
     const saving = this.#deps.saving();
     const name = stemOf(saving?.name ?? "");
     const host = this.#deps.host;
     const { text, look } = this.printed();
     const reading = this.#reading(saving?.images ?? null);
-    // The program's web view has a PDF viewer, but a PDF printed from a frame in it never reaches
-    // a printer: the program prints through its own print page.
-    if (!host.printsPdf || host.isApp) {
+    // The program prints the PDF itself, as a browser with a PDF viewer does; elsewhere the print page.
+    if (!host.printsPdf && !host.isApp) {
       await printWindow({
         platform: host,
         text: () => text,

@@ -170,3 +170,19 @@ describe("a 50-page document", () => {
     });
   });
 });
+
+test("a list's numbers stay whole on their line, however many digits they have", async () => {
+  const list = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, at) => `${from + at}. stop ${from + at}`).join("\n");
+  const path = await exported("numbers", `${list(1, 12)}\n\nBetween.\n\n${list(99, 101)}\n`);
+  const lines = run("pdftotext", ["-layout", path, "-"])
+    .split("\n")
+    .map((line) => line.trim())
+    .filter(Boolean);
+  expect(lines.filter((line) => /^\d/.test(line))).toEqual([
+    ...Array.from({ length: 12 }, (_, at) => `${at + 1}. stop ${at + 1}`),
+    "99. stop 99",
+    "100. stop 100",
+    "101. stop 101",
+  ]);
+  expect(lines).not.toContain(".");
+});
