@@ -226,13 +226,29 @@ describe("export options", () => {
 
   it("gives the placeholder values of the file and the frontmatter, none of a file for an untitled document", () => {
     const { exporting, open, saving } = setup();
-    open("/home/u/docs/notes.md", "x");
+    const time = Date.UTC(2024, 2, 5, 12);
+    open("/home/u/docs/notes.md", "x", { time });
     const values = exporting.values("---\ntitle: Trip\nplace: Sea\n---\nText\n");
     expect(values).toMatchObject({ file: "notes.md", title: "Trip", author: "", meta: { place: "Sea" } });
-    expect(values.date).toBe(new Date(5).toLocaleDateString(undefined, { dateStyle: "short" }));
+    expect(values.date).toBe(new Date(time).toLocaleDateString(undefined, { dateStyle: "short" }));
     expect(exporting.values()).toMatchObject({ title: null, author: null, meta: {} });
     saving.load({ path: null, name: "Untitled", text: "" });
     expect(exporting.values("x")).toMatchObject({ file: null, date: null });
+  });
+
+  it("dates the file by its modification time, never by its stamp, which is an identity hash", async () => {
+    const { exporting, open, saving, editor } = setup();
+    // A stamp beyond the dates a Date holds, and one that reads as some other day.
+    for (const modified of [2 ** 62, 1_900_000_000_000]) {
+      open("/home/u/docs/notes.md", "x", { modified, time: Date.UTC(2024, 2, 5, 12) });
+      expect(exporting.values().date).toBe(new Date(Date.UTC(2024, 2, 5, 12)).toLocaleDateString(undefined, { dateStyle: "short" }));
+    }
+    // A save changes the file now.
+    open("/home/u/docs/notes.md", "x", { time: Date.UTC(2024, 2, 5, 12) });
+    editor.text = "y";
+    saving.edited();
+    expect(await saving.save()).toBe(true);
+    expect(exporting.values().date).toBe(new Date().toLocaleDateString(undefined, { dateStyle: "short" }));
   });
 });
 

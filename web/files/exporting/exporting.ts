@@ -124,14 +124,15 @@ export class Exporting {
     const saving = this.#deps.saving();
     // A document without a file has neither a file name nor a date to show.
     const file = saving && saving.path !== null ? saving.name : null;
-    const date = file === null ? null : this.#date(saving?.modified ?? null);
+    // The stamp is no time: the date is the file's own modification time.
+    const date = file === null ? null : this.#date(saving?.time ?? null);
     if (text === undefined) return { file, date, title: null, author: null, meta: {} };
     const front = frontmatterValues(text);
     return { file, date, title: front.title ?? "", author: front.author ?? "", meta: front.meta };
   }
 
-  #date(modified: number | null): string {
-    const moment = modified === null ? new Date() : new Date(modified);
+  #date(time: number | null): string {
+    const moment = time === null ? new Date() : new Date(time);
     return moment.toLocaleDateString(this.#deps.language?.(), { dateStyle: "short" });
   }
 
