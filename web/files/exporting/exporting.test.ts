@@ -303,6 +303,25 @@ describe("pictures linked on disk", () => {
   });
 });
 
+describe("characters a PDF cannot set", () => {
+  it("are named with their code points after a PDF copy and a print", async () => {
+    const waving = (async (_text, format, _name, options) => {
+      if (format === "pdf") options?.onUnset?.(["👋", "🌍"]);
+      return new TextEncoder().encode("%PDF-");
+    }) as typeof exportText;
+    const { host, exporting, open, tells } = setup({ exportText: waving });
+    open("/home/u/docs/notes.md", "Hi 👋 🌍\n");
+    host.answers.savePath = "/home/u/docs/notes.pdf";
+    await exporting.saveCopy("pdf");
+    await exporting.print();
+    const told = [say("messages.characters.title", { name: "notes" }), "👋 U+1F44B, 🌍 U+1F30D"];
+    expect(tells()).toEqual([told, told]);
+    host.answers.savePath = "/home/u/docs/notes.docx";
+    await exporting.saveCopy("docx");
+    expect(tells()).toHaveLength(2);
+  });
+});
+
 describe("printing", () => {
   it("prints through a PDF in a browser tab that prints PDFs, and tells a failure", async () => {
     const { host, exporting, exported, open, tells } = setup();

@@ -63,10 +63,13 @@ export interface ExportingDeps {
   pictures?: (path: string) => Promise<{ bytes: Uint8Array }>;
 }
 
-/// The pictures one export reads, and those it could not read with the reason.
+/// What one export could not carry, told once it is written: the pictures it could not read with
+/// the reason, and the characters no face of a PDF holds.
 interface PictureReading {
   read(path: string): Promise<{ bytes: Uint8Array } | null>;
   missing: Map<string, string>;
+  onUnset(characters: string[]): void;
+  unset: Set<string>;
 }
 
 /// The key under which a window keeps the format of its last copy.
@@ -161,14 +164,24 @@ export class Exporting {
         return null;
       }
     };
-    return { read, missing };
+    const unset = new Set<string>();
+    return { read, missing, unset, onUnset: (characters) => characters.forEach((each) => unset.add(each)) };
   }
 
-  /// Tells which pictures an export could not read, when there were any.
+  /// Tells which pictures an export could not read and which characters it could not set, when
+  /// there were any.
   async tellMissing(name: string, reading: PictureReading): Promise<void> {
-    if (reading.missing.size === 0) return;
-    const lines = [...reading.missing].map(([path, problem]) => say("messages.pictures.line", { path, problem }));
-    await this.#deps.host.tell(say("messages.pictures.title", { name }), lines.join("\n"));
+    const host = this.#deps.host;
+    if (reading.missing.size > 0) {
+      const lines = [...reading.missing].map(([path, problem]) => say("messages.pictures.line", { path, problem }));
+      await host.tell(say("messages.pictures.title", { name }), lines.join("\n"));
+    }
+    if (reading.unset.size > 0) {
+      const named = [...reading.unset].map(
+        (character) => `${character} U+${character.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}`,
+      );
+      await host.tell(say("messages.characters.title", { name }), named.join(", "));
+    }
   }
 
   /// A new document was shown: its first font fallback is told again.
@@ -188,7 +201,13 @@ export class Exporting {
     const options = await this.options(format, { text, onFallback: (messages) => (fallback = messages) });
     const stem = stemOf(name);
     const reading = this.#reading(images);
-    const made = await this.#dispatch(text, format, stem, { ...options, properties, images, readImage: reading.read });
+    const made = await this.#dispatch(text, format, stem, {
+      ...options,
+      properties,
+      images,
+      readImage: reading.read,
+      onUnset: reading.onUnset,
+    });
     if (fallback !== null && !this.isFontProblemTold) {
       this.isFontProblemTold = true;
       // Told beside the save, which goes on meanwhile.
@@ -222,7 +241,7 @@ export class Exporting {
       const options =
         extension === "txt" ? {} : await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
       reading = this.#reading(saving.images);
-      const given: DispatchOptions = { ...options, images: saving.images, readImage: reading.read };
+      const given: DispatchOptions = { ...options, images: saving.images, readImage: reading.read, onUnset: reading.onUnset };
       return this.#dispatch(fileText, extension, stemOf(fileName), given);
     };
     const storage = this.#deps.storage ?? null;
@@ -288,7 +307,12 @@ export class Exporting {
       let fallback: string | null = null;
       const options = await this.options("pdf", { text, look, onFallback: (messages) => (fallback = messages) });
       if (fallback !== null) await this.tellFallback(name, fallback);
-      const bytes = await this.#dispatch(text, "pdf", name, { ...options, images: saving?.images ?? null, readImage: reading.read });
+      const bytes = await this.#dispatch(text, "pdf", name, {
+        ...options,
+        images: saving?.images ?? null,
+        readImage: reading.read,
+        onUnset: reading.onUnset,
+      });
       await host.printPdf(bytes, name);
       await this.tellMissing(name, reading);
     } catch (failure) {

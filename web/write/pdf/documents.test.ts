@@ -186,3 +186,11 @@ test("a list's numbers stay whole on their line, however many digits they have",
   ]);
   expect(lines).not.toContain(".");
 });
+
+test("characters no face holds are named, and a text every face holds names none", async () => {
+  const unset: string[][] = [];
+  const onUnset = (characters: string[]) => void unset.push(characters);
+  await write(parseBlocks("Hi 👋, and 👋 again 🌍 ✓\u200d\ufe0f", { images: true }), "wave", "", { onUnset });
+  await write(parseBlocks("Hello, 日本語 world.", { images: true }), "plain", "", { onUnset });
+  expect(unset).toEqual([["👋", "🌍"]]);
+});
