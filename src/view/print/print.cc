@@ -158,7 +158,9 @@ GtkPrinter* file_printer() {
   GtkPrinter* found = nullptr;
   gtk_enumerate_printers(
       [](GtkPrinter* printer, gpointer data) -> gboolean {
-        if (!gtk_printer_is_virtual(printer) || !gtk_printer_accepts_pdf(printer)) return FALSE;
+        // Only the file backend's printer: another virtual printer (lpr) would send the job on.
+        const std::string_view backend = G_OBJECT_TYPE_NAME(gtk_printer_get_backend(printer));
+        if (backend != "GtkPrintBackendFile" || !gtk_printer_accepts_pdf(printer)) return FALSE;
         *static_cast<GtkPrinter**>(data) = GTK_PRINTER(g_object_ref(printer));
         return TRUE;
       },
