@@ -280,6 +280,20 @@ describe("pictures linked on disk", () => {
     expect(lines[1]).toBe(say("messages.pictures.line", { path: "assets/notes.png", problem: say("messages.image") }));
   });
 
+  it("missing from a document saved in a foreign format are told at its first save only", async () => {
+    const { host, saving, editor, tells } = opened();
+    saving.load({ path: "/home/u/docs/notes.docx", name: "notes.docx", text, modified: 1, format: "docx" });
+    host.disk.set("/home/u/docs/notes.docx", { bytes: new Uint8Array(), modified: 1 });
+    for (const added of ["More.", "Even more."]) {
+      editor.text = `${text}\n${added}\n`;
+      saving.edited();
+      expect(await saving.save()).toBe(true);
+    }
+    await vi.waitFor(() => expect(tells().length).toBeGreaterThan(0));
+    expect(tells().map(([title]) => title)).toEqual([say("messages.pictures.title", { name: "notes" })]);
+    expect(host.disk.get("/home/u/docs/notes.docx")!.bytes!.length).toBeGreaterThan(0);
+  });
+
   it("are printed, through the print page and through a PDF", async () => {
     const { host, exporting } = opened();
     Object.assign(host, { isApp: false, printsPdf: false });

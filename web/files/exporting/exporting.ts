@@ -82,6 +82,8 @@ const asRecord = (value: unknown): Record<string, unknown> | null =>
 export class Exporting {
   /// A font fallback was told since the document was opened.
   isFontProblemTold = false;
+  // What saving in a foreign format told already: each save would tell it again otherwise.
+  #toldOnSave = new Set<string>();
 
   readonly #deps: ExportingDeps;
 
@@ -187,6 +189,7 @@ export class Exporting {
   /// A new document was shown: its first font fallback is told again.
   opened(): void {
     this.isFontProblemTold = false;
+    this.#toldOnSave.clear();
   }
 
   /// Tells that a document is written in the bundled fonts, and why.
@@ -213,6 +216,15 @@ export class Exporting {
       // Told beside the save, which goes on meanwhile.
       void this.tellFallback(stem, fallback).catch((failure) => console.error(failure));
     }
+    // Told once per document, beside the save, which goes on meanwhile.
+    const told = this.#toldOnSave;
+    const fresh = (key: string) => {
+      if (told.has(key)) return false;
+      told.add(key);
+      return true;
+    };
+    for (const path of [...reading.missing.keys()]) if (!fresh(`picture ${path}`)) reading.missing.delete(path);
+    for (const character of [...reading.unset]) if (!fresh(`character ${character}`)) reading.unset.delete(character);
     void this.tellMissing(stem, reading).catch((failure) => console.error(failure));
     return made;
   }
