@@ -55,6 +55,8 @@ test("an exported HTML file opened in Chromium shows the document with its looks
     "|---|---|",
     "| 1 | 2 |",
     "",
+    "---",
+    "",
     '![a red box](box.png "The box")',
   ].join("\n");
   const model = writers.parseBlocks(text, { images: true });
@@ -78,6 +80,10 @@ test("an exported HTML file opened in Chromium shows the document with its looks
     cells: [...document.querySelectorAll("td")].map((cell) => cell.textContent),
     pictures: [...document.images].map((image) => [image.alt, image.naturalWidth, image.className]),
     caption: document.querySelector("figcaption").textContent,
+    // The rule spans the text column, as a paragraph does.
+    rule:
+      Math.round(document.querySelector("hr").getBoundingClientRect().width) -
+      Math.round(document.querySelector("p").getBoundingClientRect().width),
   }));
   assert.deepEqual(failures, []);
   assert.deepEqual(shown, {
@@ -94,6 +100,7 @@ test("an exported HTML file opened in Chromium shows the document with its looks
       ["a red box", 60, ""],
     ],
     caption: "The box",
+    rule: 0,
   });
 });
 

@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { englishLocale, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
@@ -133,6 +133,45 @@ test("a copy exported as PDF through the dialog holds the text and reopens as th
   await saveCopy(again, "copy.pdf", back);
   const markdown = readFileSync(back, "utf8").replace(/^<!-- lumisoria[\s\S]*?-->\n\n?/, "");
   assert.equal(markdown, text);
+});
+
+test("a picture in the document's assets folder goes into a copy in every format", { timeout: 300000 }, async (t) => {
+  const dot = execFileSync("convert", ["-size", "40x30", "xc:#c03020", "png:-"]);
+  const program = await startProgram({
+    program: probeProgram,
+    env: englishLocale,
+    prepare: (home) => {
+      mkdirSync(join(home, "work", "assets"));
+      writeFileSync(join(home, "work", "assets", "dot.png"), dot);
+      const path = join(home, "work", "dots.md");
+      writeFileSync(path, "# Dots\n\n![A dot](assets/dot.png)\n\nAfter the dot.\n");
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  await waitFor("the document", async () => (await editorText(program)).includes("After the dot."));
+  const copy = (extension) => join(program.home, "work", `copy.${extension}`);
+  for (const extension of ["pdf", "docx", "odt", "rtf", "html"]) await saveCopy(program, "dots.md", copy(extension));
+  const images = execFileSync("pdfimages", ["-list", copy("pdf")], { encoding: "utf8" })
+    .split("\n")
+    .slice(2)
+    .filter(Boolean);
+  assert.ok(
+    images.some((line) => /^\s*1\s+\d+\s+image\s+40\s+30\s/.test(line)),
+    images.join("\n"),
+  );
+  const listed = (extension) => execFileSync("unzip", ["-Z1", copy(extension)], { encoding: "utf8" }).split("\n");
+  assert.ok(
+    listed("docx").some((name) => /^word\/media\/.+\.png$/.test(name)),
+    listed("docx").join("\n"),
+  );
+  assert.ok(
+    listed("odt").some((name) => /^Pictures\/.+\.png$/.test(name)),
+    listed("odt").join("\n"),
+  );
+  assert.match(readFileSync(copy("rtf"), "latin1"), /\{\\pict[^]*?\\pngblip\\picw40\\pich30/);
+  assert.match(readFileSync(copy("html"), "utf8"), /<img[^>]* src="data:image\/png;base64,[^"]+"/);
+  assert.equal(visibleWindows("Some pictures of “dots” could not be read, so their descriptions stand in their place.").length, 0);
 });
 
 // Opened from a foreign file, edited, saved with Ctrl+S: the file is that format again.

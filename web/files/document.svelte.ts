@@ -200,6 +200,7 @@ export class DocumentStore {
       fontFiles,
       storage: pageStorage(),
       paperChecks: paperChecks,
+      pictures: (path) => this.images!.bytes(path),
     });
     this.exporting = exporting;
     this.pageSource = {

@@ -16,6 +16,7 @@ export interface OpenedDocument {
   name: string;
   text: string;
   modified?: number | null;
+  time?: number | null;
   encoding?: string | null;
   directory?: string | null;
   format?: string | null;

@@ -8,7 +8,7 @@ function sources(printPage: PrintSources["platform"]["printPage"], text: string 
   const given: PrintSources = {
     platform: { printPage, tell },
     text: () => text,
-    name: () => "notes.md",
+    name: () => "notes",
     looks: () => resolve({ text: { font: { family: "Noto Serif" } } }),
     page: () => ({ margin: { top: 30, right: 40, bottom: 50, left: 60 } }),
     paper: () => defaultPaper(),

@@ -11,6 +11,7 @@ export interface PrintSources {
   platform: Pick<Platform, "printPage" | "tell">;
   /// The editor's text, or null before an editor holds one.
   text(): string | null;
+  /// The print's name: the document's name without its extension, taken as it is.
   name(): string;
   looks(): Looks;
   page(): { margin?: Record<string, unknown> | null } | null;
@@ -32,7 +33,7 @@ const embeddedFace = async (name: string): Promise<Uint8Array | null> => {
 
 /// Prints the document through the print page; a failure is told with its text.
 export async function printWindow(sources: PrintSources): Promise<void> {
-  const name = sources.name().replace(/\.[^.]+$/, "");
+  const name = sources.name();
   try {
     const text = sources.text();
     if (text === null) return;

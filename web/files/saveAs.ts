@@ -124,7 +124,9 @@ export class Saving extends SavingCore {
   /// Takes over the file just written.
   saved(result: Saved, text: string, format: string | null, properties: unknown): boolean {
     const differs = this.textNow() !== text;
-    this.load({ path: result.path, name: result.name, modified: result.modified, text, format, properties, images: this.images });
+    // The file was written just now.
+    const time = Date.now();
+    this.load({ path: result.path, name: result.name, modified: result.modified, time, text, format, properties, images: this.images });
     this.ownFile();
     if (differs) this.edited();
     this.options.onChange?.({ name: this.name, isEdited: this.isEdited });

@@ -56,6 +56,8 @@ export interface LoadRecord {
   name: string;
   text: string;
   modified?: number | null;
+  /// The file's modification time in milliseconds, for dates; the stamp is no time.
+  time?: number | null;
   directory?: string | null;
   encoding?: string | null;
   format?: string | null;
@@ -89,6 +91,8 @@ export abstract class SavingCore {
   savedText = "";
   savedLook: string | null = null;
   modified: number | null = null;
+  /// When the file was last changed, in milliseconds; null when not known.
+  time: number | null = null;
   isConflict = false;
   isFailing = false;
   isEncodingRefused = false;
@@ -152,6 +156,7 @@ export abstract class SavingCore {
     this.images = images;
     this.savedText = record.text;
     this.modified = record.modified ?? null;
+    this.time = record.time ?? null;
     this.savedLook = this.lookNow();
     this.isConflict = false;
     this.isFailing = false;
@@ -320,6 +325,8 @@ export abstract class SavingCore {
     }
     this.duration = Date.now() - started;
     this.modified = stamp;
+    // The file was changed by this write.
+    this.time = Date.now();
     this.savedText = written;
     this.savedLook = look;
     this.isConflict = false;

@@ -4,7 +4,7 @@ import type { Platform, Scene } from "./types";
 import { windowMembers } from "./appWindow";
 import { fileDialogMembers } from "./fileDialogs";
 import { fileMembers } from "./files";
-import { createPdfPrinter, type PrintPage } from "./printFrame";
+import type { PrintPage } from "./printFrame";
 import { DialogSlot, questionMembers, type ShowQuestion } from "./questions";
 
 /// The members that send one command each: member, command, argument keys in order, and
@@ -120,7 +120,8 @@ export function createAppPlatform(shell: Shell, scene: Scene | null, environment
     ...files,
     ...questions,
     ...fileDialogMembers(shell, { ...files, askToReplaceFile: questions.askToReplaceFile }),
-    printPdf: createPdfPrinter(environment),
+    // The program hands the PDF itself to the printer: what is printed is what the PDF export writes.
+    printPdf: (bytes, title) => shell.invoke<void>("print_pdf", {}, { headers: { title: encodeURIComponent(title) }, body: bytes }),
     // The desktop's own copy already carries text and HTML here.
     writeClipboard: async () => undefined,
   };

@@ -32,6 +32,7 @@ interface Bundle {
 interface Opened {
   text: string;
   modified: number;
+  time: number;
   encoding: string;
 }
 
@@ -67,7 +68,7 @@ export function fileMembers(shell: Shell): Pick<FileMembers, FileMember> {
   const readFile = (path: string): Promise<DocumentRead> =>
     asFileMember(async () => {
       const opened = await shell.invoke<Opened>("read_file", { path });
-      return { path, name: nameOf(path), text: opened.text, modified: opened.modified, encoding: opened.encoding };
+      return { path, name: nameOf(path), text: opened.text, modified: opened.modified, time: opened.time, encoding: opened.encoding };
     });
 
   const writeFile = (path: string, text: string, expected: number | null, encoding: string | null = null) =>

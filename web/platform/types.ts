@@ -70,7 +70,10 @@ export interface DocumentRead {
   path: string | null;
   name: string;
   text: string;
+  /// The file's stamp: which file it is and its state, only ever compared.
   modified: number | null;
+  /// The file's modification time in milliseconds since 1970, for dates; absent when unknown.
+  time?: number | null;
   /// The file's encoding; absent in the browser, which reads UTF-8 only.
   encoding?: string;
 }

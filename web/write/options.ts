@@ -49,6 +49,8 @@ export interface ExportOptions {
   pictures?: Map<string, ExportPicture | StandInPicture | null>;
   /// Kept document properties (from an imported file), their modification date renewed.
   properties?: unknown;
+  /// PDF only: told the characters no face of the PDF holds, which show as boxes.
+  onUnset?: (characters: string[]) => void;
 }
 
 /// A writer: the block model of `text`, the document's name without its extension, the

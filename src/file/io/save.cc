@@ -45,6 +45,9 @@ constexpr off_t most_read = off_t{1} << 30;
 struct Contents {
   Bytes bytes;
   Stamp stamp = 0;
+  /// The modification time in milliseconds since 1970, for dates shown to the user; the stamp
+  /// alone says whether the file changed.
+  std::int64_t time = 0;
 };
 
 // Reads a whole regular file, taking the stamp from the open file before reading, so a change
@@ -68,6 +71,7 @@ FileResult<Contents> read_whole(const std::string& text) {
     failure = too_large(text);
   } else {
     contents.stamp = stamp_of(status);
+    contents.time = std::int64_t{status.st_mtim.tv_sec} * 1000 + status.st_mtim.tv_nsec / 1000000;
     contents.bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::uint8_t chunk[65536];
     for (;;) {
@@ -167,7 +171,10 @@ Outcome read_file(const Args& args) {
   if (!contents) return failed(contents.error());
   auto decoded = encoding::decode(contents.value().bytes);
   if (!decoded) return failed(FileError::not_text());
-  return Json{{"text", std::move(decoded->text)}, {"modified", contents.value().stamp}, {"encoding", std::move(decoded->encoding)}};
+  return Json{{"text", std::move(decoded->text)},
+              {"modified", contents.value().stamp},
+              {"time", contents.value().time},
+              {"encoding", std::move(decoded->encoding)}};
 }
 
 Outcome write_file(const Args& args, const write::Io& io) {

@@ -7,7 +7,8 @@
 
 namespace file::io {
 
-/// `read_file` {path}: the decoded text, its stamp and its encoding as `Opened`.
+/// `read_file` {path}: the decoded text, its stamp, its modification time in milliseconds and its
+/// encoding as `Opened`.
 lib::bridge::Outcome read_file(const lib::bridge::Args& args);
 
 /// `write_file` {path, text, expected, encoding}: encodes and writes the text, returning the new stamp.

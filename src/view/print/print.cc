@@ -1,6 +1,10 @@
 #include "view/print/print.hh"
 
+#include <glib/gstdio.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -135,7 +139,98 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// One PDF on its way to a printer: the spooled file, removed once the job is done.
+struct PdfPrinting {
+  std::string file;
+  std::function<void(std::optional<std::string>)> done;
+  ~PdfPrinting() {
+    if (!file.empty()) g_remove(file.c_str());
+  }
+};
+
+void on_pdf_sent(GtkPrintJob*, gpointer data, const GError* failure) {
+  std::unique_ptr<PdfPrinting> printing(static_cast<PdfPrinting*>(data));
+  printing->done(failure ? std::optional<std::string>(failure->message ? failure->message : "printing failed") : std::nullopt);
+}
+
+// The printer of the file backend, for the tests' printer.
+GtkPrinter* file_printer() {
+  GtkPrinter* found = nullptr;
+  gtk_enumerate_printers(
+      [](GtkPrinter* printer, gpointer data) -> gboolean {
+        // Only the file backend's printer: another virtual printer (lpr) would send the job on.
+        const std::string_view backend = G_OBJECT_TYPE_NAME(gtk_printer_get_backend(printer));
+        if (backend != "GtkPrintBackendFile" || !gtk_printer_accepts_pdf(printer)) return FALSE;
+        *static_cast<GtkPrinter**>(data) = GTK_PRINTER(g_object_ref(printer));
+        return TRUE;
+      },
+      &found, nullptr, TRUE);
+  return found;
+}
+
+// Sends the spooled PDF to a printer; the PDF goes as it is, so the printer must take PDF.
+void send_pdf(std::unique_ptr<PdfPrinting> printing, const std::string& title, GtkPrinter* printer, GtkPrintSettings* settings,
+              GtkPageSetup* setup) {
+  if (!gtk_printer_accepts_pdf(printer)) return printing->done("the printer does not take PDF");
+  auto job = GObjectPtr<GtkPrintJob>::adopt(gtk_print_job_new(title.c_str(), printer, settings, setup));
+  GError* failure = nullptr;
+  if (!gtk_print_job_set_source_file(job.get(), printing->file.c_str(), &failure)) {
+    std::string text = failure && failure->message ? failure->message : "the PDF could not be spooled";
+    g_clear_error(&failure);
+    return printing->done(text);
+  }
+  // The job holds itself until it is sent; the callback frees the printing.
+  gtk_print_job_send(job.get(), on_pdf_sent, printing.release(), nullptr);
+}
+
 }  // namespace
+
+void print_pdf(lib::Shell& shell, const std::string& label, const std::string& title, const lib::bridge::Bytes& pdf,
+               std::function<void(std::optional<std::string>)> done) {
+  auto printing = std::make_unique<PdfPrinting>();
+  printing->done = std::move(done);
+  gchar* spooled = nullptr;
+  GError* failure = nullptr;
+  const int fd = g_file_open_tmp("lumisoria-print-XXXXXX.pdf", &spooled, &failure);
+  if (fd < 0) {
+    std::string text = failure && failure->message ? failure->message : "the PDF could not be spooled";
+    g_clear_error(&failure);
+    return printing->done(text);
+  }
+  printing->file = spooled;
+  g_free(spooled);
+  const bool is_written = write(fd, pdf.data(), pdf.size()) == static_cast<ssize_t>(pdf.size());
+  close(fd);
+  if (!is_written) return printing->done("the PDF could not be spooled");
+  if (const auto& path = file_destination()) {
+    auto printer = GObjectPtr<GtkPrinter>::adopt(file_printer());
+    if (!printer) return printing->done("no printer prints to a file");
+    auto settings = file_settings(*path, title);
+    auto setup = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
+    return send_pdf(std::move(printing), title, printer.get(), settings.get(), setup.get());
+  }
+  lib::Window* window = shell.window(label);
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, window ? GTK_WINDOW(window->gtk()) : nullptr);
+  GtkPrintUnixDialog* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
+  // The PDF is the document's own layout: only printers that take it are offered, and a file is
+  // written as PDF.
+  gtk_print_unix_dialog_set_manual_capabilities(chooser, GTK_PRINT_CAPABILITY_GENERATE_PDF);
+  gtk_print_unix_dialog_set_embed_page_setup(chooser, FALSE);
+  auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
+  gtk_print_settings_set(settings.get(), "job-name", title.c_str());
+  gtk_print_unix_dialog_set_settings(chooser, settings.get());
+  // The dialog's own loop runs until the user chose; a cancelled dialog prints nothing and is no failure.
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (response != GTK_RESPONSE_OK) {
+    gtk_widget_destroy(dialog);
+    return printing->done(std::nullopt);
+  }
+  auto printer = GObjectPtr<GtkPrinter>::adopt(GTK_PRINTER(g_object_ref(gtk_print_unix_dialog_get_selected_printer(chooser))));
+  auto chosen = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_unix_dialog_get_settings(chooser));
+  auto setup = GObjectPtr<GtkPageSetup>::adopt(GTK_PAGE_SETUP(g_object_ref(gtk_print_unix_dialog_get_page_setup(chooser))));
+  gtk_widget_destroy(dialog);
+  send_pdf(std::move(printing), title, printer.get(), chosen.get(), setup.get());
+}
 
 error::Result<Job> job_of(const Json& job) {
   if (!job.is_object() || !job.contains("html") || !job["html"].is_string()) return error::Error("the print page is missing");
@@ -201,7 +296,25 @@ void print(lib::Shell& shell, const std::string& label, Job job, std::function<v
   webkit_web_view_load_html(printing->view, printing->job.html.c_str(), "about:blank");
 }
 
+// The percent-encoded title header, or the fallback when it is absent or not UTF-8.
+std::string title_header(const lib::bridge::Args& args) {
+  const auto header = args.header("title");
+  if (!header) return "";
+  lib::GCharPtr title(g_uri_unescape_string(header->c_str(), nullptr));
+  return title && g_utf8_validate(title.get(), -1, nullptr) ? std::string(title.get()) : "";
+}
+
 void register_commands(lib::bridge::Dispatcher& dispatcher) {
+  dispatcher.add_deferred("print_pdf", [](lib::bridge::Call& call, lib::bridge::Dispatcher::Respond respond) {
+    const auto& pdf = call.args.body();
+    if (pdf.size() < 5 || std::string_view(reinterpret_cast<const char*>(pdf.data()), 5) != "%PDF-") {
+      return respond(lib::bridge::reply_of(error::Error("the print is not a PDF")));
+    }
+    if (!call.shell.window(call.label)) return respond(lib::bridge::reply_of(error::Error("the window " + call.label + " is gone")));
+    print_pdf(call.shell, call.label, title_header(call.args), pdf, [respond](std::optional<std::string> failure) {
+      respond(lib::bridge::reply_of(failure ? lib::bridge::Outcome(error::Error(*failure)) : lib::bridge::Outcome::none()));
+    });
+  });
   dispatcher.add_deferred("print_page", [](lib::bridge::Call& call, lib::bridge::Dispatcher::Respond respond) {
     auto job = job_of(call.args.any("job"));
     if (!job) return respond(lib::bridge::reply_of(job.error()));

@@ -1,4 +1,5 @@
-// Printing a print page the web side prepared, through WebKitGTK's print operation.
+// Printing what the web side prepared: a PDF, handed as it is to the printer the user chose, or
+// a print page, through WebKitGTK's print operation.
 #pragma once
 
 #include <functional>
@@ -41,7 +42,12 @@ void print_to_file(std::optional<std::string> path);
 /// the failure's text.
 void print(lib::Shell& shell, const std::string& label, Job job, std::function<void(std::optional<std::string>)> done);
 
-/// Registers `print_page`.
+/// Prints a PDF as it is, so that the paper shows what the PDF export shows; the dialog belongs
+/// to the window of `label`; `done` gets nothing, or the failure's text.
+void print_pdf(lib::Shell& shell, const std::string& label, const std::string& title, const lib::bridge::Bytes& pdf,
+               std::function<void(std::optional<std::string>)> done);
+
+/// Registers `print_page` and `print_pdf`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace view::print

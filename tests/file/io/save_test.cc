@@ -1,5 +1,8 @@
 #include "file/io/save.hh"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -36,12 +39,21 @@ void expect_new_stamp(const Outcome& outcome, const std::string& path) {
   EXPECT_EQ(reply(outcome), std::to_string(stamp_on_disk(path))) << path;
 }
 
+std::string time_on_disk(const std::string& path) {
+  const auto status = status_of(path);
+  return std::to_string(std::int64_t{status.st_mtim.tv_sec} * 1000 + status.st_mtim.tv_nsec / 1000000);
+}
+
 TEST(FileCommands, ReadFileRepliesOpenedInItsKeyOrder) {
   Scratch folder;
   const auto path = folder / "notes.md";
   put(path, "\xEF\xBB\xBFhello");
-  EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
-            "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"encoding\":\"utf-8\"}");
+  // The modification time goes beside the stamp, in milliseconds: 2024-03-05 12:00:00.250 UTC.
+  const struct timespec times[2] = {{1709640000, 250000000}, {1709640000, 250000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(
+      reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
+      "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"time\":1709640000250,\"encoding\":\"utf-8\"}");
 }
 
 TEST(FileCommands, ReadFileFailures) {
@@ -50,7 +62,8 @@ TEST(FileCommands, ReadFileFailures) {
   put(folder / "empty", "");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {folder / "empty", R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8"})"},
+      {folder / "empty", R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"time":)" +
+                             time_on_disk(folder / "empty") + R"(,"encoding":"utf-8"})"},
       {folder.root().string(), R"(failure {"kind":"folder"})"},
       {folder / "binary", R"(failure {"kind":"notText"})"},
       {folder / "missing", R"J(failure {"kind":"io","message":"No such file or directory (os error 2)"})J"},

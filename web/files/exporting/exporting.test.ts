@@ -6,6 +6,9 @@ import { say } from "../../words";
 import { fakeHost, fakeSaving } from "../fakeHost";
 import { formatGroups } from "../formats";
 import type { LoadRecord } from "../saving";
+import { exportText } from "../../write/export";
+import { pngOf } from "../../pictures";
+import { ImagesController } from "../images/images";
 import { Exporting, copyKey, type ExportingDeps } from "./exporting";
 import { boldOf, exportOptions, roleFonts } from "./options";
 
@@ -27,6 +30,15 @@ function setup(deps: Partial<ExportingDeps> = {}) {
   const app = { functionality: { files: { copy: { date: false } }, content: { images: { separate: false, light: "", dark: "*-dark" } } } };
   let exporting: Exporting | null = null;
   const { saving, editor } = fakeSaving(host, { convert: (...args) => exporting!.convert(...args) });
+  const images = new ImagesController({
+    host,
+    saving,
+    getEditor: () => ({ insertImages: vi.fn(), setImagePath: vi.fn(), picturesChanged: vi.fn() }),
+    getText: () => editor.text,
+    getColumn: () => 600,
+    storage: null,
+    say,
+  });
   exporting = new Exporting({
     host,
     settings: () => ({ app, looks: resolve(), page: {}, paper: defaultPaper(), styleLine: null }),
@@ -36,6 +48,7 @@ function setup(deps: Partial<ExportingDeps> = {}) {
     fontFiles: async (family) => record(family),
     storage,
     exportText: exported as never,
+    pictures: (path) => images.bytes(path),
     ...deps,
   });
   const open = (path: string, text: string, extra: Partial<LoadRecord> = {}) => {
@@ -213,13 +226,113 @@ describe("export options", () => {
 
   it("gives the placeholder values of the file and the frontmatter, none of a file for an untitled document", () => {
     const { exporting, open, saving } = setup();
-    open("/home/u/docs/notes.md", "x");
+    const time = Date.UTC(2024, 2, 5, 12);
+    open("/home/u/docs/notes.md", "x", { time });
     const values = exporting.values("---\ntitle: Trip\nplace: Sea\n---\nText\n");
     expect(values).toMatchObject({ file: "notes.md", title: "Trip", author: "", meta: { place: "Sea" } });
-    expect(values.date).toBe(new Date(5).toLocaleDateString(undefined, { dateStyle: "short" }));
+    expect(values.date).toBe(new Date(time).toLocaleDateString(undefined, { dateStyle: "short" }));
     expect(exporting.values()).toMatchObject({ title: null, author: null, meta: {} });
     saving.load({ path: null, name: "Untitled", text: "" });
     expect(exporting.values("x")).toMatchObject({ file: null, date: null });
+  });
+
+  it("dates the file by its modification time, never by its stamp, which is an identity hash", async () => {
+    const { exporting, open, saving, editor } = setup();
+    // A stamp beyond the dates a Date holds, and one that reads as some other day.
+    for (const modified of [2 ** 62, 1_900_000_000_000]) {
+      open("/home/u/docs/notes.md", "x", { modified, time: Date.UTC(2024, 2, 5, 12) });
+      expect(exporting.values().date).toBe(new Date(Date.UTC(2024, 2, 5, 12)).toLocaleDateString(undefined, { dateStyle: "short" }));
+    }
+    // A save changes the file now.
+    open("/home/u/docs/notes.md", "x", { time: Date.UTC(2024, 2, 5, 12) });
+    editor.text = "y";
+    saving.edited();
+    expect(await saving.save()).toBe(true);
+    expect(exporting.values().date).toBe(new Date().toLocaleDateString(undefined, { dateStyle: "short" }));
+  });
+});
+
+describe("pictures linked on disk", () => {
+  const dot = pngOf({ width: 3, height: 2, channels: 3, data: new Uint8Array(18).fill(200) });
+  const text = "![A dot](assets/dot.png)\n\n![Gone](assets/gone.png)\n\n![Not one](assets/notes.png)\n";
+  const opened = (deps: Partial<ExportingDeps> = {}) => {
+    const made = setup({ exportText, ...deps });
+    made.open("/home/u/docs/notes.md", text);
+    made.host.disk.set("/home/u/docs/assets/dot.png", { bytes: dot, modified: 1 });
+    // Bytes that are no picture are never read into an export, whatever the name says.
+    made.host.disk.set("/home/u/docs/assets/notes.png", { text: "plain words", modified: 1 });
+    return made;
+  };
+  const base64 = btoa(String.fromCharCode(...dot));
+
+  it("go into a copy, and those that could not be read are named to the user", async () => {
+    const { host, exporting, tells } = opened();
+    host.answers.savePath = "/home/u/docs/notes.html";
+    await exporting.saveCopy("html");
+    const file = host.disk.get("/home/u/docs/notes.html")!;
+    const html = file.text ?? new TextDecoder().decode(file.bytes);
+    expect(html).toContain(`src="data:image/png;base64,${base64}"`);
+    const told = tells().filter(([title]) => title === say("messages.pictures.title", { name: "notes" }));
+    expect(told).toHaveLength(1);
+    const lines = (told[0][1] as string).split("\n");
+    expect(lines).toHaveLength(2);
+    expect(lines[0]).toMatch(/^“assets\/gone\.png”: .*No such file/);
+    expect(lines[1]).toBe(say("messages.pictures.line", { path: "assets/notes.png", problem: say("messages.image") }));
+  });
+
+  it("missing from a document saved in a foreign format are told at its first save only", async () => {
+    const { host, saving, editor, tells } = opened();
+    saving.load({ path: "/home/u/docs/notes.docx", name: "notes.docx", text, modified: 1, format: "docx" });
+    host.disk.set("/home/u/docs/notes.docx", { bytes: new Uint8Array(), modified: 1 });
+    for (const added of ["More.", "Even more."]) {
+      editor.text = `${text}\n${added}\n`;
+      saving.edited();
+      expect(await saving.save()).toBe(true);
+    }
+    await vi.waitFor(() => expect(tells().length).toBeGreaterThan(0));
+    expect(tells().map(([title]) => title)).toEqual([say("messages.pictures.title", { name: "notes" })]);
+    expect(host.disk.get("/home/u/docs/notes.docx")!.bytes!.length).toBeGreaterThan(0);
+  });
+
+  it("are printed, through the print page and through a PDF", async () => {
+    const { host, exporting } = opened();
+    Object.assign(host, { isApp: false, printsPdf: false });
+    await exporting.print();
+    const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string }];
+    expect(job.html).toContain(`data:image/png;base64,${base64}`);
+    const read: (string | null)[] = [];
+    const made = opened({
+      exportText: (async (_text, _format, _name, options) => {
+        read.push(
+          ...(await Promise.all(
+            ["assets/dot.png", "assets/gone.png"].map(async (path) => ((await options!.readImage!(path)) ? path : null)),
+          )),
+        );
+        return new Uint8Array();
+      }) as typeof exportText,
+    });
+    Object.assign(made.host, { isApp: false });
+    await made.exporting.print();
+    expect(read).toEqual(["assets/dot.png", null]);
+  });
+});
+
+describe("characters a PDF cannot set", () => {
+  it("are named with their code points after a PDF copy and a print", async () => {
+    const waving = (async (_text, format, _name, options) => {
+      if (format === "pdf") options?.onUnset?.(["👋", "🌍"]);
+      return new TextEncoder().encode("%PDF-");
+    }) as typeof exportText;
+    const { host, exporting, open, tells } = setup({ exportText: waving });
+    open("/home/u/docs/notes.md", "Hi 👋 🌍\n");
+    host.answers.savePath = "/home/u/docs/notes.pdf";
+    await exporting.saveCopy("pdf");
+    await exporting.print();
+    const told = [say("messages.characters.title", { name: "notes" }), "👋 U+1F44B, 🌍 U+1F30D"];
+    expect(tells()).toEqual([told, told]);
+    host.answers.savePath = "/home/u/docs/notes.docx";
+    await exporting.saveCopy("docx");
+    expect(tells()).toHaveLength(2);
   });
 });
 
@@ -236,8 +349,19 @@ describe("printing", () => {
     expect(tells()).toEqual([[say("messages.print", { name: "notes" }), "No printer."]]);
   });
 
-  it("prints through the print page in the program, whose PDF viewer does not print", async () => {
+  it("prints through a PDF in the program, as the PDF export writes it", async () => {
     const { host, exporting, exported, open } = setup();
+    Object.assign(host, { printsPdf: false });
+    open("/home/u/docs/notes.md", "# Dear reader\n");
+    await exporting.print();
+    expect(host.printPage).not.toHaveBeenCalled();
+    expect(exported.mock.calls[0].slice(0, 3)).toEqual(["# Dear reader\n", "pdf", "notes"]);
+    expect(host.printPdf).toHaveBeenCalledWith(new TextEncoder().encode("pdf:# Dear reader\n"), "notes");
+  });
+
+  it("prints through the print page in a browser tab that does not print PDFs", async () => {
+    const { host, exporting, exported, open } = setup();
+    Object.assign(host, { isApp: false, printsPdf: false });
     open("/home/u/docs/notes.md", "# Dear reader\n");
     await exporting.print();
     expect(exported).not.toHaveBeenCalled();
@@ -245,5 +369,17 @@ describe("printing", () => {
     const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string; title: string }];
     expect(job.title).toBe("notes");
     expect(job.html).toContain("Dear reader");
+  });
+
+  it("names the print after the whole file name without its extension", async () => {
+    const { host, exporting, open } = setup();
+    open("/home/u/docs/notes.2024.md", "# Dear reader\n");
+    await exporting.print();
+    expect((host.printPdf.mock.calls[0] as unknown[])[1]).toBe("notes.2024");
+    Object.assign(host, { isApp: false, printsPdf: false });
+    await exporting.print();
+    const [job] = host.printPage.mock.calls[0] as unknown as [{ html: string; title: string }];
+    expect(job.title).toBe("notes.2024");
+    expect(job.html).toContain("<title>notes.2024</title>");
   });
 });

@@ -59,6 +59,17 @@ export interface ExportingDeps {
   exportText?: typeof exportText;
   /// The system's language for dates.
   language?: () => string | undefined;
+  /// The picture of a link: the document's own, or a picture file on disk; throws with the reason.
+  pictures?: (path: string) => Promise<{ bytes: Uint8Array }>;
+}
+
+/// What one export could not carry, told once it is written: the pictures it could not read with
+/// the reason, and the characters no face of a PDF holds.
+interface PictureReading {
+  read(path: string): Promise<{ bytes: Uint8Array } | null>;
+  missing: Map<string, string>;
+  onUnset(characters: string[]): void;
+  unset: Set<string>;
 }
 
 /// The key under which a window keeps the format of its last copy.
@@ -71,6 +82,8 @@ const asRecord = (value: unknown): Record<string, unknown> | null =>
 export class Exporting {
   /// A font fallback was told since the document was opened.
   isFontProblemTold = false;
+  // What saving in a foreign format told already: each save would tell it again otherwise.
+  #toldOnSave = new Set<string>();
 
   readonly #deps: ExportingDeps;
 
@@ -116,14 +129,15 @@ export class Exporting {
     const saving = this.#deps.saving();
     // A document without a file has neither a file name nor a date to show.
     const file = saving && saving.path !== null ? saving.name : null;
-    const date = file === null ? null : this.#date(saving?.modified ?? null);
+    // The stamp is no time: the date is the file's own modification time.
+    const date = file === null ? null : this.#date(saving?.time ?? null);
     if (text === undefined) return { file, date, title: null, author: null, meta: {} };
     const front = frontmatterValues(text);
     return { file, date, title: front.title ?? "", author: front.author ?? "", meta: front.meta };
   }
 
-  #date(modified: number | null): string {
-    const moment = modified === null ? new Date() : new Date(modified);
+  #date(time: number | null): string {
+    const moment = time === null ? new Date() : new Date(time);
     return moment.toLocaleDateString(this.#deps.language?.(), { dateStyle: "short" });
   }
 
@@ -136,9 +150,46 @@ export class Exporting {
     return exportOptions(format, look ?? this.look(), text ?? this.#deps.text() ?? "", values, this.#deps.fontFiles, onFallback);
   }
 
+  // Reads each picture of an export: the given store's first, then the document's link.
+  #reading(store: ImageStore | null): PictureReading {
+    const missing = new Map<string, string>();
+    const source = this.#deps.pictures;
+    const read = async (path: string) => {
+      const held = store?.get(path);
+      if (held) return { bytes: held };
+      if (!source) return null;
+      try {
+        return { bytes: (await source(path)).bytes };
+      } catch (failure) {
+        // Named to the user once the export is written: the writer puts its alt text in its place.
+        missing.set(path, messageOf(failure));
+        return null;
+      }
+    };
+    const unset = new Set<string>();
+    return { read, missing, unset, onUnset: (characters) => characters.forEach((each) => unset.add(each)) };
+  }
+
+  /// Tells which pictures an export could not read and which characters it could not set, when
+  /// there were any.
+  async tellMissing(name: string, reading: PictureReading): Promise<void> {
+    const host = this.#deps.host;
+    if (reading.missing.size > 0) {
+      const lines = [...reading.missing].map(([path, problem]) => say("messages.pictures.line", { path, problem }));
+      await host.tell(say("messages.pictures.title", { name }), lines.join("\n"));
+    }
+    if (reading.unset.size > 0) {
+      const named = [...reading.unset].map(
+        (character) => `${character} U+${character.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}`,
+      );
+      await host.tell(say("messages.characters.title", { name }), named.join(", "));
+    }
+  }
+
   /// A new document was shown: its first font fallback is told again.
   opened(): void {
     this.isFontProblemTold = false;
+    this.#toldOnSave.clear();
   }
 
   /// Tells that a document is written in the bundled fonts, and why.
@@ -152,12 +203,29 @@ export class Exporting {
     let fallback: string | null = null;
     const options = await this.options(format, { text, onFallback: (messages) => (fallback = messages) });
     const stem = stemOf(name);
-    const made = await this.#dispatch(text, format, stem, { ...options, properties, images });
+    const reading = this.#reading(images);
+    const made = await this.#dispatch(text, format, stem, {
+      ...options,
+      properties,
+      images,
+      readImage: reading.read,
+      onUnset: reading.onUnset,
+    });
     if (fallback !== null && !this.isFontProblemTold) {
       this.isFontProblemTold = true;
       // Told beside the save, which goes on meanwhile.
       void this.tellFallback(stem, fallback).catch((failure) => console.error(failure));
     }
+    // Told once per document, beside the save, which goes on meanwhile.
+    const told = this.#toldOnSave;
+    const fresh = (key: string) => {
+      if (told.has(key)) return false;
+      told.add(key);
+      return true;
+    };
+    for (const path of [...reading.missing.keys()]) if (!fresh(`picture ${path}`)) reading.missing.delete(path);
+    for (const character of [...reading.unset]) if (!fresh(`character ${character}`)) reading.unset.delete(character);
+    void this.tellMissing(stem, reading).catch((failure) => console.error(failure));
     return made;
   }
 
@@ -175,6 +243,7 @@ export class Exporting {
     const fileText = keepsStyleInText(fileFormat) ? styled : current;
     const folder = folderOf(saving.path) ?? saving.directory;
     let fallback: string | null = null;
+    let reading: PictureReading | null = null;
     const make = async (extension: string, fileName: string): Promise<Made> => {
       if (extension === "md" || extension === "markdown") return new TextEncoder().encode(styled);
       if (isBundleFormat(extension)) {
@@ -183,7 +252,8 @@ export class Exporting {
       }
       const options =
         extension === "txt" ? {} : await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
-      const given: DispatchOptions = { ...options, images: saving.images };
+      reading = this.#reading(saving.images);
+      const given: DispatchOptions = { ...options, images: saving.images, readImage: reading.read, onUnset: reading.onUnset };
       return this.#dispatch(fileText, extension, stemOf(fileName), given);
     };
     const storage = this.#deps.storage ?? null;
@@ -202,6 +272,7 @@ export class Exporting {
       return;
     }
     if (fallback !== null) await this.tellFallback(name, fallback);
+    if (reading) await this.tellMissing(name, reading);
   }
 
   // A copy's own name: with the date and time when the copy settings ask for them.
@@ -221,15 +292,16 @@ export class Exporting {
     return links.size === 0 ? text : withImageLinks(text, links);
   }
 
-  /// Prints the document: through a PDF where a browser tab prints PDFs, else through the print page.
+  /// Prints the document: through a PDF in the program and where a browser tab prints PDFs, else
+  /// through the print page.
   async print(): Promise<void> {
     const saving = this.#deps.saving();
     const name = stemOf(saving?.name ?? "");
     const host = this.#deps.host;
     const { text, look } = this.printed();
-    // The program's web view has a PDF viewer, but a PDF printed from a frame in it never reaches
-    // a printer: the program prints through its own print page.
-    if (!host.printsPdf || host.isApp) {
+    const reading = this.#reading(saving?.images ?? null);
+    // The program prints the PDF itself, as a browser with a PDF viewer does; elsewhere the print page.
+    if (!host.printsPdf && !host.isApp) {
       await printWindow({
         platform: host,
         text: () => text,
@@ -237,17 +309,24 @@ export class Exporting {
         looks: () => look.styles,
         page: () => look.page,
         paper: () => look.paper,
-        pictures: { bytes: (path) => saving?.images.get(path) ?? null },
+        pictures: { bytes: async (path) => (await reading.read(path))?.bytes ?? null },
         values: { ...this.values(text), imageThemes: look.images as never },
       });
+      await this.tellMissing(name, reading);
       return;
     }
     try {
       let fallback: string | null = null;
       const options = await this.options("pdf", { text, look, onFallback: (messages) => (fallback = messages) });
       if (fallback !== null) await this.tellFallback(name, fallback);
-      const bytes = await this.#dispatch(text, "pdf", name, { ...options, images: saving?.images ?? null });
+      const bytes = await this.#dispatch(text, "pdf", name, {
+        ...options,
+        images: saving?.images ?? null,
+        readImage: reading.read,
+        onUnset: reading.onUnset,
+      });
       await host.printPdf(bytes, name);
+      await this.tellMissing(name, reading);
     } catch (failure) {
       await host.tell(say("messages.print", { name }), messageOf(failure));
     }

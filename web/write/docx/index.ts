@@ -11,7 +11,7 @@ import { numberingXml } from "./numbering";
 import { packageOf } from "./package";
 import { documentRelationships, Relations } from "./parts";
 import { referencesXml, runningParts, valuesOf } from "./running";
-import { stylesXml } from "./styles";
+import { fontTableXml, stylesXml } from "./styles";
 import { declaration, twips } from "./xml";
 
 export { escapeXml } from "./xml";
@@ -87,6 +87,7 @@ export const write: Writer = (model, name, _text, options) => {
       relationships: documentRelationships(context.relations, running),
       styles: stylesXml(context),
       numbering: numberingXml(looks, flat.lists),
+      fontTable: fontTableXml(context),
       running,
       relations: context.relations,
     },

@@ -73,6 +73,7 @@ export interface WordParts {
   relationships: string;
   styles: string;
   numbering: string;
+  fontTable: string;
   running: readonly { name: string; place: "header" | "footer"; xml: string }[];
   relations: Relations;
 }
@@ -97,6 +98,7 @@ export function packageOf(parts: WordParts, title: string, properties: unknown, 
     `<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>`,
     `<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>`,
     `<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>`,
+    `<Override PartName="/word/fontTable.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/>`,
     ...parts.running.map(
       (part) =>
         `<Override PartName="/word/${part.name}" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.${part.place}+xml"/>`,
@@ -118,6 +120,7 @@ export function packageOf(parts: WordParts, title: string, properties: unknown, 
   files["word/_rels/document.xml.rels"] = strToU8(parts.relationships);
   files["word/styles.xml"] = strToU8(parts.styles);
   files["word/numbering.xml"] = strToU8(parts.numbering);
+  files["word/fontTable.xml"] = strToU8(parts.fontTable);
   const shared = relationshipsPart(parts.relations.shared());
   for (const part of parts.running) {
     files[`word/${part.name}`] = strToU8(part.xml);

@@ -19,6 +19,7 @@ const types = {
   image: `${relationship}/image`,
   styles: `${relationship}/styles`,
   numbering: `${relationship}/numbering`,
+  fontTable: `${relationship}/fontTable`,
   header: `${relationship}/header`,
   footer: `${relationship}/footer`,
 };
@@ -92,6 +93,7 @@ export function documentRelationships(
   return relationshipsPart([
     `<Relationship Id="rIdStyles" Type="${types.styles}" Target="styles.xml"/>`,
     `<Relationship Id="rIdNumbering" Type="${types.numbering}" Target="numbering.xml"/>`,
+    `<Relationship Id="rIdFontTable" Type="${types.fontTable}" Target="fontTable.xml"/>`,
     ...running.map((part) => `<Relationship${attributes({ Id: part.id, Type: types[part.place], Target: part.name })}/>`),
     ...relations.shared(),
   ]);

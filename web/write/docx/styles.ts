@@ -4,7 +4,7 @@ import type { Look } from "../../document/looks/types";
 import { breakMark, fontName, lineOf, styleBreaks, type Context } from "./context";
 import { paragraphPropsInner, runPropsInner, type Indent, type ParagraphProps, type RunProps } from "./props";
 import { cellMarginsXml } from "./table";
-import { declaration, halfPoints, hexOf, justification, twips, val } from "./xml";
+import { declaration, escapeXml, halfPoints, hexOf, justification, twips, val } from "./xml";
 
 interface Style {
   type: "paragraph" | "character" | "table";
@@ -57,6 +57,24 @@ function lookRun(context: Context, role: string, look: Look, textFont: string | 
     spacing: twips(points(look).letter.spacing),
     size: look.sizePt ? halfPoints(look.sizePt) : null,
   };
+}
+
+const wordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+/// The font table: each code family marked fixed-pitch and modern, so that a word processor
+/// without the family sets code in a monospace face of its own.
+export function fontTableXml(context: Context): string {
+  const code = new Set<string>([fontName(context, "code.block") ?? "Courier New"]);
+  for (const key of ["code.inline", ...Object.keys(context.fontNames).filter((key) => key.startsWith("own code."))]) {
+    const family = fontName(context, key);
+    if (family) code.add(family);
+  }
+  const fonts = [...code].map(
+    (family) =>
+      `<w:font w:name="${escapeXml(family)}">${family === "Courier New" ? "" : '<w:altName w:val="Courier New"/>'}` +
+      `<w:family w:val="modern"/><w:pitch w:val="fixed"/></w:font>`,
+  );
+  return `${declaration}<w:fonts xmlns:w="${wordMain}">${fonts.join("")}</w:fonts>`;
 }
 
 function spacingOf(look: Look) {

@@ -120,6 +120,8 @@ export function exportSheet(looks: Looks, options: HtmlOptions, wraps: boolean):
     `blockquote { margin-left: 0; padding-left: 1rem; border-left: 3px solid #ddd; }`,
     `blockquote p { ${verticalMarginCss(quote)} }`,
     `blockquote > :first-child { margin-top: 0; } blockquote > :last-child { margin-bottom: 0; }`,
+    // The rule's own side margins are auto, which in the body's flex column shrink it to a dot.
+    `hr { align-self: stretch; margin-left: 0; margin-right: 0; }`,
     `table { border-collapse: collapse; }`,
     `th, td { border: 1px solid #ccc; padding: ${pt(looks.table.padding?.vertical ?? 3)} ${pt(looks.table.padding?.horizontal ?? 6)}; }`,
     headerCss(headerLook(looks, undefined), { cell: "th", bold: "th :is(strong, b)" }),

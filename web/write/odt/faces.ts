@@ -36,8 +36,14 @@ export class Faces {
       const family = names[role];
       return typeof family === "string" && family !== "" ? family : null;
     };
+    // A code face is marked fixed-pitch and modern, so that a missing family falls back to a monospace face.
     const add = (name: string, family: string, fallback: string) => {
-      this.faces.push({ name, family: `'${family.replace(/'/g, "")}', ${fallback}` });
+      const isCode = fallback === codeFallback;
+      this.faces.push({
+        name,
+        family: `'${family.replace(/'/g, "")}', ${fallback}`,
+        ...(isCode ? { generic: "modern", pitch: "fixed" } : {}),
+      });
       return name;
     };
     const code = named("code.block");
@@ -56,7 +62,8 @@ export class Faces {
       const family = named(role);
       const against = role === "code.inline" ? code : text;
       const fallbackFace = role === "code.inline" ? codeFace : textFace;
-      this.byRole.set(role, family && family !== against ? add(face, family, sansFallback) : fallbackFace);
+      const fallback = role === "code.inline" ? codeFallback : sansFallback;
+      this.byRole.set(role, family && family !== against ? add(face, family, fallback) : fallbackFace);
     }
     let count = 0;
     for (const key of Object.keys(names)) {

@@ -170,3 +170,27 @@ describe("a 50-page document", () => {
     });
   });
 });
+
+test("a list's numbers stay whole on their line, however many digits they have", async () => {
+  const list = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, at) => `${from + at}. stop ${from + at}`).join("\n");
+  const path = await exported("numbers", `${list(1, 12)}\n\nBetween.\n\n${list(99, 101)}\n`);
+  const lines = run("pdftotext", ["-layout", path, "-"])
+    .split("\n")
+    .map((line) => line.trim())
+    .filter(Boolean);
+  expect(lines.filter((line) => /^\d/.test(line))).toEqual([
+    ...Array.from({ length: 12 }, (_, at) => `${at + 1}. stop ${at + 1}`),
+    "99. stop 99",
+    "100. stop 100",
+    "101. stop 101",
+  ]);
+  expect(lines).not.toContain(".");
+});
+
+test("characters no face holds are named, and a text every face holds names none", async () => {
+  const unset: string[][] = [];
+  const onUnset = (characters: string[]) => void unset.push(characters);
+  await write(parseBlocks("Hi 👋, and 👋 again 🌍 ✓\u200d\ufe0f", { images: true }), "wave", "", { onUnset });
+  await write(parseBlocks("Hello, 日本語 world.", { images: true }), "plain", "", { onUnset });
+  expect(unset).toEqual([["👋", "🌍"]]);
+});

@@ -47,8 +47,33 @@ export const write: Writer = async (model: ParseResult, name: string, text: stri
     }
     definition.background = (page: number) => (byPage.has(page) ? { stack: byPage.get(page)! } : null);
   }
-  return render(definition, layOut(definition));
+  const laidOut = layOut(definition);
+  const unset = unsetCharacters(laidOut.pages);
+  if (unset.length > 0) options.onUnset?.(unset);
+  return render(definition, laidOut);
 };
+
+// Characters that take no room and draw nothing of their own: joiners, variation selectors.
+const drawsNothing = /[\p{White_Space}\p{Cc}\p{Default_Ignorable_Code_Point}]/u;
+
+/// The characters of laid-out pages that the face each is set in does not hold (they show as a
+/// box), each once, in the order they first appear.
+export function unsetCharacters(pages: readonly EnginePage[]): string[] {
+  const out = new Set<string>();
+  for (const page of pages) {
+    for (const { type, item: line } of page.items) {
+      if (type !== "line") continue;
+      for (const inline of line.inlines ?? []) {
+        const face = inline.font?.font as { hasGlyphForCodePoint?(code: number): boolean } | undefined;
+        if (inline._hidden || typeof face?.hasGlyphForCodePoint !== "function") continue;
+        for (const ch of String(inline.text ?? "")) {
+          if (!drawsNothing.test(ch) && !face.hasGlyphForCodePoint(ch.codePointAt(0)!)) out.add(ch);
+        }
+      }
+    }
+  }
+  return [...out];
+}
 
 // Where each inline picture's placeholder landed: its page (from 1) and the picture's top left.
 function placeholders(pages: readonly EnginePage[]) {

@@ -116,7 +116,11 @@ export function listNodes(block: ListBlock, context: BuildContext): PdfNode[] {
     if (block.isOrdered) {
       const number = `${block.start + index}.`;
       context.used.add(ordinalFont(number));
-      marker = [{ text: number, alignment: "right", font: ordinalFont(number), fontSize: role.size, lineHeight: role.lineHeight }];
+      // The column is an estimate of the number's width: a wider number reaches left of it rather
+      // than breaking before its dot.
+      marker = [
+        { text: number, alignment: "right", noWrap: true, font: ordinalFont(number), fontSize: role.size, lineHeight: role.lineHeight },
+      ];
     } else marker = bulletMarker(role, context, bulletLook);
     const content2 = box
       ? [

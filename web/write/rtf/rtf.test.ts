@@ -71,7 +71,7 @@ describe("the RTF document", () => {
     const fontNames = { text: "Noto Serif", "code.block": "Fira Code", "heading.1": "In;ter", quote: "Noto Serif", link: "Evil}{\\rtf1 Ü" };
     const rtf = await rtfOf("# Title\n\n> quoted [link](https://a.example)", { fontNames });
     expect(rtf).toContain(
-      "{\\fonttbl{\\f0\\fnil\\fcharset0 Noto Serif{\\*\\falt Helvetica};}{\\f1\\fnil\\fcharset0 Fira Code{\\*\\falt Courier New};}" +
+      "{\\fonttbl{\\f0\\fnil\\fcharset0 Noto Serif{\\*\\falt Helvetica};}{\\f1\\fmodern\\fcharset0\\fprq1 Fira Code{\\*\\falt Courier New};}" +
         "{\\f2\\fnil\\fcharset0 Inter{\\*\\falt Helvetica};}{\\f3\\fnil\\fcharset0 Evil\\}\\{\\\\rtf1 \\u220?{\\*\\falt Helvetica};}}",
     );
     expect(rtf).toMatch(/\\s1\\outlinelevel0\\keepn[^ ]*\\f2/);

@@ -13,25 +13,26 @@ export class Fonts {
       const family = names[role];
       return typeof family === "string" && family !== "" ? family : null;
     };
+    // Code fonts are modern and fixed-pitch, so that a reader without the family sets code in a monospace face.
     const entry = (family: string, kind: string, fallback: string) =>
-      `{\\f${this.entries.length}\\${kind}\\fcharset0 ${escapeRtf(family.replace(/;/g, ""))}{\\*\\falt ${fallback}};}`;
+      `{\\f${this.entries.length}\\${kind}\\fcharset0${kind === "fmodern" ? "\\fprq1" : ""} ${escapeRtf(family.replace(/;/g, ""))}{\\*\\falt ${fallback}};}`;
     const text = named("text");
     this.entries.push(text ? entry(text, "fnil", "Helvetica") : entry("Helvetica", "fswiss", "Arial"));
     const code = named("code.block");
-    this.entries.push(code ? entry(code, "fnil", "Courier New") : entry("Courier New", "fmodern", "Courier New"));
+    this.entries.push(entry(code ?? "Courier New", "fmodern", "Courier New"));
     this.byRole.set("text", 0).set("code.block", 1).set("code.inline", 1);
     for (const role of [...blockRoles.filter((r) => r !== "text" && r !== "code.block"), ...inlines]) {
       const family = named(role);
       const against = role === "code.inline" ? code : text;
       if (!family || family === against) continue;
       this.byRole.set(role, this.entries.length);
-      this.entries.push(entry(family, "fnil", role === "code.inline" ? "Courier New" : "Helvetica"));
+      this.entries.push(role === "code.inline" ? entry(family, "fmodern", "Courier New") : entry(family, "fnil", "Helvetica"));
     }
     for (const key of Object.keys(names)) {
       const family = named(key);
       if (!key.startsWith("own ") || !family) continue;
       this.byRole.set(key, this.entries.length);
-      this.entries.push(entry(family, "fnil", key.startsWith("own code.") ? "Courier New" : "Helvetica"));
+      this.entries.push(key.startsWith("own code.") ? entry(family, "fmodern", "Courier New") : entry(family, "fnil", "Helvetica"));
     }
   }
 
