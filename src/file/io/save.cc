@@ -175,6 +175,8 @@ Outcome write_file(const Args& args, const write::Io& io) {
   const auto text = args.required<std::string>("text");
   const auto expected = args.optional<Stamp>("expected");
   const auto name = args.optional<std::string>("encoding").value_or("utf-8");
+  // A misspelt name would silently write UTF-8 into a file the user keeps in another encoding.
+  if (!encoding::is_known(name)) return failed(FileError::io("“" + name + "” is not an encoding Lumisoria can write."));
   // Encoding comes first, so an unwritable character is reported even for a changed file.
   auto encoded = encoding::encode(text, name);
   if (const auto* refused = std::get_if<encoding::Unencodable>(&encoded)) {

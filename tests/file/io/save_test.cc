@@ -118,6 +118,13 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   expect_new_stamp(
       file::io::write_file(json_args("write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})), fresh);
   EXPECT_EQ(slurp(fresh), std::string("n\0e\0w\0", 6));
+  // An encoding it does not know is refused, not written as UTF-8.
+  for (const char* unknown : {"latin-1", "UTF-8", ""}) {
+    EXPECT_EQ(reply(write(nullptr, "new", unknown)),
+              std::string(R"J(failure {"kind":"io","message":"“)J") + unknown + R"J(” is not an encoding Lumisoria can write."})J")
+        << unknown;
+  }
+  EXPECT_EQ(slurp(path), "\xEF\xBB\xBFover");
   EXPECT_EQ(reply(file::io::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
             R"J(failure {"kind":"io","message":"The path “fresh.md” is not absolute."})J");
 }
