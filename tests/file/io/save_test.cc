@@ -41,7 +41,7 @@ TEST(FileCommands, ReadFileRepliesOpenedInItsKeyOrder) {
   const auto path = folder / "notes.md";
   put(path, "\xEF\xBB\xBFhello");
   EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
-            "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"encoding\":\"utf-8\"}");
+            "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"encoding\":\"utf-8\",\"link\":false}");
 }
 
 TEST(FileCommands, ReadFileFailures) {
@@ -50,7 +50,8 @@ TEST(FileCommands, ReadFileFailures) {
   put(folder / "empty", "");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {folder / "empty", R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8"})"},
+      {folder / "empty",
+       R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"encoding":"utf-8","link":false})"},
       {folder.root().string(), R"(failure {"kind":"folder"})"},
       {folder / "binary", R"(failure {"kind":"notText"})"},
       {folder / "missing", R"J(failure {"kind":"io","message":"No such file or directory (os error 2)"})J"},
@@ -163,12 +164,29 @@ TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
   put(real, "old");
   ::chmod(real.c_str(), 0600);
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-  const auto written = file::io::write_file(json_args("write_file", {{"path", link}, {"text", "new"}}));
+  const auto opened = file::io::read_file(json_args("read_file", {{"path", link}}));
+  EXPECT_TRUE(reply(opened).ends_with(R"(,"link":true})")) << reply(opened);
+  const auto written = file::io::write_file(json_args("write_file", {{"path", link}, {"text", "new"}, {"link", true}}));
   expect_new_stamp(written, real);
   EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
   EXPECT_EQ(slurp(real), "new");
   EXPECT_EQ(status_of(real).st_mode & 07777, 0600u);
   EXPECT_EQ(folder.names().size(), 2u);
+}
+
+TEST(FileCommands, ADocumentNotOpenedAsALinkNeverWritesThroughOne) {
+  Scratch folder;
+  const auto other = folder / "other.md";
+  const auto path = folder / "notes.md";
+  put(other, "someone else's");
+  for (const Json link : {Json(false), Json(nullptr)}) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+    expect_new_stamp(file::io::write_file(json_args("write_file", {{"path", path}, {"text", "mine"}, {"link", link}})), path);
+    EXPECT_FALSE(S_ISLNK(status_of(path).st_mode)) << link;
+    EXPECT_EQ(slurp(path), "mine");
+    EXPECT_EQ(slurp(other), "someone else's");
+  }
 }
 
 TEST(FileCommands, ReadBytesEndsWithTheStamp) {
