@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { lstatSync, readFileSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { command, editorOn, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const editorText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
@@ -16,10 +16,9 @@ function press(windowName, key) {
 }
 
 test("a document swapped for a link is asked about, and saving puts the document in the link's place, the linked file untouched", async (t) => {
-  const program = await startOnFile(t, "notes.md", "My line.\n");
+  const program = await editorOn(t, "notes.md", "My line.\n", "My line.");
   const path = join(program.home, "work", "notes.md");
   const other = join(program.home, "work", "other.md");
-  await waitFor("the text", async () => (await editorText(program)).includes("My line."));
   await waitFor("the watch on the document", async () => (await command(program, "probe_watching")).value.document === path);
 
   writeFileSync(other, "Someone else's file.\n");
@@ -31,9 +30,7 @@ test("a document swapped for a link is asked about, and saving puts the document
   await waitFor("the question to close", () => visibleWindows(question).length === 0);
   assert.ok((await editorText(program)).includes("My line."), "Keep Mine keeps the document");
 
-  const [main] = await waitFor("the window", () => (visibleWindows("notes.md").length === 1 ? visibleWindows("notes.md") : null));
-  xdotool("windowfocus", "--sync", main);
-  xdotool("mousemove", "--window", main, "500", "300", "click", "1");
+  xdotool("windowfocus", "--sync", visibleWindows("notes.md")[0]);
   xdotool("key", "ctrl+End");
   xdotool("type", "--delay", "20", " Mine.");
   await waitFor("the edit", async () => (await editorText(program)).includes("Mine."));
