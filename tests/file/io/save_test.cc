@@ -179,7 +179,7 @@ TEST(FileCommands, ADocumentNotOpenedAsALinkNeverWritesThroughOne) {
   const auto other = folder / "other.md";
   const auto path = folder / "notes.md";
   put(other, "someone else's");
-  for (const Json link : {Json(false), Json(nullptr)}) {
+  for (const Json& link : {Json(false), Json(nullptr)}) {
     std::filesystem::remove(path);
     ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
     expect_new_stamp(file::io::write_file(json_args("write_file", {{"path", path}, {"text", "mine"}, {"link", link}})), path);
