@@ -23,6 +23,7 @@
 #include "dev/dev.hh"
 #include "file/fonts/fonts.hh"
 #include "file/io/save.hh"
+#include "file/io/torn.hh"
 #include "file/pictures/heif.hh"
 #include "file/pictures/web.hh"
 #include "file/watch/modified.hh"
@@ -111,6 +112,8 @@ error::Result<error::Done> setup(Shell& shell, const std::vector<std::string>& a
     if (auto frame = view::note_mode::take_normal(shell)) view::note_mode::place_frame(*main, *frame);
     file::new_window::prepare(*main);
   }
+  // A save in place that a kill or a crash cut off is never left unsaid.
+  file::io::offer_torn_saves(shell);
   return error::Done{};
 }
 

@@ -70,6 +70,14 @@ std::string from_page(std::string_view text) {
   return native;
 }
 
+std::string display(std::string_view text) {
+  const std::string native = from_page(text);
+  gchar* shown = g_filename_display_name(native.c_str());
+  std::string result = shown;
+  g_free(shown);
+  return result;
+}
+
 error::Result<std::string> of_page(std::string_view text) {
   std::string native = from_page(text);
   const std::string shown = "“" + std::string(text) + "”";

@@ -23,6 +23,10 @@ std::string to_page(std::string_view native);
 /// The native path a page's text stands for; the inverse of `to_page`.
 std::string from_page(std::string_view text);
 
+/// The page's text as a person reads it: the native bytes in GLib's display form, a byte that
+/// is not UTF-8 shown as U+FFFD rather than as its escape character.
+std::string display(std::string_view text);
+
 /// The native path for a file command: decoded, and refused unless it is absolute and in its
 /// plain form (no ".", ".." or empty parts but a final "/", no NUL).
 error::Result<std::string> of_page(std::string_view text);

@@ -15,21 +15,35 @@ namespace {
 
 // The marker that tells the page it runs inside the program, and which window it is. The top
 // frame's own fetch adds the frame key to command requests; a frame's realm has its own fetch,
-// without it.
+// without it. A frame of the page's own origin could still call this fetch as `parent.fetch`, so
+// it adds no key while such a frame is open anywhere below the page; and it uses only the
+// functions it found at start, so no prototype a frame's script replaces ever sees the key.
 std::string marker_script(const std::string& label, const std::string& frame_key) {
   const nlohmann::json marker = {{"label", label}};
   const nlohmann::json key = frame_key;
   const nlohmann::json base = std::string(Shell::origin) + bridge::command_prefix;
+  const nlohmann::json header = bridge::frame_key_header;
   return "Object.defineProperty(window, '__LUMISORIA__', {value: Object.freeze(" + marker.dump(-1, ' ', true) +
          "), configurable: false, writable: false});"
-         "(() => { const own = window.fetch.bind(window), key = " +
-         key.dump() + ", base = " + base.dump() +
+         "(() => { 'use strict';"
+         "const own = window.fetch.bind(window), key = " +
+         key.dump() + ", base = " + base.dump() + ", header = " + header.dump() +
          ";"
+         "const apply = Reflect.apply, Made = Request, set = Headers.prototype.set, starts = String.prototype.startsWith;"
+         "const getter = (of, name) => Object.getOwnPropertyDescriptor(of, name).get;"
+         "const urlOf = getter(Request.prototype, 'url'), headersOf = getter(Request.prototype, 'headers');"
+         "const count = getter(Object.getOwnPropertyDescriptor(window, 'length') ? window : Window.prototype, 'length');"
+         "const refused = () => Promise.reject(new TypeError('A page that holds a frame of its own origin may not call the program.'));"
+         // A cross-origin frame's own frames are walked too: one of them may be of this origin.
+         "const holdsOwnFrame = (at, depth) => { const length = at === window ? apply(count, window, []) : at.length;"
+         "  for (let i = 0; i < length; i++) { const child = at[i];"
+         "    try { void child.document; return true; } catch { if (depth > 20 || holdsOwnFrame(child, depth + 1)) return true; } }"
+         "  return false; };"
          "Object.defineProperty(window, 'fetch', {configurable: false, writable: false, value: function fetch(input, init) {"
-         "const request = new Request(input, init);"
-         "if (request.url.startsWith(base)) request.headers.set('" +
-         std::string(bridge::frame_key_header) +
-         "', key);"
+         "const request = new Made(input, init);"
+         "if (!apply(starts, apply(urlOf, request, []), [base])) return own(request);"
+         "if (holdsOwnFrame(window, 0)) return refused();"
+         "apply(set, apply(headersOf, request, []), [header, key]);"
          "return own(request); }}); })();";
 }
 

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
@@ -82,12 +82,46 @@ test("frames other than the page's own top frame cannot run commands", async (t)
     data.src = "data:text/html," + encodeURIComponent("<script>parent.postMessage('ran', '*')<" + "/script>");
     document.body.append(data);
     while (!violations.includes("frame-src")) await new Promise((next) => setTimeout(next, 20));
-    return { blank: await attack(blank), blob: await attack(blob), violations };`);
+    const result = { blank: await attack(blank), blob: await attack(blob), violations };
+    for (const frame of [blank, blob, data]) frame.remove();
+    return result;`);
   assert.equal(result.blank, 403);
   assert.equal(result.blob, 403);
   assert.ok(result.violations.includes("frame-src"));
   assert.equal((await command(program, "plugin:window|title")).value, before);
   assert.equal(visibleWindows("taken over").length, 0);
+});
+
+test("a frame of the page's own origin reaches the bridge neither itself nor through its parent, and never sees the key", async (t) => {
+  const program = await started(t);
+  const marker = join(program.home, "work", "marker.txt");
+  await program.run(`
+    const frame = document.createElement("iframe");
+    frame.id = "attack";
+    frame.srcdoc = "<p>inside</p>";
+    await new Promise((done) => { frame.addEventListener("load", done, { once: true }); document.body.append(frame); });`);
+  await program.client.switchToFrame(await program.client.findElement("css selector", "#attack"));
+  const inside = await program.run(
+    `const [marker] = arguments;
+     const body = JSON.stringify({ path: marker, text: "ran", expected: null, encoding: null });
+     const send = (call) => call("lumisoria://app/__cmd/write_file", { method: "POST", headers: { "content-type": "application/json" }, body })
+       .then((reply) => reply.status, (failure) => failure.name);
+     // A hook on the page's own prototypes would see the key if the page's fetch still used them.
+     const set = parent.Headers.prototype.set;
+     parent.Headers.prototype.set = function (name, value) { parent.__seen = String(name) + " " + String(value); return set.call(this, name, value); };
+     const parentFetch = parent.fetch;
+     return { own: await send(fetch), parent: await send(parent.fetch), top: await send(top.fetch), unbound: await send(parentFetch) };`,
+    marker,
+  );
+  await program.client.switchToParentFrame();
+  assert.deepEqual(inside, { own: 403, parent: "TypeError", top: "TypeError", unbound: "TypeError" });
+  assert.equal(existsSync(marker), false);
+  // With the frame gone the page's own calls work again, and the hook it left never saw the key.
+  await program.run("document.getElementById('attack').remove()");
+  const control = join(program.home, "work", "control.txt");
+  assert.equal((await command(program, "write_file", { path: control, text: "ok", expected: null, encoding: null })).status, 200);
+  assert.ok(existsSync(control));
+  assert.equal(await program.run("return window.__seen ?? null"), null);
 });
 
 test("a window sets its native title, and a close answered no keeps it while yes destroys it", async (t) => {

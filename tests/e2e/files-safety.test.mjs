@@ -113,6 +113,12 @@ test("a file name that is not UTF-8 opens and saves that file, never a look-alik
   const program = await startProgram({ program: wrapper, env: english, home });
   t.after(() => program.stop());
   await waitFor("the text of the file named", async () => (await editorText(program)).includes("Latin-1 name"));
+  // The title shows the name as GLib displays it, not the page's escape for the byte.
+  const title = await waitFor("the title", async () => {
+    const shown = (await command(program, "plugin:window|title")).value;
+    return shown.includes("caf") && shown;
+  });
+  assert.ok(title.includes("caf\ufffd.md") && !title.includes("\u{10ffe9}"), JSON.stringify(title));
   const [id] = await waitFor("the window", () => programWindows().length > 0 && programWindows());
   xdotool("windowfocus", "--sync", id);
   xdotool("mousemove", "--window", id, "500", "300", "click", "1");

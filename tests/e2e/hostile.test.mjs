@@ -43,6 +43,8 @@ test("markup from a document runs nothing, in the editor or put into the page it
     document.body.append(holder);
     await failed;
     while (!seen.includes("script-src-attr")) await new Promise((next) => setTimeout(next, 20));
+    // Its frame would hold back the page's own calls below.
+    holder.remove();
     return seen;`,
     hostileMarkup(marker),
   );

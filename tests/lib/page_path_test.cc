@@ -24,6 +24,12 @@ TEST(PagePath, CarriesEveryNameLosslessly) {
   EXPECT_NE(to_page("/docs/caf\xe9.md"), to_page("/docs/caf\uFFFD.md"));
 }
 
+TEST(PagePath, ShowsANameAsGLibDisplaysIt) {
+  EXPECT_EQ(lib::path::display("caf\u00e9.md \u2014 Lumisoria"), "caf\u00e9.md \u2014 Lumisoria");
+  EXPECT_EQ(lib::path::display(to_page("caf\xe9.md")), "caf\uFFFD.md");
+  EXPECT_EQ(lib::path::display(to_page("\xff\xfe \xf4\x8f\xbf\xa9")), "\uFFFD\uFFFD \xf4\x8f\xbf\xa9");  // a real escape character stays
+}
+
 TEST(PagePath, FileCommandsTakeOnlyAbsolutePlainPaths) {
   EXPECT_EQ(of_page("/docs/a.md").value(), "/docs/a.md");
   EXPECT_EQ(of_page("/").value(), "/");

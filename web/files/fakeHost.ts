@@ -12,6 +12,8 @@ export interface FakeFile {
   bytes?: Uint8Array;
   modified: number;
   encoding?: string;
+  /// A link to another file, as the native side reports it.
+  isLink?: boolean;
 }
 
 /// What the fake was asked and answered, in order.
@@ -124,7 +126,8 @@ export function fakeHost(): FakeHost {
       log("readFile", path);
       const file = disk.get(path);
       if (!file || file.text === undefined) throw missing(path);
-      return { path, name: nameOf(path), text: file.text, modified: file.modified, encoding: file.encoding ?? "utf-8" };
+      const read = { path, name: nameOf(path), text: file.text, modified: file.modified, encoding: file.encoding ?? "utf-8" };
+      return file.isLink ? { ...read, isLink: true } : read;
     },
     async readBytes(path: string): Promise<BytesRead> {
       log("readBytes", path);
@@ -135,12 +138,18 @@ export function fakeHost(): FakeHost {
     async readBundle(path: string): Promise<BundleRead> {
       throw missing(path);
     },
-    writeFile(path: string, text: string, expected: number | null, encoding: string | null = null) {
-      return writing("writeFile", [path, text, expected, encoding], path, expected, () => {
-        const refused = encoding === "windows-1252" ? notIn1252(text) : null;
-        if (refused !== null) throw { kind: "notEncodable", character: refused };
-        return { text, modified: 0, encoding: encoding ?? "utf-8" };
-      });
+    writeFile(path: string, text: string, expected: number | null, encoding: string | null = null, isLink = false) {
+      return writing(
+        "writeFile",
+        isLink ? [path, text, expected, encoding, true] : [path, text, expected, encoding],
+        path,
+        expected,
+        () => {
+          const refused = encoding === "windows-1252" ? notIn1252(text) : null;
+          if (refused !== null) throw { kind: "notEncodable", character: refused };
+          return { text, modified: 0, encoding: encoding ?? "utf-8" };
+        },
+      );
     },
     writeBytes(path: string, bytes: Uint8Array, expected: number | null) {
       return writing("writeBytes", [path, bytes, expected], path, expected, () => ({ bytes, modified: 0 }));

@@ -73,6 +73,30 @@ describe("changes on disk", () => {
     expect(reloaded.map((document) => document.text)).toEqual(["theirs again"]);
   });
 
+  it("asks about a file replaced by a link even without edits, and writes through it only once reloaded", async () => {
+    const { host, saving, files, reloaded, type } = setup();
+    host.disk.set(path, { text: "a", modified: 5 });
+    await files.openGiven(path, true);
+    saving.setAuto(false);
+    host.disk.set(path, { text: "the linked file", modified: 9, isLink: true });
+    host.answers.askToReload = false;
+    expect(await files.fileChanged(path)).toBe(false);
+    expect(host.callsOf("askToReload").map((call) => call.args)).toEqual([["notes.md", true]]);
+    expect([saving.isConflict, saving.isLink, reloaded.length]).toEqual([true, false, 0]);
+    // Overwriting after the conflict replaces the link, never writes through it.
+    type("mine");
+    host.answers.askToOverwrite = true;
+    expect(await saving.save({ isAsked: true })).toBe(true);
+    expect(host.callsOf("writeFile").at(-1)?.args).toEqual([path, "mine", null, "utf-8"]);
+    expect(host.disk.get(path)?.isLink).toBeUndefined();
+
+    host.disk.set(path, { text: "linked again", modified: 20, isLink: true });
+    host.answers.askToReload = true;
+    expect(await files.fileChanged(path)).toBe(true);
+    expect([reloaded.at(-1)?.text, saving.isLink]).toEqual(["linked again", true]);
+    expect(host.callsOf("askToReload").map((call) => call.args[1])).toEqual([true, true]);
+  });
+
   it("tells when the file's state cannot be looked up, and neither reloads nor drops the change", async () => {
     const { host, saving, files, reloaded } = setup();
     host.disk.set(path, { text: "a", modified: 5 });

@@ -18,6 +18,8 @@ export interface OpenedDocument {
   modified?: number | null;
   time?: number | null;
   encoding?: string | null;
+  /// Whether the document was opened through a link, which saving then writes through.
+  isLink?: boolean;
   directory?: string | null;
   format?: string | null;
   properties?: unknown;
@@ -270,12 +272,15 @@ export class FilesController {
       }
       // The window's own write carries the stamp it was given.
       if (stamp === null || stamp === undefined || stamp === saving.modified || path !== saving.path) return false;
-      if (saving.isUnsaved() && !(await this.#host.askToReload(saving.name))) {
+      const document = await this.read(() => this.readByKind(path));
+      if (!document || saving.path !== path) return false;
+      // A file replaced by a link is asked about even without edits: reloading would show, and
+      // saving then change, a file the user never opened.
+      const isNewLink = document.isLink === true && !saving.isLink;
+      if ((saving.isUnsaved() || isNewLink) && !(await this.#host.askToReload(saving.name, isNewLink))) {
         saving.markConflict();
         return false;
       }
-      const document = await this.read(() => this.readByKind(path));
-      if (!document || saving.path !== path) return false;
       this.#options.reload(document);
       return true;
     });

@@ -122,6 +122,19 @@ export function relativePath(file: string, document: string | null): string {
 const isAbsolute = (link: string) => /^[\\/]/.test(link) || /^[A-Za-z]:[\\/]/.test(link);
 const hasScheme = (link: string) => /^[A-Za-z][A-Za-z0-9+.-]*:/.test(link);
 
+/// Whether a link names a file in the document's folder or below it: relative, no scheme, and
+/// no ".." segment, written plainly or percent-encoded.
+export function isInsideFolder(link: string): boolean {
+  if (isAbsolute(link) || hasScheme(link)) return false;
+  let plain = link;
+  try {
+    plain = decodeURIComponent(link);
+  } catch {
+    // A malformed escape is read as it stands.
+  }
+  return !plain.split(/[\\/]/).includes("..") && !isAbsolute(plain);
+}
+
 /// The file path a link names, or null (a web address, or a relative link without a document).
 export function resolvePath(link: string, document: string | null): string | null {
   if (isAbsolute(link)) return link;

@@ -4,6 +4,7 @@ import { toFileError } from "../platform/fileError";
 import type { Asset, Made, Saved, SaveFormat } from "../platform/types";
 import { say } from "../words";
 import {
+  isInsideFolder,
   folderOf,
   isBundleFormat,
   isTextFormat,
@@ -199,8 +200,9 @@ export class Saving extends SavingCore {
     );
   }
 
-  /// Pictures linked from disk taken into a copy of the store, for a bundle.
-  async takeLinked(text: string): Promise<Taken> {
+  /// Pictures linked from disk taken into a copy of the store, for a bundle; with `ownOnly`, only
+  /// those in the document's folder or below it, never a file elsewhere on disk.
+  async takeLinked(text: string, ownOnly = false): Promise<Taken> {
     const images = this.images.copy();
     const themes = this.options.getImageThemes?.() ?? {};
     const themed = themedPictures(text, themes, themes.separate !== true);
@@ -211,7 +213,7 @@ export class Saving extends SavingCore {
       return read && isPictureBytes(read.bytes) ? read.bytes : null;
     };
     for (const target of this.linkedFiles(text)) {
-      if (moved.has(target)) continue;
+      if (moved.has(target) || (ownOnly && (this.path === null || !isInsideFolder(target)))) continue;
       const file = resolvePath(target, this.path)!;
       const bytes = await readPicture(file);
       if (bytes === null) continue;

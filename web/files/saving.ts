@@ -60,6 +60,7 @@ export interface LoadRecord {
   time?: number | null;
   directory?: string | null;
   encoding?: string | null;
+  isLink?: boolean;
   format?: string | null;
   properties?: unknown;
   lost?: readonly string[] | null;
@@ -83,6 +84,8 @@ export abstract class SavingCore {
   name = "";
   directory: string | null = null;
   encoding = "utf-8";
+  /// Whether the document was opened through a link: only then does saving write through it.
+  isLink = false;
   format: string | null = null;
   source: string | null = null;
   properties: unknown = null;
@@ -149,6 +152,7 @@ export abstract class SavingCore {
     this.name = record.name;
     this.directory = record.directory ?? null;
     this.encoding = record.encoding ?? "utf-8";
+    this.isLink = record.isLink === true;
     this.format = record.format ?? null;
     this.source = record.source ?? null;
     this.properties = record.properties ?? null;
@@ -349,7 +353,7 @@ export abstract class SavingCore {
 
   async #writeAs(path: string, text: string, expected: number | null): Promise<number> {
     const format = this.format;
-    if (format === null) return this.host.writeFile(path, text, expected, this.encoding);
+    if (format === null) return this.host.writeFile(path, text, expected, this.encoding, this.isLink);
     const made = await this.convertTo(text, format, this.name, format === "textbundle" ? null : this.properties, this.images);
     if (format === "textbundle") {
       if (!("bundle" in made)) throw { kind: "io", message: "The converter made no TextBundle." } satisfies FileError;

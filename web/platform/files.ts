@@ -34,6 +34,7 @@ interface Opened {
   modified: number;
   time: number;
   encoding: string;
+  link?: boolean;
 }
 
 /// How many bytes of a `read_bytes` reply hold the modification stamp.
@@ -68,11 +69,21 @@ export function fileMembers(shell: Shell): Pick<FileMembers, FileMember> {
   const readFile = (path: string): Promise<DocumentRead> =>
     asFileMember(async () => {
       const opened = await shell.invoke<Opened>("read_file", { path });
-      return { path, name: nameOf(path), text: opened.text, modified: opened.modified, time: opened.time, encoding: opened.encoding };
+      return {
+        path,
+        name: nameOf(path),
+        text: opened.text,
+        modified: opened.modified,
+        time: opened.time,
+        encoding: opened.encoding,
+        ...(opened.link === true ? { isLink: true } : {}),
+      };
     });
 
-  const writeFile = (path: string, text: string, expected: number | null, encoding: string | null = null) =>
-    asFileMember(() => shell.invoke<number>("write_file", { path, text: wellFormed(text), expected, encoding }));
+  const writeFile = (path: string, text: string, expected: number | null, encoding: string | null = null, isLink = false) =>
+    asFileMember(() =>
+      shell.invoke<number>("write_file", { path, text: wellFormed(text), expected, encoding, ...(isLink ? { link: true } : {}) }),
+    );
 
   const readBytes = (path: string): Promise<BytesRead> =>
     asFileMember(async () => ({ path, name: nameOf(path), ...splitStamp(await shell.invoke<ArrayBuffer>("read_bytes", { path })) }));

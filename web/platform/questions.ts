@@ -81,11 +81,11 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
         false,
       ),
 
-    askToReload: (name) =>
+    askToReload: (name, isLink = false) =>
       ask(
         warn(
           say("messages.changed.title", { name }),
-          say("messages.changed.unsaved"),
+          say(isLink ? "messages.changed.link" : "messages.changed.unsaved"),
           okCancel(say("messages.changed.reload"), say("messages.changed.keep")),
         ),
         { ok: true },

@@ -76,6 +76,8 @@ export interface DocumentRead {
   time?: number | null;
   /// The file's encoding; absent in the browser, which reads UTF-8 only.
   encoding?: string;
+  /// Whether the path itself is a link to another file.
+  isLink?: boolean;
 }
 
 /// A file read as bytes; `modified` is absent for a file picked in the browser.
@@ -179,8 +181,9 @@ export type BundleAnswer = "textpack" | "markdown" | "cancel";
 export interface FileMembers {
   /// Reads a text file.
   readFile(path: string): Promise<DocumentRead>;
-  /// Writes a text file unless it changed since `expected`; the new stamp.
-  writeFile(path: string, text: string, expected: number | null, encoding?: string | null): Promise<number>;
+  /// Writes a text file unless it changed since `expected`; the new stamp. A path that is a link
+  /// is written through only `isLink` (the document was opened through it), else replaced.
+  writeFile(path: string, text: string, expected: number | null, encoding?: string | null, isLink?: boolean): Promise<number>;
   /// Keeps a copy of a document under a name beside it.
   keepCopy(path: string, name: string): Promise<void>;
   /// Reads a file as bytes.
@@ -229,8 +232,8 @@ export interface FileMembers {
   askToOverwrite(name: string): Promise<boolean>;
   /// Asks whether to replace a file that already exists where a document is saved.
   askToReplaceFile(name: string): Promise<boolean>;
-  /// Asks whether to reload a file that another program changed.
-  askToReload(name: string): Promise<boolean>;
+  /// Asks whether to reload a file that another program changed, or replaced by a link (`isLink`).
+  askToReload(name: string, isLink?: boolean): Promise<boolean>;
   /// Asks whether to replace a file whose formatting Markdown loses (`lost` names it).
   askToReplace(name: string, lost: string): Promise<ReplaceAnswer>;
   /// Asks whether to save a file as UTF-8 because its encoding lacks a character.

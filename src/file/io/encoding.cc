@@ -214,6 +214,10 @@ std::optional<Decoded> decode(std::span<const std::uint8_t> bytes) {
   return Decoded{std::move(*text), "windows-1252"};
 }
 
+bool is_known(std::string_view encoding) {
+  return encoding == "utf-8" || encoding == "windows-1252" || encoding == "utf-16le" || encoding == "utf-16be";
+}
+
 Encoded encode(std::string_view text, std::string_view encoding) {
   if (encoding == "windows-1252") return encode_cp1252(text);
   if (encoding == "utf-16le") return encode_utf16(text, true);

@@ -29,7 +29,10 @@ using Encoded = std::variant<std::vector<std::uint8_t>, Unencodable>;
 /// when the bytes are text in none of them.
 std::optional<Decoded> decode(std::span<const std::uint8_t> bytes);
 
-/// Encodes UTF-8 text as "windows-1252", "utf-16le" or "utf-16be"; any other name means UTF-8.
+/// Whether `encoding` names one of the encodings `encode` writes.
+bool is_known(std::string_view encoding);
+
+/// Encodes UTF-8 text as "utf-8", "windows-1252", "utf-16le" or "utf-16be" (a known name).
 Encoded encode(std::string_view text, std::string_view encoding);
 
 /// The bytes as UTF-8 text, each byte of a malformed sequence replaced by U+FFFD.

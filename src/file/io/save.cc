@@ -91,11 +91,19 @@ FileResult<Contents> read_whole(const std::string& text) {
   return contents;
 }
 
-// Checks the stamp and writes, holding the file's lock so that two saves cannot interleave.
-Outcome save(const std::string& text, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected, const write::Io& io) {
+bool is_link(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Checks the stamp and writes, holding the file's lock so that two saves cannot interleave. A
+// path that is a link is written through only `through_link`; otherwise the file written
+// replaces the link itself and the file it led to stays as it was.
+Outcome save(const std::string& text, std::span<const std::uint8_t> bytes, std::optional<Stamp> expected, const write::Io& io,
+             bool through_link = true) {
   const auto path = native(text);
   if (!path) return failed(path.error());
-  const std::string resolved = target(path.value());
+  const std::string resolved = through_link || !is_link(path.value()) ? target(path.value()) : path.value();
   const SaveLock lock(resolved);
   if (!check(resolved, expected)) return failed(FileError::changed());
   auto written = write::write_atomic(resolved, bytes, io);
@@ -171,10 +179,13 @@ Outcome read_file(const Args& args) {
   if (!contents) return failed(contents.error());
   auto decoded = encoding::decode(contents.value().bytes);
   if (!decoded) return failed(FileError::not_text());
+  // Whether the path itself is a link: a document opened through one may be saved through it.
+  const bool link = is_link(native(args.required<std::string>("path")).value());
   return Json{{"text", std::move(decoded->text)},
               {"modified", contents.value().stamp},
               {"time", contents.value().time},
-              {"encoding", std::move(decoded->encoding)}};
+              {"encoding", std::move(decoded->encoding)},
+              {"link", link}};
 }
 
 Outcome write_file(const Args& args, const write::Io& io) {
@@ -182,12 +193,16 @@ Outcome write_file(const Args& args, const write::Io& io) {
   const auto text = args.required<std::string>("text");
   const auto expected = args.optional<Stamp>("expected");
   const auto name = args.optional<std::string>("encoding").value_or("utf-8");
+  // A misspelt name would silently write UTF-8 into a file the user keeps in another encoding.
+  if (!encoding::is_known(name)) return failed(FileError::io("“" + name + "” is not an encoding Lumisoria can write."));
   // Encoding comes first, so an unwritable character is reported even for a changed file.
   auto encoded = encoding::encode(text, name);
   if (const auto* refused = std::get_if<encoding::Unencodable>(&encoded)) {
     return failed(FileError::not_encodable(refused->character));
   }
-  return save(path, std::get<Bytes>(encoded), expected, io);
+  // A document opened as a plain file never writes into a file a link that took its place leads to.
+  const bool through_link = args.optional<bool>("link").value_or(false);
+  return save(path, std::get<Bytes>(encoded), expected, io, through_link);
 }
 
 Outcome read_bytes(const Args& args) {

@@ -20,6 +20,9 @@ lib::bridge::Outcome read_bytes(const lib::bridge::Args& args);
 /// `write_bytes`: writes the raw body to the percent-encoded `path` header, returning the new stamp.
 lib::bridge::Outcome write_bytes(const lib::bridge::Args& args, const write::Io& io = write::Io::system());
 
+/// The system calls of a write, keeping an old text written over in place in the program's data folder.
+write::Io io_of(const lib::Shell& shell);
+
 /// Registers the four file commands and `free_name` as asynchronous commands; writes keep an old
 /// text they must write over in place in the program's data folder.
 void register_commands(lib::bridge::Dispatcher& dispatcher);

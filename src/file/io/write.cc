@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include "file/io/encoding.hh"
 #include "file/io/stamp.hh"
 
@@ -20,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view suffix = ".saving";
+
+// Beside a kept copy while its save in place runs: the new text's digest, its length, then the path.
+constexpr std::string_view record_suffix = ".record";
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -120,8 +125,34 @@ int read_all(int file, std::vector<std::uint8_t>& bytes) {
   }
 }
 
-// A flushed copy of the old bytes in the keep folder, named after the file; its path.
-FileResult<std::string> keep_old(const std::string& path, std::span<const std::uint8_t> old, const Io& io) {
+std::string digest_of(std::span<const std::uint8_t> bytes) {
+  gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
+  std::string text = digest;
+  g_free(digest);
+  return text;
+}
+
+// Writes bytes into a new file and flushes them; the file is removed again on failure.
+std::optional<FileError> put_new(int fd, const std::string& name, std::span<const std::uint8_t> bytes, const Io& io) {
+  Descriptor file(fd);
+  if (!file.ok()) return FileError::from_errno(errno);
+  int failing = fill(file.get(), bytes, io);
+  if (!failing) failing = file.close();
+  if (!failing) return std::nullopt;
+  ::unlink(name.c_str());
+  return FileError::from_errno(failing);
+}
+
+/// The kept copy of a save in place and the record beside it.
+struct Kept {
+  std::string copy;
+  std::string record;
+};
+
+// The record, then a copy of the old bytes, in the keep folder and named after the file, both
+// flushed before a byte of the file changes. The record comes first and names the file, the old
+// text and the new: a copy that is not yet whole shows the file was never touched.
+FileResult<Kept> keep_old(const std::string& path, std::span<const std::uint8_t> old, std::span<const std::uint8_t> bytes, const Io& io) {
   std::error_code failure;
   fs::create_directories(io.keep_folder, failure);
   if (failure) return FileError::from_errno(failure.value());
@@ -129,16 +160,29 @@ FileResult<std::string> keep_old(const std::string& path, std::span<const std::u
   const std::span<const std::uint8_t> name_bytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
   std::string text = encoding::lossy_utf8(name_bytes);
   text = shortened(std::move(text), 200);
-  std::string copy = (fs::path(io.keep_folder) / (text + ".XXXXXX")).string();
-  Descriptor kept(::mkostemp(copy.data(), O_CLOEXEC));
-  if (!kept.ok()) return FileError::from_errno(errno);
-  int failing = fill(kept.get(), old, io);
-  if (!failing) failing = kept.close();
-  if (failing) {
-    ::unlink(copy.c_str());
-    return FileError::from_errno(failing);
+  Kept kept;
+  kept.record = (fs::path(io.keep_folder) / (text + ".XXXXXX" + std::string(record_suffix))).string();
+  const std::string lines =
+      digest_of(bytes) + "\n" + std::to_string(bytes.size()) + "\n" + digest_of(old) + "\n" + std::to_string(old.size()) + "\n" + path;
+  const int record = ::mkostemps(kept.record.data(), static_cast<int>(record_suffix.size()), O_CLOEXEC);
+  if (auto failed = put_new(record, kept.record, {reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()}, io)) return *failed;
+  kept.copy = kept.record.substr(0, kept.record.size() - record_suffix.size());
+  const int copy = ::open(kept.copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (auto failed = put_new(copy, kept.copy, old, io)) {
+    ::unlink(kept.record.c_str());
+    return *failed;
   }
-  return copy;
+  return kept;
+}
+
+// Reads a whole file by path, without following a link; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> read_path(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!file.ok() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (read_all(file.get(), bytes) != 0) return std::nullopt;
+  return bytes;
 }
 
 // Writes `bytes` over the open file from its start and cuts it to their length; 0 or the error number.
@@ -160,32 +204,82 @@ FileResult<Stamp> write_in_place(const std::string& path, std::span<const std::u
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileError::from_errno(refusal);
   std::vector<std::uint8_t> old;
   if (const int reading = read_all(file.get(), old)) return FileError::from_errno(reading);
-  auto kept = keep_old(path, old, io);
+  // Until the new text is on the disk, the record tells the next start which file the copy is of.
+  const auto kept = keep_old(path, old, bytes, io);
   if (!kept) return kept.error();
+  const auto settled = [&] {
+    ::unlink(kept.value().record.c_str());
+    ::unlink(kept.value().copy.c_str());
+  };
 
   const auto length = static_cast<off_t>(bytes.size());
   if (length > status.st_size) {
     if (const int reserving = io.reserve(file.get(), length)) {
       // A reservation that got part-way may have lengthened the file.
-      if (::ftruncate(file.get(), status.st_size) == 0) ::unlink(kept.value().c_str());
+      if (::ftruncate(file.get(), status.st_size) == 0) settled();
       return FileError::from_errno(reserving);
     }
   }
   int failure = overwrite(file.get(), bytes, io);
   if (failure) {
     if (overwrite(file.get(), old, io) == 0) {
-      ::unlink(kept.value().c_str());
+      settled();
       return FileError::from_errno(failure);
     }
-    return FileError::io(os_message(failure) + " The text the file held before is kept in “" + kept.value() + "”.");
+    return FileError::io(os_message(failure) + " The text the file held before is kept in “" + kept.value().copy + "”.");
   }
   failure = file.close();
-  ::unlink(kept.value().c_str());
+  settled();
   if (failure) return FileError::from_errno(failure);
   return stamp_now(path);
 }
 
 }  // namespace
+
+std::vector<TornSave> torn_saves(const std::string& keep_folder) {
+  std::vector<TornSave> torn;
+  std::error_code failure;
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(keep_folder, failure)) {
+    const std::string name = entry.path().string();
+    if (name.ends_with(record_suffix) && entry.is_regular_file(failure)) records.push_back(name);
+  }
+  for (const auto& record : records) {
+    const std::string copy = record.substr(0, record.size() - record_suffix.size());
+    const auto forget = [&] {
+      ::unlink(record.c_str());
+      ::unlink(copy.c_str());
+    };
+    const auto text = read_path(record);
+    if (!text) continue;
+    std::vector<std::string> lines;
+    std::string_view rest(reinterpret_cast<const char*>(text->data()), text->size());
+    for (int i = 0; i < 4 && rest.find('\n') != std::string_view::npos; ++i) {
+      lines.emplace_back(rest.substr(0, rest.find('\n')));
+      rest.remove_prefix(rest.find('\n') + 1);
+    }
+    const auto old = read_path(copy);
+    // A record cut short, or a copy not yet whole: the save stopped before the file changed.
+    if (lines.size() < 4 || !old || std::to_string(old->size()) != lines[3] || digest_of(*old) != lines[2]) {
+      forget();
+      continue;
+    }
+    TornSave save{std::string(rest), copy};
+    const auto now = read_path(save.path);
+    // The file holds the whole old text or the whole new one: nothing needs saying.
+    if (now && (*now == *old || (std::to_string(now->size()) == lines[1] && digest_of(*now) == lines[0]))) {
+      forget();
+      continue;
+    }
+    torn.push_back(std::move(save));
+  }
+  return torn;
+}
+
+void settle_torn_save(const TornSave& save, bool is_kept) {
+  ::unlink((save.copy + std::string(record_suffix)).c_str());
+  if (!is_kept) ::unlink(save.copy.c_str());
+}
 
 const Io& Io::system() {
   static const Io io{

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -38,6 +39,22 @@ std::string temporary_name(const std::string& path, std::size_t longest = 255);
 /// place, its new length reserved first and its old text kept in `io.keep_folder` until the new
 /// one is on the disk. Any other failure leaves the file untouched.
 FileResult<Stamp> write_atomic(const std::string& path, std::span<const std::uint8_t> bytes, const Io& io = Io::system());
+
+/// A save in place that was cut off (the process killed, the machine down) partway: the file
+/// at `path` may hold part of the new text over the old, which the copy at `copy` holds whole.
+struct TornSave {
+  std::string path;
+  std::string copy;
+};
+
+/// The saves in place of the keep folder that left their file torn: those whose file holds
+/// neither the whole old text nor the whole new one. The records of the others are removed
+/// with their copies, quietly, since their file is whole.
+std::vector<TornSave> torn_saves(const std::string& keep_folder);
+
+/// Forgets a torn save once the user has been asked: its record goes, and its copy too unless
+/// `is_kept`.
+void settle_torn_save(const TornSave& save, bool is_kept);
 
 /// Removes the temporary files that saves of processes no longer running left in a folder:
 /// regular files named like ours, and only those.

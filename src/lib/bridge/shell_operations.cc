@@ -3,6 +3,7 @@
 #include "lib/bridge/dialogs.hh"
 #include "lib/geometry.hh"
 #include "lib/main_loop.hh"
+#include "lib/page_path.hh"
 #include "lib/shell.hh"
 
 namespace lib::bridge {
@@ -49,7 +50,8 @@ const std::pair<const char*, WindowOperation> window_operations[] = {
     {"plugin:window|set_title",
      [](Shell&, Window& window, const Args& args) -> Outcome {
        GtkWindow* gtk = window.gtk();
-       gtk_window_set_title(gtk, args.required<std::string>("title").c_str());
+       // A title names the document by its path's page text, whose escapes are no one's to read.
+       gtk_window_set_title(gtk, lib::path::display(args.required<std::string>("title")).c_str());
        return Outcome::none();
      }},
     {"plugin:window|title",

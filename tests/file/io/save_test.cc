@@ -51,9 +51,9 @@ TEST(FileCommands, ReadFileRepliesOpenedInItsKeyOrder) {
   // The modification time goes beside the stamp, in milliseconds: 2024-03-05 12:00:00.250 UTC.
   const struct timespec times[2] = {{1709640000, 250000000}, {1709640000, 250000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  EXPECT_EQ(
-      reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
-      "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) + ",\"time\":1709640000250,\"encoding\":\"utf-8\"}");
+  EXPECT_EQ(reply(file::io::read_file(json_args("read_file", {{"path", path}}))),
+            "{\"text\":\"\uFEFFhello\",\"modified\":" + std::to_string(stamp_on_disk(path)) +
+                ",\"time\":1709640000250,\"encoding\":\"utf-8\",\"link\":false}");
 }
 
 TEST(FileCommands, ReadFileFailures) {
@@ -63,7 +63,7 @@ TEST(FileCommands, ReadFileFailures) {
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {folder / "empty", R"({"text":"","modified":)" + std::to_string(stamp_on_disk(folder / "empty")) + R"(,"time":)" +
-                             time_on_disk(folder / "empty") + R"(,"encoding":"utf-8"})"},
+                             time_on_disk(folder / "empty") + R"(,"encoding":"utf-8","link":false})"},
       {folder.root().string(), R"(failure {"kind":"folder"})"},
       {folder / "binary", R"(failure {"kind":"notText"})"},
       {folder / "missing", R"J(failure {"kind":"io","message":"No such file or directory (os error 2)"})J"},
@@ -131,6 +131,13 @@ TEST(FileCommands, WriteFileRefusesAStaleStamp) {
   expect_new_stamp(
       file::io::write_file(json_args("write_file", {{"path", fresh}, {"text", "new"}, {"expected", 5}, {"encoding", "utf-16le"}})), fresh);
   EXPECT_EQ(slurp(fresh), std::string("n\0e\0w\0", 6));
+  // An encoding it does not know is refused, not written as UTF-8.
+  for (const char* unknown : {"latin-1", "UTF-8", ""}) {
+    EXPECT_EQ(reply(write(nullptr, "new", unknown)),
+              std::string(R"J(failure {"kind":"io","message":"“)J") + unknown + R"J(” is not an encoding Lumisoria can write."})J")
+        << unknown;
+  }
+  EXPECT_EQ(slurp(path), "\xEF\xBB\xBFover");
   EXPECT_EQ(reply(file::io::write_file(json_args("write_file", {{"path", "fresh.md"}, {"text", "x"}}))),
             R"J(failure {"kind":"io","message":"The path “fresh.md” is not absolute."})J");
 }
@@ -169,12 +176,29 @@ TEST(FileCommands, WritingThroughALinkKeepsTheLink) {
   put(real, "old");
   ::chmod(real.c_str(), 0600);
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-  const auto written = file::io::write_file(json_args("write_file", {{"path", link}, {"text", "new"}}));
+  const auto opened = file::io::read_file(json_args("read_file", {{"path", link}}));
+  EXPECT_TRUE(reply(opened).ends_with(R"(,"link":true})")) << reply(opened);
+  const auto written = file::io::write_file(json_args("write_file", {{"path", link}, {"text", "new"}, {"link", true}}));
   expect_new_stamp(written, real);
   EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
   EXPECT_EQ(slurp(real), "new");
   EXPECT_EQ(status_of(real).st_mode & 07777, 0600u);
   EXPECT_EQ(folder.names().size(), 2u);
+}
+
+TEST(FileCommands, ADocumentNotOpenedAsALinkNeverWritesThroughOne) {
+  Scratch folder;
+  const auto other = folder / "other.md";
+  const auto path = folder / "notes.md";
+  put(other, "someone else's");
+  for (const Json& link : {Json(false), Json(nullptr)}) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+    expect_new_stamp(file::io::write_file(json_args("write_file", {{"path", path}, {"text", "mine"}, {"link", link}})), path);
+    EXPECT_FALSE(S_ISLNK(status_of(path).st_mode)) << link;
+    EXPECT_EQ(slurp(path), "mine");
+    EXPECT_EQ(slurp(other), "someone else's");
+  }
 }
 
 TEST(FileCommands, ReadBytesEndsWithTheStamp) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -203,6 +205,13 @@ TEST(WriteAtomic, WritesInPlaceOnlyWhereTheFolderRefusesNewFiles) {
   EXPECT_FALSE(std::filesystem::exists(folder / "new.md"));
 }
 
+// Whether a descriptor is of a file in a folder named "kept": the copy of a save in place and its record.
+bool is_kept(int fd) {
+  char target[4096];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return length > 0 && std::string_view(target, static_cast<std::size_t>(length)).find("/kept/") != std::string_view::npos;
+}
+
 TEST(WriteAtomic, AFailingWriteInPlacePutsTheOldTextBackOrKeepsItsCopy) {
   const std::string original(70000, 'o');
   Io reserve_fails = refused_temporary(EPERM);
@@ -210,18 +219,18 @@ TEST(WriteAtomic, AFailingWriteInPlacePutsTheOldTextBackOrKeepsItsCopy) {
   Io fails_once = refused_temporary(EPERM);
   auto calls = std::make_shared<int>(0);
   fails_once.write = [calls](int fd, const void* data, std::size_t size) -> ssize_t {
-    if ((*calls)++ == 1) {
+    if (!is_kept(fd) && (*calls)++ == 0) {
       errno = EIO;
       return -1;
     }
     return ::write(fd, data, std::min<std::size_t>(size, 4096));
   };
-  // The copy of the old text is written first; every write of the document after it fails.
+  // The copy of the old text and its record are written first; every write of the document after them fails.
   Io always_fails = refused_temporary(EPERM);
   auto writes = std::make_shared<int>(0);
   always_fails.write = [writes](int fd, const void* data, std::size_t size) -> ssize_t {
-    if ((*writes)++ == 0) return ::write(fd, data, size);
-    if (*writes == 2) return ::write(fd, data, std::min<std::size_t>(size, 5));
+    if (is_kept(fd)) return ::write(fd, data, size);
+    if ((*writes)++ == 0) return ::write(fd, data, std::min<std::size_t>(size, 5));
     errno = EIO;
     return -1;
   };
@@ -241,11 +250,12 @@ TEST(WriteAtomic, AFailingWriteInPlacePutsTheOldTextBackOrKeepsItsCopy) {
   put(path, original);
   const auto written = write_atomic(path, bytes_of(std::string(100000, 'n')), keeping_in(folder / "kept", always_fails));
   ASSERT_FALSE(written);
-  const std::vector<std::filesystem::path> kept(std::filesystem::directory_iterator(folder / "kept"), {});
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(slurp(kept[0]) == original);
-  EXPECT_EQ(written.error().message,
-            "Input/output error (os error 5) The text the file held before is kept in “" + kept[0].string() + "”.");
+  // The file is torn and its copy stays, with the record that offers it back on the next start.
+  const auto torn = file::io::write::torn_saves(folder / "kept");
+  ASSERT_EQ(torn.size(), 1u);
+  EXPECT_EQ(torn[0].path, path);
+  EXPECT_TRUE(slurp(torn[0].copy) == original);
+  EXPECT_EQ(written.error().message, "Input/output error (os error 5) The text the file held before is kept in “" + torn[0].copy + "”.");
 }
 
 TEST(WriteAtomic, RemovesOnlyTheLeftoversOfSavesThatNoLongerRun) {
@@ -313,29 +323,49 @@ TEST(WriteAtomic, WithoutRightsToTheFolderWritesInPlaceOrFails) {
 // Where a save is when the child doing it gets SIGKILL.
 enum class Moment { created, writing, flushing, renamed };
 
+// Three megabytes of numbered lines, the old text of the kill tests.
+std::string old_lines() {
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) text += "old line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// Runs `save` in a child process with `stop`, which tells the parent where the save is and waits
+// there for the SIGKILL that ends it. Whether the save stopped (else it ran to its end), and the
+// child's status.
+std::pair<bool, int> killed_at(const std::function<void(const std::function<void()>& stop)>& save) {
+  int ready[2];
+  int hold[2];
+  if (::pipe(ready) != 0 || ::pipe(hold) != 0) return {false, -1};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::function<void()> stop = [&] {
+      char byte = 'x';
+      if (::write(ready[1], &byte, 1) != 1 || ::read(hold[0], &byte, 1) < 0) ::_exit(2);
+      ::_exit(3);
+    };
+    save(stop);
+    ::_exit(0);
+  }
+  // Only the child holds the writing end, so a child that ends without stopping gives end of file.
+  ::close(ready[1]);
+  char byte = 0;
+  const bool stopped = ::read(ready[0], &byte, 1) == 1;
+  if (stopped) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (const int fd : {ready[0], hold[0], hold[1]}) ::close(fd);
+  return {stopped, status};
+}
+
 TEST(WriteAtomic, AKilledSaveLeavesExactlyTheOldOrTheNewText) {
-  const std::string old_text = [] {
-    std::string text;
-    for (int i = 0; text.size() < (3u << 20); ++i) text += "old line " + std::to_string(i) + "\n";
-    return text;
-  }();
+  const std::string old_text = old_lines();
   const std::string new_text(5u << 20, 'n');
   for (const Moment moment : {Moment::created, Moment::writing, Moment::flushing, Moment::renamed}) {
     Scratch folder;
     const auto path = folder / "notes.md";
     put(path, old_text);
-    int ready[2];
-    int hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // Tells the parent where it is, then waits for the signal that ends it.
-      const auto stop = [&] {
-        char byte = 'x';
-        if (::write(ready[1], &byte, 1) != 1 || ::read(hold[0], &byte, 1) < 0) ::_exit(2);
-        ::_exit(3);
-      };
+    const auto [stopped, status] = killed_at([&](const std::function<void()>& stop) {
       Io io = Io::system();
       auto writes = std::make_shared<int>(0);
       io.open_at = [&, moment](int at, const char* name, int flags, mode_t mode) {
@@ -348,24 +378,14 @@ TEST(WriteAtomic, AKilledSaveLeavesExactlyTheOldOrTheNewText) {
         return ::write(fd, data, std::min<std::size_t>(size, 1u << 20));
       };
       io.sync = [&, moment](int fd) {
-        struct stat status {};
-        ::fstat(fd, &status);
-        if (moment == (S_ISDIR(status.st_mode) ? Moment::renamed : Moment::flushing)) stop();
+        struct stat synced {};
+        ::fstat(fd, &synced);
+        if (moment == (S_ISDIR(synced.st_mode) ? Moment::renamed : Moment::flushing)) stop();
         return ::fsync(fd);
       };
       write_atomic(path, bytes_of(new_text), io);
-      ::_exit(0);
-    }
-    // Only the child holds the writing end, so a child that ends without stopping gives end of file.
-    ::close(ready[1]);
-    char byte = 0;
-    const bool stopped = ::read(ready[0], &byte, 1) == 1;
-    if (!stopped) ::waitpid(child, nullptr, 0);
+    });
     ASSERT_TRUE(stopped) << "the save ended before its moment " << int(moment);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (const int fd : {ready[0], hold[0], hold[1]}) ::close(fd);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string after = slurp(path);
@@ -374,6 +394,66 @@ TEST(WriteAtomic, AKilledSaveLeavesExactlyTheOldOrTheNewText) {
     ASSERT_TRUE(write_atomic(path, bytes_of("next")));
     EXPECT_EQ(folder.names(), std::vector<std::string>{"notes.md"}) << int(moment);
   }
+}
+
+// The rule of a save in place cut off at any moment: the file holds the whole old text or the
+// whole new one, or the next start finds it torn and the copy of its old text to offer back.
+TEST(WriteAtomic, AKilledSaveInPlaceLeavesAWholeTextOrATornSaveToOfferBack) {
+  const std::string old_text = old_lines();
+  const std::string new_text(5u << 20, 'n');
+  std::set<std::string> seen;
+  for (int moment = 1;; ++moment) {
+    Scratch folder;
+    const auto path = folder / "notes.md";
+    const auto kept = folder / "kept";
+    put(path, old_text);
+    const auto [stopped, status] = killed_at([&](const std::function<void()>& stop) {
+      // Counts every write, flush and reservation, and stops at the one numbered `moment`.
+      auto calls = std::make_shared<int>(0);
+      const auto step = [&, calls] {
+        if (++*calls == moment) stop();
+      };
+      Io io = keeping_in(kept, refused_temporary(EPERM));
+      io.write = [step](int fd, const void* data, std::size_t size) -> ssize_t {
+        step();
+        return ::write(fd, data, std::min<std::size_t>(size, 1u << 20));
+      };
+      io.sync = [step](int fd) {
+        step();
+        return ::fsync(fd);
+      };
+      io.reserve = [step](int fd, off_t length) {
+        const int reserved = ::posix_fallocate(fd, 0, length);
+        step();  // the length has changed, not a byte of the text yet
+        return reserved;
+      };
+      if (!write_atomic(path, bytes_of(new_text), io)) ::_exit(1);
+    });
+    if (!stopped) {
+      // The save ran to its end before this moment came: every moment before it was tried.
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << moment;
+      EXPECT_EQ(slurp(path), new_text);
+      EXPECT_TRUE(file::io::write::torn_saves(kept).empty());
+      EXPECT_GT(moment, 10);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << moment;
+    const std::string after = slurp(path);
+    const auto torn = file::io::write::torn_saves(kept);
+    if (after == old_text || after == new_text) {
+      EXPECT_TRUE(torn.empty()) << moment;
+      seen.insert(after == old_text ? "old" : "new");
+    } else {
+      ASSERT_EQ(torn.size(), 1u) << moment << ": a torn file of " << after.size() << " bytes with nothing to offer back";
+      EXPECT_EQ(torn[0].path, path);
+      EXPECT_TRUE(slurp(torn[0].copy) == old_text) << moment;
+      file::io::write::settle_torn_save(torn[0], false);
+      seen.insert("torn");
+    }
+    // Whatever was whole or answered leaves nothing behind.
+    EXPECT_TRUE(!std::filesystem::exists(kept) || std::filesystem::is_empty(kept)) << moment;
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"new", "old", "torn"})) << "the moments reach a file untouched, torn and whole";
 }
 
 // A small tmpfs of its own, for a disk that is really full; skipped where mounting is not allowed.

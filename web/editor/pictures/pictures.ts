@@ -166,6 +166,7 @@ const theme = EditorView.baseTheme({
     fontSize: "0.9em",
   },
   ".cm-image-missing::before": { content: "attr(data-text)" },
+  ".cm-image-missing[data-reason]::after": { content: "attr(data-reason)", display: "block", marginTop: "0.3em" },
 });
 
 /// The picture extensions of the editor.

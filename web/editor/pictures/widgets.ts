@@ -7,21 +7,33 @@ import { startResize } from "./resize";
 // Natural sizes of pictures already loaded, so a widget drawn again does not jump.
 const naturalSizes = new Map<string, { width: number; height: number }>();
 
-function missing(text: string): HTMLElement {
+// The stand-in, with the reason a picture is not shown when there is one.
+function missing(text: string, reason: string | null): HTMLElement {
   const span = document.createElement("span");
   span.className = "cm-image-missing";
   span.dataset.text = text;
+  if (reason) span.dataset.reason = reason;
   return span;
 }
 
-function load(img: HTMLImageElement, path: string, resolve: ImageUrlResolver, onLost: () => void, onLoad: () => void): void {
+// A refusal's message is the reason shown; other failures show the stand-in alone.
+const reasonOf = (failure: unknown) => (failure instanceof Error && failure.message !== "" ? failure.message : null);
+
+function load(
+  img: HTMLImageElement,
+  path: string,
+  resolve: ImageUrlResolver,
+  onLost: (reason: string | null) => void,
+  onLoad: () => void,
+): void {
   let url: ReturnType<ImageUrlResolver>;
   try {
     url = resolve(path);
-  } catch {
-    url = null;
+  } catch (failure) {
+    onLost(reasonOf(failure));
+    return;
   }
-  img.addEventListener("error", onLost, { once: true });
+  img.addEventListener("error", () => onLost(null), { once: true });
   img.addEventListener(
     "load",
     () => {
@@ -31,14 +43,14 @@ function load(img: HTMLImageElement, path: string, resolve: ImageUrlResolver, on
     { once: true },
   );
   if (url === null) {
-    onLost();
+    onLost(null);
     return;
   }
   if (typeof url === "string") img.src = url;
   else
     url.then(
-      (resolved) => (resolved ? (img.src = resolved) : onLost()),
-      () => onLost(),
+      (resolved) => (resolved ? (img.src = resolved) : onLost(null)),
+      (failure) => onLost(reasonOf(failure)),
     );
 }
 
@@ -103,9 +115,9 @@ export class BlockPictureWidget extends WidgetType {
       img,
       this.path,
       this.resolve,
-      () => {
+      (reason) => {
         root.classList.add("cm-image-lost");
-        picture.replaceWith(missing(this.alt || this.path));
+        picture.replaceWith(missing(this.alt || this.path, reason));
         view.requestMeasure();
       },
       () => {
@@ -155,8 +167,8 @@ export class InlinePictureWidget extends WidgetType {
       img,
       this.path,
       this.resolve,
-      () => {
-        img.replaceWith(missing(this.alt || this.path));
+      (reason) => {
+        img.replaceWith(missing(this.alt || this.path, reason));
         view.requestMeasure();
       },
       () => {

@@ -117,6 +117,22 @@ describe("Save Copy", () => {
     }
   });
 
+  it("packs only the document's own pictures into a TextPack copy, never files elsewhere on disk", async () => {
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]);
+    const { host, exporting, open } = setup();
+    for (const file of ["/home/u/docs/pics/beach.png", "/home/u/secret.png", "/etc/key.png", "/home/u/docs/../secret.png"])
+      host.disk.set(file, { bytes: png, modified: 1 });
+    const text = "![](pics/beach.png) ![](../secret.png) ![](/etc/key.png) ![](pics/%2E%2E/../secret.png)\n";
+    open("/home/u/docs/notes.md", text);
+    host.answers.savePath = "/home/u/docs/notes.textpack";
+    await exporting.saveCopy("textpack");
+    expect(host.callsOf("readBytes").map((call) => call.args[0])).toEqual(["/home/u/docs/pics/beach.png"]);
+    const { readTextpack } = await import("../bundles/textpack");
+    const pack = await readTextpack(host.disk.get("/home/u/docs/notes.textpack")!.bytes!);
+    expect(pack.images.map(([path]) => path)).toEqual(["assets/beach.png"]);
+    expect(pack.text).toBe("![](assets/beach.png) ![](../secret.png) ![](/etc/key.png) ![](pics/%2E%2E/../secret.png)\n");
+  });
+
   it("tells a failed conversion with its message and writes nothing", async () => {
     const failing = vi.fn(async () => Promise.reject({ kind: "io", message: "The writer broke." }));
     const { host, saving, exporting, open, tells } = setup({ exportText: failing as never });

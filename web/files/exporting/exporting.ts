@@ -247,7 +247,8 @@ export class Exporting {
     const make = async (extension: string, fileName: string): Promise<Made> => {
       if (extension === "md" || extension === "markdown") return new TextEncoder().encode(styled);
       if (isBundleFormat(extension)) {
-        const taken = await saving.takeLinked(styled);
+        // A copy carries the document's own pictures, as the other writers do, never files elsewhere.
+        const taken = await saving.takeLinked(styled, true);
         return this.convert(taken.text, extension, fileName, null, taken.images);
       }
       const options =

@@ -1,3 +1,4 @@
+import { DOMParser as XmlParser } from "@xmldom/xmldom";
 import { describe, expect, it, vi } from "vitest";
 import { ImageStore, pngOf } from "../../pictures";
 import type { BytesRead, ImageSizeQuestion } from "../../platform/types";
@@ -66,6 +67,16 @@ function setup({
   return { images, calls, saving, editor, stamps, storage, answers, files };
 }
 
+// The page's DOMParser, for the SVGs the controller judges before showing.
+vi.stubGlobal(
+  "DOMParser",
+  class {
+    parseFromString(text: string, type: string) {
+      return new XmlParser({ errorHandler: () => undefined }).parseFromString(text, type);
+    }
+  },
+);
+
 describe("URLs for the editor", () => {
   it("passes picture data URLs, gives held pictures object URLs, and nothing for unknown kinds or web links", () => {
     const { images, saving } = setup();
@@ -76,6 +87,19 @@ describe("URLs for the editor", () => {
     expect(images.url("assets/a.png")).toBe(url);
     expect(images.url("notes.txt")).toBeNull();
     expect(images.url("https://example.com/a.png")).toBeNull();
+  });
+
+  it("refuses pictures too costly to show, held, linked or in a data URL, with the reason", async () => {
+    const huge = new Uint8Array(33);
+    huge.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20]);
+    const { images, saving } = setup({ files: { "/docs/big.png": huge } });
+    saving.images.put("assets/big.png", huge);
+    const reason = 'messages.problems.pixels {"width":20000,"height":20000}';
+    expect(() => images.url("assets/big.png")).toThrow(reason);
+    await expect(images.url("big.png")).rejects.toThrow(reason);
+    expect(() => images.url("data:image/png;base64," + btoa(String.fromCharCode(...huge)))).toThrow(reason);
+    const loop = encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg"><g id="a"><use href="#a"/></g></svg>`);
+    expect(() => images.url("data:image/svg+xml," + loop)).toThrow("messages.problems.drawing");
   });
 
   it("reads a linked file once for every link to it, and never shows a file whose bytes are no picture", async () => {

@@ -10,6 +10,7 @@ import {
   pictureOf,
   pixelsOf,
   sameBytes,
+  showProblem,
   typeOf,
   viewableOf,
   type PictureRecord,
@@ -93,6 +94,8 @@ function problemOf(error: unknown): string {
 /// The images controller of one document window.
 export class ImagesController {
   readonly #options: ImagesOptions;
+  // Data URLs already judged cheap enough to show.
+  readonly #dataChecked = new Set<string>();
   urls = new Map<string, UrlEntry>();
   linked = new Map<string, Promise<string>>();
   times = new Map<string, number | null>();
@@ -133,11 +136,24 @@ export class ImagesController {
 
   /// A URL the editor can show a picture link with, a promise of one, or null.
   url(path: string): string | Promise<string> | null {
-    if (/^data:image\//i.test(path)) return path;
+    if (/^data:image\//i.test(path)) {
+      if (!this.#dataChecked.has(path)) {
+        let picture = null;
+        try {
+          picture = dataPicture(path);
+        } catch {
+          // A malformed data URL is left to the web view, which shows the stand-in.
+        }
+        if (picture) this.#refuseCostly(picture.bytes);
+        this.#dataChecked.add(path);
+      }
+      return path;
+    }
     const held = this.#saving.images.get(path);
     if (held) {
       let entry = this.urls.get(path);
       if (!entry) {
+        this.#refuseCostly(held);
         entry = { bytes: held, url: urlOf({ name: path, bytes: held }) };
         this.urls.set(path, entry);
         this.watch(this.ownFile(path), path);
@@ -154,6 +170,7 @@ export class ImagesController {
           this.times.set(file, read.modified ?? null);
           // Only bytes that are a picture are shown: a link never shows another kind of file.
           if (!isPictureBytes(read.bytes)) throw new Error("not a picture");
+          this.#refuseCostly(read.bytes);
           return urlOf({ name: file, bytes: read.bytes });
         },
         (error) => {
@@ -292,14 +309,8 @@ export class ImagesController {
   async bytes(path: string): Promise<{ name: string; bytes: Uint8Array }> {
     const last = path.split(/[\\/]/).pop() ?? "";
     const name = last.replace(/[?#].*$/, "") || "image.png";
-    const data = /^data:image\/([^;,]+)(;base64)?,(.*)$/is.exec(path);
-    if (data) {
-      const type = data[1].toLowerCase().replace("svg+xml", "svg").replace("jpeg", "jpg");
-      const bytes = data[2]
-        ? Uint8Array.from(atob(data[3].replace(/\s+/g, "")), (c) => c.charCodeAt(0))
-        : new TextEncoder().encode(decodeURIComponent(data[3]));
-      return { name: `image.${type}`, bytes };
-    }
+    const data = dataPicture(path);
+    if (data) return data;
     const held = this.#saving.images.get(path);
     if (held) return { name, bytes: held };
     const file = this.fileOf(path);
@@ -320,6 +331,19 @@ export class ImagesController {
       say: this.#options.say,
     };
     return offerShrink(pictures, isAsked, needs);
+  }
+
+  // Bytes that would cost the page too much to show are refused before anything decodes them;
+  // the message is the reason the stand-in shows.
+  #refuseCostly(bytes: Uint8Array): void {
+    const problem = showProblem(bytes);
+    if (problem === null) return;
+    const { say } = this.#options;
+    const message =
+      problem.kind === "pixels"
+        ? say("messages.problems.pixels", { width: problem.width, height: problem.height })
+        : say("messages.problems.drawing");
+    throw new Error(message);
   }
 
   async #tellImage(error: unknown): Promise<void> {
@@ -440,6 +464,17 @@ export class ImagesController {
     const paths = await this.keep(pictures, kind === "shrink");
     if (paths?.[0]) this.#options.getEditor().setImagePath(position, paths[0]);
   }
+}
+
+// The picture a data URL holds, or null for any other link.
+function dataPicture(path: string): { name: string; bytes: Uint8Array } | null {
+  const data = /^data:image\/([^;,]+)(;base64)?,(.*)$/is.exec(path);
+  if (!data) return null;
+  const type = data[1].toLowerCase().replace("svg+xml", "svg").replace("jpeg", "jpg");
+  const bytes = data[2]
+    ? Uint8Array.from(atob(data[3].replace(/\s+/g, "")), (c) => c.charCodeAt(0))
+    : new TextEncoder().encode(decodeURIComponent(data[3]));
+  return { name: `image.${type}`, bytes };
 }
 
 function revoke(url: string): void {
