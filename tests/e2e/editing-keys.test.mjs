@@ -76,3 +76,15 @@ test("Backspace at a heading's start joins its text to the paragraph above", asy
   assert.equal(saved, "IntroTitle\n");
   assert.doesNotMatch(cmark(saved), /<heading/);
 });
+
+test("Ctrl+S right after fast typing saves every key typed before it", async (t) => {
+  const program = await editorOn(t, "fast.md", "Fast\n", "Fast");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 4);
+  const typed = " typing straight into a save";
+  // No wait between the last key and Ctrl+S.
+  xdotool("type", "--delay", "1", typed);
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "fast.md") !== "Fast\n");
+  assert.equal(fileText(program, "fast.md"), `Fast${typed}\n`);
+});
