@@ -101,6 +101,8 @@ function blocks(): Rules {
     ...blockSpacing(".cm-block--code", "code.block", 0.45, 0.45),
     ...blockSpacing(".cm-block--table", "table", 0.45, 0.45),
     ...blockSpacing(".cm-image-line", "image", 0.9, 0.9),
+    // A block picture stands where its alignment puts it, over the paragraph's text alignment.
+    ".cm-line.cm-image-block:not(.cm-image-wrap)": { textAlign: "var(--image--align, center)" },
     // The first line of the document stands at the margin, whatever block it starts.
     "& .cm-content > .cm-line.cm-line:first-child, & .cm-content > .cm-line.cm-line.cm-first-line": { borderTopWidth: "0" },
   };
