@@ -128,4 +128,23 @@ for (const view of ["text", "page"]) {
     assert.ok(left.left < 2 && left.right > 50, `left: ${JSON.stringify(left)}`);
     assert.ok(Math.abs(middle.left - middle.right) < 2, `middle: ${JSON.stringify(middle)}`);
   });
+
+  test(`colour spans draw their highlight and text colours (${view} view)`, async (t) => {
+    const text =
+      "Some [marked words]{background:{ color:yellow }} and [red words]{color:red} and [both]{color:blue background:{ color:green }}.\n";
+    const { page } = await openPage(t, text, { view });
+    await page.evaluate(() => window.__fmt.useLooks(null));
+    await page.waitForFunction(() => document.querySelectorAll(".cm-span").length === 3);
+    const drawnSpans = await page.evaluate(() =>
+      [...document.querySelectorAll(".cm-span")].map((span) => {
+        const s = getComputedStyle(span);
+        return [span.textContent, s.backgroundColor, s.color];
+      }),
+    );
+    assert.deepEqual(drawnSpans, [
+      ["marked words", "rgb(255, 214, 10)", "rgb(29, 29, 31)"],
+      ["red words", "rgba(0, 0, 0, 0)", "rgb(215, 0, 21)"],
+      ["both", "rgb(40, 167, 69)", "rgb(0, 64, 221)"],
+    ]);
+  });
 }

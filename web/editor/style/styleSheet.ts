@@ -259,6 +259,16 @@ const inlineRules: Rules = {
     color: "var(--code-inline--color, inherit)",
   },
   ".cm-mark": { color: "var(--color--text--secondary, #6e6e73)" },
+  // Colour spans: their own text colour, else the one that reads on their highlight.
+  ".cm-span": {
+    color: "var(--span--color, var(--span--highlight-text, inherit))",
+    backgroundColor: "var(--span--background, transparent)",
+    borderRadius: "2px",
+  },
+  ".highlight-transparent & .cm-span": {
+    color: "var(--span--color, inherit)",
+    backgroundColor: "color-mix(in srgb, var(--span--tint, transparent) 35%, transparent)",
+  },
   ".cm-table-header, .cm-table-header .cm-table-cell": {
     fontFamily: "var(--table-header--font-family, inherit)",
     fontWeight: "var(--table-header--font-weight, var(--text--bold, 650))",
