@@ -63,7 +63,9 @@ const outside = StateField.define<boolean>({
       const end = state.field(field) ? endBlockOf(state) : null;
       return end ? Decoration.set(caretLine.range(end.after)) : Decoration.none;
     }),
-    EditorView.editorAttributes.compute([field], (state) => (state.field(field) ? { class: "cm-caret-outside" } : {})),
+    EditorView.editorAttributes.compute([field], (state): Record<string, string> =>
+      state.field(field) ? { class: "cm-caret-outside" } : {},
+    ),
   ],
 });
 
