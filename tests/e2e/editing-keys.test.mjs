@@ -123,3 +123,26 @@ test("Ctrl+S right after fast typing saves every key typed before it", async (t)
   await waitFor("the file saved", () => fileText(program, "fast.md") !== "Fast\n");
   assert.equal(fileText(program, "fast.md"), `Fast${typed}\n`);
 });
+
+test("a code block begun with a typed fence at the end is left with Down, closed, and followed by what is typed", async (t) => {
+  const program = await editorOn(t, "fence.md", "Intro\n", "Intro");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 5);
+  xdotool("key", "Return", "Return");
+  xdotool("type", "--delay", "30", "```");
+  xdotool("key", "Return");
+  xdotool("type", "--delay", "30", "let x = 1");
+  await waitFor("the code typed", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("let x = 1"),
+  );
+  xdotool("key", "Down");
+  await waitFor("the caret after the block", () =>
+    program.run("return document.querySelector('.cm-editor').classList.contains('cm-caret-outside')"),
+  );
+  xdotool("type", "--delay", "30", "after");
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "fence.md").includes("after"));
+  const saved = fileText(program, "fence.md");
+  assert.match(saved, /^Intro\n+```\nlet x = 1\n```\n\nafter\n$/);
+  assert.match(cmark(saved), /<code_block[^>]*>let x = 1\n<\/code_block>\s*<paragraph>\s*<text[^>]*>after<\/text>/);
+});

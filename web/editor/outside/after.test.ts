@@ -29,15 +29,12 @@ describe("the place after a table or code block that ends the document", () => {
     expect(endBlockOf(bareView(text).state)?.kind).toBe(kind);
   });
 
-  it.each([
-    "| a | b |\n| --- | --- |\n| 1 | 2 |\n\nAfter.\n",
-    "| a | b |\n| --- | --- |\n| 1 | 2 |\n\n\n",
-    "```\nopen code runs to the end\n",
-    "```\n```\n",
-    "Only text.\n",
-  ])("is absent when text, an empty paragraph or an open fence ends the document: %j", (text) => {
-    expect(endBlockOf(bareView(text).state)).toBeNull();
-  });
+  it.each(["| a | b |\n| --- | --- |\n| 1 | 2 |\n\nAfter.\n", "| a | b |\n| --- | --- |\n| 1 | 2 |\n\n\n", "```\n```\n", "Only text.\n"])(
+    "is absent when text or an empty paragraph ends the document: %j",
+    (text) => {
+      expect(endBlockOf(bareView(text).state)).toBeNull();
+    },
+  );
 
   it.each([
     ["Mod-End from the top", "‸Intro\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n", "Mod-End"],
@@ -61,6 +58,16 @@ describe("the place after a table or code block that ends the document", () => {
     expect(press(view, key)).toBe(true);
     typeOutside(view, "xyz");
     expect(shown(view)).toBe("Intro\n\n```\ncode here\n```\n\nxyz‸\n");
+  });
+
+  it.each([
+    ["```\nlet x = 1‸\n", "```\nlet x = 1\n```\n\nxyz‸\n"],
+    ["Intro\n\n~~~~\nx‸", "Intro\n\n~~~~\nx\n~~~~\n\nxyz‸"],
+  ])("leaving an open fence at the end closes it before the new paragraph: %j", (marked, after) => {
+    const view = viewOf(marked);
+    expect(press(view, "ArrowDown")).toBe(true);
+    typeOutside(view, "xyz");
+    expect(shown(view)).toBe(after);
   });
 
   it("Enter there opens an empty paragraph; Backspace goes back into the block unchanged", () => {

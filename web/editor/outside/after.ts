@@ -17,6 +17,8 @@ export interface EndBlock {
   inside: number;
   /// The first position of the block's last line of text (the last row, the last code line).
   lastLine: number;
+  /// What closes the block before a new paragraph ("" for a closed block, the fence for an open one).
+  closing: string;
 }
 
 // Only blanks and at most one line break may follow: more make an empty paragraph the caret reaches.
@@ -35,16 +37,24 @@ export function endBlockOf(state: EditorState): EndBlock | null {
     const row = table.rows[table.rows.length - 1];
     const bounds = row && boundsOfCells(doc, row.cells);
     if (!bounds || row.line.number !== lastLine.number) return null;
-    return { kind: "table", after: lastLine.to, inside: bounds.end, lastLine: row.line.from };
+    return { kind: "table", after: lastLine.to, inside: bounds.end, lastLine: row.line.from, closing: "" };
   }
   if (last.name === "FencedCode") {
     const marks = last.getChildren("CodeMark");
     const opening = doc.lineAt(last.from);
-    // An open fence (no closing mark of its own line) runs to the end: its last line is code.
     const isClosed = marks.length >= 2 && doc.lineAt(marks[marks.length - 1].from).number > opening.number;
-    if (!isClosed || lastLine.number <= opening.number + 1) return null;
-    const code = doc.line(lastLine.number - 1);
-    return { kind: "code", after: lastLine.to, inside: code.to, lastLine: code.from };
+    if (isClosed) {
+      if (lastLine.number <= opening.number + 1) return null;
+      const code = doc.line(lastLine.number - 1);
+      return { kind: "code", after: lastLine.to, inside: code.to, lastLine: code.from, closing: "" };
+    }
+    // An open fence runs to the end: leaving it closes it after its last line of code (the
+    // text's final line break is no code line of its own).
+    let code = doc.lineAt(last.to);
+    if (code.length === 0 && code.number > opening.number + 1) code = doc.line(code.number - 1);
+    if (code.number <= opening.number || marks.length === 0) return null;
+    const fence = doc.sliceString(marks[0].from, marks[0].to);
+    return { kind: "code", after: code.to, inside: code.to, lastLine: code.from, closing: "\n" + fence };
   }
   return null;
 }
@@ -130,7 +140,7 @@ export function typeOutside(view: EditorView, text: string, userEvent: string = 
   if (!isOutsideAfter(view.state)) return false;
   const end = endBlockOf(view.state);
   if (!end) return false;
-  const insert = "\n\n" + text;
+  const insert = end.closing + "\n\n" + text;
   view.dispatch({
     changes: { from: end.after, insert },
     selection: EditorSelection.cursor(end.after + insert.length),
