@@ -2,7 +2,7 @@
 // as grid cells or a hidden fence, so no line of the text stands below it for the caret: the
 // caret reaches this place by Ctrl+End, Down, Right or a click below the text, is drawn there,
 // and what is typed there starts a new paragraph after the block.
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorSelection, Prec, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, WidgetType, keymap, type Command, type KeyBinding } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
@@ -27,7 +27,9 @@ const isEnding = (rest: string) => /^[ \t]*(?:\n[ \t]*)?$/.test(rest);
 /// The table or fenced code block at the top level whose last line is the document's last text, or null.
 export function endBlockOf(state: EditorState): EndBlock | null {
   const doc = state.doc;
-  let last: SyntaxNode | null = syntaxTree(state).topNode.lastChild;
+  // The end may not be parsed yet on a busy machine; a moment's parse finds the block there.
+  const tree = ensureSyntaxTree(state, doc.length, 100) ?? syntaxTree(state);
+  let last: SyntaxNode | null = tree.topNode.lastChild;
   while (last && last.from >= last.to) last = last.prevSibling;
   if (!last) return null;
   const lastLine = doc.lineAt(Math.max(last.from, last.to - 1));
@@ -121,6 +123,9 @@ function isAtExit(state: EditorState, end: EndBlock, isDown: boolean): boolean {
 const leave =
   (isDown: boolean): Command =>
   (view) => {
+    // Only near the end can the caret stand in the ending block's last line.
+    const { doc, selection } = view.state;
+    if (doc.lineAt(selection.main.head).number < doc.lines - 2) return false;
     const end = endBlockOf(view.state);
     if (!end || isOutsideAfter(view.state) || !isAtExit(view.state, end, isDown)) return false;
     return goOutside(view);
@@ -190,9 +195,9 @@ const handlers = EditorView.domEventHandlers({
   // A press below the last line of text.
   mousedown(event, view) {
     if (event.button !== 0 || event.shiftKey) return false;
+    if (event.clientY <= view.documentTop + view.lineBlockAt(view.state.doc.length).bottom) return false;
     const end = endBlockOf(view.state);
     if (!end) return false;
-    if (event.clientY <= view.documentTop + view.lineBlockAt(end.after).bottom) return false;
     event.preventDefault();
     view.focus();
     return goOutside(view);
