@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openStatePage as openPage } from "./state-page.mjs";
+import { openUiPage } from "./ui-page.mjs";
 import { drawnMarkers, expectedMarkers } from "../fixtures/lists.mjs";
 
 const doc = "# Title\n\nBody text.\n\nMore text.\n\n- one\n- two\n  - [ ] nested task\n- three\n";
@@ -100,3 +101,50 @@ test("a bold word in a heading takes the heading's bold weight, in a paragraph t
   );
   assert.deepEqual(weights, ["500", "800", "700"]);
 });
+
+for (const view of ["text", "page"]) {
+  test(`block pictures stand where their alignment puts them, centred without one (${view} view)`, async (t) => {
+    const text = "<!-- align:right -->\n![](right.png)\n\n<!-- align:left -->\n![](left.png)\n\n![](middle.png)\n";
+    const { page } = await openUiPage(t, { width: 1200, height: 800 });
+    await page.evaluate(
+      ([value, isPage]) => {
+        window.__ui.editor.load(value);
+        if (isPage) window.__ui.window.toggleLayout("page");
+      },
+      [text, view === "page"],
+    );
+    await page.waitForFunction(() => document.querySelectorAll(".cm-image-block .cm-image").length === 3);
+    const places = await page.evaluate(() =>
+      [...document.querySelectorAll(".cm-image-block")].map((line) => {
+        const s = getComputedStyle(line);
+        const box = line.getBoundingClientRect();
+        const inner = { left: box.left + parseFloat(s.paddingLeft), right: box.right - parseFloat(s.paddingRight) };
+        const picture = line.querySelector(".cm-image").getBoundingClientRect();
+        return { left: picture.left - inner.left, right: inner.right - picture.right };
+      }),
+    );
+    const [right, left, middle] = places;
+    assert.ok(right.right < 2 && right.left > 50, `right: ${JSON.stringify(right)}`);
+    assert.ok(left.left < 2 && left.right > 50, `left: ${JSON.stringify(left)}`);
+    assert.ok(Math.abs(middle.left - middle.right) < 2, `middle: ${JSON.stringify(middle)}`);
+  });
+
+  test(`colour spans draw their highlight and text colours (${view} view)`, async (t) => {
+    const text =
+      "Some [marked words]{background:{ color:yellow }} and [red words]{color:red} and [both]{color:blue background:{ color:green }}.\n";
+    const { page } = await openPage(t, text, { view });
+    await page.evaluate(() => window.__fmt.useLooks(null));
+    await page.waitForFunction(() => document.querySelectorAll(".cm-span").length === 3);
+    const drawnSpans = await page.evaluate(() =>
+      [...document.querySelectorAll(".cm-span")].map((span) => {
+        const s = getComputedStyle(span);
+        return [span.textContent, s.backgroundColor, s.color];
+      }),
+    );
+    assert.deepEqual(drawnSpans, [
+      ["marked words", "rgb(255, 214, 10)", "rgb(29, 29, 31)"],
+      ["red words", "rgba(0, 0, 0, 0)", "rgb(215, 0, 21)"],
+      ["both", "rgb(40, 167, 69)", "rgb(0, 64, 221)"],
+    ]);
+  });
+}

@@ -136,3 +136,29 @@ test("a table made by its shortcut and filled with Tab between cells holds the c
   ]);
   assert.deepEqual(failures, []);
 });
+
+test("a long table stays a grid while Find shows its matches in the cells", async (t) => {
+  const { openUiPage } = await import("./ui-page.mjs");
+  const { page } = await openUiPage(t, { width: 1200, height: 800 });
+  const rows = Array.from({ length: 5000 }, (_, i) => `| words | ${i + 1} |`);
+  await page.evaluate((text) => window.__ui.editor.load(text), ["| a | b |", "|---|---|", ...rows].join("\n") + "\n");
+  await page.evaluate(() => window.__ui.window.openFind(false, false));
+  await page.click(".find input");
+  await page.keyboard.type("words");
+  await page.waitForFunction(() => document.querySelectorAll(".cm-table-row .cm-find-match").length > 5);
+  const drawn = await page.evaluate(() =>
+    [...document.querySelectorAll(".cm-table-row:not(.cm-table-header)")].slice(0, 10).map((row) => {
+      const box = row.getBoundingClientRect();
+      const cells = [...row.children].filter((child) => child.classList.contains("cm-table-cell"));
+      return {
+        texts: cells.map((cell) => cell.textContent.replace(/[\u2060\u200b]/g, "")),
+        isInside: cells.every((cell) => cell.getBoundingClientRect().right <= box.right + 1),
+        lines: Math.round(cells[0].getBoundingClientRect().height / parseFloat(getComputedStyle(cells[0]).lineHeight)),
+      };
+    }),
+  );
+  assert.ok(drawn.length >= 5);
+  for (const [i, row] of drawn.entries()) {
+    assert.deepEqual(row, { texts: ["words", String(i + 1)], isInside: true, lines: 1 }, `row ${i + 1}`);
+  }
+});

@@ -103,3 +103,29 @@ test("a heading level folded and active shows its icon on the heading menu, whic
   assert.equal(await menu.evaluate((b) => b.classList.contains("active")), true);
   assert.equal(await menu.evaluate((b) => b.querySelector("svg").dataset.icon), "heading-3");
 });
+
+test("the highlight menu names the catalogue's colours beside their swatches", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400, height: 700 });
+  await page.click(".toolbar .button.highlight");
+  await page.waitForSelector(".highlight-popover .choice");
+  const choices = await page.evaluate(() =>
+    [...document.querySelectorAll(".highlight-popover .column.background .choice")].map((choice) => [
+      choice.textContent.trim(),
+      getComputedStyle(choice.querySelector(".swatch")).backgroundColor,
+    ]),
+  );
+  assert.deepEqual(choices.slice(0, 4), [
+    ["None", "rgba(0, 0, 0, 0)"],
+    ["Primary", "rgb(29, 29, 31)"],
+    ["Secondary", "rgb(225, 225, 226)"],
+    ["Blue", "rgb(47, 123, 255)"],
+  ]);
+  assert.deepEqual(
+    choices.slice(4).map(([name]) => name),
+    ["Purple", "Pink", "Red", "Orange", "Yellow", "Green", "Grey"],
+  );
+  const rings = await page.evaluate(() =>
+    [...document.querySelectorAll(".highlight-popover .column.color .choice .swatch.ring")].map((s) => getComputedStyle(s).borderTopColor),
+  );
+  assert.equal(rings[5], "rgb(215, 0, 21)");
+});

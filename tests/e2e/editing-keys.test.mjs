@@ -76,3 +76,73 @@ test("Backspace at a heading's start joins its text to the paragraph above", asy
   assert.equal(saved, "IntroTitle\n");
   assert.doesNotMatch(cmark(saved), /<heading/);
 });
+
+// A table or code block that ends the document: the keys and a click below it reach a new line after it.
+for (const [block, text, inside] of [
+  ["table", "Intro\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n", 38],
+  ["code block", "Intro\n\n```\ncode here\n```\n", 20],
+]) {
+  for (const way of ["ctrl+End", "Down", "Right", "a click below"]) {
+    test(`${way} leaves a ${block} that ends the document, and what is typed is saved after it`, async (t) => {
+      const name = `${block.replace(" ", "-")}.md`;
+      const program = await editorOn(t, name, text, "Intro");
+      if (way === "ctrl+End") xdotool("key", "ctrl+End");
+      else if (way === "a click below") {
+        const [x, y] = await program.run(`
+          const box = document.querySelector(".cm-content").lastElementChild.getBoundingClientRect();
+          return [Math.round(box.left + 40), Math.round(box.bottom + 60)];`);
+        const [id] = execFileSync("xdotool", ["search", "--name", name], { encoding: "utf8" }).trim().split("\n");
+        execFileSync("xdotool", ["mousemove", "--window", id, String(x), String(y), "click", "1"]);
+      } else {
+        await program.run(
+          "const view = document.querySelector('.cm-content').cmTile.root.view; view.dispatch({ selection: { anchor: arguments[0] } });",
+          inside,
+        );
+        await waitFor("the caret at the block's last text", async () => (await selection(program))[1] === inside);
+        xdotool("key", way);
+      }
+      await waitFor("the caret after the block", () =>
+        program.run("return document.querySelector('.cm-editor').classList.contains('cm-caret-outside')"),
+      );
+      xdotool("type", "--delay", "30", "after");
+      xdotool("key", "ctrl+s");
+      await waitFor("the file saved", () => fileText(program, name) !== text);
+      assert.equal(fileText(program, name), text + "\nafter\n");
+    });
+  }
+}
+
+test("Ctrl+S right after fast typing saves every key typed before it", async (t) => {
+  const program = await editorOn(t, "fast.md", "Fast\n", "Fast");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 4);
+  const typed = " typing straight into a save";
+  // No wait between the last key and Ctrl+S.
+  xdotool("type", "--delay", "1", typed);
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "fast.md") !== "Fast\n");
+  assert.equal(fileText(program, "fast.md"), `Fast${typed}\n`);
+});
+
+test("a code block begun with a typed fence at the end is left with Down, closed, and followed by what is typed", async (t) => {
+  const program = await editorOn(t, "fence.md", "Intro\n", "Intro");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", async () => (await selection(program))[1] === 5);
+  xdotool("key", "Return", "Return");
+  xdotool("type", "--delay", "30", "```");
+  xdotool("key", "Return");
+  xdotool("type", "--delay", "30", "let x = 1");
+  await waitFor("the code typed", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("let x = 1"),
+  );
+  xdotool("key", "Down");
+  await waitFor("the caret after the block", () =>
+    program.run("return document.querySelector('.cm-editor').classList.contains('cm-caret-outside')"),
+  );
+  xdotool("type", "--delay", "30", "after");
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "fence.md").includes("after"));
+  const saved = fileText(program, "fence.md");
+  assert.match(saved, /^Intro\n+```\nlet x = 1\n```\n\nafter\n$/);
+  assert.match(cmark(saved), /<code_block[^>]*>let x = 1\n<\/code_block>\s*<paragraph>\s*<text[^>]*>after<\/text>/);
+});

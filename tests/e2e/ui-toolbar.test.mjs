@@ -101,3 +101,32 @@ test("the toolbar's bold button makes the selection bold and the saved file show
   xdotool("key", "ctrl+s");
   await waitFor("the saved file", () => readFileSync(path, "utf8").startsWith("**Make**"));
 });
+
+test("a press on an empty part of the toolbar leaves the caret in the text, and the next keys type there", async (t) => {
+  const program = await startOnFile(t, "keep.md", "Keep typing\n");
+  const path = join(program.home, "work", "keep.md");
+  await waitFor("the text in the editor", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("Keep"),
+  );
+  const id = await focusWindow(program, "keep.md");
+  await clickOn(program, id, ".cm-content");
+  xdotool("key", "ctrl+End", "Up", "End");
+  await waitFor("the caret at the line's end", () =>
+    program.run("return document.querySelector('.cm-content').cmTile.root.view.state.selection.main.head === 11"),
+  );
+  // A point of the toolbar that no control covers.
+  const point = await program.run(`
+    const box = document.querySelector(".toolbar").getBoundingClientRect();
+    const y = Math.round(box.top + box.height / 2);
+    for (let x = Math.round(box.right) - 2; x > box.left; x -= 3) {
+      const hit = document.elementFromPoint(x, y);
+      if (hit && hit.closest(".toolbar") && !hit.closest("button, input, [role=button]")) return [x, y];
+    }
+    return null;`);
+  assert.ok(point, "the toolbar has room without controls");
+  await clickInWindow(program, id, point[0], point[1]);
+  assert.equal(await program.run("return document.activeElement?.classList.contains('cm-content') === true"), true);
+  xdotool("type", "--delay", "30", " on");
+  xdotool("key", "ctrl+s");
+  await waitFor("the saved file", () => readFileSync(path, "utf8") === "Keep typing on\n");
+});

@@ -114,10 +114,11 @@ export interface MenuKeyEvent extends KeyPress {
   preventDefault(): void;
 }
 
-/// The window's key-down listener. Every key runs its action once: the native accelerators come
-/// first and keep the keys they take from the page, an editor keymap that ran a binding prevents
-/// the default so this listener (on the window, bubbling, after the editor's) skips the key, and
-/// what runs here is prevented so the web view does not hand it back to the native side.
+/// The window's key-down listener. Every key runs its action once: the page gets each key before
+/// the native accelerators (so a menu key runs after the keys typed before it), an editor keymap
+/// that ran a binding prevents the default so this listener (on the window, bubbling, after the
+/// editor's) skips the key, and what runs here is prevented so the web view does not hand it back
+/// to the native side, whose accelerators take only what the page left.
 export function handleMenuKey(event: MenuKeyEvent, on: Platform = platform): void {
   if (event.defaultPrevented) return;
   const combination = combinationOf(event);

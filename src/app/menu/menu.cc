@@ -7,6 +7,7 @@
 
 #include "app/menu/hide.hh"
 #include "app/menu/labels.hh"
+#include "app/menu/page_first.hh"
 #include "app/quit/quit.hh"
 #include "file/new/new.hh"
 #include "file/recent/recent.hh"
@@ -115,6 +116,7 @@ void attach(lib::Shell& shell, lib::Window& window) {
   gtk_widget_show_all(bar);
   g_object_set_data(G_OBJECT(window.gtk()), bar_key, bar);
   hide::set_up(window.gtk());
+  give_page_keys_first(window.gtk());
 }
 
 void run_command(lib::Shell& shell, const std::string& id) {

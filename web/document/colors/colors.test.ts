@@ -58,11 +58,12 @@ describe("named colours", () => {
   });
 
   it("builds CSS colours from valid values only", () => {
-    expect(inkVar("red")).toBe("var(--ink--red)");
+    expect(inkVar("red")).toBe("var(--ink--red, #d70015)");
+    expect(highlightVar("yellow")).toBe("var(--highlight--yellow, #ffd60a)");
     expect(inkVar("#ABCDEF")).toBe("#abcdef");
     expect(inkVar("red;} body{")).toBe("currentcolor");
     expect(highlightVar("url(x)")).toBe("transparent");
-    expect(highlightMix("green")).toBe("color-mix(in srgb, var(--highlight--green) 35%, transparent)");
+    expect(highlightMix("green")).toBe("color-mix(in srgb, var(--highlight--green, #28a745) 35%, transparent)");
     expect(uiVar("text-link")).toBe("var(--ui--text-link)");
     expect(highlightTextOf("primary", "dark")).toBe("#1d1d1f");
   });

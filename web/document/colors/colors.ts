@@ -58,9 +58,11 @@ export function highlightTextOf(value: string, theme: "light" | "dark" = "light"
   return text === null || typeof text === "string" ? text : text[theme];
 }
 
-// Only names and "#" colours reach CSS; anything else becomes a harmless keyword.
+// Only names and "#" colours reach CSS; anything else becomes a harmless keyword. A name's
+// property falls back to its light shade where no theme sets it.
 function cssColor(value: string, prefix: string, fallback: string): string {
-  if (byName.has(value)) return `var(--${prefix}--${value})`;
+  const named = byName.get(value);
+  if (named) return `var(--${prefix}--${value}, ${prefix === "ink" ? named.light : named.highlight.light})`;
   return hex.test(value) ? value.toLowerCase() : fallback;
 }
 

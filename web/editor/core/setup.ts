@@ -24,6 +24,7 @@ import { inlineFormatting } from "../format/formatting";
 import { markNormaliser } from "../format/normaliseFilter";
 import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
+import { outsideAfter } from "../outside/after";
 import { pageViewExtensions } from "../pagination";
 
 /// The three views of a document window.
@@ -66,6 +67,8 @@ function formattedGroup(): Extension {
     hiddenBlankLines(),
     markNormaliser,
     listIndentation,
+    // Before the table keys: at the place after a table, Enter and typing start a paragraph.
+    outsideAfter(),
     tables(false),
     typingOverFences,
     // Typing at a drawn caret comes here.

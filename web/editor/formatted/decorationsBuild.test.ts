@@ -88,7 +88,7 @@ describe("colour spans", () => {
     expect(colored[0]).toMatch(/^word: --span--color: /);
     expect(highlighted).toHaveLength(1);
     expect(highlighted[0]).toContain("--span--background: ");
-    expect(highlighted[0]).toContain("--span--highlight-text: var(--highlight--yellow--text)");
+    expect(highlighted[0]).toContain("--span--highlight-text: var(--highlight--yellow--text, #1d1d1f)");
     expect(plain).toEqual([]);
   });
 });

@@ -7,6 +7,7 @@ import type { SyntaxNode, SyntaxNodeRef } from "@lezer/common";
 import {
   blockSettingsOf,
   type Settings,
+  highlightTextOf,
   highlightVar,
   inkVar,
   isImageParagraph,
@@ -32,7 +33,8 @@ function spanStyle(settings: string): string {
   if (background) {
     parts.push(`--span--background: ${highlightVar(background)}`, `--span--tint: ${highlightVar(background)}`);
     // Only a known name reaches the variable name, so the text cannot break out of it.
-    if (namedColor(background)) parts.push(`--span--highlight-text: var(--highlight--${background}--text)`);
+    const text = namedColor(background) ? highlightTextOf(background) : null;
+    if (namedColor(background)) parts.push(`--span--highlight-text: var(--highlight--${background}--text${text ? `, ${text}` : ""})`);
   }
   return parts.join("; ");
 }

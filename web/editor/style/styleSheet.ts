@@ -101,6 +101,8 @@ function blocks(): Rules {
     ...blockSpacing(".cm-block--code", "code.block", 0.45, 0.45),
     ...blockSpacing(".cm-block--table", "table", 0.45, 0.45),
     ...blockSpacing(".cm-image-line", "image", 0.9, 0.9),
+    // A block picture stands where its alignment puts it, over the paragraph's text alignment.
+    ".cm-line.cm-image-block:not(.cm-image-wrap)": { textAlign: "var(--image--align, center)" },
     // The first line of the document stands at the margin, whatever block it starts.
     "& .cm-content > .cm-line.cm-line:first-child, & .cm-content > .cm-line.cm-line.cm-first-line": { borderTopWidth: "0" },
   };
@@ -257,6 +259,16 @@ const inlineRules: Rules = {
     color: "var(--code-inline--color, inherit)",
   },
   ".cm-mark": { color: "var(--color--text--secondary, #6e6e73)" },
+  // Colour spans: their own text colour, else the one that reads on their highlight.
+  ".cm-span": {
+    color: "var(--span--color, var(--span--highlight-text, inherit))",
+    backgroundColor: "var(--span--background, transparent)",
+    borderRadius: "2px",
+  },
+  ".highlight-transparent & .cm-span": {
+    color: "var(--span--color, inherit)",
+    backgroundColor: "color-mix(in srgb, var(--span--tint, transparent) 35%, transparent)",
+  },
   ".cm-table-header, .cm-table-header .cm-table-cell": {
     fontFamily: "var(--table-header--font-family, inherit)",
     fontWeight: "var(--table-header--font-weight, var(--text--bold, 650))",

@@ -112,7 +112,7 @@ export function decorateTable(
   state: EditorState,
   table: Table,
   range: { from: number; to: number },
-  out: { marks: Range<Decoration>[]; atomic: Range<Decoration>[] },
+  out: { marks: Range<Decoration>[]; cells: Range<Decoration>[]; atomic: Range<Decoration>[] },
   widths: string,
 ): void {
   const doc = state.doc;
@@ -155,7 +155,7 @@ export function decorateTable(
         const mark = cached(cellCache, key, () =>
           Decoration.mark({ class: name, attributes: look ? { style: look } : undefined, inclusive: true }),
         );
-        out.marks.push(mark.range(cell.from, markTo));
+        out.cells.push(mark.range(cell.from, markTo));
         if (cell.text === "") out.marks.push(edge.range(cell.from, cell.from + 1));
         else {
           if (cell.textFrom > cell.from) out.marks.push(edge.range(cell.from, cell.textFrom));
@@ -214,11 +214,14 @@ function canvasMeasure(view: EditorView): { measure: CellMeasure; fontSize: numb
   return { measure, fontSize };
 }
 
-type Built = { decorations: DecorationSet; atomic: DecorationSet };
+// Cell marks are outer decorations: a mark of another kind in a cell (a find match, a colour
+// span) nests inside the cell instead of cutting it in two grid items.
+type Built = { decorations: DecorationSet; cells: DecorationSet; atomic: DecorationSet };
 
 function build(view: EditorView, measured: ReturnType<typeof canvasMeasure>): Built {
   const state = view.state;
   const marks: Range<Decoration>[] = [];
+  const cells: Range<Decoration>[] = [];
   const atomic: Range<Decoration>[] = [];
   const seen = new Set<number>();
   const tree = syntaxTree(state);
@@ -232,12 +235,12 @@ function build(view: EditorView, measured: ReturnType<typeof canvasMeasure>): Bu
         seen.add(node.from);
         const table = tableOf(state, node.node);
         const widths = widthsText(table.dashes, table.columns, fitWidths(table, measured?.measure ?? null, measured?.fontSize ?? 16));
-        decorateTable(state, table, range, { marks, atomic }, widths);
+        decorateTable(state, table, range, { marks, cells, atomic }, widths);
         return false;
       },
     });
   }
-  return { decorations: Decoration.set(marks, true), atomic: Decoration.set(atomic, true) };
+  return { decorations: Decoration.set(marks, true), cells: Decoration.set(cells, true), atomic: Decoration.set(atomic, true) };
 }
 
 const tablePlugin = ViewPlugin.fromClass(
@@ -301,7 +304,12 @@ const tableTheme = EditorView.baseTheme({
 
 /// Draws tables in the formatted view as grids of cells.
 export function tableDrawing(): Extension {
-  return [tablePlugin, tableTheme, EditorView.atomicRanges.of((view) => view.plugin(tablePlugin)?.built.atomic ?? Decoration.none)];
+  return [
+    tablePlugin,
+    tableTheme,
+    EditorView.outerDecorations.of((view) => view.plugin(tablePlugin)?.built.cells ?? Decoration.none),
+    EditorView.atomicRanges.of((view) => view.plugin(tablePlugin)?.built.atomic ?? Decoration.none),
+  ];
 }
 
 /// @internal The builder, for tests.
