@@ -117,25 +117,18 @@ TEST(DocumentWatch, AnAtomicReplaceGivesOneEventAfterTheQuietPeriod) {
   EXPECT_EQ(received.now().size(), 1u);
 }
 
-TEST(DocumentWatch, ABurstOfWritesGivesOneEventAndReadingGivesNone) {
+// How bursts settle is proven on a script (settle_test.cc); on inotify only what load cannot
+// change: reading sends nothing, and a burst of writes is seen.
+TEST(DocumentWatch, ABurstOfWritesGivesAnEventAndReadingGivesNone) {
   Watched notes("notes.md");
   ASSERT_TRUE(notes.watch);
   (void)slurp(notes.path);
   let_settle();
   EXPECT_TRUE(notes.received.now().empty()) << "reading changes nothing";
-  // 20 writes about 7 ms apart; the longest pause between two decides whether they are one burst.
-  auto last = Clock::now();
-  Clock::duration longest{};
-  for (int write = 0; write < 20; ++write) {
-    put(notes.path, "version " + std::to_string(write));
-    longest = std::max(longest, Clock::now() - last);
-    last = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(7));
-  }
-  notes.received.wait_for(1);
-  let_settle();
-  if (longest >= file::watch::quiet / 2) GTEST_SKIP() << "the machine paused too long between writes to make one burst";
-  EXPECT_EQ(notes.received.now().size(), 1u);
+  for (int write = 0; write < 20; ++write) put(notes.path, "version " + std::to_string(write));
+  const auto events = notes.received.wait_for(1);
+  ASSERT_GE(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, Json(notes.path));
 }
 
 TEST(DocumentWatch, MatchesTheNameWhateverItsCase) {
