@@ -13,8 +13,8 @@ const picture = (colour) => execFileSync("convert", ["-size", "8x8", `xc:${colou
 const programsIn = new Map();
 
 // Starts the program on a path its `prepare` makes in the work folder (of a `home` kept from an
-// earlier run when given), and waits for the text.
-async function openOn(t, name, prepare, shown, home) {
+// earlier run when given), written with `suffix` after it, and waits for the text.
+async function openOn(t, name, prepare, shown, home, suffix = "") {
   const program = await startProgram({
     program: probeProgram,
     env: englishLocale,
@@ -23,7 +23,7 @@ async function openOn(t, name, prepare, shown, home) {
     prepare: (folder) => {
       const path = join(folder, "work", name);
       prepare(path);
-      return [path];
+      return [path + suffix];
     },
   });
   // Stopped once: by the test when it restarts the program, else when the test ends. The home
@@ -139,3 +139,26 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
     assert.deepEqual(execFileSync("unzip", ["-p", path, "Trip.textbundle/assets/beach.png"]), photo);
   },
 );
+
+test("a bundle given with a trailing slash, as shell completion writes it, opens and saves in place", { timeout: 180000 }, async (t) => {
+  const text = "# Trip\n\nThe harbour.";
+  const { program, path } = await openOn(
+    t,
+    "lumisoria Trip.textbundle",
+    (bundle) => {
+      mkdirSync(bundle);
+      writeFileSync(join(bundle, "text.md"), text);
+      writeFileSync(join(bundle, "info.json"), "{}");
+    },
+    "The harbour.",
+    undefined,
+    "/",
+  );
+  assert.equal(visibleWindows("The file could not be opened.").length, 0);
+  await editAndSave(
+    program,
+    "lumisoria Trip.textbundle",
+    " Edited.",
+    () => readFileSync(join(path, "text.md"), "utf8") === text + " Edited.",
+  );
+});

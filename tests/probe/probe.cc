@@ -8,6 +8,7 @@
 #include "lib/bridge/dispatcher.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
+#include "lib/window.hh"
 #include "lib/environment.hh"
 #include "app/run.hh"
 #include "view/print/print.hh"
@@ -47,6 +48,17 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
   commands.add_sync("probe_print_to", [](Call& call) -> Outcome {
     view::print::print_to_file(call.args.required<std::string>("path"));
     return Outcome::none();
+  });
+  // Whether the window's web view checks spelling, and with which dictionaries it loaded.
+  commands.add_sync("probe_spelling", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.label);
+    WebKitWebContext* context = window && window->web_view() ? webkit_web_view_get_context(window->web_view()) : nullptr;
+    if (!context) return Json(nullptr);
+    Json loaded = Json::array();
+    if (const gchar* const* languages = webkit_web_context_get_spell_checking_languages(context)) {
+      for (; *languages; ++languages) loaded.push_back(*languages);
+    }
+    return Json{{"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE}, {"languages", loaded}};
   });
   commands.add_sync("probe_label", [](Call& call) -> Outcome { return Json(call.label); });
   // What the calling window's watches follow, so tests change files only once they are watched.

@@ -83,7 +83,7 @@ describe("saving under a chosen name", () => {
   ];
 
   it("offers a free name in the chosen format first and writes what it makes", async () => {
-    const shell = fakeShell({ free_name: "Trip 2", "plugin:dialog|save": "/d/Trip 2.DOCX", write_bytes: 30 });
+    const shell = fakeShell({ free_name: "Trip 2", "plugin:dialog|save": { path: "/d/Trip 2.DOCX", filter: 0 }, write_bytes: 30 });
     const make = vi.fn(() => new Uint8Array([1, 2]));
     const saved = await createAppPlatform(shell, null).saveWithFormat("Export", "/d", "Trip", formats, "docx", make);
     expect(saved).toEqual({ path: "/d/Trip 2.DOCX", name: "Trip 2.DOCX", modified: 30, extension: "docx" });
@@ -92,16 +92,36 @@ describe("saving under a chosen name", () => {
       { name: "free_name", args: { directory: "/d", stem: "Trip", extension: "docx" } },
       {
         name: "plugin:dialog|save",
-        args: { title: "Export", defaultPath: "/d/Trip 2.docx", filters: [formats[1], formats[0], formats[2]] },
+        args: { title: "Export", defaultPath: "/d/Trip 2.docx", filters: [formats[1], formats[0], formats[2]], withFilter: true },
       },
     ]);
     expect(shell.sent[2]).toMatchObject({ name: "write_bytes", options: { headers: { path: encodeURIComponent("/d/Trip 2.DOCX") } } });
   });
 
+  // The Word file proposed for an imported DOCX, with Markdown chosen in the dialog.
+  it.each([
+    ["the name the dialog renamed", "/d/report 2.md", "/d/report 2.md", "md"],
+    ["the proposed name kept", "/d/report 2.docx", "/d/report 2.md", "md"],
+    ["a name without an extension", "/d/report", "/d/report.md", "md"],
+    ["a typed name with another format's extension", "/d/summary.docx", "/d/summary.docx", "docx"],
+  ])("writes the format chosen in the dialog, or the one of a typed extension, under %s", async (_, answered, path, extension) => {
+    const markdown = { name: "Markdown", extensions: ["md", "markdown", "txt"] };
+    const shell = fakeShell({
+      free_name: "report 2",
+      "plugin:dialog|save": { path: answered, filter: 1 },
+      file_modified: null,
+      write_bytes: 9,
+    });
+    const make = vi.fn(() => new Uint8Array([1]));
+    const saved = await createAppPlatform(shell, null).saveWithFormat("Save As", "/d", "report", [formats[1], markdown], "docx", make);
+    expect(make).toHaveBeenCalledWith(extension, path.slice(3));
+    expect(saved).toEqual({ path, name: path.slice(3), modified: 9, extension });
+  });
+
   it("writes a bundle as a folder in the format of the chosen extension", async () => {
     const shell = fakeShell({
       free_name: "Trip",
-      "plugin:dialog|save": "/d/Trip.textpack",
+      "plugin:dialog|save": { path: "/d/Trip.textpack", filter: null },
       make_bundle: { root: "/d/Trip.textpack/", text: "text.md", assets: [] },
       write_file: 8,
     });
@@ -125,7 +145,7 @@ describe("saving under a chosen name", () => {
     ],
     ["file_modified gives no stamp", { file_modified: "yes" }, null, "Whether “report.docx” exists could not be told."],
   ])("fails and writes nothing when %s", async (_, answers, directory, failure) => {
-    const shell = fakeShell({ "plugin:dialog|save": "/d/report", write_bytes: 4, ...answers });
+    const shell = fakeShell({ "plugin:dialog|save": { path: "/d/report", filter: 0 }, write_bytes: 4, ...answers });
     const make = vi.fn(() => new Uint8Array());
     const saving = createAppPlatform(shell, null).saveWithFormat("Export", directory, "Trip", formats, "docx", make);
     await expect(saving).rejects.toSatisfy((error) => error === failure || (error as { message?: string }).message === failure);
@@ -142,7 +162,7 @@ describe("saving under a chosen name", () => {
   });
 
   it("appends the default extension to a typed name and writes when no such file exists", async () => {
-    const shell = fakeShell({ "plugin:dialog|save": "/d/report", file_modified: null, write_bytes: 4 });
+    const shell = fakeShell({ "plugin:dialog|save": { path: "/d/report", filter: null }, file_modified: null, write_bytes: 4 });
     const saved = await createAppPlatform(shell, null).saveWithFormat("Export", null, "Trip", formats, "docx", () => new Uint8Array());
     expect(shell.sent.map((each) => each.name)).toEqual(["plugin:dialog|save", "file_modified", "write_bytes"]);
     expect(shell.sent[0].args.defaultPath).toBe("Trip.docx");
@@ -156,7 +176,7 @@ describe("saving under a chosen name", () => {
     [null, false],
   ])("asks before replacing the file the appended name hits; pressed %j writes: %s", async (pressed, writes) => {
     const shell = fakeShell({
-      "plugin:dialog|save": "/d/report.old",
+      "plugin:dialog|save": { path: "/d/report.old", filter: null },
       file_modified: 1700000000000,
       "plugin:dialog|message": pressed,
       write_bytes: 4,
@@ -175,7 +195,7 @@ describe("saving under a chosen name", () => {
   });
 
   it("passes the failure of making the contents on", async () => {
-    const shell = fakeShell({ "plugin:dialog|save": "/d/a.pdf" });
+    const shell = fakeShell({ "plugin:dialog|save": { path: "/d/a.pdf", filter: null } });
     const failure = new Error("no pages");
     await expect(
       createAppPlatform(shell, null).saveWithFormat("Export", null, "a", formats, "pdf", () => {

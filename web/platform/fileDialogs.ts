@@ -85,16 +85,28 @@ export function fileDialogMembers(shell: Shell, needs: DialogNeeds): Pick<FileMe
         stem = free;
       }
       const file = stem + "." + fallback;
-      let path = await save({
+      const shown = [chosen, ...formats.filter((format) => format !== chosen)];
+      const answer = await shell.invoke<{ path: string; filter: number | null } | null>("plugin:dialog|save", {
         title,
         defaultPath: directory ? joinPath(directory, file) : file,
-        filters: [chosen, ...formats.filter((format) => format !== chosen)],
+        filters: shown,
+        withFilter: true,
       });
-      if (typeof path !== "string") return null;
+      if (!answer || typeof answer.path !== "string") return null;
+      let path = answer.path;
+      // The format chosen in the dialog sets the extension and the writer of the name it
+      // proposed; a name the user typed is written in the format of its extension, and one
+      // without a known extension gets the chosen format's. A dialog that tells no format leaves
+      // it to the name.
       let chosenExtension = extensionOf(path);
-      if (!formats.some((format) => format.extensions.some((each) => each.toLowerCase() === chosenExtension))) {
-        chosenExtension = fallback;
-        path += "." + fallback;
+      const fits = (format: SaveFormat) => format.extensions.some((each) => each.toLowerCase() === chosenExtension);
+      const picked = answer.filter !== null ? shown[answer.filter] : undefined;
+      const typed = formats.find(fits);
+      const format = (nameOf(path) === file ? picked : typed) ?? picked ?? typed ?? chosen;
+      if (!fits(format)) {
+        const base = formats.some(fits) ? path.slice(0, path.length - chosenExtension.length - 1) : path;
+        chosenExtension = format.extensions[0];
+        path = base + "." + chosenExtension;
         if (!(await mayReplace(path))) return null;
       }
       const name = nameOf(path);

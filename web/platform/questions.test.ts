@@ -202,4 +202,15 @@ describe("the image size question", () => {
     });
     expect(question.selected).toBe(1);
   });
+
+  it("is asked in a dialog registered for choices only, while the other questions stay native", async () => {
+    const shell = fakeShell({ "plugin:dialog|message": "Cancel" });
+    const platform = createAppPlatform(shell, null);
+    const dialog = vi.fn(async () => "Add");
+    platform.setChoiceDialog(dialog);
+    await expect(platform.askImageSize(question)).resolves.toBe(1);
+    await expect(platform.askToSave("a.md")).resolves.toBe("cancel");
+    expect(dialog).toHaveBeenCalledTimes(1);
+    expect(shell.sent.map((each) => each.name)).toEqual(["plugin:dialog|message"]);
+  });
 });

@@ -12,6 +12,7 @@ type QuestionMember =
   | "askToBundle"
   | "tell"
   | "setAppDialog"
+  | "setChoiceDialog"
   | "askImageSize";
 
 /// The key of a pressed button.
@@ -30,15 +31,27 @@ export function pressedKey(buttons: QuestionButtons, label: string | null | unde
 /// The in-page dialog, once the dialog layer has registered it.
 export class DialogSlot {
   #show: AppDialog | null = null;
+  #choices: AppDialog | null = null;
 
   /// Registers the in-page dialog.
   set(show: AppDialog): void {
     this.#show = show;
   }
 
+  /// Registers an in-page dialog for the questions with a choice only, which a message dialog
+  /// cannot ask; the others stay where they are until `set`.
+  setForChoices(show: AppDialog): void {
+    this.#choices = show;
+  }
+
   /// The registered in-page dialog, or null.
   get(): AppDialog | null {
     return this.#show;
+  }
+
+  /// The in-page dialog that asks a question with a choice, or null.
+  forChoices(): AppDialog | null {
+    return this.#show ?? this.#choices;
   }
 }
 
@@ -145,12 +158,13 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
 }
 
 /// The members that need the in-page dialog on either platform.
-export function imageSizeMembers(slot: DialogSlot): Pick<FileMembers, "setAppDialog" | "askImageSize"> {
+export function imageSizeMembers(slot: DialogSlot): Pick<FileMembers, "setAppDialog" | "setChoiceDialog" | "askImageSize"> {
   return {
     setAppDialog: (show) => slot.set(show),
+    setChoiceDialog: (show) => slot.setForChoices(show),
 
     async askImageSize({ title, text, options, selected }) {
-      const show = slot.get();
+      const show = slot.forChoices();
       if (!show) throw new Error("No in-page dialog is registered to ask for the image size.");
       const buttons = { ok: say("messages.shrink.add"), cancel: say("messages.cancel") };
       const choice = { label: say("messages.shrink.size"), options, selected };

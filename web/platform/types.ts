@@ -246,6 +246,8 @@ export interface FileMembers {
   tell(title: string, text: string): Promise<void>;
   /// Registers the in-page dialog; the questions use it from then on.
   setAppDialog(show: AppDialog): void;
+  /// Registers the in-page dialog for the questions with a choice only (the image size).
+  setChoiceDialog(show: AppDialog): void;
   /// Asks how large added pictures should be: the chosen option's index, or null.
   askImageSize(question: ImageSizeQuestion): Promise<number | null>;
   /// Puts text and HTML on the clipboard where the platform needs the facade for it.

@@ -36,9 +36,10 @@ void enable(lib::Window& window) {
     std::vector<const char*> list;
     for (const auto& language : languages) list.push_back(language.c_str());
     list.push_back(nullptr);
-    // The context is shared by the windows; each new one sets it again.
+    // The context is shared by the windows; each new one sets it again. Given no language, the
+    // web view would check against whichever dictionary it finds first: none is checked instead.
     webkit_web_context_set_spell_checking_languages(context, list.data());
-    webkit_web_context_set_spell_checking_enabled(context, TRUE);
+    webkit_web_context_set_spell_checking_enabled(context, languages.empty() ? FALSE : TRUE);
   });
 }
 

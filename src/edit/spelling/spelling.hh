@@ -15,8 +15,8 @@ std::vector<std::string> languages_of(const char* const* names);
 /// The checker's languages for the user's locale, as GLib lists its names.
 std::vector<std::string> user_languages();
 
-/// Switches the checker of a window's web view on with the user's languages, on the main thread;
-/// when the request cannot be delivered the window goes without.
+/// Switches the checker of a window's web view on with the user's languages, on the main thread
+/// (off when the locale names none); when the request cannot be delivered the window goes without.
 void enable(lib::Window& window);
 
 }  // namespace edit::spelling

@@ -23,6 +23,12 @@ void raise(lib::Window& window) {
   if (window.is_visible()) gtk_window_present(window.gtk());
 }
 
+// Shell completion ends a folder's name with "/": "Trip.textbundle/" names the bundle itself.
+std::string without_trailing_separators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 bool is_openable(const std::string& path) {
@@ -36,6 +42,7 @@ error::Result<std::vector<std::string>> native_paths(const std::vector<std::stri
   for (const auto& text : texts) {
     auto path = lib::path::of_page(text);
     if (!path) return path.error();
+    path.value() = without_trailing_separators(std::move(path.value()));
     // A missing file is handed on for its page to tell; a FIFO or a device is never opened.
     std::error_code error;
     const auto status = std::filesystem::status(path.value(), error);
@@ -52,7 +59,7 @@ std::optional<std::string> from_arguments(const std::vector<std::string>& argume
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument.empty() || argument.starts_with('-')) continue;
-    std::filesystem::path path(argument);
+    std::filesystem::path path(without_trailing_separators(argument));
     if (path.is_relative()) path = std::filesystem::path(folder) / path;
     if (is_openable(path.string())) return path.string();
     if (!refused) refused = path.string();

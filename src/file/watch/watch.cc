@@ -45,8 +45,6 @@ constexpr std::uint32_t changes = IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_F
 
 // What an event in a watched folder changed: the items to report for it, if any.
 using Match = std::function<void(int folder, const std::string& name, std::set<std::string>& changed)>;
-// The event for a settled burst.
-using Report = std::function<void(const std::set<std::string>& changed)>;
 
 std::string lowered(const std::string& name) {
   lib::GCharPtr valid(g_utf8_make_valid(name.data(), static_cast<gssize>(name.size())));
@@ -75,39 +73,36 @@ bool take_events(int queue, const Match& match, std::set<std::string>& changed) 
   return changed.size() > before;
 }
 
-// The watch thread: gathers a burst until it has been quiet for `quiet`, then reports it once.
-void settle(std::shared_ptr<Watch::Running> running, Match match, Report report) {
-  std::set<std::string> changed;
-  std::chrono::steady_clock::time_point due;
-  for (;;) {
-    int timeout = -1;
-    if (!changed.empty()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-      timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-    }
-    pollfd waits[2] = {{running->queue, POLLIN, 0}, {running->stop, POLLIN, 0}};
-    const int ready = ::poll(waits, 2, timeout);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || waits[1].revents != 0) return;
-    if ((waits[0].revents & POLLIN) != 0 && take_events(running->queue, match, changed)) {
-      due = std::chrono::steady_clock::now() + quiet;
-    } else if ((waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      return;
-    }
-    if (!changed.empty() && std::chrono::steady_clock::now() >= due) {
-      try {
-        report(changed);
-      } catch (...) {
-        // An event that cannot be sent is dropped; the watch goes on.
-      }
-      changed.clear();
+// The changes of a watch's inotify queue, until the watch is dropped.
+class Inotify : public Source {
+public:
+  Inotify(std::shared_ptr<Watch::Running> running, Match match) : running_(std::move(running)), match_(std::move(match)) {}
+
+  Woken wait(std::optional<std::chrono::milliseconds> timeout, std::set<std::string>& changed) override {
+    for (;;) {
+      pollfd waits[2] = {{running_->queue, POLLIN, 0}, {running_->stop, POLLIN, 0}};
+      const int ready = ::poll(waits, 2, timeout ? static_cast<int>(timeout->count()) : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || waits[1].revents != 0) return Woken::stop;
+      if ((waits[0].revents & POLLIN) != 0) return take_events(running_->queue, match_, changed) ? Woken::changes : Woken::time;
+      if ((waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Woken::stop;
+      return Woken::time;
     }
   }
+
+private:
+  std::shared_ptr<Watch::Running> running_;
+  Match match_;
+};
+
+void run(std::shared_ptr<Watch::Running> running, Match match, Report report) {
+  Inotify source(std::move(running), std::move(match));
+  settle(source, std::chrono::steady_clock::now, report);
 }
 
 std::unique_ptr<Watch> started(std::shared_ptr<Watch::Running> running, std::string path, Match match, Report report) {
   try {
-    std::thread(settle, running, std::move(match), std::move(report)).detach();
+    std::thread(run, running, std::move(match), std::move(report)).detach();
   } catch (const std::system_error&) {
     return nullptr;
   }

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "file/watch/settle.hh"
 #include "lib/bridge/command.hh"
 
 namespace file::watch {
-
-/// How long a burst of changes must have been quiet before its event is sent.
-inline constexpr std::chrono::milliseconds quiet{200};
 
 /// Sends one event (name, payload) to the window that owns a watch; called on the watch's thread.
 using Send = std::function<void(const std::string& event, const lib::bridge::Json& payload)>;

@@ -5,6 +5,7 @@
 #include "lib/bridge/events.hh"
 #include "lib/runtime.hh"
 #include "lib/shell.hh"
+#include "window/documents/documents.hh"
 
 namespace file::watch {
 
@@ -17,6 +18,18 @@ Send sender(lib::Shell& shell, const std::string& label) {
       [&shell, label](const std::string& event, const lib::bridge::Json& payload) { lib::bridge::emit_to(shell, label, event, payload); };
 }
 
+// The watches of a window the registry still holds; null once it is gone, so that a request
+// arriving after its window closed makes none. Called under the watches' lock, which `forget`
+// takes only after the registry has let the window go.
+Watches::Owned* owned_while_open(lib::Shell& shell, Watches& watches, const std::string& label) {
+  {
+    auto& documents = window::documents::of(shell);
+    std::lock_guard lock(documents.lock);
+    if (!documents.windows.contains(label)) return nullptr;
+  }
+  return &watches.windows[label];
+}
+
 }  // namespace
 
 void follow(lib::Shell& shell, const std::string& label, const std::optional<std::string>& path) {
@@ -25,10 +38,10 @@ void follow(lib::Shell& shell, const std::string& label, const std::optional<std
   std::uint64_t asked = 0;
   {
     std::lock_guard lock(watches->lock);
-    auto& owned = watches->windows[label];
-    if (owned.path == path) return;
-    owned.path = path;
-    asked = ++owned.asked;
+    auto* owned = owned_while_open(shell, *watches, label);
+    if (!owned || owned->path == path) return;
+    owned->path = path;
+    asked = ++owned->asked;
   }
   // Resolving the path and listing a bundle touch the file system: never on the main thread.
   lib::Runtime::instance().spawn([&shell, watches, label, path, asked] {
@@ -64,7 +77,9 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
     std::uint64_t asked = 0;
     {
       std::lock_guard lock(watches->lock);
-      asked = ++watches->windows[call.label].images_asked;
+      auto* owned = owned_while_open(call.shell, *watches, call.label);
+      if (!owned) return Outcome::none();
+      asked = ++owned->images_asked;
     }
     std::unique_ptr<Watch> made = paths.empty() ? nullptr : watch_images(paths, sender(call.shell, call.label));
     std::lock_guard lock(watches->lock);

@@ -15,7 +15,19 @@ struct Pending {
   Dispatcher::Respond respond;
   std::vector<std::string> labels;  // by response id
   bool multiple = false;
+  // A file dialog's filters as shown; a save dialog tells the chosen one when `with_filter`.
+  std::vector<GtkFileFilter*> shown;
+  bool with_filter = false;
 };
+
+// The index of the dialog's current filter among those shown, or -1.
+int current_filter(GtkFileChooser* chooser, const Pending& pending) {
+  GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+  for (std::size_t i = 0; i < pending.shown.size(); ++i) {
+    if (pending.shown[i] == current) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 GtkMessageType message_type(const std::string& kind) {
   if (kind == "error") return GTK_MESSAGE_ERROR;
@@ -47,19 +59,26 @@ void on_file_response(GtkNativeDialog* dialog, int response, gpointer data) {
     for (GSList* each = files; each; each = each->next) names.emplace_back(static_cast<char*>(each->data));
     g_slist_free_full(files, g_free);
     chosen = chosen_paths(names, pending->multiple);
+    if (pending->with_filter && !chosen.is_failure() && chosen.json().is_string()) {
+      const int filter = current_filter(GTK_FILE_CHOOSER(dialog), *pending);
+      chosen = Json{{"path", chosen.json()}, {"filter", filter < 0 ? Json(nullptr) : Json(filter)}};
+    }
   }
   auto respond = std::move(pending->respond);
   if (respond) respond(reply_of(chosen));
 }
 
-void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
+std::vector<GtkFileFilter*> add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
+  std::vector<GtkFileFilter*> added;
   for (const auto& each : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, each.name.c_str());
     // Extensions match in any letter case.
     for (const auto& extension : each.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
+    added.push_back(filter);
   }
+  return added;
 }
 
 }  // namespace
@@ -144,6 +163,7 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   const std::string text = args.optional<std::string>("message").value_or("");
   const std::string kind = args.optional<std::string>("kind").value_or("info");
   const bool multiple = args.optional<bool>("multiple").value_or(false);
+  const bool with_filter = args.optional<bool>("withFilter").value_or(false);
   auto default_path = args.optional<std::string>("defaultPath");
   if (default_path) default_path = path::from_page(*default_path);
   const auto filters = parse_filters(args);
@@ -155,7 +175,7 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   if (operation != "message" && operation != "open" && operation != "save") {
     throw ArgumentFailure{"dialog." + operation + " is not available"};
   }
-  auto* pending = new Pending{std::move(respond), {}, false};
+  auto* pending = new Pending{std::move(respond), {}, false, {}, false};
   const auto free_pending = [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); };
 
   if (operation == "message") {
@@ -181,7 +201,8 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   GtkFileChooserNative* dialog = make_file_dialog(title, parent, saving);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, pending->multiple);
-  add_filters(chooser, filters);
+  pending->shown = add_filters(chooser, filters);
+  pending->with_filter = saving && with_filter;
   // Without a folder of its own the chooser opens on "Recent"; it starts where the document is.
   if (defaults && defaults->folder) {
     const std::string folder = defaults->folder(label);

@@ -7,29 +7,41 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
-#include <wayland-client-core.h>
+#include <wayland-client-protocol.h>
 
 #include "window/wayland/anchor_state.hh"
+#include "window/wayland/interfaces.hh"
 
 namespace {
 
 using window::wayland::AnchorState;
+using window::wayland::Interfaces;
 
 // Static initialisation runs on the thread that starts the program.
 const pthread_t main_thread = pthread_self();
 bool on_main_thread() { return pthread_equal(pthread_self(), main_thread) != 0; }
 
 AnchorState state;
+Interfaces interfaces;
 
-// The library of this version has no getter for a proxy's interface; a proxy starts with its
-// object, whose first field is the interface. Checked against the class name it does report.
+// The library has no getter for a proxy's interface, only for its class name: the interface is
+// found by that name among those the requests named (from the display on). A proxy that cannot
+// be read turns anchoring off for the rest of the run, and the user is told.
 const wl_interface* interface_of(wl_proxy* proxy) {
-  const auto* interface = *reinterpret_cast<const wl_interface* const*>(proxy);
-  const char* name = wl_proxy_get_class(proxy);
-  if (!interface || !name || std::strcmp(interface->name, name) != 0) return nullptr;
+  static std::once_flag seeded;
+  std::call_once(seeded, [] { interfaces.add(&wl_display_interface); });
+  const wl_interface* interface = interfaces.of(wl_proxy_get_class(proxy), proxy);
+  if (!interface) {
+    static std::once_flag told;
+    std::call_once(told, [] {
+      std::fprintf(stderr, "lumisoria: the Wayland library's objects cannot be read; windows are not anchored at their right edge\n");
+    });
+  }
   return interface;
 }
 
@@ -93,7 +105,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_proxy* proxy, void (**implementation)(void), void* data) {
   const AddListener real = real_add_listener();
-  if (!real) std::abort();
+  if (!real) return -1;
   if (!on_main_thread() || pointer || !implementation || !is(proxy, "wl_pointer")) return real(proxy, implementation, data);
   const wl_interface* interface = interface_of(proxy);
   if (!interface || interface->event_count < 0 || std::size_t(interface->event_count) > max_events) {
@@ -117,8 +129,13 @@ __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_proxy* proxy
 __attribute__((visibility("default"))) wl_proxy* wl_proxy_marshal_flags(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* made,
                                                                         std::uint32_t version, std::uint32_t flags, ...) {
   wl_argument arguments[max_arguments] = {};
+  interfaces.add(made);
   const wl_interface* interface = interface_of(proxy);
-  if (!interface || opcode >= std::uint32_t(interface->method_count)) std::abort();
+  if (!interface || opcode >= std::uint32_t(interface->method_count)) {
+    // Its arguments cannot be told apart, so the request cannot be passed on.
+    std::fprintf(stderr, "lumisoria: a Wayland request of an unknown object cannot be sent\n");
+    std::abort();
+  }
   va_list list;
   va_start(list, flags);
   int count = 0;
@@ -136,7 +153,7 @@ __attribute__((visibility("default"))) wl_proxy* wl_proxy_marshal_flags(wl_proxy
     }
   }
   va_end(list);
-  if (!on_main_thread()) return wl_proxy_marshal_array_flags(proxy, opcode, made, version, flags, arguments);
+  if (!on_main_thread() || !interfaces.is_readable()) return wl_proxy_marshal_array_flags(proxy, opcode, made, version, flags, arguments);
 
   if (opcode == 2 && is(proxy, "xdg_wm_base")) {
     wl_proxy* xdg_surface = wl_proxy_marshal_array_flags(proxy, opcode, made, version, flags, arguments);
@@ -152,7 +169,7 @@ __attribute__((visibility("default"))) wl_proxy* wl_proxy_marshal_flags(wl_proxy
 }
 
 __attribute__((visibility("default"))) int lumisoria_anchor_right(wl_surface* surface, int on) {
-  if (!surface || !on_main_thread()) return 0;
+  if (!surface || !on_main_thread() || !interfaces.is_readable()) return 0;
   const std::uint32_t id = id_of(surface);
   if (on) {
     state.on(id);

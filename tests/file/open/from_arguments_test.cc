@@ -48,6 +48,15 @@ TEST_F(FromArguments, TakesTheFirstFileOrFolderAfterTheOptions) {
   EXPECT_EQ(from({"fifo", "/dev/zero", "a.md"}), (folder / "a.md").string()) << "neither files nor folders are passed over";
 }
 
+TEST_F(FromArguments, AFolderWrittenWithTrailingSlashesIsTheFolderItself) {
+  EXPECT_EQ(from({"notes/"}), (folder / "notes").string()) << "as shell completion writes it";
+  EXPECT_EQ(from({(folder / "notes//").string()}), (folder / "notes").string());
+  EXPECT_EQ(from({"/"}), "/");
+  const auto paths = file::open::native_paths({lib::path::to_page((folder / "notes/").string())});
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths.value(), std::vector<std::string>{(folder / "notes").string()});
+}
+
 TEST_F(FromArguments, KeepsANameThatIsNotUtf8AsItsBytes) {
   const auto path = from({"caf\xe9.md"});
   ASSERT_TRUE(path);

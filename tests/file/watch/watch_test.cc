@@ -1,8 +1,10 @@
 #include "file/watch/watch.hh"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -117,25 +119,18 @@ TEST(DocumentWatch, AnAtomicReplaceGivesOneEventAfterTheQuietPeriod) {
   EXPECT_EQ(received.now().size(), 1u);
 }
 
-TEST(DocumentWatch, ABurstOfWritesGivesOneEventAndReadingGivesNone) {
+// How bursts settle is proven on a script (settle_test.cc); on inotify only what load cannot
+// change: reading sends nothing, and a burst of writes is seen.
+TEST(DocumentWatch, ABurstOfWritesGivesAnEventAndReadingGivesNone) {
   Watched notes("notes.md");
   ASSERT_TRUE(notes.watch);
   (void)slurp(notes.path);
   let_settle();
   EXPECT_TRUE(notes.received.now().empty()) << "reading changes nothing";
-  // 20 writes about 7 ms apart; the longest pause between two decides whether they are one burst.
-  auto last = Clock::now();
-  Clock::duration longest{};
-  for (int write = 0; write < 20; ++write) {
-    put(notes.path, "version " + std::to_string(write));
-    longest = std::max(longest, Clock::now() - last);
-    last = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(7));
-  }
-  notes.received.wait_for(1);
-  let_settle();
-  if (longest >= file::watch::quiet / 2) GTEST_SKIP() << "the machine paused too long between writes to make one burst";
-  EXPECT_EQ(notes.received.now().size(), 1u);
+  for (int write = 0; write < 20; ++write) put(notes.path, "version " + std::to_string(write));
+  const auto events = notes.received.wait_for(1);
+  ASSERT_GE(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, Json(notes.path));
 }
 
 TEST(DocumentWatch, MatchesTheNameWhateverItsCase) {
@@ -172,7 +167,9 @@ TEST(DocumentWatch, ADroppedWatchSendsNothingForItsSettlingBurst) {
   EXPECT_FALSE(file::watch::watch(notes.folder / "missing.md", notes.received.send())) << "nothing to watch";
 }
 
-TEST(ImagesWatch, OneOperationOnSeveralPicturesGivesOneSortedEvent) {
+// Changes close together arrive as one event (settle_test.cc); under load they may come as two,
+// so only what every event holds is asserted here.
+TEST(ImagesWatch, ChangedPicturesAreSentSortedByEveryLinkAndOthersNever) {
   Scratch folder;
   fs::create_directories(folder / "pics");
   for (const char* name : {"b.png", "a.png", "c.png"}) put(folder / ("pics/" + std::string(name)), "old");
@@ -185,12 +182,17 @@ TEST(ImagesWatch, OneOperationOnSeveralPicturesGivesOneSortedEvent) {
   put(folder / "pics/c.png", "not watched");
   put(b, "new");
   put(a, "new");
-  const auto events = received.wait_for(1);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].name, "images-changed");
-  EXPECT_EQ(events[0].payload, (Json{other_a, a, b}));
-  let_settle();
-  EXPECT_EQ(received.now().size(), 1u);
+  std::set<std::string> sent;
+  for (std::size_t count = 1; sent.size() < 3 && count <= 3; ++count) {
+    const auto events = received.wait_for(count);
+    if (events.size() < count) break;
+    const auto& event = events[count - 1];
+    EXPECT_EQ(event.name, "images-changed");
+    const auto paths = event.payload.get<std::vector<std::string>>();
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end())) << event.payload.dump();
+    sent.insert(paths.begin(), paths.end());
+  }
+  EXPECT_EQ(sent, (std::set<std::string>{other_a, a, b}));
   EXPECT_FALSE(file::watch::watch_images({folder / "gone/x.png"}, received.send()));
 }
 

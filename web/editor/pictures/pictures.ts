@@ -116,12 +116,33 @@ const pictureView = ViewPlugin.fromClass(
 
 const pictureFilesOf = (list: FileList | null | undefined): File[] => [...(list ?? [])].filter((file) => file.type.startsWith("image/"));
 
+// A picture copied as image data rather than as a file reaches the paste event of the web view
+// as nothing at all; the clipboard itself still gives it.
+async function clipboardPictures(): Promise<File[]> {
+  const files: File[] = [];
+  for (const item of await navigator.clipboard.read()) {
+    const type = item.types.find((each) => each.startsWith("image/"));
+    if (type) files.push(new File([await item.getType(type)], "image." + type.slice(6).replace("svg+xml", "svg"), { type }));
+  }
+  return files;
+}
+
 const handlers = EditorView.domEventHandlers({
   paste(event, view) {
+    if (view.state.facet(markdownView)) return false;
     const files = pictureFilesOf(event.clipboardData?.files);
-    if (files.length === 0 || view.state.facet(markdownView)) return false;
+    if (files.length > 0) {
+      event.preventDefault();
+      return view.state.facet(addPictureFiles)(files, null);
+    }
+    if (event.clipboardData?.types.length !== 0 || typeof navigator.clipboard?.read !== "function") return false;
     event.preventDefault();
-    return view.state.facet(addPictureFiles)(files, null);
+    // A clipboard that cannot be read held nothing to paste here.
+    void clipboardPictures().then(
+      (found) => found.length > 0 && view.state.facet(addPictureFiles)(found, null),
+      () => undefined,
+    );
+    return true;
   },
   dragover(event, view) {
     if (!event.dataTransfer?.types.includes("Files")) return false;
