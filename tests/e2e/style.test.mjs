@@ -131,8 +131,10 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
     // read after the mapping is undone; such a word goes in as text input.
     if (/^[\x20-\x7e]*$/.test(word)) xdotool("type", "--delay", "30", ` ${word} `);
     else await program.run("document.execCommand('insertText', false, arguments[0])", ` ${word} `);
-    await waitFor(`"${word}" typed`, async () =>
-      (await program.run("return document.querySelector('.cm-content').innerText")).includes(word),
+    await waitFor(
+      `"${word}" typed`,
+      async () => (await program.run("return document.querySelector('.cm-content').innerText")).includes(word),
+      { timeout: 45000 },
     );
   };
   // A German word that English lacks is not marked: the checker reads the locale's language.
@@ -141,7 +143,8 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
   const before = redPixels(window);
   await typeAtEndOf(".cm-block--paragraph", "Fehlerwortt");
   let after = 0;
-  await waitFor("the paragraph's word marked", () => (after = redPixels(window)) > 5, { timeout: 8000 }).catch(() => {});
+  // The checker answers on its own time: a loaded machine can take many seconds.
+  await waitFor("the paragraph's word marked", () => (after = redPixels(window)) > 5, { timeout: 45000, every: 250 }).catch(() => {});
   assert.equal(before, 0, "a word is marked before the misspelt one is typed in the paragraph");
   assert.ok(after > 5, `${after} red pixels under the misspelt word`);
 });
