@@ -14,6 +14,17 @@ describe("mark normalisation", () => {
     ["a blank line typed inside a run closes and reopens it", "**one «x» two**", "\n\n", "**one** \n\n‸ **two**"],
     ["code runs join only with the same backticks", "`a`« »``b``", "", "`a`‸``b``"],
     ["marks of other runs are untouched", "*x* **«bold»** *y*", "", "*x* ‸ *y*"],
+    ["select all and delete takes every run's marks along", "«Intro with **bold** words.\n\nSecond *italic* paragraph.»", "", "‸"],
+    ["select all and typing types plain text", "«Intro with **bold** words.\n\nSecond *italic* paragraph.»", "x", "x‸"],
+    [
+      "deleting across paragraphs takes the runs inside along",
+      "Intro «with **bold** words.\n\nSecond *italic* para»graph.",
+      "",
+      "Intro ‸graph.",
+    ],
+    ["replacing across paragraphs keeps the cut runs whole", "In **bo«ld** w.\n\nS *it* *ita»lic* p.", "new", "In **bo**new‸*lic* p."],
+    ["nested runs selected whole lose all their marks", "a «***x*** and ~~y~~» b", "", "a ‸ b"],
+    ["typing over a run selected with its marks types in the run", "a «**bold**» b", "new", "a **new‸** b"],
   ])("%s", (_name, before, text, after) => {
     const view = viewOf(before);
     replaceSelection(view, text);
@@ -26,6 +37,22 @@ describe("mark normalisation", () => {
     expect(pendingAt(view.state)?.markers).toEqual(["**"]);
     typeInto(view, "x");
     expect(marked(view)).toBe("a **x‸** b");
+  });
+
+  test("deleting a run selected with its marks leaves its format pending", () => {
+    const view = viewOf("a «***both***» b");
+    replaceSelection(view);
+    expect(marked(view)).toBe("a ‸ b");
+    typeInto(view, "x");
+    expect(marked(view)).toBe("a ***x‸*** b");
+  });
+
+  test("typing over a run's text goes on in the run after the first letter", () => {
+    for (const before of ["a **«bold»** b", "a «**bold**» b"]) {
+      const view = viewOf(before);
+      typeInto(view, "xy");
+      expect(marked(view)).toBe("a **xy‸** b");
+    }
   });
 
   test("a text holding the characters other editors use as markers comes through untouched", () => {

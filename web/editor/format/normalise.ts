@@ -25,7 +25,8 @@ const trailingSpace = /\s+$/;
 const wordChar = /[\p{L}\p{N}_]/u;
 
 /// Normalises edits against the elements they touch; null when they touch none.
-export function normalise(state: EditorState, edits: readonly NormaliseEdit[], anchor: Place, head: Place): Normalised | null {
+export function normalise(state: EditorState, given: readonly NormaliseEdit[], anchor: Place, head: Place): Normalised | null {
+  const edits = given.length === 1 ? [insideRunsSelectedWhole(state, given[0])] : given;
   const found: MarkElement[] = [];
   const seen = new Set<string>();
   for (const edit of edits) {
@@ -70,6 +71,8 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
     return tokens;
   }
   found.forEach((element, el) => {
+    // A run wholly inside an edit goes with it, marks and all.
+    if (edits.some((edit) => edit.from <= element.from && element.to <= edit.to)) return;
     const marks: [number, number, boolean][] = [
       [element.from, element.openTo, true],
       [element.closeFrom, element.to, false],
@@ -138,6 +141,7 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
   const spacedStart = new Set<number>();
   const spacedEnd = new Set<number>();
   const isCaret = (token: Token | undefined) => token?.kind === "caret";
+  const isTyped = edits.some((edit) => edit.insert.trim() !== "");
   for (let changed = true; changed;) {
     changed = false;
     const next: Token[] = [];
@@ -191,7 +195,8 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
       } else {
         const inner = tokens[i - 1];
         const space = inner?.kind === "text" ? trailingSpace.exec(inner.text)?.[0] : undefined;
-        if (isCaret(inner) || space) {
+        // After typed text the caret stays in the run, so the next letters typed go on in it.
+        if ((isCaret(inner) && !isTyped) || space) {
           if (isCaret(inner)) {
             if ((inner as { isHead: boolean }).isHead) spacedEnd.add(token.el);
             tokens.splice(i - 1, 2, token, inner!);
@@ -252,6 +257,22 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
   };
   result.pending = pendingAfter(state, edits, head, result, elements, emptied, spacedStart, spacedEnd, tokens);
   return result;
+}
+
+// A selection of exactly a run, marks included, edits the run's text: deleting it leaves the
+// run's format pending, typing over it types in the run.
+function insideRunsSelectedWhole(state: EditorState, edit: NormaliseEdit): NormaliseEdit {
+  let { from, to } = edit;
+  for (let shrunk = true; shrunk && from < to;) {
+    shrunk = false;
+    for (const element of elementsAround(state, from, to)) {
+      if (element.from === from && element.to === to && element.openTo < element.closeFrom) {
+        ((from = element.openTo), (to = element.closeFrom), (shrunk = true));
+        break;
+      }
+    }
+  }
+  return from === edit.from ? edit : { ...edit, from, to };
 }
 
 // Joinable runs: the same format, and for inline code the same backtick string.
