@@ -5,7 +5,10 @@ import { EditorSelection, type ChangeSpec, type EditorState } from "@codemirror/
 import type { Command, EditorView } from "@codemirror/view";
 import { enterMakesParagraph } from "../core/facets";
 import { userEvents } from "../core/tags";
-import { elementsAround } from "../format/marks";
+import { syntaxTree } from "@codemirror/language";
+import type { SyntaxNode } from "@lezer/common";
+import { elementsAround, type MarkElement } from "../format/marks";
+import { inlineMarksOfLine, marksOfNode, stepOverMarks } from "../formatted/inlineMarks";
 import { blockAt } from "../structure/blockSettings";
 import { isBlankText } from "../structure/structure";
 import { lastLineOf, listItemOfLine } from "../structure/structureRules";
@@ -24,29 +27,42 @@ const insertAt = (view: EditorView, from: number, to: number, insert: string, ca
   return true;
 };
 
+// The runs around a position that Enter closes and reopens: marks, links and colour spans.
+type Run = Pick<MarkElement, "from" | "openTo" | "closeFrom" | "to">;
+function runsAround(state: EditorState, pos: number): Run[] {
+  const runs: Run[] = elementsAround(state, pos, pos);
+  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(pos, 0); node; node = node.parent) {
+    if (node.name !== "Link" && node.name !== "Span") continue;
+    const [open, close] = marksOfNode(state, node);
+    if (open && close) runs.push({ from: open.from, openTo: open.to, closeFrom: close.from, to: close.to });
+  }
+  return runs;
+}
+
 /// Closes the inline marks around the caret and reopens them after it, so the line can be split
 /// there; steps aside in every case so that the later rules split it.
 export const splitMarks: Command = (view) => {
   const { state } = view;
   const head = loneCaret(state);
   if (head === null) return false;
-  const elements = elementsAround(state, head, head);
-  let pos = head;
-  for (let moved = true; moved;) {
-    moved = false;
-    for (const element of elements) if (element.closeFrom === pos && element.openTo < pos) ((pos = element.to), (moved = true));
-  }
-  if (pos === head) {
-    for (let moved = true; moved;) {
-      moved = false;
-      for (const element of elements) if (element.openTo === pos && element.closeFrom > pos) ((pos = element.from), (moved = true));
-    }
-  }
-  const inside = elements
+  const marks = inlineMarksOfLine(state, head);
+  let pos = stepOverMarks(
+    marks.filter((mark) => !mark.isOpening),
+    head,
+    1,
+  );
+  if (pos === head)
+    pos = stepOverMarks(
+      marks.filter((mark) => mark.isOpening),
+      head,
+      -1,
+    );
+  const inside = runsAround(state, pos)
     .filter((element) => element.openTo <= pos && pos <= element.closeFrom && element.from < pos && pos < element.to)
     .sort((a, b) => a.from - b.from || b.to - a.to);
   if (inside.length === 0) {
-    if (pos !== head) view.dispatch({ selection: EditorSelection.cursor(pos), userEvent: userEvents.select });
+    // A step of the key, not a placement: unlabelled, so the caret is not put back inside the marks.
+    if (pos !== head) view.dispatch({ selection: EditorSelection.cursor(pos) });
     return false;
   }
   const doc = state.doc;
