@@ -5,10 +5,7 @@ import { EditorSelection, type ChangeSpec, type EditorState } from "@codemirror/
 import type { Command, EditorView } from "@codemirror/view";
 import { enterMakesParagraph } from "../core/facets";
 import { userEvents } from "../core/tags";
-import { syntaxTree } from "@codemirror/language";
-import type { SyntaxNode } from "@lezer/common";
-import { elementsAround, type MarkElement } from "../format/marks";
-import { inlineMarksOfLine, marksOfNode, stepOverMarks } from "../formatted/inlineMarks";
+import { inlineMarksOfLine, runsIn, stepOverMarks } from "../formatted/inlineMarks";
 import { blockAt } from "../structure/blockSettings";
 import { isBlankText } from "../structure/structure";
 import { lastLineOf, listItemOfLine } from "../structure/structureRules";
@@ -26,18 +23,6 @@ const insertAt = (view: EditorView, from: number, to: number, insert: string, ca
   view.dispatch({ changes: { from, to, insert }, selection: EditorSelection.cursor(caret), userEvent, scrollIntoView: true });
   return true;
 };
-
-// The runs around a position that Enter closes and reopens: marks, links and colour spans.
-type Run = Pick<MarkElement, "from" | "openTo" | "closeFrom" | "to">;
-function runsAround(state: EditorState, pos: number): Run[] {
-  const runs: Run[] = elementsAround(state, pos, pos);
-  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(pos, 0); node; node = node.parent) {
-    if (node.name !== "Link" && node.name !== "Span") continue;
-    const [open, close] = marksOfNode(state, node);
-    if (open && close) runs.push({ from: open.from, openTo: open.to, closeFrom: close.from, to: close.to });
-  }
-  return runs;
-}
 
 /// Closes the inline marks around the caret and reopens them after it, so the line can be split
 /// there; steps aside in every case so that the later rules split it.
@@ -57,7 +42,7 @@ export const splitMarks: Command = (view) => {
       head,
       -1,
     );
-  const inside = runsAround(state, pos)
+  const inside = runsIn(state, pos, pos)
     .filter((element) => element.openTo <= pos && pos <= element.closeFrom && element.from < pos && pos < element.to)
     .sort((a, b) => a.from - b.from || b.to - a.to);
   if (inside.length === 0) {

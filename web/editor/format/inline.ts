@@ -65,6 +65,20 @@ function distinct(edits: readonly Edit[]): ChangeSpec[] {
   });
 }
 
+// The inline code a position lies strictly inside, or that holds a range: marks are literal in it.
+function codeAround(state: EditorState, from: number, to: number): MarkElement | null {
+  return elementsAround(state, from, to, "code").find((code) => code.from < from && to < code.to) ?? null;
+}
+
+// Pieces widened over the inline code their ends cut into, so marks go around the code, not into it.
+function outsideCode(state: EditorState, pieces: readonly Piece[]): Piece[] {
+  return pieces.map((piece) => {
+    const start = codeAround(state, piece.from, piece.from);
+    const end = codeAround(state, piece.to, piece.to);
+    return start || end ? { ...piece, from: start?.from ?? piece.from, to: end?.to ?? piece.to } : piece;
+  });
+}
+
 /// Toggles a mark format on the selection, or records it as pending at a lone caret outside words.
 export function toggleMark(format: MarkFormat): Command {
   const kind = markKinds[format];
@@ -90,7 +104,8 @@ export function toggleMark(format: MarkFormat): Command {
     const isLone = state.selection.ranges.length === 1;
     for (const range of state.selection.ranges) {
       if (!range.empty) {
-        const pieces = piecesOf(state, range.from, range.to);
+        const pieces =
+          format === "code" ? piecesOf(state, range.from, range.to) : outsideCode(state, piecesOf(state, range.from, range.to));
         if (pieces.length === 0) {
           places.push({ anchor: range.anchor, head: range.head });
           continue;
@@ -120,7 +135,8 @@ export function toggleMark(format: MarkFormat): Command {
         places.push({ anchor: pos, head: pos });
         continue;
       }
-      const word = state.wordAt(pos);
+      const code = format === "code" ? null : codeAround(state, pos, pos);
+      const word = code ? { from: code.from, to: code.to } : state.wordAt(pos);
       if (word && word.from < pos && pos < word.to) {
         edits.push({ from: word.from, to: word.from, insert: kind.open }, { from: word.to, to: word.to, insert: kind.close });
         places.push({ anchor: pos, head: pos });

@@ -23,6 +23,10 @@ describe("mark normalisation", () => {
       "Intro ‸graph.",
     ],
     ["replacing across paragraphs keeps the cut runs whole", "In **bo«ld** w.\n\nS *it* *ita»lic* p.", "new", "In **bo**new‸*lic* p."],
+    ["deleting from inside nested runs into the next paragraph's", "***«a.***\n\n***b»***", "", "‸"],
+    ["deleting a colour span's opening bracket keeps the span whole", "a «[ted» bit]{color:red}", "", "a ‸[ bit]{color:red}"],
+    ["deleting across a link's end keeps its address", "[a li«nk](u) and» b", "", "[a li](u)‸ b"],
+    ["a link emptied goes whole", "a [«link»](u) b", "", "a ‸ b"],
     ["nested runs selected whole lose all their marks", "a «***x*** and ~~y~~» b", "", "a ‸ b"],
     ["typing over a run selected with its marks types in the run", "a «**bold**» b", "new", "a **new‸** b"],
   ])("%s", (_name, before, text, after) => {

@@ -3,7 +3,8 @@
 // its own in the token list, never as characters, so any text (whatever characters it holds)
 // comes through unchanged.
 import type { EditorState } from "@codemirror/state";
-import { elementsAround, markKinds, type MarkElement, type MarkFormat } from "./marks";
+import { runsIn, type Run } from "../formatted/inlineMarks";
+import { elementsAround, markKinds, type MarkFormat } from "./marks";
 import { pending as pendingOf, type Pending } from "./pending";
 
 /// One edit: an old range and its new text.
@@ -15,10 +16,10 @@ export type Place = { pos: number } | { edit: number; offset: number };
 /// What normalising gives: the old range to replace, its new text, the new anchor and head and the pending marks.
 export type Normalised = { from: number; to: number; insert: string; anchor: number; head: number; pending: Pending | null };
 
-type Element = { format: MarkFormat; open: string; close: string; from: number; to: number };
+type Element = { format: Run["format"]; open: string; close: string; from: number; to: number };
 type Token = { kind: "text"; text: string } | { kind: "mark"; el: number; isOpen: boolean } | { kind: "caret"; isHead: boolean };
 
-const spaced = new Set<MarkFormat>(["bold", "italic", "strikethrough"]);
+const spaced = new Set<Run["format"]>(["bold", "italic", "strikethrough"]);
 const paragraphBreak = /\n[ \t]*\n|\n[ \t>]*(?:[-*+]|\d{1,9}[.)])[ \t]/;
 const leadingSpace = /^(?:\s|(?<=\n[ \t>]*)>)+/;
 const trailingSpace = /\s+$/;
@@ -27,10 +28,10 @@ const wordChar = /[\p{L}\p{N}_]/u;
 /// Normalises edits against the elements they touch; null when they touch none.
 export function normalise(state: EditorState, given: readonly NormaliseEdit[], anchor: Place, head: Place): Normalised | null {
   const edits = given.length === 1 ? [insideRunsSelectedWhole(state, given[0])] : given;
-  const found: MarkElement[] = [];
+  const found: Run[] = [];
   const seen = new Set<string>();
   for (const edit of edits) {
-    for (const element of elementsAround(state, edit.from, edit.to)) {
+    for (const element of runsIn(state, edit.from, edit.to)) {
       const key = `${element.from}:${element.to}`;
       if (element.to >= edit.from && element.from <= edit.to && !seen.has(key)) (seen.add(key), found.push(element));
     }
@@ -70,6 +71,7 @@ export function normalise(state: EditorState, given: readonly NormaliseEdit[], a
     tokens.push({ kind: "text", text: text.slice(at) });
     return tokens;
   }
+  const cutAt = new Map<Token, number>();
   found.forEach((element, el) => {
     // A run wholly inside an edit goes with it, marks and all.
     if (edits.some((edit) => edit.from <= element.from && element.to <= edit.to)) return;
@@ -83,9 +85,12 @@ export function normalise(state: EditorState, given: readonly NormaliseEdit[], a
         cut.from = Math.min(cut.from, markFrom);
         cut.to = Math.max(cut.to, markTo);
         (isOpen ? cut.after : cut.before).push({ kind: "mark", el, isOpen });
+        cutAt.set((isOpen ? cut.after : cut.before).at(-1)!, markFrom);
       } else events.push({ from: markFrom, to: markTo, before: [], after: [], tokens: [{ kind: "mark", el, isOpen }] });
     }
   });
+  // Marks an edit cut stand on either side of it in their own order: closing ones innermost first.
+  for (const event of events) for (const side of [event.before, event.after]) side.sort((a, b) => cutAt.get(a)! - cutAt.get(b)!);
   events.sort((a, b) => a.from - b.from || a.to - b.to);
 
   // The token list of the stretch, old selection ends outside the edits placed as caret tokens.
@@ -277,6 +282,7 @@ function insideRunsSelectedWhole(state: EditorState, edit: NormaliseEdit): Norma
 
 // Joinable runs: the same format, and for inline code the same backtick string.
 function joinable(a: Element, b: Element): boolean {
+  if (!(a.format in markKinds)) return false;
   return a.format === b.format && (a.format !== "code" || a.open === b.open);
 }
 
@@ -299,6 +305,7 @@ function pendingAfter(
   if (!isInEdit) return null;
   const markers: string[] = [];
   elements.forEach((element, el) => {
+    if (!(element.format in markKinds)) return;
     const holds = emptied.has(el) && element.from <= edit.from && element.to >= edit.to;
     if ((holds || (spacedStart.has(el) && !emptied.has(el))) && !markers.includes(element.open)) markers.push(element.open);
   });
@@ -314,7 +321,7 @@ function pendingAfter(
     for (; i >= 0; i--) {
       const token = tokens[i];
       if (token.kind !== "mark" || token.isOpen || !spacedEnd.has(token.el)) break;
-      on.push(elements[token.el].format);
+      on.push(elements[token.el].format as MarkFormat);
       closeLength += elements[token.el].close.length;
     }
     if (on.length > 0) {
