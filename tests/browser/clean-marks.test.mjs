@@ -113,6 +113,18 @@ test("Ctrl+Shift+Right selects by words over hidden marks, and the copy is well-
   assert.equal(await page.evaluate(() => window.__copied), " **this part** ");
 });
 
+test("Enter after a quote's text starts a new quote paragraph; Enter again ends the quote with one blank line", async (t) => {
+  const { page } = await openStatePage(t, "> quote");
+  await placeCaret(page, 7);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("more");
+  assert.equal(await docText(page), "> quote\n>\n> more");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("after");
+  assert.equal(await docText(page), "> quote\n>\n> more\n\nafter\n");
+});
+
 // The inline formats the view shows, by the parse's node names; the nodes hidden as markup.
 const formatNodes = {
   StrongEmphasis: "strong",

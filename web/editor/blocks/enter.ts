@@ -169,17 +169,22 @@ const quoteEnter: Command = (view) => {
   const marks = /^(?:[ \t]*>[ \t]?)+/.exec(line.text)?.[0] ?? "";
   if (!marks) return false;
   const textAfter = line.text.slice(marks.length);
+  const isQuoteLine = (n: number) => n >= 1 && /^[ \t]*>/.test(doc.line(n).text);
   if (isBlankText(textAfter)) {
-    const isQuoteAbove = line.number > 1 && /^[ \t]*>/.test(doc.line(line.number - 1).text);
-    if (!isQuoteAbove) return insertAt(view, line.from, line.to, "", line.from);
+    if (!isQuoteLine(line.number - 1)) return insertAt(view, line.from, line.to, "", line.from);
+    // An empty quote paragraph ends the quote: its separating marks line goes with it, so one
+    // blank line stands between the quote and the new paragraph.
+    const above = doc.line(line.number - 1);
+    const isBare = isBlankText(above.text.replace(/[>\s]/g, "")) && isQuoteLine(line.number - 2);
+    const from = isBare ? above.from : line.from;
     const insert = "\n" + (line.number === doc.lines ? "\n" : "");
-    return insertAt(view, line.from, line.to, insert, line.from + 1);
+    return insertAt(view, from, line.to, insert, from + 1);
   }
+  // The text after the caret goes on as a new paragraph of the quote, after a line of bare marks.
   const to = Math.max(main.to, line.to);
-  const rest = doc.sliceString(main.to, line.to);
-  const next = line.number < doc.lines ? doc.line(line.number + 1) : null;
-  const tail = (next && /^[ \t]*>/.test(next.text)) || (!next && rest === "") ? "\n" : "";
-  return insertAt(view, main.from, to, "\n\n" + rest + tail, main.from + 2);
+  const rest = doc.sliceString(main.to, line.to).replace(/^[ \t]+/, "");
+  const insert = "\n" + marks.trimEnd() + "\n" + marks;
+  return insertAt(view, main.from, to, insert + rest, main.from + insert.length);
 };
 
 const numberedTask: Command = (view) => {

@@ -46,7 +46,10 @@ const cases: [string, string, string, string][] = [
   ["Enter at a task item's start adds an empty task above", "- [ ] ‸task", "Enter", "- [ ] \n- [ ] ‸task"],
   ["Enter in a numbered task item continues the task", "1. [ ] one‸", "Enter", "1. [ ] one\n2. [ ] ‸"],
   ["Enter at a heading's text start opens a paragraph above", "# ‸Title", "Enter", "\n\n# ‸Title"],
-  ["Enter in a quote makes a new quote paragraph", "> one‸ two", "Enter", "> one\n\n‸ two"],
+  ["Enter in a quote makes a new quote paragraph", "> one‸ two", "Enter", "> one\n>\n> ‸two"],
+  ["Enter at a nested quote's end makes a new paragraph of it", "> > one‸\n\nnext", "Enter", "> > one\n> >\n> > ‸\n\nnext"],
+  ["Enter on an empty quote paragraph ends the quote", "> one\n>\n> ‸", "Enter", "> one\n\n‸\n"],
+  ["Enter on an empty quote paragraph before more quote", "> one\n>\n> ‸\n>\n> two", "Enter", "> one\n\n‸\n>\n> two"],
   ["Shift-Enter in a paragraph breaks the line", "one‸ two", "Shift-Enter", "one\n‸ two"],
   ["Shift-Enter in a list item indents to its content", "- one‸ two", "Shift-Enter", "- one\n   ‸two"],
   ["Shift-Enter in a quote repeats its marks", "> one‸ two", "Shift-Enter", "> one\n> ‸ two"],
@@ -63,6 +66,8 @@ const cases: [string, string, string, string][] = [
   ["Backspace on an empty lone item ends the list", "- ‸", "Backspace", "‸"],
   ["Backspace at a continuation line's indent joins it up", "- one\n  ‸more", "Backspace", "- one‸more"],
   ["Backspace after quote marks joins the quote line above", "> one\n> ‸two", "Backspace", "> one‸two"],
+  ["Backspace at a later quote paragraph's start joins it up", "> one\n>\n> ‸two", "Backspace", "> one‸two"],
+  ["Backspace on a new empty quote paragraph takes it back", "> one\n>\n> ‸", "Backspace", "> one‸"],
   ["Backspace after the first quote marks unquotes the paragraph", "> ‸one\n> two", "Backspace", "‸one\ntwo"],
   ["Delete at a paragraph's end joins the next one", "one‸\n\ntwo", "Delete", "one‸two"],
   ["Delete before a heading takes its marks", "one‸\n\n## Two", "Delete", "one‸Two"],
@@ -82,6 +87,13 @@ describe("block keys in the formatted view", () => {
   test.each(cases)("%s", (_name, before, key, after) => {
     expect(run(before, keys[key])).toBe(after);
   });
+});
+
+test("Enter twice at a quote's end leaves it with one blank line before the new paragraph", () => {
+  const view = viewOf("> quote‸");
+  keys.Enter(view);
+  keys.Enter(view);
+  expect(marked(view)).toBe("> quote\n\n‸\n");
 });
 
 test("in a CRLF file Enter's new paragraph takes the caret, and the file keeps CRLF", () => {
