@@ -24,6 +24,11 @@ describe("toggling a mark", () => {
     ["quoted lines keep their marks outside", "bold", "«> one\n> two»", "> **«one\n> two»**"],
     ["a caret in inline code puts the marks around the code", "bold", "with `code b‸it` in", "with **`code b‸it`** in"],
     ["a selection into inline code takes the code whole", "italic", "«with `co»de` in", "*«with `code`»* in"],
+    ["a selection out of a link takes the link whole", "bold", "[a li«nk](u) end» b", "**«[a link](u) end»** b"],
+    ["a selection inside a link's text stays in it", "bold", "[a «link»](u)", "[a **«link»**](u)"],
+    ["a selection into a colour span takes it whole", "italic", "«see [re»d]{color:red}", "*«see [red]{color:red}»*"],
+    ["a run the piece reaches into is closed and reopened around it", "bold", "«words *one» two*", "**«words *one»*** *two*"],
+    ["a run the piece reaches out of is closed before it", "bold", "*one «two* three»", "*one* ***«two* three»**"],
     ["a selection of only blanks does nothing", "bold", "one« »two", "one« »two"],
     ["each table cell gets its own run", "bold", "| «a | b» |\n| --- | --- |", "| **«a** | **b»** |\n| --- | --- |"],
   ])("%s", (_name, format, before, after) => {
