@@ -92,6 +92,14 @@ test("Ctrl+K puts the caret in the address, which shows while it is typed; a sec
   await select(page, 3, 4);
   await page.keyboard.press("Control+k");
   assert.equal(await docText(page), "a word here");
+  // End after the address leaves the link: what is typed next stands after it.
+  await load(page, "see word");
+  await select(page, 4, 8);
+  await page.keyboard.press("Control+k");
+  await page.keyboard.type("http://x.test");
+  await page.keyboard.press("End");
+  await page.keyboard.type(" after");
+  assert.equal(await docText(page), "see [word](http://x.test) after");
 });
 
 test("Ctrl+Shift+Right selects by words over hidden marks, and the copy is well-formed", async (t) => {

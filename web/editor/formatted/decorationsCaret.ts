@@ -106,13 +106,14 @@ function byWord(dir: 1 | -1, isShift: boolean): Command {
   };
 }
 
-// A caret placed at a line's end stands inside the closing marks; at its start, inside the opening ones.
+// A caret placed at a line's end stands inside the closing marks; at its start, inside the opening
+// ones. Not a link's: what is typed there would lengthen the link's text.
 const placedInsideMarks = namedFilter("inlineMarkPlacement", (tr) => {
   if (tr.docChanged || !tr.selection || !isEvent(tr, "select") || tr.selection.ranges.length > 1 || !tr.selection.main.empty) return tr;
   const state = tr.startState;
   const head = tr.selection.main.head;
   const line = state.doc.lineAt(head);
-  const marks = inlineMarksOfLine(state, head);
+  const marks = inlineMarksOfLine(state, head).filter((mark) => !mark.isLink);
   let place = head;
   if (head === line.to)
     place = stepOverMarks(

@@ -7,7 +7,7 @@ import { definedLabels, isLink } from "../../document/links";
 import { elementsAround, type MarkElement } from "../format/marks";
 
 /// One hidden mark: its range, and whether it opens its element (starts where the element starts).
-export type InlineMark = { from: number; to: number; isOpening: boolean };
+export type InlineMark = { from: number; to: number; isOpening: boolean; isLink?: boolean };
 
 const markNames = new Set(["EmphasisMark", "StrikethroughMark", "UnderlineMark"]);
 
@@ -26,8 +26,9 @@ export function marksOfNode(state: EditorState, node: SyntaxNodeRef): InlineMark
   const open = marks[0];
   if (!open || open.from !== node.from || state.doc.sliceString(open.from, open.to) !== "[") return [];
   const close = marks.find((mark: SyntaxNode) => mark.from > open.from && state.doc.sliceString(mark.from, mark.to) === "]");
-  const result: InlineMark[] = [{ from: open.from, to: open.to, isOpening: true }];
-  if (close && close.from < node.to) result.push({ from: close.from, to: node.to, isOpening: false });
+  const linkFlag = name === "Link" ? { isLink: true } : {};
+  const result: InlineMark[] = [{ from: open.from, to: open.to, isOpening: true, ...linkFlag }];
+  if (close && close.from < node.to) result.push({ from: close.from, to: node.to, isOpening: false, ...linkFlag });
   return result;
 }
 
