@@ -30,28 +30,43 @@ test("Select All, Delete and typing saves only the typed text", async (t) => {
   assert.doesNotMatch(fileText(program, name), /\*/);
 });
 
-test("Enter after struck words at the end closes them on their line", async (t) => {
-  const name = "struck.md";
-  const program = await editorOn(t, name, "The ~~old bridge has been repaired.~~", "repaired");
-  xdotool("key", "ctrl+End", "Return");
-  typed("Next");
-  await saved(program, name, "The ~~old bridge has been repaired.~~\n\nNext\n");
-});
+// [case, file, text, keys and texts typed in turn, the file saved]
+const cases = [
+  [
+    "Enter after struck words at the end closes them on their line",
+    "struck.md",
+    "The ~~old bridge has been repaired.~~",
+    [["ctrl+End", "Return"], "Next"],
+    "The ~~old bridge has been repaired.~~\n\nNext\n",
+  ],
+  [
+    "Ctrl+K on a word, then typing, gives the link its address; End leaves the link",
+    "link.md",
+    "See here",
+    [["ctrl+End", "ctrl+shift+Left", "ctrl+k"], "http://x.test", ["End"], " now"],
+    "See [here](http://x.test) now",
+  ],
+  [
+    "Enter twice after a quote's text leaves one blank line before the next paragraph",
+    "quote.md",
+    "> quote",
+    [["ctrl+End", "Return", "Return"], "after"],
+    "> quote\n\nafter\n",
+  ],
+];
 
-test("Ctrl+K on a word, then typing, gives the link its address; End leaves the link", async (t) => {
-  const name = "link.md";
-  const program = await editorOn(t, name, "See here", "here");
-  xdotool("key", "ctrl+End", "ctrl+shift+Left", "ctrl+k");
-  typed("http://x.test");
-  xdotool("key", "End");
-  typed(" now");
-  await saved(program, name, "See [here](http://x.test) now");
-});
-
-test("Enter twice after a quote's text leaves one blank line before the next paragraph", async (t) => {
-  const name = "quote.md";
-  const program = await editorOn(t, name, "> quote", "quote");
-  xdotool("key", "ctrl+End", "Return", "Return");
-  typed("after");
-  await saved(program, name, "> quote\n\nafter\n");
-});
+for (const [name, file, text, steps, expected] of cases) {
+  test(name, async (t) => {
+    const program = await editorOn(
+      t,
+      file,
+      text,
+      text
+        .replace(/[^A-Za-z ]/g, "")
+        .trim()
+        .split(" ")[0],
+    );
+    for (const step of steps) Array.isArray(step) ? xdotool("key", ...step) : typed(step);
+    await saved(program, file, expected);
+  });
+}
