@@ -59,6 +59,14 @@ describe("mark normalisation", () => {
     }
   });
 
+  test("deleting a colour span's whole text leaves its colours pending, so typing goes on in them", () => {
+    const view = viewOf("a [«red»]{color:red background:{ color:yellow }} b");
+    replaceSelection(view);
+    expect(marked(view)).toBe("a ‸ b");
+    typeInto(view, "x");
+    expect(view.state.doc.toString()).toBe("a [x]{color:red background:{ color:yellow }} b");
+  });
+
   test("a text holding the characters other editors use as markers comes through untouched", () => {
     const odd = "\uFDD0\uFDD1\uFFFF";
     const view = viewOf(`${odd} **one« »two** ${odd}`);

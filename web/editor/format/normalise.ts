@@ -5,7 +5,8 @@
 import type { EditorState } from "@codemirror/state";
 import { runsIn, type Run } from "../formatted/inlineMarks";
 import { elementsAround, markKinds, type MarkFormat } from "./marks";
-import { pending as pendingOf, type Pending } from "./pending";
+import { spanColors } from "../../document";
+import { pending as pendingOf, type Pending, type PendingSpan } from "./pending";
 
 /// One edit: an old range and its new text.
 export type NormaliseEdit = { from: number; to: number; insert: string };
@@ -304,9 +305,15 @@ function pendingAfter(
   const isInEdit = "edit" in head || (head.pos >= edit.from && head.pos <= edit.to);
   if (!isInEdit) return null;
   const markers: string[] = [];
+  let span: PendingSpan | null = null;
   elements.forEach((element, el) => {
-    if (!(element.format in markKinds)) return;
     const holds = emptied.has(el) && element.from <= edit.from && element.to >= edit.to;
+    // An emptied colour span leaves its colours for what is typed next.
+    if (element.format === "span" && holds) {
+      const { color, background } = spanColors(element.close.replace(/^\]\{|\}$/g, ""));
+      if (color || background) span = { ...(color ? { color } : {}), ...(background ? { "background.color": background } : {}) };
+    }
+    if (!(element.format in markKinds)) return;
     if ((holds || (spacedStart.has(el) && !emptied.has(el))) && !markers.includes(element.open)) markers.push(element.open);
   });
   const on: MarkFormat[] = [];
@@ -329,6 +336,6 @@ function pendingAfter(
       reopen = { from: end - closeLength, to: end };
     }
   }
-  if (markers.length === 0 && on.length === 0) return null;
-  return pendingOf(result.head, { markers, on, reopen });
+  if (markers.length === 0 && on.length === 0 && !span) return null;
+  return pendingOf(result.head, { markers, on, reopen, span });
 }
