@@ -1,6 +1,7 @@
 // Ordinary edits with real keys in the real program keep the saved Markdown clean: Select All and
 // Delete, Enter after a struck run, a link's address typed after Ctrl+K, and a quote left with
-// Enter twice, each saved with Ctrl+S and read back from the file.
+// Enter twice, each saved with Ctrl+S and read back from the file; a part of a line copied is
+// well-formed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -70,3 +71,17 @@ for (const [name, file, text, steps, expected] of cases) {
     await saved(program, file, expected);
   });
 }
+
+test("a part of a formatted line copied after selecting by words is well-formed Markdown", async (t) => {
+  await editorOn(t, "copy.md", "copy **this part** please", "please");
+  xdotool("key", "ctrl+Home", "ctrl+Right", "ctrl+shift+Right", "ctrl+c");
+  const clipboard = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" });
+  await waitFor("the copy on the clipboard", () => {
+    // xclip fails until the program owns the clipboard.
+    try {
+      return clipboard() === " **this**";
+    } catch {
+      return false;
+    }
+  });
+});
