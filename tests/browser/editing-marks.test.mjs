@@ -4,18 +4,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { openStatePage, placeCaret } from "./state-page.mjs";
+import { openStatePage, placeCaret, seeded, selectRange } from "./state-page.mjs";
 
 const docText = (page) => page.evaluate(() => window.__fmt.text());
-const select = (page, anchor, head) =>
-  page.evaluate(
-    ([a, h]) => {
-      const { view } = window.__fmt;
-      view.focus();
-      view.dispatch({ selection: { anchor: a, head: h } });
-    },
-    [anchor, head],
-  );
+const select = selectRange;
 const xml = (text) => execFileSync("cmark-gfm", ["-t", "xml"], { input: text, encoding: "utf8" });
 
 const decode = (text) =>
@@ -97,16 +89,7 @@ test("deleting the whole text of a bold word removes its marks, and typing at on
   assert.equal(await docText(page), "a **new** b");
 });
 
-// A small random generator, so a failing run can be repeated from its seed.
-function random(seed) {
-  let state = seed >>> 0 || 1;
-  return (n) => {
-    state ^= state << 13;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    return (state >>> 0) % n;
-  };
-}
+const random = seeded;
 
 // The editor position of a visible character (every star in these documents is a mark).
 function docPosition(text, visible, side) {

@@ -28,6 +28,8 @@ load("");
 window.__fmt = {
   view, load, text: () => view.state.doc.toString(), parsed: () => syntaxTree(view.state).length === view.state.doc.length,
   refresh: () => view.dispatch({ effects: markupRefresh.of(null) }),
+  // The parse's nodes as [name, from, to], for reading back what the view shows.
+  nodes: () => { const out = []; syntaxTree(view.state).iterate({ enter: (n) => { out.push([n.name, n.from, n.to]); } }); return out; },
   useLooks,
 };
 `;
@@ -81,3 +83,25 @@ export const placeCaret = (page, pos) =>
     view.focus();
     view.dispatch({ selection: { anchor: at } });
   }, pos);
+
+/// Focuses the editor and selects from `anchor` to `head`.
+export const selectRange = (page, anchor, head) =>
+  page.evaluate(
+    ([a, h]) => {
+      const { view } = window.__fmt;
+      view.focus();
+      view.dispatch({ selection: { anchor: a, head: h } });
+    },
+    [anchor, head],
+  );
+
+/// A small random generator, so a failing run can be repeated from its seed.
+export function seeded(seed) {
+  let state = seed >>> 0 || 1;
+  return (n) => {
+    state ^= state << 13;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    return (state >>> 0) % n;
+  };
+}

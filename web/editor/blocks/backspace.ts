@@ -109,7 +109,11 @@ const quoteMarks: Command = (view) => {
   const marks = /^(?:[ \t]*>[ \t]?)+/.exec(line.text)?.[0];
   if (!marks || head !== line.from + marks.length || enclosing(state, head, ["FencedCode", "CodeBlock", "Table"])) return false;
   const above = line.number > 1 ? state.doc.line(line.number - 1) : null;
-  if (above && /^[ \t]*>/.test(above.text) && !/^(?:[ \t]*>[ \t]?)+[ \t]*$/.test(above.text)) return deleteRange(view, above.to, head);
+  const hasText = (text: string) => /^[ \t]*>/.test(text) && !/^(?:[ \t]*>[ \t]?)+[ \t]*$/.test(text);
+  if (above && hasText(above.text)) return deleteRange(view, above.to, head);
+  // At the start of a quote's later paragraph, the paragraph joins the one above in the quote.
+  const before = line.number > 2 ? state.doc.line(line.number - 2) : null;
+  if (above && before && /^[ \t]*>/.test(above.text) && hasText(before.text)) return deleteRange(view, before.to, head);
   return quoteToggle(view, false);
 };
 

@@ -5,7 +5,7 @@ import { EditorSelection, type ChangeSpec, type EditorState } from "@codemirror/
 import type { Command, EditorView } from "@codemirror/view";
 import { enterMakesParagraph } from "../core/facets";
 import { userEvents } from "../core/tags";
-import { elementsAround } from "../format/marks";
+import { inlineMarksOfLine, runsIn, stepOverMarks } from "../formatted/inlineMarks";
 import { blockAt } from "../structure/blockSettings";
 import { isBlankText } from "../structure/structure";
 import { lastLineOf, listItemOfLine } from "../structure/structureRules";
@@ -30,23 +30,24 @@ export const splitMarks: Command = (view) => {
   const { state } = view;
   const head = loneCaret(state);
   if (head === null) return false;
-  const elements = elementsAround(state, head, head);
-  let pos = head;
-  for (let moved = true; moved;) {
-    moved = false;
-    for (const element of elements) if (element.closeFrom === pos && element.openTo < pos) ((pos = element.to), (moved = true));
-  }
-  if (pos === head) {
-    for (let moved = true; moved;) {
-      moved = false;
-      for (const element of elements) if (element.openTo === pos && element.closeFrom > pos) ((pos = element.from), (moved = true));
-    }
-  }
-  const inside = elements
+  const marks = inlineMarksOfLine(state, head);
+  let pos = stepOverMarks(
+    marks.filter((mark) => !mark.isOpening),
+    head,
+    1,
+  );
+  if (pos === head)
+    pos = stepOverMarks(
+      marks.filter((mark) => mark.isOpening),
+      head,
+      -1,
+    );
+  const inside = runsIn(state, pos, pos)
     .filter((element) => element.openTo <= pos && pos <= element.closeFrom && element.from < pos && pos < element.to)
     .sort((a, b) => a.from - b.from || b.to - a.to);
   if (inside.length === 0) {
-    if (pos !== head) view.dispatch({ selection: EditorSelection.cursor(pos), userEvent: userEvents.select });
+    // A step of the key, not a placement: unlabelled, so the caret is not put back inside the marks.
+    if (pos !== head) view.dispatch({ selection: EditorSelection.cursor(pos) });
     return false;
   }
   const doc = state.doc;
@@ -168,17 +169,22 @@ const quoteEnter: Command = (view) => {
   const marks = /^(?:[ \t]*>[ \t]?)+/.exec(line.text)?.[0] ?? "";
   if (!marks) return false;
   const textAfter = line.text.slice(marks.length);
+  const isQuoteLine = (n: number) => n >= 1 && /^[ \t]*>/.test(doc.line(n).text);
   if (isBlankText(textAfter)) {
-    const isQuoteAbove = line.number > 1 && /^[ \t]*>/.test(doc.line(line.number - 1).text);
-    if (!isQuoteAbove) return insertAt(view, line.from, line.to, "", line.from);
+    if (!isQuoteLine(line.number - 1)) return insertAt(view, line.from, line.to, "", line.from);
+    // An empty quote paragraph ends the quote: its separating marks line goes with it, so one
+    // blank line stands between the quote and the new paragraph.
+    const above = doc.line(line.number - 1);
+    const isBare = isBlankText(above.text.replace(/[>\s]/g, "")) && isQuoteLine(line.number - 2);
+    const from = isBare ? above.from : line.from;
     const insert = "\n" + (line.number === doc.lines ? "\n" : "");
-    return insertAt(view, line.from, line.to, insert, line.from + 1);
+    return insertAt(view, from, line.to, insert, from + 1);
   }
+  // The text after the caret goes on as a new paragraph of the quote, after a line of bare marks.
   const to = Math.max(main.to, line.to);
-  const rest = doc.sliceString(main.to, line.to);
-  const next = line.number < doc.lines ? doc.line(line.number + 1) : null;
-  const tail = (next && /^[ \t]*>/.test(next.text)) || (!next && rest === "") ? "\n" : "";
-  return insertAt(view, main.from, to, "\n\n" + rest + tail, main.from + 2);
+  const rest = doc.sliceString(main.to, line.to).replace(/^[ \t]+/, "");
+  const insert = "\n" + marks.trimEnd() + "\n" + marks;
+  return insertAt(view, main.from, to, insert + rest, main.from + insert.length);
 };
 
 const numberedTask: Command = (view) => {

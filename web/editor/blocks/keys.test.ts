@@ -22,6 +22,16 @@ const cases: [string, string, string, string][] = [
   ["Enter at the document's end adds one more line break", "one‸", "Enter", "one\n\n‸\n"],
   ["Enter in the middle of bold splits into two bold runs", "**bo‸ld**", "Enter", "**bo**\n\n‸**ld**"],
   ["Enter keeps spaces before the split out of the new paragraph", "**a ‸b**", "Enter", "**a** \n\n‸**b**"],
+  ["Enter at a run's end closes it on its line", "The ~~old bridge.‸~~", "Enter", "The ~~old bridge.~~\n\n‸\n"],
+  [
+    "Enter at a highlight's end closes it on its line",
+    "Some [words here‸]{background:{ color:yellow }}\n\nnext",
+    "Enter",
+    "Some [words here]{background:{ color:yellow }}\n\n‸\n\nnext",
+  ],
+  ["Enter in a highlight splits it in two", "[one ‸two]{color:red}", "Enter", "[one]{color:red} \n\n‸[two]{color:red}"],
+  ["Enter after a link's text leaves the link whole", "see [here‸](http://x.test)", "Enter", "see [here](http://x.test)\n\n‸\n"],
+  ["Enter in a list item after a run continues the list empty", "- **bold‸**", "Enter", "- **bold**\n- ‸"],
   [
     "Enter repeats a paragraph's own style comment",
     "<!-- align:center -->\nsome‸",
@@ -36,7 +46,10 @@ const cases: [string, string, string, string][] = [
   ["Enter at a task item's start adds an empty task above", "- [ ] ‸task", "Enter", "- [ ] \n- [ ] ‸task"],
   ["Enter in a numbered task item continues the task", "1. [ ] one‸", "Enter", "1. [ ] one\n2. [ ] ‸"],
   ["Enter at a heading's text start opens a paragraph above", "# ‸Title", "Enter", "\n\n# ‸Title"],
-  ["Enter in a quote makes a new quote paragraph", "> one‸ two", "Enter", "> one\n\n‸ two"],
+  ["Enter in a quote makes a new quote paragraph", "> one‸ two", "Enter", "> one\n>\n> ‸two"],
+  ["Enter at a nested quote's end makes a new paragraph of it", "> > one‸\n\nnext", "Enter", "> > one\n> >\n> > ‸\n\nnext"],
+  ["Enter on an empty quote paragraph ends the quote", "> one\n>\n> ‸", "Enter", "> one\n\n‸\n"],
+  ["Enter on an empty quote paragraph before more quote", "> one\n>\n> ‸\n>\n> two", "Enter", "> one\n\n‸\n>\n> two"],
   ["Shift-Enter in a paragraph breaks the line", "one‸ two", "Shift-Enter", "one\n‸ two"],
   ["Shift-Enter in a list item indents to its content", "- one‸ two", "Shift-Enter", "- one\n   ‸two"],
   ["Shift-Enter in a quote repeats its marks", "> one‸ two", "Shift-Enter", "> one\n> ‸ two"],
@@ -53,12 +66,15 @@ const cases: [string, string, string, string][] = [
   ["Backspace on an empty lone item ends the list", "- ‸", "Backspace", "‸"],
   ["Backspace at a continuation line's indent joins it up", "- one\n  ‸more", "Backspace", "- one‸more"],
   ["Backspace after quote marks joins the quote line above", "> one\n> ‸two", "Backspace", "> one‸two"],
+  ["Backspace at a later quote paragraph's start joins it up", "> one\n>\n> ‸two", "Backspace", "> one‸two"],
+  ["Backspace on a new empty quote paragraph takes it back", "> one\n>\n> ‸", "Backspace", "> one‸"],
   ["Backspace after the first quote marks unquotes the paragraph", "> ‸one\n> two", "Backspace", "‸one\ntwo"],
   ["Delete at a paragraph's end joins the next one", "one‸\n\ntwo", "Delete", "one‸two"],
   ["Delete before a heading takes its marks", "one‸\n\n## Two", "Delete", "one‸Two"],
   ["Tab nests the second item under the first", "- one\n- ‸two", "Tab", "- one\n  - ‸two"],
   ["Tab on the first item does nothing", "- ‸one\n- two", "Tab", "- ‸one\n- two"],
   ["Shift-Tab unnests an item", "- one\n  - ‸two", "Shift-Tab", "- one\n- ‸two"],
+  ["Shift-Tab unnests a later nested numbered item", "1. one\n   1. two\n   2. ‸three", "Shift-Tab", "1. one\n   1. two\n2. ‸three"],
   ["a number growing to two digits takes its item's further lines along", "8. a\n9. ‸b\n   more", "Enter", "8. a\n9.\n10. ‸b\n    more"],
   ["Tab on a nested numbered item renumbers", "1. one\n2. ‸two\n3. three", "Tab", "1. one\n   1. ‸two\n2. three"],
   ["Tab quotes a paragraph, Shift-Tab unquotes it", "one‸\ntwo", "Tab", "> one‸\n> two"],
@@ -71,6 +87,13 @@ describe("block keys in the formatted view", () => {
   test.each(cases)("%s", (_name, before, key, after) => {
     expect(run(before, keys[key])).toBe(after);
   });
+});
+
+test("Enter twice at a quote's end leaves it with one blank line before the new paragraph", () => {
+  const view = viewOf("> quote‸");
+  keys.Enter(view);
+  keys.Enter(view);
+  expect(marked(view)).toBe("> quote\n\n‸\n");
 });
 
 test("in a CRLF file Enter's new paragraph takes the caret, and the file keeps CRLF", () => {

@@ -64,9 +64,9 @@ function indentItems(view: EditorView, dir: 1 | -1): boolean {
     if (!before) return true;
     delta = itemColumn(view, before).content - indent;
   } else {
-    const outer = containersAt(state, item.parent?.from ?? item.from).find(
-      (node) => node !== item && node.name === "ListItem" && node.from < item.from,
-    );
+    // The item that holds this item's list (its earlier siblings are no enclosing items).
+    let outer = item.parent?.parent ?? null;
+    while (outer && outer.name !== "ListItem") outer = outer.parent;
     if (!outer) return true;
     delta = itemColumn(view, outer).indent - indent;
   }

@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { toggleMark } from "./inline";
+import { toggleLink } from "./links";
 import { run, viewOf, marked } from "./cases";
 import { formatStateOf } from "./state";
 import { pendingAt } from "./pending";
@@ -21,6 +22,13 @@ describe("toggling a mark", () => {
     ["heading text without its marks", "bold", "«# Title»", "# **«Title»**"],
     ["task text without its box", "italic", "«- [ ] task»", "- [ ] *«task»*"],
     ["quoted lines keep their marks outside", "bold", "«> one\n> two»", "> **«one\n> two»**"],
+    ["a caret in inline code puts the marks around the code", "bold", "with `code b‸it` in", "with **`code b‸it`** in"],
+    ["a selection into inline code takes the code whole", "italic", "«with `co»de` in", "*«with `code`»* in"],
+    ["a selection out of a link takes the link whole", "bold", "[a li«nk](u) end» b", "**«[a link](u) end»** b"],
+    ["a selection inside a link's text stays in it", "bold", "[a «link»](u)", "[a **«link»**](u)"],
+    ["a selection into a colour span takes it whole", "italic", "«see [re»d]{color:red}", "*«see [red]{color:red}»*"],
+    ["a run the piece reaches into is closed and reopened around it", "bold", "«words *one» two*", "**«words *one»*** *two*"],
+    ["a run the piece reaches out of is closed before it", "bold", "*one «two* three»", "*one* ***«two* three»**"],
     ["a selection of only blanks does nothing", "bold", "one« »two", "one« »two"],
     ["each table cell gets its own run", "bold", "| «a | b» |\n| --- | --- |", "| **«a** | **b»** |\n| --- | --- |"],
   ])("%s", (_name, format, before, after) => {
@@ -43,6 +51,19 @@ describe("toggling a mark", () => {
     toggleMark("italic")(view);
     view.dispatch({ selection: { anchor: 1 } });
     expect(pendingAt(view.state)).toBeNull();
+  });
+});
+
+describe("link and unlink", () => {
+  test.each<[string, string, string]>([
+    ["a selected word becomes a link's text, the caret in its address", "a «word» here", "a [word](‸) here"],
+    ["an empty caret in plain text opens a link's text", "a ‸ b", "a [‸]() b"],
+    ["a caret in the address gives the link's text back", "a [word](‸) here", "a word‸ here"],
+    ["a caret in the link's text keeps its character", "a [wo‸rd](http://x.test) here", "a wo‸rd here"],
+    ["a selection inside a link's text unlinks it, never nests", "a [w«or»d](u) here", "a w«or»d here"],
+    ["a selection reaching into links unlinks them all", "«a [one](u) and [t»wo](v)", "«a one and t»wo"],
+  ])("%s", (_name, before, after) => {
+    expect(run(before, toggleLink)).toBe(after);
   });
 });
 

@@ -6,6 +6,7 @@ import { userEvents } from "../core/tags";
 import { elementsAround, isCovered, markKinds, markRanges, type MarkElement, type MarkFormat } from "./marks";
 import { pending, pendingAt, setPending } from "./pending";
 import { piecesOf, type Piece } from "./pieces";
+import { runsIn } from "../formatted/inlineMarks";
 
 type Edit = { from: number; to: number; insert: string };
 
@@ -42,7 +43,7 @@ function removeEdits(state: EditorState, piece: Piece, elements: readonly MarkEl
 }
 
 // The edits that put a format on a piece, merged with the elements of it that the piece touches.
-function addEdits(piece: Piece, elements: readonly MarkElement[], format: MarkFormat, edits: Edit[]): void {
+function addEdits(state: EditorState, piece: Piece, elements: readonly MarkElement[], format: MarkFormat, edits: Edit[]): void {
   const touching = elements.filter((element) => element.to >= piece.from && element.from <= piece.to);
   let from = piece.from;
   let to = piece.to;
@@ -51,7 +52,36 @@ function addEdits(piece: Piece, elements: readonly MarkElement[], format: MarkFo
     to = Math.max(to, element.to);
     edits.push({ from: element.from, to: element.openTo, insert: "" }, { from: element.closeFrom, to: element.to, insert: "" });
   }
-  edits.push({ from, to: from, insert: markKinds[format].open }, { from: to, to, insert: markKinds[format].close });
+  // Runs of other formats that the new run cuts are closed and reopened at the cut, so they nest.
+  const doc = state.doc;
+  let head = "";
+  let after = "";
+  let closing = "";
+  let tail = "";
+  for (const other of elementsAround(state, from, to)) {
+    if (other.format === format || other.format === "code") continue;
+    const open = doc.sliceString(other.from, other.openTo);
+    const close = doc.sliceString(other.closeFrom, other.to);
+    if (other.from < from && from < other.closeFrom && other.to <= to) {
+      let at = from;
+      while (at > other.openTo && isBlank(doc.sliceString(at - 1, at))) at--;
+      if (at === other.openTo) edits.push({ from: other.from, to: other.openTo, insert: "" });
+      else if (at === from) head += close;
+      else edits.push({ from: at, to: at, insert: close });
+      after += open;
+    } else if (other.from >= from && other.openTo < to && to < other.to) {
+      let at = to;
+      while (at < other.closeFrom && isBlank(doc.sliceString(at, at + 1))) at++;
+      if (at === other.closeFrom) edits.push({ from: other.closeFrom, to: other.to, insert: "" });
+      else if (at === to) tail += open;
+      else edits.push({ from: at, to: at, insert: open });
+      closing = close + closing;
+    }
+  }
+  edits.push(
+    { from, to: from, insert: head + markKinds[format].open + after },
+    { from: to, to, insert: closing + markKinds[format].close + tail },
+  );
 }
 
 // Overlapping edits (two ranges reaching one element) are kept once.
@@ -62,6 +92,28 @@ function distinct(edits: readonly Edit[]): ChangeSpec[] {
     if (seen.has(key)) return false;
     seen.add(key);
     return true;
+  });
+}
+
+// The inline code a position lies strictly inside, or that holds a range: marks are literal in it.
+function codeAround(state: EditorState, from: number, to: number): MarkElement | null {
+  return elementsAround(state, from, to, "code").find((code) => code.from < from && to < code.to) ?? null;
+}
+
+// Pieces widened over the inline code their ends cut into, so marks go around the code, not into
+// it, and over the links and colour spans they reach out of, so the runs nest.
+function outsideCode(state: EditorState, pieces: readonly Piece[]): Piece[] {
+  return pieces.map((piece) => {
+    let { from, to } = piece;
+    for (const run of runsIn(state, piece.from, piece.to)) {
+      const isStartIn = run.from < piece.from && piece.from < run.to;
+      const isEndIn = run.from < piece.to && piece.to < run.to;
+      if (run.format === "code" || ((run.format === "link" || run.format === "span") && isStartIn !== isEndIn)) {
+        if (isStartIn) from = Math.min(from, run.from);
+        if (isEndIn) to = Math.max(to, run.to);
+      }
+    }
+    return from === piece.from && to === piece.to ? piece : { ...piece, from, to };
   });
 }
 
@@ -90,7 +142,8 @@ export function toggleMark(format: MarkFormat): Command {
     const isLone = state.selection.ranges.length === 1;
     for (const range of state.selection.ranges) {
       if (!range.empty) {
-        const pieces = piecesOf(state, range.from, range.to);
+        const pieces =
+          format === "code" ? piecesOf(state, range.from, range.to) : outsideCode(state, piecesOf(state, range.from, range.to));
         if (pieces.length === 0) {
           places.push({ anchor: range.anchor, head: range.head });
           continue;
@@ -99,7 +152,9 @@ export function toggleMark(format: MarkFormat): Command {
         const isOn = pieces.every((piece, i) =>
           isCovered(piece.from, piece.to, [...elements[i], ...markRanges(state, piece.from, piece.to)]),
         );
-        pieces.forEach((piece, i) => (isOn ? removeEdits(state, piece, elements[i], edits) : addEdits(piece, elements[i], format, edits)));
+        pieces.forEach((piece, i) =>
+          isOn ? removeEdits(state, piece, elements[i], edits) : addEdits(state, piece, elements[i], format, edits),
+        );
         places.push({ anchor: pieces[0].from, head: pieces[pieces.length - 1].to });
         continue;
       }
@@ -120,7 +175,8 @@ export function toggleMark(format: MarkFormat): Command {
         places.push({ anchor: pos, head: pos });
         continue;
       }
-      const word = state.wordAt(pos);
+      const code = format === "code" ? null : codeAround(state, pos, pos);
+      const word = code ? { from: code.from, to: code.to } : state.wordAt(pos);
       if (word && word.from < pos && pos < word.to) {
         edits.push({ from: word.from, to: word.from, insert: kind.open }, { from: word.to, to: word.to, insert: kind.close });
         places.push({ anchor: pos, head: pos });

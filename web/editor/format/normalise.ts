@@ -3,8 +3,10 @@
 // its own in the token list, never as characters, so any text (whatever characters it holds)
 // comes through unchanged.
 import type { EditorState } from "@codemirror/state";
-import { elementsAround, markKinds, type MarkElement, type MarkFormat } from "./marks";
-import { pending as pendingOf, type Pending } from "./pending";
+import { runsIn, type Run } from "../formatted/inlineMarks";
+import { elementsAround, markKinds, type MarkFormat } from "./marks";
+import { spanColors } from "../../document";
+import { pending as pendingOf, type Pending, type PendingSpan } from "./pending";
 
 /// One edit: an old range and its new text.
 export type NormaliseEdit = { from: number; to: number; insert: string };
@@ -15,21 +17,22 @@ export type Place = { pos: number } | { edit: number; offset: number };
 /// What normalising gives: the old range to replace, its new text, the new anchor and head and the pending marks.
 export type Normalised = { from: number; to: number; insert: string; anchor: number; head: number; pending: Pending | null };
 
-type Element = { format: MarkFormat; open: string; close: string; from: number; to: number };
+type Element = { format: Run["format"]; open: string; close: string; from: number; to: number };
 type Token = { kind: "text"; text: string } | { kind: "mark"; el: number; isOpen: boolean } | { kind: "caret"; isHead: boolean };
 
-const spaced = new Set<MarkFormat>(["bold", "italic", "strikethrough"]);
+const spaced = new Set<Run["format"]>(["bold", "italic", "strikethrough"]);
 const paragraphBreak = /\n[ \t]*\n|\n[ \t>]*(?:[-*+]|\d{1,9}[.)])[ \t]/;
 const leadingSpace = /^(?:\s|(?<=\n[ \t>]*)>)+/;
 const trailingSpace = /\s+$/;
 const wordChar = /[\p{L}\p{N}_]/u;
 
 /// Normalises edits against the elements they touch; null when they touch none.
-export function normalise(state: EditorState, edits: readonly NormaliseEdit[], anchor: Place, head: Place): Normalised | null {
-  const found: MarkElement[] = [];
+export function normalise(state: EditorState, given: readonly NormaliseEdit[], anchor: Place, head: Place): Normalised | null {
+  const edits = given.length === 1 ? [insideRunsSelectedWhole(state, given[0])] : given;
+  const found: Run[] = [];
   const seen = new Set<string>();
   for (const edit of edits) {
-    for (const element of elementsAround(state, edit.from, edit.to)) {
+    for (const element of runsIn(state, edit.from, edit.to)) {
       const key = `${element.from}:${element.to}`;
       if (element.to >= edit.from && element.from <= edit.to && !seen.has(key)) (seen.add(key), found.push(element));
     }
@@ -69,7 +72,10 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
     tokens.push({ kind: "text", text: text.slice(at) });
     return tokens;
   }
+  const cutAt = new Map<Token, number>();
   found.forEach((element, el) => {
+    // A run wholly inside an edit goes with it, marks and all.
+    if (edits.some((edit) => edit.from <= element.from && element.to <= edit.to)) return;
     const marks: [number, number, boolean][] = [
       [element.from, element.openTo, true],
       [element.closeFrom, element.to, false],
@@ -80,9 +86,12 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
         cut.from = Math.min(cut.from, markFrom);
         cut.to = Math.max(cut.to, markTo);
         (isOpen ? cut.after : cut.before).push({ kind: "mark", el, isOpen });
+        cutAt.set((isOpen ? cut.after : cut.before).at(-1)!, markFrom);
       } else events.push({ from: markFrom, to: markTo, before: [], after: [], tokens: [{ kind: "mark", el, isOpen }] });
     }
   });
+  // Marks an edit cut stand on either side of it in their own order: closing ones innermost first.
+  for (const event of events) for (const side of [event.before, event.after]) side.sort((a, b) => cutAt.get(a)! - cutAt.get(b)!);
   events.sort((a, b) => a.from - b.from || a.to - b.to);
 
   // The token list of the stretch, old selection ends outside the edits placed as caret tokens.
@@ -138,6 +147,7 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
   const spacedStart = new Set<number>();
   const spacedEnd = new Set<number>();
   const isCaret = (token: Token | undefined) => token?.kind === "caret";
+  const isTyped = edits.some((edit) => edit.insert.trim() !== "");
   for (let changed = true; changed;) {
     changed = false;
     const next: Token[] = [];
@@ -191,7 +201,8 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
       } else {
         const inner = tokens[i - 1];
         const space = inner?.kind === "text" ? trailingSpace.exec(inner.text)?.[0] : undefined;
-        if (isCaret(inner) || space) {
+        // After typed text the caret stays in the run, so the next letters typed go on in it.
+        if ((isCaret(inner) && !isTyped) || space) {
           if (isCaret(inner)) {
             if ((inner as { isHead: boolean }).isHead) spacedEnd.add(token.el);
             tokens.splice(i - 1, 2, token, inner!);
@@ -254,8 +265,25 @@ export function normalise(state: EditorState, edits: readonly NormaliseEdit[], a
   return result;
 }
 
+// A selection of exactly a run, marks included, edits the run's text: deleting it leaves the
+// run's format pending, typing over it types in the run.
+function insideRunsSelectedWhole(state: EditorState, edit: NormaliseEdit): NormaliseEdit {
+  let { from, to } = edit;
+  for (let shrunk = true; shrunk && from < to;) {
+    shrunk = false;
+    for (const element of elementsAround(state, from, to)) {
+      if (element.from === from && element.to === to && element.openTo < element.closeFrom) {
+        ((from = element.openTo), (to = element.closeFrom), (shrunk = true));
+        break;
+      }
+    }
+  }
+  return from === edit.from ? edit : { ...edit, from, to };
+}
+
 // Joinable runs: the same format, and for inline code the same backtick string.
 function joinable(a: Element, b: Element): boolean {
+  if (!(a.format in markKinds)) return false;
   return a.format === b.format && (a.format !== "code" || a.open === b.open);
 }
 
@@ -277,8 +305,15 @@ function pendingAfter(
   const isInEdit = "edit" in head || (head.pos >= edit.from && head.pos <= edit.to);
   if (!isInEdit) return null;
   const markers: string[] = [];
+  let span: PendingSpan | null = null;
   elements.forEach((element, el) => {
     const holds = emptied.has(el) && element.from <= edit.from && element.to >= edit.to;
+    // An emptied colour span leaves its colours for what is typed next.
+    if (element.format === "span" && holds) {
+      const { color, background } = spanColors(element.close.replace(/^\]\{|\}$/g, ""));
+      if (color || background) span = { ...(color ? { color } : {}), ...(background ? { "background.color": background } : {}) };
+    }
+    if (!(element.format in markKinds)) return;
     if ((holds || (spacedStart.has(el) && !emptied.has(el))) && !markers.includes(element.open)) markers.push(element.open);
   });
   const on: MarkFormat[] = [];
@@ -293,7 +328,7 @@ function pendingAfter(
     for (; i >= 0; i--) {
       const token = tokens[i];
       if (token.kind !== "mark" || token.isOpen || !spacedEnd.has(token.el)) break;
-      on.push(elements[token.el].format);
+      on.push(elements[token.el].format as MarkFormat);
       closeLength += elements[token.el].close.length;
     }
     if (on.length > 0) {
@@ -301,6 +336,6 @@ function pendingAfter(
       reopen = { from: end - closeLength, to: end };
     }
   }
-  if (markers.length === 0 && on.length === 0) return null;
-  return pendingOf(result.head, { markers, on, reopen });
+  if (markers.length === 0 && on.length === 0 && !span) return null;
+  return pendingOf(result.head, { markers, on, reopen, span });
 }

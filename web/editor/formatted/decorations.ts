@@ -7,6 +7,7 @@ import { blockLooks, imageTheme, listMarkers, tableDefaults, imageDefaults } fro
 import type { Built, Span } from "./collector";
 import { buildDecorations } from "./decorationsBuild";
 import { inlineMarkCaret } from "./decorationsCaret";
+import { addressAtCaret, wellFormedSlice } from "./inlineMarks";
 import type { TextMeasure } from "./decorationsLists";
 import { userEvents } from "../core/tags";
 
@@ -63,6 +64,8 @@ function needsRebuild(update: ViewUpdate): boolean {
   const before = looksOf(update.startState);
   if (looksOf(update.state).some((value, i) => value !== before[i])) return true;
   if (!update.selectionSet) return false;
+  const address = (s: EditorState) => JSON.stringify(addressAtCaret(s));
+  if (address(update.startState) !== address(update.state)) return true;
   const lineOf = (s: EditorState) => s.doc.lineAt(s.selection.main.head).number;
   // Quote gaps depend on the caret's line; lines outside the view need a build of their own.
   return lineOf(update.startState) !== lineOf(update.state) || isOutside(update.view, update.state.selection.main.head);
@@ -113,5 +116,12 @@ export function markdownDecorations(): Extension {
     // Colour spans wrap the text of every other decoration.
     Prec.highest(EditorView.decorations.of((view) => view.plugin(markupPlugin)?.built.spanLooks ?? Decoration.none)),
     inlineMarkCaret(),
+    // A part of a formatted line is copied as well-formed Markdown.
+    EditorView.clipboardOutputFilter.of((text, state) => {
+      const { ranges, main } = state.selection;
+      return ranges.length === 1 && !main.empty && text === state.sliceDoc(main.from, main.to)
+        ? wellFormedSlice(state, main.from, main.to)
+        : text;
+    }),
   ];
 }

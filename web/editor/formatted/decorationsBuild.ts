@@ -19,7 +19,7 @@ import { blockLooks, imageDefaults, type BlockLook, type BlockLooks } from "../c
 import { Collector, type Built, type Span } from "./collector";
 import { BulletWidget, CheckboxWidget } from "./decorationsWidgets";
 import { blanksAt, drawnDepth, isRawItem, layoutLists, listDepth, type TextMeasure } from "./decorationsLists";
-import { marksOfNode } from "./inlineMarks";
+import { addressAtCaret, marksOfNode } from "./inlineMarks";
 import { isInRawBlock } from "./lineMarksModel";
 import { headScanOf } from "../head/head";
 import { blockSettingsComment, isBlankText } from "../structure/structure";
@@ -157,7 +157,11 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
       // Only a real link is drawn as one: bracketed text without a destination or definition
       // keeps its brackets and the look of the text around it.
       const marks = marksOfNode(state, node);
-      for (const mark of marks) c.hide(mark.from, mark.to);
+      // The address the caret is typing in shows, parentheses and all; only the bracket stays hidden.
+      const address = addressAtCaret(state);
+      const isShown = address !== null && address.from > node.from && address.to < node.to;
+      for (const mark of marks) c.hide(mark.from, isShown && !mark.isOpening ? mark.from + 1 : mark.to);
+      if (isShown) c.spans.push(linkAddressMark.range(address.from - 1, address.to + 1));
       if (marks.length) c.spans.push(linkMark.range(node.from, node.to));
       return;
     }
@@ -168,6 +172,7 @@ function onNode(c: Collector, node: SyntaxNodeRef, range: Span): boolean | void 
 }
 
 const linkMark = Decoration.mark({ class: "cm-link" });
+const linkAddressMark = Decoration.mark({ class: "cm-link-address" });
 
 const inlineHosts = new Set(["Link", "TableCell", "ListItem"]);
 

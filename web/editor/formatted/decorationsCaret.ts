@@ -1,7 +1,7 @@
 // The caret around hidden inline marks: arrows and deletions step over them so that a key always
 // acts on visible text, and a caret placed at a line's edge stands inside the marks there.
 import { cursorCharLeft, cursorCharRight, selectCharLeft, selectCharRight } from "@codemirror/commands";
-import { EditorSelection, findClusterBreak, Prec, type Extension } from "@codemirror/state";
+import { CharCategory, EditorSelection, findClusterBreak, Prec, type Extension } from "@codemirror/state";
 import { keymap, type Command, type EditorView } from "@codemirror/view";
 import { namedFilter } from "../core/filters";
 import { inlineMarksOfLine, stepOverMarks } from "./inlineMarks";
@@ -36,7 +36,18 @@ function deletion(dir: 1 | -1): Command {
   return (view) => {
     const { state } = view;
     const { ranges, main } = state.selection;
-    if (ranges.length > 1 || !main.empty) return false;
+    if (ranges.length > 1) return false;
+    const userEvent = dir > 0 ? userEvents.deleteForward : userEvents.deleteBackward;
+    // A selection goes as it is drawn: the component would widen it over hidden marks at its ends.
+    if (!main.empty) {
+      view.dispatch({
+        changes: { from: main.from, to: main.to },
+        selection: EditorSelection.cursor(main.from),
+        userEvent,
+        scrollIntoView: true,
+      });
+      return true;
+    }
     const line = state.doc.lineAt(main.head);
     const past = stepOverMarks(inlineMarksOfLine(state, main.head), main.head, dir);
     if (past === main.head) return false;
@@ -53,20 +64,56 @@ function deletion(dir: 1 | -1): Command {
     view.dispatch({
       changes,
       selection: EditorSelection.cursor(changes.mapPos(main.head, dir)),
-      userEvent: dir > 0 ? userEvents.deleteForward : userEvents.deleteBackward,
+      userEvent,
       scrollIntoView: true,
     });
     return true;
   };
 }
 
-// A caret placed at a line's end stands inside the closing marks; at its start, inside the opening ones.
+// Ctrl+Arrow by word over the visible text: hidden marks are no group of their own, so a word
+// selected this way holds the word and never ends in its marks.
+function byWord(dir: 1 | -1, isShift: boolean): Command {
+  return (view) => {
+    const { state } = view;
+    const { ranges, main } = state.selection;
+    if (ranges.length > 1) return false;
+    const marks = inlineMarksOfLine(state, main.head);
+    if (marks.length === 0) return false;
+    const line = state.doc.lineAt(main.head);
+    const chars: number[] = [];
+    for (let pos = line.from, m = 0; pos < line.to; pos++) {
+      while (m < marks.length && marks[m].to <= pos) m++;
+      if (m >= marks.length || pos < marks[m].from) chars.push(pos);
+    }
+    const categorize = state.charCategorizer(main.head);
+    const kind = (i: number) => categorize(state.doc.sliceString(chars[i], chars[i] + 1));
+    let i = chars.findIndex((pos) => pos >= main.head);
+    if (i < 0) i = chars.length;
+    if (dir > 0 ? i >= chars.length : i <= 0) return false;
+    if (dir > 0) {
+      while (i < chars.length && kind(i) === CharCategory.Space) i++;
+      for (const group = i < chars.length ? kind(i) : null; i < chars.length && kind(i) === group;) i++;
+    } else {
+      while (i > 0 && kind(i - 1) === CharCategory.Space) i--;
+      for (const group = i > 0 ? kind(i - 1) : null; i > 0 && kind(i - 1) === group;) i--;
+    }
+    const head = dir > 0 ? chars[i - 1] + 1 : chars[i];
+    if (head === main.head) return false;
+    const selection = isShift ? EditorSelection.range(main.anchor, head) : EditorSelection.cursor(head);
+    view.dispatch({ selection, userEvent: userEvents.select, scrollIntoView: true });
+    return true;
+  };
+}
+
+// A caret placed at a line's end stands inside the closing marks; at its start, inside the opening
+// ones. Not a link's: what is typed there would lengthen the link's text.
 const placedInsideMarks = namedFilter("inlineMarkPlacement", (tr) => {
   if (tr.docChanged || !tr.selection || !isEvent(tr, "select") || tr.selection.ranges.length > 1 || !tr.selection.main.empty) return tr;
   const state = tr.startState;
   const head = tr.selection.main.head;
   const line = state.doc.lineAt(head);
-  const marks = inlineMarksOfLine(state, head);
+  const marks = inlineMarksOfLine(state, head).filter((mark) => !mark.isLink);
   let place = head;
   if (head === line.to)
     place = stepOverMarks(
@@ -91,6 +138,8 @@ export function inlineMarkCaret(): Extension {
       keymap.of([
         { key: "ArrowRight", run: arrow(1, false), shift: arrow(1, true) },
         { key: "ArrowLeft", run: arrow(-1, false), shift: arrow(-1, true) },
+        { key: "Mod-ArrowRight", run: byWord(1, false), shift: byWord(1, true) },
+        { key: "Mod-ArrowLeft", run: byWord(-1, false), shift: byWord(-1, true) },
         { key: "Backspace", run: deletion(-1) },
         { key: "Delete", run: deletion(1) },
       ]),
