@@ -1,5 +1,6 @@
 // The import dispatch: a foreign file's bytes to Markdown of the dialect, by the format its bytes
 // show (its name's when they show none), with its pictures and what the conversion lost.
+import { isPastBound } from "./bounds";
 import { isReaderError, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
 import { formatOfName, sniffFormat, type ImportFormat } from "./sniff";
 
@@ -65,7 +66,7 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
     const isPage = format === "pdf" && sniffed === "pdf" && named && named !== "pdf";
     // An OpenDocument archive need not store its mimetype first, where the sniffing looks.
     const isOtherArchive = format === "docx" && sniffed === "docx";
-    if (!isReaderError(failure) || !(isPage || isOtherArchive)) throw failure;
+    if (!isReaderError(failure) || isPastBound(failure) || !(isPage || isOtherArchive)) throw failure;
     format = isPage ? named! : "odt";
     try {
       result = await readAs(format, bytes);

@@ -1,5 +1,6 @@
 // One page of a PDF as the reader sees it: text pieces with their place, face and link, the
 // pictures it paints, whether it draws, and its structure tree.
+import { counted, maxOperators, tooLarge } from "../bounds";
 import type { PDFPageProxy } from "pdfjs-dist/types/src/display/api";
 import { isTooLarge, pngOf } from "../../pictures";
 import { isMonospace } from "../guess";
@@ -326,6 +327,7 @@ export async function readPage(pdfjs: Library, page: PDFPageProxy): Promise<Page
       page.getAnnotations(),
       page.getStructTree().catch(() => null),
     ]);
+    if (operators.fnArray.length > maxOperators) throw tooLarge(counted(maxOperators, "drawing operators on one page"));
     const links: LinkArea[] = (annotations as { subtype?: string; rect?: number[]; url?: string; unsafeUrl?: string }[])
       .filter((annotation) => annotation.subtype === "Link" && annotation.rect && (annotation.unsafeUrl ?? annotation.url))
       .map((annotation) => ({ rect: annotation.rect!, href: safeHref(annotation.unsafeUrl ?? annotation.url ?? null) }));
