@@ -136,7 +136,11 @@ describe("refusals", () => {
   test.each([
     ["bytes that are no archive", strToU8("PK but not really an archive"), "It is not a Word document."],
     ["an archive without a document part", zipSync({ "other.xml": strToU8("<x/>") }), "It is not a Word document."],
-    ["an archive that declares more than the cap", claiming, "The document is too large to open: it holds more than 64 MB of XML in one part."],
+    [
+      "an archive that declares more than the cap",
+      claiming,
+      "The document is too large to open: it holds more than 64 MB of XML in one part.",
+    ],
   ])("%s", async (_, bytes, message) => {
     expect(await refusal(bytes)).toMatchObject({ kind: "notDocument", message });
   });
