@@ -4,7 +4,7 @@
 import { failureText, toFileError } from "../platform/fileError";
 import type { Asset, BundleRead, BytesRead, DocumentRead, PickedFile, Platform } from "../platform/types";
 import { lostList, say } from "../words";
-import { extensionOf, folderOf, isImportPath, openExtensions, stemOf } from "./formats";
+import { extensionOf, folderOf, isImportPath, nameOf, openExtensions, stemOf } from "./formats";
 import type { PaperRecord } from "../document/style/paper";
 import { RecentFiles, type RecentStorage, type Recent } from "./recent";
 import type { Saving } from "./saveAs";
@@ -177,6 +177,12 @@ export class FilesController {
     this.report();
     if (isTaken && this.#isUntouched()) await this.#host.closeSpare().catch(ignore);
     return false;
+  }
+
+  /// The window's last page died while opening a path: the user is told, and it stays unopened.
+  async stoppedOpening(path: string): Promise<void> {
+    this.report();
+    await this.#host.tell(say("messages.open.title"), say("messages.open.stopped", { name: nameOf(path) })).catch(ignore);
   }
 
   #isUntouched(): boolean {

@@ -129,10 +129,11 @@ function mendLists(body: HTMLElement): void {
 
 /// Reads an HTML file; it refuses only a page past the bounds of what a reader builds.
 export function readHtml(bytes: Uint8Array): ReaderResult {
-  boundTags(bytes);
   const text = decodePage(bytes);
+  // Cells first: of a huge table, its cells are the bound that tells.
   const cells = /<t[dh][\s>/]/gi;
   for (let count = 0; cells.exec(text);) if (++count > maxCells) throw tooLarge(counted(maxCells, "table cells"));
+  boundTags(bytes);
   const page = new DOMParser().parseFromString(text, "text/html");
   const generator = [...page.querySelectorAll("meta[name]")].find((meta) => meta.getAttribute("name")!.toLowerCase() === "generator");
   const isOwn = generator?.getAttribute("content") === "Lumisoria";
