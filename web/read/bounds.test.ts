@@ -107,6 +107,21 @@ describe("files past what a reader builds are refused, naming the bound", { time
     expect(await refusalOf(await make(), name)).toMatchObject({ kind: "notDocument", message });
   });
 
+  test("a PDF link that launches a program or opens a file is dropped; a web link stays", async () => {
+    const link = (x: number, action: string) =>
+      `<< /Type /Annot /Subtype /Link /Rect [${x} 700 ${x + 60} 740] /Border [0 0 0] /A ${action} >>`;
+    const content = "BT /F1 12 Tf 72 720 Td (Shell) Tj 100 0 Td (File) Tj 100 0 Td (Web) Tj ET";
+    const bytes = pdfOf(1, content, [
+      link(70, "<< /S /Launch /F (/bin/sh) >>"),
+      link(170, "<< /S /GoToR /F (../secrets.pdf) /D [0 /Fit] >>"),
+      link(270, "<< /S /URI /URI (https://example.com/) >>"),
+    ]);
+    const { text } = await importDocument(bytes, "links.pdf");
+    expect(text).not.toMatch(/bin\/sh|secrets/);
+    expect(text).toMatch(/\[Web\]\(https:\/\/example\.com\/\)/);
+    expect(text).toMatch(/Shell/);
+  });
+
   test("a PDF that takes past the time bound is given up between pages", async () => {
     const now = clock.now;
     let time = 0;

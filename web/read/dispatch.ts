@@ -1,6 +1,8 @@
 // The import dispatch: a foreign file's bytes to Markdown of the dialect, by the format its bytes
 // show (its name's when they show none), with its pictures and what the conversion lost.
+import { pictureOf } from "../pictures";
 import { isPastBound } from "./bounds";
+import { cleanSvg } from "./svg";
 import { isReaderError, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
 import { formatOfName, sniffFormat, type ImportFormat } from "./sniff";
 
@@ -83,6 +85,13 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
       settingsReaders[format]?.() ?? null,
     ]);
   const { layout } = result;
+  // Every SVG a reader takes in passes the one cleaner; one that does not parse is not kept.
+  for (const [path, picture] of result.images) {
+    if (pictureOf(picture)?.kind !== "svg") continue;
+    const cleaned = cleanSvg(picture);
+    if (cleaned) result.images.set(path, cleaned);
+    else result.images.delete(path);
+  }
   let settings: Record<string, unknown> | null = null;
   if (readSettings) settings = readSettings(bytes);
   else if (layout && format !== "pdf") settings = layoutSettings(format, layout);
