@@ -4,7 +4,18 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, rmdirSync, writeFileSync } from "node:fs";
+import {
+  closeSync,
+  constants,
+  existsSync,
+  mkdirSync,
+  openSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  rmdirSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { writeBomb } from "../fixtures/bombs.mjs";
@@ -71,9 +82,9 @@ for (const { kind, told } of rows) {
     const program = await startProgram({ program: probeProgram, env: englishLocale, args: [path] });
     t.after(() => program.stop());
     await waitFor("the refusal", () => visibleWindows(refused).length === 1, { timeout: 150_000, every: 250 });
+    // The driver's session ends with the page, so a page that died on the way fails here.
     const messages = await command(program, "probe_messages");
     assert.deepEqual(messages.value, [{ title: refused, text: told }]);
-    assert.doesNotMatch(program.log(), /the page of window \S+ stopped/);
     xdotool("windowfocus", "--sync", visibleWindows(refused)[0]);
     xdotool("key", "Return");
     await waitFor("the message to close", () => visibleWindows(refused).length === 0);
@@ -85,6 +96,35 @@ for (const { kind, told } of rows) {
     xdotool("windowfocus", "--sync", programWindows()[0]);
     xdotool("key", "ctrl+w");
     await waitFor("the window to close", () => programWindows().length === 0, { timeout: 30000 });
-    assert.doesNotMatch(program.log(), /the page of window \S+ stopped/);
   });
 }
+
+test("a page that dies while opening a file comes back without it and tells which file stopped it", { timeout: 120_000 }, async (t) => {
+  // A pipe nobody writes to: the window stays in the middle of opening it for as long as the test likes.
+  const path = join(folder, "stuck.docx");
+  execFileSync("mkfifo", [path]);
+  const program = await startProgram({ program: probeProgram, env: englishLocale, args: [path] });
+  t.after(async () => {
+    // Lets the reading end, if it still waits, so the program can stop.
+    try {
+      closeSync(openSync(path, constants.O_WRONLY | constants.O_NONBLOCK));
+    } catch {
+      // Nobody reads it any more.
+    }
+    await program.stop();
+  });
+  await waitFor("the page reading the pipe", async () => {
+    const { main } = (await command(program, "probe_windows")).value.registered;
+    return main?.path === path && main.opened === null;
+  });
+  const [programPid] = execFileSync("pgrep", ["-f", "-x", `${probeProgram} --automation ${path}`], { encoding: "utf8" }).split("\n");
+  const [pagePid] = execFileSync("pgrep", ["-P", programPid, "WebKitWebProces"], { encoding: "utf8" }).split("\n");
+  // The driver's session ends with the page, so from here on the test looks from outside.
+  process.kill(Number(pagePid), "SIGKILL");
+  await waitFor("the message", () => visibleWindows(refused).length === 1, { timeout: 60_000 });
+  xdotool("windowfocus", "--sync", visibleWindows(refused)[0]);
+  xdotool("key", "Return");
+  await waitFor("the message to close", () => visibleWindows(refused).length === 0);
+  // The page that came back shows an empty document: it did not open the pipe again.
+  await waitFor("the empty document", () => visibleWindows("Untitled").length === 1);
+});
