@@ -44,8 +44,9 @@ export interface ImportResult {
   settings?: Record<string, unknown> | null;
 }
 
-/// Reads a foreign file (by its name) into Markdown; arrives with the converters.
-export type Importer = (bytes: Uint8Array, name: string) => Promise<ImportResult>;
+/// Reads a foreign file (by its name) into Markdown; arrives with the converters. `onPage` hears
+/// of each page read of a format that has pages.
+export type Importer = (bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void) => Promise<ImportResult>;
 
 /// Reads a TextPack archive into its text and pictures; arrives with the TextPack module.
 export type TextpackReader = (bytes: Uint8Array, name: string) => Promise<{ text: string; images: Asset[] }>;
@@ -83,6 +84,8 @@ export interface FilesOptions {
   onRecent: (list: Recent[]) => void;
   storage: RecentStorage | null;
   importer?: Importer;
+  /// Shows how far a long import has come, as text; null when it is over.
+  reading?: (progress: string | null) => void;
   readTextpack?: TextpackReader;
   /// Fetches the web pictures of an opened web page; arrives with the web pictures module.
   keepWebPictures?: () => Promise<void>;
@@ -238,7 +241,16 @@ export class FilesController {
       return { path, name, text: pack.text, modified: file.modified ?? null, format: "textpack", images: new ImageStore(pack.images) };
     }
     if (!this.#options.importer) throw { kind: "io", message: `“${name}” cannot be converted yet.` };
-    const result = await this.#options.importer(bytes, name);
+    const reading = this.#options.reading ?? ignore;
+    const onPage = (done: number, total: number) => {
+      if (done % 10 === 0 || done === total) reading(say("messages.reading", { name, done, total }));
+    };
+    let result: ImportResult;
+    try {
+      result = await this.#options.importer(bytes, name, onPage);
+    } finally {
+      reading(null);
+    }
     const images = new ImageStore(result.images ?? []);
     const lost = result.lost ?? null;
     if (path !== null && result.isSavable) {

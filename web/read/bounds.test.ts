@@ -122,6 +122,16 @@ describe("files past what a reader builds are refused, naming the bound", { time
     expect(text).toMatch(/Shell/);
   });
 
+  test("a PDF tells of each page it has read", async () => {
+    const pages: [number, number][] = [];
+    await importDocument(pdfOf(3, "BT /F1 12 Tf 72 720 Td (A page.) Tj ET"), "three.pdf", (done, total) => pages.push([done, total]));
+    expect(pages).toEqual([
+      [1, 3],
+      [2, 3],
+      [3, 3],
+    ]);
+  });
+
   test("a PDF that takes past the time bound is given up between pages", async () => {
     const now = clock.now;
     let time = 0;

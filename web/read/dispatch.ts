@@ -20,7 +20,10 @@ export interface Imported {
   settings: Record<string, unknown> | null;
 }
 
-type Reader = (bytes: Uint8Array) => Promise<ReaderResult>;
+/// Hears of each page a reader has read, with the number of pages, where a format has pages.
+export type OnPage = (done: number, total: number) => void;
+
+type Reader = (bytes: Uint8Array, onPage?: OnPage) => Promise<ReaderResult>;
 
 // Each reader is a module of its own, fetched the first time a file of its kind is opened.
 const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
@@ -41,11 +44,11 @@ const settingsReaders: Partial<Record<ImportFormat, () => Promise<SettingsReader
   html: () => import("./htmlSettings").then((module) => module.readHtmlSettings),
 };
 
-async function readAs(format: ImportFormat, bytes: Uint8Array): Promise<ReaderResult> {
+async function readAs(format: ImportFormat, bytes: Uint8Array, onPage?: OnPage): Promise<ReaderResult> {
   const load = readers[format];
   if (!load) throw { kind: "io", message: `${format.toUpperCase()} files cannot be read yet.` };
   const [reader] = await Promise.all([load(), import("./toMarkdown")]);
-  return reader(bytes);
+  return reader(bytes, onPage);
 }
 
 /// The format the bytes show, else the name's; null for neither.
@@ -54,14 +57,14 @@ export function formatOf(bytes: Uint8Array, name: string): ImportFormat | null {
 }
 
 /// Converts a foreign file into Markdown with its pictures; a reader's refusal passes on.
-export async function importDocument(bytes: Uint8Array, name: string): Promise<Imported> {
+export async function importDocument(bytes: Uint8Array, name: string, onPage?: OnPage): Promise<Imported> {
   const sniffed = sniffFormat(bytes);
   const named = formatOfName(name);
   let format = sniffed ?? named;
   if (format === null) throw { kind: "io", message: `“${name}” is in no format that can be read.` };
   let result: ReaderResult;
   try {
-    result = await readAs(format, bytes);
+    result = await readAs(format, bytes, onPage);
   } catch (failure) {
     // "%PDF-" may stand anywhere in the first kilobyte of a page; a PDF refusal then gives the
     // file to the reader its name asks for.
