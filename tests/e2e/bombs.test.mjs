@@ -18,7 +18,7 @@ import {
 } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { writeBomb } from "../fixtures/bombs.mjs";
+import { pdfOf, writeBomb } from "../fixtures/bombs.mjs";
 import { command, englishLocale, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const limitBytes = 3 * 1024 ** 3;
@@ -99,24 +99,20 @@ for (const { kind, told } of rows) {
   });
 }
 
-test("a page that dies while opening a file comes back without it and tells which file stopped it", { timeout: 120_000 }, async (t) => {
-  // A pipe nobody writes to: the window stays in the middle of opening it for as long as the test likes.
-  const path = join(folder, "stuck.docx");
-  execFileSync("mkfifo", [path]);
+test("a page that dies while opening a file comes back without it and tells which file stopped it", { timeout: 180_000 }, async (t) => {
+  // A long PDF, whose reading shows its progress in the title: the page is killed in the middle.
+  const path = join(folder, "long.pdf");
+  writeFileSync(path, pdfOf(1_900, "BT /F1 12 Tf 72 720 Td (A page of a long report.) Tj ET"));
   const program = await startProgram({ program: probeProgram, env: englishLocale, args: [path] });
-  t.after(async () => {
-    // Lets the reading end, if it still waits, so the program can stop.
+  t.after(() => program.stop());
+  const reading = () => {
     try {
-      closeSync(openSync(path, constants.O_WRONLY | constants.O_NONBLOCK));
+      return xdotool("search", "--onlyvisible", "--name", "^Reading “long.pdf”: page");
     } catch {
-      // Nobody reads it any more.
+      return "";
     }
-    await program.stop();
-  });
-  await waitFor("the page reading the pipe", async () => {
-    const { main } = (await command(program, "probe_windows")).value.registered;
-    return main?.path === path && main.opened === null;
-  });
+  };
+  await waitFor("the page reading the file", () => reading() !== "", { timeout: 120_000 });
   const [programPid] = execFileSync("pgrep", ["-f", "-x", `${probeProgram} --automation ${path}`], { encoding: "utf8" }).split("\n");
   const [pagePid] = execFileSync("pgrep", ["-P", programPid, "WebKitWebProces"], { encoding: "utf8" }).split("\n");
   // The driver's session ends with the page, so from here on the test looks from outside.
@@ -125,6 +121,7 @@ test("a page that dies while opening a file comes back without it and tells whic
   xdotool("windowfocus", "--sync", visibleWindows(refused)[0]);
   xdotool("key", "Return");
   await waitFor("the message to close", () => visibleWindows(refused).length === 0);
-  // The page that came back shows an empty document: it did not open the pipe again.
+  // The page that came back shows an empty document: it did not read the file again.
   await waitFor("the empty document", () => visibleWindows("Untitled").length === 1);
+  assert.equal(reading(), "");
 });
