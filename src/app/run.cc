@@ -127,7 +127,7 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
     case WindowEvent::moved: window::state::changed(shell, label); break;
     case WindowEvent::close_requested:
       shot::take::closed(shell, label);
-      window::documents::closing(shell, label);
+      window::documents::closing(shell, window);
       window::state::closing(window);
       break;
     case WindowEvent::destroyed:

@@ -180,6 +180,13 @@ void Window::reload() {
   if (web_view_) webkit_web_view_reload(web_view_);
 }
 
+bool Window::is_page_responsive() const { return !web_view_ || webkit_web_view_get_is_web_process_responsive(web_view_); }
+
+void Window::end_page() {
+  close_intercepted_ = false;
+  if (web_view_) webkit_web_view_terminate_web_process(web_view_);
+}
+
 void Window::send_drag(const char* type, const std::vector<std::string>* paths, bool has_position) {
   nlohmann::ordered_json payload = {{"type", type}};
   if (paths) payload["paths"] = *paths;

@@ -56,6 +56,10 @@ public:
   void destroy();
   /// Loads the page again from the start.
   void reload();
+  /// Whether the page's web process still answers (it stops while a script runs on and on).
+  bool is_page_responsive() const;
+  /// Ends the page's web process; a close request then closes the window without asking it.
+  void end_page();
 
   /// Whether the page takes over close requests (then the shell only tells it).
   void set_close_intercepted(bool intercepted) { close_intercepted_ = intercepted; }

@@ -79,6 +79,22 @@ void probe_commands(lib::bridge::Dispatcher& commands) {
     }
     return names;
   });
+  // The title and text of every message dialog shown, for tests that read what the user is told.
+  commands.add_sync("probe_messages", [](Call&) -> Outcome {
+    Json shown = Json::array();
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(each->data) || !gtk_widget_get_visible(GTK_WIDGET(each->data))) continue;
+      gchar* title = nullptr;
+      gchar* text = nullptr;
+      g_object_get(each->data, "text", &title, "secondary-text", &text, nullptr);
+      shown.push_back({{"title", title ? title : ""}, {"text", text ? text : ""}});
+      g_free(title);
+      g_free(text);
+    }
+    g_list_free(windows);
+    return shown;
+  });
   // The windows as the shell and the registry see them, for tests that cannot drive new windows.
   commands.add_sync("probe_windows", [](Call& call) -> Outcome {
     Json visible = Json::array();

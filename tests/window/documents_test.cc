@@ -96,9 +96,34 @@ TEST(Documents, AReloadedPageGetsItsDocumentBack) {
   Documents documents;
   documents.route("/tmp/a.md", std::nullopt);
   documents.take_opened("main");
+  documents.reported("main", "/tmp/a.md", false);
   documents.reloading("main");
+  EXPECT_FALSE(documents.take_stopped("main"));
   EXPECT_EQ(documents.take_opened("main"), "/tmp/a.md");
   EXPECT_FALSE(documents.windows.at("main").untouched);
+}
+
+// A page that dies before it reports the file it was given must not be handed that file again:
+// the file would kill it again, and again.
+TEST(Documents, APageThatDiedOpeningAFileComesBackEmptyAndIsToldOnce) {
+  for (const bool is_event : {false, true}) {
+    Documents documents;
+    if (is_event) documents.take_opened("main");
+    const Route route = documents.route("/tmp/bomb.docx", std::nullopt);
+    EXPECT_EQ(route.kind, is_event ? Route::Kind::event : Route::Kind::waiting);
+    if (!is_event) {
+      EXPECT_EQ(documents.take_opened("main"), "/tmp/bomb.docx");
+    }
+    documents.reloading("main");
+    EXPECT_EQ(documents.take_stopped("main"), "/tmp/bomb.docx");
+    EXPECT_FALSE(documents.take_stopped("main"));
+    EXPECT_FALSE(documents.take_opened("main"));
+    EXPECT_TRUE(documents.windows.at("main").untouched);
+    EXPECT_FALSE(documents.windows.at("main").path);
+    // A second death of the empty page has nothing to tell.
+    documents.reloading("main");
+    EXPECT_FALSE(documents.take_stopped("main"));
+  }
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ export interface StartServices {
     dragFiles(paths: string[] | null, position?: Point | null): void;
     files: {
       openGiven(path: string, isTaken: boolean): Promise<boolean>;
+      stoppedOpening(path: string): Promise<void>;
       fileChanged(path: string): void;
     };
     images: { filesChanged(paths: string[]): void };
@@ -141,6 +142,7 @@ export const services: StartServices = {
     files: {
       // Before the store started nothing can be opened, so no path is taken.
       openGiven: (path, isTaken) => documentStore.use().files?.openGiven(path, isTaken) ?? Promise.resolve(false),
+      stoppedOpening: (path) => documentStore.use().files?.stoppedOpening(path) ?? Promise.resolve(),
       fileChanged: (path) => void documentStore.use().files?.fileChanged(path),
     },
     images: { filesChanged: (paths) => void documentStore.use().images?.filesChanged(paths) },

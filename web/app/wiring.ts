@@ -51,10 +51,13 @@ function connect(platform: Platform, services: StartServices, root: CornerTarget
     ),
   );
   quietly(
-    platform.onFileOpen((path, isFirst) => {
-      if (scene) void openShotDocument(platform, services, scene, path, isFirst);
-      else if (typeof path === "string") void document.files.openGiven(path, isFirst);
-    }),
+    platform.onFileOpen(
+      (path, isFirst) => {
+        if (scene) void openShotDocument(platform, services, scene, path, isFirst);
+        else if (typeof path === "string") void document.files.openGiven(path, isFirst);
+      },
+      (path) => void document.files.stoppedOpening(path),
+    ),
   );
   quietly(platform.onFileChanged((path) => document.files.fileChanged(path)));
   quietly(platform.onImagesChanged((paths) => document.images.filesChanged(paths)));

@@ -108,6 +108,8 @@ export class DocumentStore {
   pageSource: PageSource | null = null;
 
   readonly #deps: DocumentDeps;
+  // How far a long import has come, shown in the title while it reads.
+  #reading: string | null = null;
 
   constructor(deps: DocumentDeps) {
     this.#deps = deps;
@@ -230,6 +232,10 @@ export class DocumentStore {
       onRecent: (list) => (this.recentFiles = list),
       storage: this.#deps.storage,
       importer: this.#deps.importer,
+      reading: (progress) => {
+        this.#reading = progress;
+        this.#setTitle();
+      },
       readTextpack: this.#deps.readTextpack,
       keepWebPictures: () => this.#keepWebPictures(),
     });
@@ -256,7 +262,7 @@ export class DocumentStore {
   }
 
   #setTitle(): void {
-    void this.#platform.setTitle(this.title).catch(ignore);
+    void this.#platform.setTitle(this.#reading ?? this.title).catch(ignore);
   }
 
   /// Shows a document opened into the window.

@@ -40,6 +40,42 @@ function setup(host: FakeHost = fakeHost(), storage = memoryStorage()) {
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
+describe("a long import", () => {
+  it("shows how far it has come while it reads, and stops showing it when it is over, read or refused", async () => {
+    const host = fakeHost();
+    const { saving } = fakeSaving(host);
+    const shown: (string | null)[] = [];
+    let isRefused = false;
+    const files = new FilesController({
+      host,
+      saving,
+      storage: memoryStorage(),
+      show: (document) => saving.load(document),
+      reload: () => undefined,
+      untitled: () => ({ path: null, name: "Untitled", text: "" }),
+      onRecent: () => undefined,
+      reading: (progress) => shown.push(progress),
+      importer: async (_bytes, _name, onPage) => {
+        for (let page = 1; page <= 25; page++) onPage?.(page, 25);
+        if (isRefused) throw { kind: "notDocument", message: "The document is too large to open." };
+        return { text: "Read.", format: "pdf", isSavable: false };
+      },
+    });
+    host.disk.set("/docs/long.pdf", { bytes: new Uint8Array([1]), modified: 1 });
+    await files.openGiven("/docs/long.pdf", true);
+    expect(shown).toEqual([
+      "Reading “long.pdf”: page 10 of 25",
+      "Reading “long.pdf”: page 20 of 25",
+      "Reading “long.pdf”: page 25 of 25",
+      null,
+    ]);
+    isRefused = true;
+    shown.length = 0;
+    await files.openGiven("/docs/long.pdf", true);
+    expect(shown.at(-1)).toBeNull();
+  });
+});
+
 describe("changes on disk", () => {
   it("ignores the window's own write, and reloads a change silently when nothing is unsaved", async () => {
     const { host, saving, files, reloaded, type } = setup();

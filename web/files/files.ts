@@ -4,7 +4,7 @@
 import { failureText, toFileError } from "../platform/fileError";
 import type { Asset, BundleRead, BytesRead, DocumentRead, PickedFile, Platform } from "../platform/types";
 import { lostList, say } from "../words";
-import { extensionOf, folderOf, isImportPath, openExtensions, stemOf } from "./formats";
+import { extensionOf, folderOf, isImportPath, nameOf, openExtensions, stemOf } from "./formats";
 import type { PaperRecord } from "../document/style/paper";
 import { RecentFiles, type RecentStorage, type Recent } from "./recent";
 import type { Saving } from "./saveAs";
@@ -47,8 +47,9 @@ export interface ImportResult {
   settings?: Record<string, unknown> | null;
 }
 
-/// Reads a foreign file (by its name) into Markdown; arrives with the converters.
-export type Importer = (bytes: Uint8Array, name: string) => Promise<ImportResult>;
+/// Reads a foreign file (by its name) into Markdown; arrives with the converters. `onPage` hears
+/// of each page read of a format that has pages.
+export type Importer = (bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void) => Promise<ImportResult>;
 
 /// Reads a TextPack archive into its text and pictures; arrives with the TextPack module.
 export type TextpackReader = (bytes: Uint8Array, name: string) => Promise<{ text: string; images: Asset[] }>;
@@ -86,6 +87,8 @@ export interface FilesOptions {
   onRecent: (list: Recent[]) => void;
   storage: RecentStorage | null;
   importer?: Importer;
+  /// Shows how far a long import has come, as text; null when it is over.
+  reading?: (progress: string | null) => void;
   readTextpack?: TextpackReader;
   /// Fetches the web pictures of an opened web page; arrives with the web pictures module.
   keepWebPictures?: () => Promise<void>;
@@ -182,6 +185,12 @@ export class FilesController {
     return false;
   }
 
+  /// The window's last page died while opening a path: the user is told, and it stays unopened.
+  async stoppedOpening(path: string): Promise<void> {
+    this.report();
+    await this.#host.tell(say("messages.open.title"), say("messages.open.stopped", { name: nameOf(path) })).catch(ignore);
+  }
+
   #isUntouched(): boolean {
     const saving = this.#options.saving;
     return saving.path === null && !saving.isEdited && saving.savedText === "";
@@ -235,7 +244,16 @@ export class FilesController {
       return { path, name, text: pack.text, modified: file.modified ?? null, format: "textpack", images: new ImageStore(pack.images) };
     }
     if (!this.#options.importer) throw { kind: "io", message: `“${name}” cannot be converted yet.` };
-    const result = await this.#options.importer(bytes, name);
+    const reading = this.#options.reading ?? ignore;
+    const onPage = (done: number, total: number) => {
+      if (done % 10 === 0 || done === total) reading(say("messages.reading", { name, done, total }));
+    };
+    let result: ImportResult;
+    try {
+      result = await this.#options.importer(bytes, name, onPage);
+    } finally {
+      reading(null);
+    }
     const images = new ImageStore(result.images ?? []);
     const lost = result.lost ?? null;
     if (path !== null && result.isSavable) {

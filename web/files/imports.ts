@@ -3,8 +3,8 @@ import type { Importer } from "./files";
 
 /// Converts a foreign file with the readers, loaded the first time one is opened; pictures come
 /// back as the pairs the image store is made of.
-export const importFile: Importer = async (bytes, name) => {
+export const importFile: Importer = async (bytes, name, onPage) => {
   const { importDocument } = await import("../read");
-  const result = await importDocument(bytes, name);
+  const result = await importDocument(bytes, name, onPage);
   return { ...result, images: [...result.images] };
 };

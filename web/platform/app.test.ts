@@ -145,6 +145,14 @@ describe("the app platform's window members", () => {
     ]);
   });
 
+  it("tells of a file the last page died opening, and opens nothing", async () => {
+    const handler = vi.fn();
+    const stopped = vi.fn();
+    await createAppPlatform(fakeShell({ take_opened_file: { stopped: "/bomb.docx" } }), null).onFileOpen(handler, stopped);
+    expect(handler).not.toHaveBeenCalled();
+    expect(stopped.mock.calls).toEqual([["/bomb.docx"]]);
+  });
+
   it("gives no first path when the window was made for none", async () => {
     const handler = vi.fn();
     await createAppPlatform(fakeShell({ take_opened_file: null }), null).onFileOpen(handler);

@@ -99,14 +99,15 @@ export function windowMembers(shell: Shell, scene: Scene | null): Pick<Platform,
       });
     },
 
-    async onFileOpen(handler) {
+    async onFileOpen(handler, onStopped) {
       if (isShot) {
         handler(scene.document, true);
         return nothing;
       }
       const stop = await shell.listen("open-file", (path) => handler(path, false));
-      const path = await shell.invoke<string | null>("take_opened_file");
+      const path = await shell.invoke<string | null | { stopped?: unknown }>("take_opened_file");
       if (typeof path === "string" && path !== "") handler(path, true);
+      else if (typeof path === "object" && path !== null && typeof path.stopped === "string") onStopped?.(path.stopped);
       return stop;
     },
 

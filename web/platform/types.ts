@@ -377,8 +377,9 @@ export interface Platform extends FileMembers {
   onScreenChange(handler: () => void): Subscription;
   /// Takes over the window's close request; a truthy answer closes the window.
   onCloseRequested(handler: () => unknown): Subscription;
-  /// Passes the path the window was made for (true) and every later one (false).
-  onFileOpen(handler: (path: unknown, isFirst: boolean) => void): Subscription;
+  /// Passes the path the window was made for (true) and every later one (false); `onStopped`
+  /// hears of a file the window's last page died while opening, which is not opened again.
+  onFileOpen(handler: (path: unknown, isFirst: boolean) => void, onStopped?: (path: string) => void): Subscription;
   /// Passes files dragged over and dropped on the window.
   onFileDrop(onDrop: DropHandler, onDrag?: DragHandler): Subscription;
   /// Makes the window a note of the given size.

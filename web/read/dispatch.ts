@@ -1,5 +1,8 @@
 // The import dispatch: a foreign file's bytes to Markdown of the dialect, by the format its bytes
 // show (its name's when they show none), with its pictures and what the conversion lost.
+import { pictureOf } from "../pictures";
+import { isPastBound } from "./bounds";
+import { cleanSvg } from "./svg";
 import { isReaderError, orderLost, type ImportedPictures, type LostKey, type ReaderResult } from "./result";
 import { formatOfName, sniffFormat, type ImportFormat } from "./sniff";
 
@@ -17,7 +20,10 @@ export interface Imported {
   settings: Record<string, unknown> | null;
 }
 
-type Reader = (bytes: Uint8Array) => Promise<ReaderResult>;
+/// Hears of each page a reader has read, with the number of pages, where a format has pages.
+export type OnPage = (done: number, total: number) => void;
+
+type Reader = (bytes: Uint8Array, onPage?: OnPage) => Promise<ReaderResult>;
 
 // Each reader is a module of its own, fetched the first time a file of its kind is opened.
 const readers: Partial<Record<ImportFormat, () => Promise<Reader>>> = {
@@ -38,11 +44,11 @@ const settingsReaders: Partial<Record<ImportFormat, () => Promise<SettingsReader
   html: () => import("./htmlSettings").then((module) => module.readHtmlSettings),
 };
 
-async function readAs(format: ImportFormat, bytes: Uint8Array): Promise<ReaderResult> {
+async function readAs(format: ImportFormat, bytes: Uint8Array, onPage?: OnPage): Promise<ReaderResult> {
   const load = readers[format];
   if (!load) throw { kind: "io", message: `${format.toUpperCase()} files cannot be read yet.` };
   const [reader] = await Promise.all([load(), import("./toMarkdown")]);
-  return reader(bytes);
+  return reader(bytes, onPage);
 }
 
 /// The format the bytes show, else the name's; null for neither.
@@ -51,21 +57,21 @@ export function formatOf(bytes: Uint8Array, name: string): ImportFormat | null {
 }
 
 /// Converts a foreign file into Markdown with its pictures; a reader's refusal passes on.
-export async function importDocument(bytes: Uint8Array, name: string): Promise<Imported> {
+export async function importDocument(bytes: Uint8Array, name: string, onPage?: OnPage): Promise<Imported> {
   const sniffed = sniffFormat(bytes);
   const named = formatOfName(name);
   let format = sniffed ?? named;
   if (format === null) throw { kind: "io", message: `“${name}” is in no format that can be read.` };
   let result: ReaderResult;
   try {
-    result = await readAs(format, bytes);
+    result = await readAs(format, bytes, onPage);
   } catch (failure) {
     // "%PDF-" may stand anywhere in the first kilobyte of a page; a PDF refusal then gives the
     // file to the reader its name asks for.
     const isPage = format === "pdf" && sniffed === "pdf" && named && named !== "pdf";
     // An OpenDocument archive need not store its mimetype first, where the sniffing looks.
     const isOtherArchive = format === "docx" && sniffed === "docx";
-    if (!isReaderError(failure) || !(isPage || isOtherArchive)) throw failure;
+    if (!isReaderError(failure) || isPastBound(failure) || !(isPage || isOtherArchive)) throw failure;
     format = isPage ? named! : "odt";
     try {
       result = await readAs(format, bytes);
@@ -82,6 +88,13 @@ export async function importDocument(bytes: Uint8Array, name: string): Promise<I
       settingsReaders[format]?.() ?? null,
     ]);
   const { layout } = result;
+  // Every SVG a reader takes in passes the one cleaner; one that does not parse is not kept.
+  for (const [path, picture] of result.images) {
+    if (pictureOf(picture)?.kind !== "svg") continue;
+    const cleaned = cleanSvg(picture);
+    if (cleaned) result.images.set(path, cleaned);
+    else result.images.delete(path);
+  }
   let settings: Record<string, unknown> | null = null;
   if (readSettings) settings = readSettings(bytes);
   else if (layout && format !== "pdf") settings = layoutSettings(format, layout);

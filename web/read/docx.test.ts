@@ -151,8 +151,12 @@ describe("refusals", () => {
   test.each([
     ["bytes that are no archive", strToU8("PK but not really an archive"), "It is not a Word document."],
     ["an archive without a document part", zipSync({ "other.xml": strToU8("<x/>") }), "It is not a Word document."],
-    ["an archive that declares more than the cap", claiming, "It is too large to read."],
+    [
+      "an archive that declares more than the cap",
+      claiming,
+      "The document is too large to open: it holds more than 64 MB of XML in one part.",
+    ],
   ])("%s", async (_, bytes, message) => {
-    expect(await refusal(bytes)).toEqual({ kind: "notDocument", message });
+    expect(await refusal(bytes)).toMatchObject({ kind: "notDocument", message });
   });
 });

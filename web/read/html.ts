@@ -1,6 +1,7 @@
 // The HTML reader: a page decoded, its body freed of what a document cannot hold, its embedded
 // pictures made pictures of the document, and its own export's wrapped pictures restored.
 import { readImages } from "../pictures";
+import { boundTags, counted, maxCells, tooLarge } from "./bounds";
 import { importedPicture } from "./pictures";
 import type { LostKey, ReaderResult } from "./result";
 import { isKeptSource } from "./safety";
@@ -126,9 +127,14 @@ function mendLists(body: HTMLElement): void {
   }
 }
 
-/// Reads an HTML file; it never refuses.
+/// Reads an HTML file; it refuses only a page past the bounds of what a reader builds.
 export function readHtml(bytes: Uint8Array): ReaderResult {
-  const page = new DOMParser().parseFromString(decodePage(bytes), "text/html");
+  const text = decodePage(bytes);
+  // Cells first: of a huge table, its cells are the bound that tells.
+  const cells = /<t[dh][\s>/]/gi;
+  for (let count = 0; cells.exec(text);) if (++count > maxCells) throw tooLarge(counted(maxCells, "table cells"));
+  boundTags(bytes);
+  const page = new DOMParser().parseFromString(text, "text/html");
   const generator = [...page.querySelectorAll("meta[name]")].find((meta) => meta.getAttribute("name")!.toLowerCase() === "generator");
   const isOwn = generator?.getAttribute("content") === "Lumisoria";
   const lost = isOwn ? new Set<LostKey>() : lostOf(page);

@@ -44,6 +44,8 @@ export interface ReaderResult {
 export interface ReaderError {
   kind: "notDocument";
   message: string;
+  /// Set when the file passed a bound of what a reader builds: no other reader is tried.
+  isTooLarge?: true;
 }
 
 /// The refusal with its message, to throw.

@@ -1,6 +1,7 @@
 // The RTF parser: one pass over the file's characters with a stack of group states, collecting
 // paragraphs of formatted runs, tables and pictures, the font, colour and style tables, and what
 // the document holds that cannot be kept.
+import { counted, maxGroups, maxParagraphs, tooLarge } from "./bounds";
 import type { LostKey } from "./result";
 
 /// A run of text, a line break or a picture of a paragraph.
@@ -288,6 +289,9 @@ export function parseRtf(text: string): RtfDocument {
   };
   const stack: State[] = [];
   let overflow = 0;
+  // What the file has built so far, against the bounds.
+  let built = 0;
+  let groups = 0;
   let isFirst = false;
   let isIgnorable = false;
   let skipLeft = 0;
@@ -397,6 +401,7 @@ export function parseRtf(text: string): RtfDocument {
   };
 
   const endParagraph = () => {
+    if (++built > maxParagraphs) throw tooLarge(counted(maxParagraphs, "paragraphs and table cells"));
     const paragraph: RtfParagraph = { properties: { ...state.paragraph }, runs, listText };
     runs = [];
     listText = "";
@@ -409,6 +414,7 @@ export function parseRtf(text: string): RtfDocument {
   };
   const endCell = () => {
     if (runs.length > 0 || listText !== "") endParagraph();
+    else if (++built > maxParagraphs) throw tooLarge(counted(maxParagraphs, "paragraphs and table cells"));
     row.push(cell);
     cell = [];
   };
@@ -683,6 +689,7 @@ export function parseRtf(text: string): RtfDocument {
   };
 
   const push = () => {
+    if (++groups > maxGroups) throw tooLarge(counted(maxGroups, "groups"));
     if (stack.length >= maxDepth) {
       overflow++;
       return;

@@ -15,6 +15,13 @@ export function safeHref(raw: string | null): string | null {
   return /^(https?|mailto)$/i.test(found[1]) ? href : null;
 }
 
+/// The address of a link when it is an absolute http(s) or mailto address; null for any other.
+/// For links of formats whose actions may start programs or open files, where only the web is kept.
+export function webHref(raw: string | null): string | null {
+  const href = safeHref(raw);
+  return href !== null && scheme.test(href.replace(invisible, "")) ? href : null;
+}
+
 /// Whether a relative address names a file inside the folder it is relative to: no scheme, no
 /// absolute or network path, and no ".." that climbs above the folder.
 export function isInsideFolder(raw: string): boolean {

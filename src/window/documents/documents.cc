@@ -35,6 +35,7 @@ std::optional<std::string> Documents::take_opened(const std::string& label) {
   Document& document = found->second;
   document.taken = true;
   std::optional<std::string> path = std::exchange(document.opened, std::nullopt);
+  document.opening = path;
   if (!path) {
     // The page starts with an empty document.
     document.path.reset();
@@ -54,7 +55,10 @@ Route Documents::route(const std::string& text, const std::optional<std::string>
   Document& document = found->second;
   document.untouched = false;
   document.path = text;
-  if (document.taken) return {Route::Kind::event, found->first};
+  if (document.taken) {
+    document.opening = text;
+    return {Route::Kind::event, found->first};
+  }
   document.opened = text;
   return {Route::Kind::waiting, found->first};
 }
@@ -73,12 +77,35 @@ std::optional<std::string> Documents::next_to_close() const {
   return std::nullopt;
 }
 
+void Documents::reported(const std::string& label, const std::optional<std::string>& path, bool untouched) {
+  const auto found = windows.find(label);
+  if (found == windows.end()) return;
+  Document& document = found->second;
+  document.path = path;
+  document.untouched = untouched;
+  document.opening.reset();
+}
+
 void Documents::reloading(const std::string& label) {
   const auto found = windows.find(label);
   if (found == windows.end()) return;
   Document& document = found->second;
   document.taken = false;
+  if (document.opening) {
+    // Opening the file again would kill the page again: the window comes back empty instead.
+    document.stopped = std::exchange(document.opening, std::nullopt);
+    document.opened.reset();
+    document.path.reset();
+    document.untouched = true;
+    return;
+  }
   document.opened = document.path;
+}
+
+std::optional<std::string> Documents::take_stopped(const std::string& label) {
+  const auto found = windows.find(label);
+  if (found == windows.end()) return std::nullopt;
+  return std::exchange(found->second.stopped, std::nullopt);
 }
 
 }  // namespace window::documents

@@ -22,10 +22,12 @@ struct WindowPlace {
 
 /// What the registry knows of one document window.
 struct Document {
-  std::optional<std::string> path;    ///< what the window shows, as its page reported it
-  bool untouched = true;              ///< no file, no edits, empty text: a path may be opened in it
-  std::optional<std::string> opened;  ///< the path waiting for the page to take it
-  bool taken = false;                 ///< the page has asked, so later paths go as "open-file"
+  std::optional<std::string> path;     ///< what the window shows, as its page reported it
+  bool untouched = true;               ///< no file, no edits, empty text: a path may be opened in it
+  std::optional<std::string> opened;   ///< the path waiting for the page to take it
+  bool taken = false;                  ///< the page has asked, so later paths go as "open-file"
+  std::optional<std::string> opening;  ///< handed to the page, which has not reported it shown yet
+  std::optional<std::string> stopped;  ///< the page died while opening it: told, never reopened
   std::optional<WindowPlace> kept_place;
   bool preview = false;
   std::vector<std::string> replaces;
@@ -70,8 +72,13 @@ struct Documents {
   std::vector<std::string> others(const std::optional<std::string>& label) const;
   /// The window a quit closes next: the front one, else any, else none.
   std::optional<std::string> next_to_close() const;
-  /// A page that is loading again gets its document path back through `take_opened_file`.
+  /// The page reported what it shows: a path it was opening is no longer being opened.
+  void reported(const std::string& label, const std::optional<std::string>& path, bool untouched);
+  /// A page that is loading again gets its document path back through `take_opened_file`, unless
+  /// it died while opening that path: then it starts empty and is told, once, by `take_stopped`.
   void reloading(const std::string& label);
+  /// The path the window's last page died opening, once.
+  std::optional<std::string> take_stopped(const std::string& label);
 };
 
 /// The registry of the process.
@@ -90,8 +97,9 @@ std::optional<WindowPlace> place_of(lib::Window& window);
 /// Registers `take_opened_file`, `set_document` and `close_cancelled`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
 
-/// A window asked to close: remembers its normal place.
-void closing(lib::Shell& shell, const std::string& label);
+/// A window asked to close: remembers its normal place. A page that stopped answering while it
+/// opens a file cannot take the request, so it is ended and the window closes without asking.
+void closing(lib::Shell& shell, lib::Window& window);
 /// Announced when a window is gone while quitting; the root asks the next one to close there.
 inline lib::Hook<lib::Shell&> closed_while_quitting;
 

@@ -2,6 +2,7 @@
 // events that keep it current, and the commands of the pages.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "file/watch/watches.hh"
 #include "lib/bridge/dispatcher.hh"
@@ -73,6 +74,11 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   dispatcher.add_sync("take_opened_file", [](Call& call) -> Outcome {
     Documents& documents = of(call.shell);
     std::lock_guard lock(documents.lock);
+    // A page that died opening a file hears which one, instead of opening it again.
+    if (const auto stopped = documents.take_stopped(call.label)) {
+      documents.take_opened(call.label);
+      return Json{{"stopped", *stopped}};
+    }
     const auto path = documents.take_opened(call.label);
     return path ? Json(*path) : Json(nullptr);
   });
@@ -82,10 +88,8 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
     {
       Documents& documents = of(call.shell);
       std::lock_guard lock(documents.lock);
-      const auto found = documents.windows.find(call.label);
-      if (found == documents.windows.end()) return Outcome::none();
-      found->second.path = path;
-      found->second.untouched = untouched;
+      if (!documents.windows.contains(call.label)) return Outcome::none();
+      documents.reported(call.label, path, untouched);
     }
     file::watch::follow(call.shell, call.label, path);
     return Outcome::none();
@@ -99,13 +103,20 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   });
 }
 
-void closing(lib::Shell& shell, const std::string& label) {
+void closing(lib::Shell& shell, lib::Window& window) {
+  const std::string& label = window.label();
   // Remembered at the request, before the page decides whether the window really closes.
   const auto place = normal_place(shell, label);
-  if (!place) return;
-  Documents& documents = of(shell);
-  std::lock_guard lock(documents.lock);
-  documents.closed_place = place;
+  bool is_opening = false;
+  {
+    Documents& documents = of(shell);
+    std::lock_guard lock(documents.lock);
+    if (place) documents.closed_place = place;
+    const auto found = documents.windows.find(label);
+    is_opening = found != documents.windows.end() && found->second.opening.has_value();
+  }
+  // Nothing of the file is shown yet, so nothing is lost.
+  if (is_opening && !window.is_page_responsive()) window.end_page();
 }
 
 void destroyed(lib::Shell& shell, const std::string& label) {
@@ -130,6 +141,13 @@ void page_gone(lib::Shell& shell, lib::Window& window) {
     Documents& documents = of(shell);
     std::lock_guard lock(documents.lock);
     documents.reloading(window.label());
+    const auto found = documents.windows.find(window.label());
+    if (found != documents.windows.end() && found->second.stopped) {
+      std::fprintf(stderr, "lumisoria: the page of window %s stopped while opening %s\n", window.label().c_str(),
+                   found->second.stopped->c_str());
+    } else {
+      std::fprintf(stderr, "lumisoria: the page of window %s stopped\n", window.label().c_str());
+    }
   }
   window.reload();
 }

@@ -3,7 +3,9 @@
 import type { PDFDocumentProxy } from "pdfjs-dist/types/src/display/api";
 import { ImageStore, imageLinksOf, pictureOf, readImages, withImageLinks } from "../../pictures";
 import { isCleanPicturePath } from "../../pictures/store";
+import { counted, maxPages, maxReadingMs, tooLarge, tooSlow } from "../bounds";
 import { notDocument, type LostKey, type ReaderResult } from "../result";
+import { boundContent } from "./content";
 import { bodyOf, shapeBlocks } from "./blocks";
 import { readLayout } from "./layout";
 import { openPdf } from "./library";
@@ -72,8 +74,24 @@ export async function ownSource(document: PDFDocumentProxy): Promise<{ markdown:
   return { markdown, images: kept };
 }
 
-/// Reads a PDF's bytes.
-export async function readPdf(bytes: Uint8Array): Promise<ReaderResult> {
+/// The clock a reading is timed by; tests put another here.
+export const clock = { now: () => performance.now() };
+
+/// Waits for a step of the reading, no longer than until the deadline.
+function beforeDeadline<T>(step: Promise<T>, deadline: number): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(tookTooLong()), Math.max(0, deadline - clock.now()));
+  });
+  return Promise.race([step, late]).finally(() => clearTimeout(timer));
+}
+
+const tookTooLong = () => tooSlow(maxReadingMs);
+
+/// Reads a PDF's bytes; `onPage` hears of each page read, with the number of pages.
+export async function readPdf(bytes: Uint8Array, onPage?: (done: number, total: number) => void): Promise<ReaderResult> {
+  boundContent(bytes);
+  const deadline = clock.now() + maxReadingMs;
   let opened: Awaited<ReturnType<typeof openPdf>>;
   try {
     opened = await openPdf(bytes);
@@ -86,8 +104,19 @@ export async function readPdf(bytes: Uint8Array): Promise<ReaderResult> {
     const paper = await paperOf(document);
     const own = await ownSource(document);
     if (own) return { markdown: own.markdown, images: own.images, lost: new Set(), paper };
+    if (document.numPages > maxPages) throw tooLarge(counted(maxPages, "pages"));
     const pages: Page[] = [];
-    for (let number = 1; number <= document.numPages; number++) pages.push(await readPage(pdfjs, await document.getPage(number)));
+    for (let number = 1; number <= document.numPages; number++) {
+      if (clock.now() > deadline) throw tookTooLong();
+      // A page that takes past the deadline is given up; destroying the document stops its parser.
+      pages.push(
+        await beforeDeadline(
+          document.getPage(number).then((page) => readPage(pdfjs, page)),
+          deadline,
+        ),
+      );
+      onPage?.(number, document.numPages);
+    }
     const hasText = pages.some((page) => page.pieces.some((piece) => piece.text.trim() !== ""));
     if (!hasText && !pages.some((page) => page.pictures.length > 0)) throw notDocument("It has no text or pictures to read.");
     const lost = new Set<LostKey>();

@@ -1,10 +1,11 @@
 // One page of a PDF as the reader sees it: text pieces with their place, face and link, the
 // pictures it paints, whether it draws, and its structure tree.
+import { counted, maxOperators, tooLarge } from "../bounds";
 import type { PDFPageProxy } from "pdfjs-dist/types/src/display/api";
 import { isTooLarge, pngOf } from "../../pictures";
 import { isMonospace } from "../guess";
 import { notDocument } from "../result";
-import { safeHref } from "../safety";
+import { webHref } from "../safety";
 
 type Library = typeof import("pdfjs-dist/legacy/build/pdf.mjs");
 
@@ -364,9 +365,11 @@ export async function readPage(pdfjs: Library, page: PDFPageProxy): Promise<Page
       page.getAnnotations(),
       page.getStructTree().catch(() => null),
     ]);
+    if (operators.fnArray.length > maxOperators) throw tooLarge(counted(maxOperators, "drawing operators on one page"));
     const links: LinkArea[] = (annotations as { subtype?: string; rect?: number[]; url?: string; unsafeUrl?: string }[])
       .filter((annotation) => annotation.subtype === "Link" && annotation.rect && (annotation.unsafeUrl ?? annotation.url))
-      .map((annotation) => ({ rect: annotation.rect!, href: safeHref(annotation.unsafeUrl ?? annotation.url ?? null) }));
+      // A launch or file action names a program or a path: only links to the web are kept.
+      .map((annotation) => ({ rect: annotation.rect!, href: webHref(annotation.unsafeUrl ?? annotation.url ?? null) }));
     const ref = page.ref;
     const pageId = ref ? `p${ref.num}R${ref.gen === 0 ? "" : ref.gen}` : "";
     const { candidates, hasDrawings } = walkOperators(pdfjs, operators, (n) => `${pageId}_mc${n}`);
