@@ -80,10 +80,48 @@ function pdfActualText(): Plugin {
   };
 }
 
+// The HTML support of the Markdown language brings the JavaScript and CSS languages for script and
+// style text, which the editor does not highlight: they become plain text.
+function plainScripts(): Plugin {
+  const plain = fileURLToPath(new URL("web/document/dialect/plainScripts.ts", import.meta.url));
+  const replaced = new Set(["@codemirror/lang-javascript", "@codemirror/lang-css"]);
+  return {
+    name: "lumisoria-plain-scripts",
+    enforce: "pre",
+    resolveId(source, importer) {
+      return replaced.has(source) && importer?.includes("/node_modules/@codemirror/lang-html/") ? plain : null;
+    },
+  };
+}
+
+// The modules of the chunks the page loads before its first paint (the entry and its static
+// imports), written beside the build for the test that keeps them few.
+function startModules(): Plugin {
+  return {
+    name: "lumisoria-start-modules",
+    generateBundle(_options, bundle) {
+      const chunks = new Map(Object.values(bundle).flatMap((item) => (item.type === "chunk" ? [[item.fileName, item]] : [])));
+      const seen = new Set<string>();
+      const walk = (fileName: string) => {
+        if (seen.has(fileName) || !chunks.has(fileName)) return;
+        seen.add(fileName);
+        chunks.get(fileName)!.imports.forEach(walk);
+      };
+      for (const chunk of chunks.values()) if (chunk.isEntry) walk(chunk.fileName);
+      const modules = [...seen].flatMap((fileName) => chunks.get(fileName)!.moduleIds.map((id) => id.replace(here, "")));
+      this.emitFile({
+        type: "asset",
+        fileName: ".vite/start-modules.json",
+        source: JSON.stringify({ chunks: [...seen], modules }, null, 1),
+      });
+    },
+  };
+}
+
 export default defineConfig({
   root: "web",
   base: "/",
-  plugins: [json5(), pdfEvents(), pdfActualText(), svelte()],
+  plugins: [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte(), startModules()],
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },
@@ -95,13 +133,14 @@ export default defineConfig({
     sourcemap: false,
   },
   // The layout worker reads the message catalogues too.
-  worker: { format: "es", plugins: () => [json5(), pdfEvents(), pdfActualText(), svelte()] },
+  worker: { format: "es", plugins: () => [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte()] },
   test: {
     root: ".",
     // A guard against hangs, not a speed check: a busy machine can take seconds over real documents.
     testTimeout: 30_000,
-    // The PDF library's parser goes through the plugins, as it does in the bundle.
-    server: { deps: { inline: [pdfWorker] } },
+    // The PDF library's parser and the editor's HTML support go through the plugins, as they do in
+    // the bundle.
+    server: { deps: { inline: [pdfWorker, "@codemirror/lang-markdown", "@codemirror/lang-html"] } },
     projects: [
       {
         extends: true,

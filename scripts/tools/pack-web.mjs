@@ -34,7 +34,10 @@ function writeIfChanged(path, bytes) {
 }
 
 const brDir = join(outDir, "br");
-const entries = filesUnder(distDir).map((file) => relative(distDir, file).split("\\").join("/"));
+// The build's own notes (`.vite/`) are for the tests, not for the page.
+const entries = filesUnder(distDir)
+  .map((file) => relative(distDir, file).split("\\").join("/"))
+  .filter((entry) => !entry.startsWith(".vite/"));
 let changed = false;
 const wanted = new Set();
 for (const entry of entries) {

@@ -1,10 +1,12 @@
 // Typing figures in the real program, without the driver: key (sent with XTest) → the window's
 // first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
-// a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, beside a textarea
-// in a bare web view, in the same run. Also the frames each key sets off. Reports the figures;
-// asserts nothing. Run with: scripts/bench typing-program [keys per case] [view,...|size,...]
-// (for instance `60 Markdown,5MB`: the short document is always measured, for the ratios)
+// a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, with the caret at the
+// document's end (where the parse has the most to go through) and at its top, beside a textarea in
+// a bare web view, in the same run. Also the frames each key sets off. Reports the figures;
+// asserts nothing. Run with: scripts/bench typing-program [keys per case] [view,...|size,...|place,...]
+// (for instance `60 Markdown,5MB,end`: the short document is always measured, for the ratios)
 import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 import { documentOfSize, shortDocument } from "./document.mjs";
 import { bare, launch, makeHome, median, ms, printTable, program, ratio, referencePage, stop, type, worst } from "./screen.mjs";
@@ -23,6 +25,10 @@ const sizes = [
 const views = [
   { name: "formatted", keys: [] },
   { name: "Markdown", keys: ["-", "ctrl+minus"] },
+];
+const places = [
+  { name: "end", keys: ["-", "ctrl+End"] },
+  { name: "top", keys: [] },
 ];
 const only = (process.argv[3] ?? "")
   .split(",")
@@ -49,21 +55,23 @@ const rows = [];
   home.remove();
   rows.push({ name: "bare web view, textarea (reference)", view: "", ...figures });
 }
-for (const view of chosen(views)) {
-  for (const size of chosen(sizes, [sizes[0]])) {
-    const home = makeHome();
-    const path = join(home.work, "typed.md");
-    writeFileSync(path, size.text);
-    const figures = measure([program, path], home, view.keys);
-    home.remove();
-    rows.push({ name: `Lumisoria, ${size.name}`, view: view.name, ...figures });
+for (const place of chosen(places)) {
+  for (const view of chosen(views)) {
+    for (const size of chosen(sizes, [sizes[0]])) {
+      const home = makeHome();
+      const path = join(home.work, "typed.md");
+      writeFileSync(path, size.text);
+      const figures = measure([program, path], home, [...view.keys, ...place.keys]);
+      home.remove();
+      rows.push({ name: `Lumisoria, ${size.name}`, view: `${view.name}, ${place.name}`, ...figures });
+    }
   }
 }
 
 const missed = (list) => list.filter((each) => each < 0).length;
 const seen = (list) => list.filter((each) => each >= 0);
 printTable(
-  `key → changed frame on screen, ${count} keys each`,
+  `key → changed frame on screen, ${count} keys each; load ${loadavg()[0].toFixed(1)} at the end`,
   ["document", "view", "median", "worst", "median / short", "worst / short median", "frames per key (median)", "keys over 50 ms"],
   rows.map((row) => {
     const short = rows.find((each) => each.view === row.view && each.name.endsWith("short")) ?? row;

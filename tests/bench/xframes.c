@@ -2,8 +2,11 @@
 //
 //   xframes launch QUIET_MS -- PROGRAM ARGS...
 //     starts the program and waits for a new top-level window to be mapped and then to stay
-//     unchanged for QUIET_MS; prints {"pid","window","mapped","painted","frames"} (ms from exec;
-//     "painted" is the window's last change before the quiet). The program is left running.
+//     unchanged for QUIET_MS; prints {"pid","window","mapped","painted","frames","looks"} (ms from
+//     exec). "painted" is when the window's pixels became what they are at the end: the first of
+//     the frames at the end whose hash of the window's pixels equals the final one. Damage alone
+//     reports frames that change nothing, and a white frame before the page. "looks" counts the
+//     different hashes seen. The program is left running.
 //   xframes type WINDOW X Y QUIET_MS KEY...
 //     focuses the window, clicks at X,Y, then sends each KEY (a keysym name, with "ctrl+" or
 //     "shift+" in front where wanted) through XTest once the window has been unchanged for
@@ -48,7 +51,7 @@ static int is_damage(Display* display, XEvent* event) {
 }
 
 // Waits until the window has not changed for quiet ms (or until the limit); gives the frames seen.
-static int settle(Display* display, double quiet, double limit, double* last) {
+static int settle(Display* display, double quiet, double limit) {
   int frames = 0;
   double end = now_ms() + limit;
   XEvent event;
@@ -56,11 +59,28 @@ static int settle(Display* display, double quiet, double limit, double* last) {
     double until = now_ms() + quiet;
     if (until > end) until = end;
     if (!next_event(display, &event, until)) return frames;
-    if (is_damage(display, &event)) {
-      frames++;
-      if (last) *last = now_ms();
-    }
+    if (is_damage(display, &event)) frames++;
   }
+}
+
+static int ignore_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
+// FNV-1a over the window's pixels; 0 when the window cannot be read.
+static unsigned long long look_of(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return 0;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  unsigned long long hash = 1469598103934665603ULL;
+  const unsigned char* bytes = (const unsigned char*)image->data;
+  size_t size = (size_t)image->bytes_per_line * image->height;
+  for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ULL;
+  XDestroyImage(image);
+  return hash;
 }
 
 static int launch(Display* display, double quiet, char** argv) {
@@ -87,11 +107,52 @@ static int launch(Display* display, double quiet, char** argv) {
     window = event.xmap.window;
     mapped = now_ms() - start;
   }
+  XSetErrorHandler(ignore_error);
   XDamageCreate(display, window, XDamageReportNonEmpty);
-  double last = 0;
-  int frames = settle(display, quiet, 60000, &last);
-  printf("{\"pid\":%d,\"window\":%lu,\"mapped\":%.1f,\"painted\":%.1f,\"frames\":%d}\n", (int)pid, window,
-         mapped, frames ? last - start : mapped, frames);
+  // Every frame's time and look, the one at mapping first.
+  int size = 256, frames = 0;
+  double* times = malloc(size * sizeof(double));
+  unsigned long long* looks = malloc(size * sizeof(unsigned long long));
+  times[0] = mapped;
+  looks[0] = look_of(display, window);
+  int count = 1;
+  double end = now_ms() + 60000;
+  for (;;) {
+    double until = now_ms() + quiet;
+    if (until > end) until = end;
+    if (!next_event(display, &event, until)) break;
+    if (!is_damage(display, &event)) continue;
+    frames++;
+    double at = now_ms() - start;
+    // Damage that came meanwhile is one frame with the look read now.
+    while (XPending(display)) {
+      XEvent more;
+      XPeekEvent(display, &more);
+      if (more.type != damage_base + XDamageNotify) break;
+      XNextEvent(display, &more);
+      is_damage(display, &more);
+      frames++;
+    }
+    if (count == size) {
+      size *= 2;
+      times = realloc(times, size * sizeof(double));
+      looks = realloc(looks, size * sizeof(unsigned long long));
+    }
+    times[count] = at;
+    looks[count++] = look_of(display, window);
+  }
+  int settled = count - 1;
+  while (settled > 0 && looks[settled - 1] == looks[count - 1]) settled--;
+  int different = 0;
+  for (int i = 0; i < count; i++) {
+    int seen = 0;
+    for (int j = 0; j < i && !seen; j++) seen = looks[j] == looks[i];
+    different += !seen;
+  }
+  printf("{\"pid\":%d,\"window\":%lu,\"mapped\":%.1f,\"painted\":%.1f,\"frames\":%d,\"looks\":%d}\n", (int)pid,
+         window, mapped, times[settled], frames, different);
+  free(times);
+  free(looks);
   return 0;
 }
 
@@ -131,7 +192,7 @@ static int type(Display* display, Window window, int x, int y, double quiet, int
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XFlush(display);
-  settle(display, quiet, 10000, NULL);
+  settle(display, quiet, 10000);
   printf("{\"latencies\":[");
   int first = 1;
   int frames_count = 0;
@@ -144,7 +205,7 @@ static int type(Display* display, Window window, int x, int y, double quiet, int
     int seen = 0;
     while (!seen && next_event(display, &event, sent + 10000)) seen = is_damage(display, &event);
     double latency = now_ms() - sent;
-    int more = settle(display, quiet, 10000, NULL);
+    int more = settle(display, quiet, 10000);
     if (!measured) continue;
     printf("%s%.2f", first ? "" : ",", seen ? latency : -1);
     first = 0;

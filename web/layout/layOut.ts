@@ -1,5 +1,6 @@
 // The page's one layout client, warmed once when this module loads so that the first real layout
-// does not pay for loading the layout engine.
+// does not pay for loading the layout engine. A worker first started later, after a PDF export,
+// has been seen never to answer its first layout of Japanese text, so the start stays here.
 import { LayoutClient, type LayoutWorker } from "./client";
 import type { LayoutOptions } from "./functions";
 import type { LayoutAnswer } from "./protocol";

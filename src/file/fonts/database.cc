@@ -77,6 +77,19 @@ const std::vector<Face>& database() {
   return faces;
 }
 
+std::optional<std::string> matched_family(const char* name) {
+  Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
+  FcConfig* config = FcConfigGetCurrent();
+  if (!pattern || !config || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) return std::nullopt;
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern found(FcFontMatch(config, pattern.get(), &result));
+  if (!found || result != FcResultMatch) return std::nullopt;
+  const auto families = families_of(found.get());
+  if (families.empty()) return std::nullopt;
+  return families.front();
+}
+
 std::optional<Match> match(const std::string& family, unsigned weight, bool italic) {
   // The request is built value by value: a family name is never parsed as pattern text.
   Pattern pattern(FcPatternCreate());

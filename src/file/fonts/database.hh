@@ -21,6 +21,10 @@ struct Face {
 /// depends on fontconfig's own order; built on first use.
 const std::vector<Face>& database();
 
+/// The first family of the face fontconfig matches for the pattern text `name` (as `fc-match`
+/// parses it), or nothing.
+std::optional<std::string> matched_family(const char* name);
+
 /// A face found by fontconfig's matching.
 struct Match {
   std::string file;

@@ -32,16 +32,12 @@ Outcome outcome(const error::Result<file::Bytes>& result) {
 }  // namespace
 
 std::optional<std::string> system_family() {
-  const char* argv[] = {"fc-match", "-f", "%{family[0]}", "system-ui", nullptr};
-  gchar* out = nullptr;
-  // Only the standard output counts; the exit status is not looked at.
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                    nullptr, &out, nullptr, nullptr, nullptr)) {
-    return std::nullopt;
-  }
-  std::string name = out ? out : "";
-  g_free(out);
-  if (name.empty() || !g_utf8_validate(name.data(), gssize(name.size()), nullptr)) return std::nullopt;
+  // Asked in-process and once: every face request for the interface font goes through here.
+  static const std::optional<std::string> name = []() -> std::optional<std::string> {
+    auto found = matched_family("system-ui");
+    if (!found || found->empty() || !g_utf8_validate(found->data(), gssize(found->size()), nullptr)) return std::nullopt;
+    return found;
+  }();
   return name;
 }
 

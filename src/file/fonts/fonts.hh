@@ -23,7 +23,7 @@ struct Family {
 /// The installed families, sorted case-insensitively; hidden names and the interface font left out.
 std::vector<Family> list_fonts();
 
-/// The interface font's family name as `fc-match` gives it, or nothing.
+/// The interface font's family name as fontconfig matches "system-ui", or nothing; looked up once.
 std::optional<std::string> system_family();
 
 /// A non-empty family as it is; the empty family as the interface font's name.

@@ -48,7 +48,7 @@ inline const char* colour_emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji
 inline const char* dejavu_mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 /// The fonts folder: the Inter variable face, a CJK collection, a colour emoji face and DejaVu Sans
-/// Mono with a restricted licence; the CJK JP face is the interface font (`fc-match` reads "system-ui"
+/// Mono with a restricted licence; the CJK JP face is the interface font (fontconfig reads "system-ui"
 /// as the family "system"). FONTCONFIG_FILE points at it before fontconfig first starts.
 inline const std::filesystem::path& fonts_folder() {
   static const std::filesystem::path folder = [] {

@@ -193,6 +193,22 @@ describe("the two configurations", () => {
     for (const name of editorOnlyNodeNames) expect(editor.has(name), name).toBe(true);
   });
 
+  // Script, style and event-attribute text is mounted as one plain node: no grammar of its own.
+  test("HTML is parsed as HTML, and the text of scripts, styles and event attributes stays plain", () => {
+    const doc = '<script>let a = 1;</script>\n\n<style>p { color: red }</style>\n\n<div style="color: red" onclick="go()">x</div>\n';
+    const tree = completeTree(EditorState.create({ doc, extensions: dialectLanguage() }));
+    const path = (text: string) => {
+      const names: string[] = [];
+      for (let node: SyntaxNode | null = tree.resolveInner(doc.indexOf(text) + 1, 1); node; node = node.parent)
+        if (node.name) names.push(node.name);
+      return names.join(" < ");
+    };
+    expect(path("let a")).toBe("Element < Document < HTMLBlock < Document");
+    expect(path("p {")).toBe("Element < Document < HTMLBlock < Document");
+    expect(path('color: red"')).toBe("Attribute < OpenTag < Element < Document < HTMLBlock < Document");
+    expect(path("go()")).toBe("Attribute < OpenTag < Element < Document < HTMLBlock < Document");
+  });
+
   test("the language is built once", () => {
     expect(dialectLanguage()).toBe(dialectLanguage());
   });

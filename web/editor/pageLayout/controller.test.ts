@@ -228,13 +228,11 @@ describe("opening the page view", () => {
     expect(waiting).toEqual([true, false]);
   });
 
-  it("warms the worker with the real options 1 s after a load while the page view is off", async () => {
+  it("lays nothing out after a load while the page view is off", async () => {
     const { controller, calls } = setUp("Text\n", { isPage: false });
     controller.anew();
-    await vi.advanceTimersByTimeAsync(999);
+    await vi.advanceTimersByTimeAsync(60_000);
     expect(calls).toHaveLength(0);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(calls.map((call) => [call.text, call.isWarm])).toEqual([["Text\n", true]]);
   });
 });
 

@@ -57,13 +57,12 @@ export interface PageLayoutParts {
 
 const toPx = (points: number) => (points * 4) / 3;
 const heightsInPx = (heights: LayoutAnswer["heights"]): [number, number, number][] => heights.map(([a, b, d]) => [a, b, toPx(d)]);
-// Waits before the page view is shown anyway, before a warm-up and before forced breaks are read.
+// Waits before the page view is shown anyway and before forced breaks are read.
 const showAfter = 300;
-const warmAfter = 1000;
 const forcedAfter = 150;
 const typingPause = 400;
 
-type TimerName = "layout" | "show" | "warm" | "forced";
+type TimerName = "layout" | "show" | "forced";
 
 /// Lays the page view out when the document or its looks change.
 export class PageLayoutController {
@@ -80,7 +79,6 @@ export class PageLayoutController {
   #timers: Record<TimerName, ReturnType<typeof setTimeout> | null> = {
     layout: null,
     show: null,
-    warm: null,
     forced: null,
   };
   #wait = 0;
@@ -140,13 +138,8 @@ export class PageLayoutController {
     this.#parts.host.setMargins(null);
     this.headings = [];
     this.took = null;
+    // Off the page view nothing is laid out: the worker starts when the page view first needs it.
     this.schedule(true);
-    this.#clear("warm");
-    // The worker gets the fonts before the user switches to the page view.
-    this.#timers.warm = setTimeout(() => {
-      this.#timers.warm = null;
-      if (!this.isOn) void this.#warm();
-    }, warmAfter);
   }
 
   /// Before a page-break style changes: holds the pagination state when on.
@@ -253,17 +246,6 @@ export class PageLayoutController {
       heights: heightsInPx(head.heights),
     });
     this.#show();
-  }
-
-  async #warm(): Promise<void> {
-    const view = this.#parts.host.view();
-    if (!view) return;
-    const text = view.state.doc.toString();
-    try {
-      await this.#parts.layOut(text, await this.#options(text), true);
-    } catch {
-      // A warm-up only brings the fonts to the worker; its outcome does not matter.
-    }
   }
 
   #keepMargins(margins: { top: number; bottom: number }): void {
