@@ -21,7 +21,10 @@ const lib::Resources& table() {
 TEST(Resources, HoldEveryFileOfTheWebBuildByteForByte) {
   const auto paths = table().paths();
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(LUMISORIA_DIST_DIR)) files += entry.is_regular_file();
+  // The build's own notes (`.vite/`) are for the tests and are not packed.
+  const auto notes = std::filesystem::path(LUMISORIA_DIST_DIR) / ".vite";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(LUMISORIA_DIST_DIR))
+    files += entry.is_regular_file() && entry.path().parent_path() != notes;
   ASSERT_EQ(paths.size(), files);
   for (const auto& path : paths) {
     auto bytes = table().lookup(path);
