@@ -4,28 +4,17 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import {
-  closeSync,
-  constants,
-  existsSync,
-  mkdirSync,
-  openSync,
-  mkdtempSync,
-  readFileSync,
-  rmSync,
-  rmdirSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { pdfOf, writeBomb } from "../fixtures/bombs.mjs";
-import { command, englishLocale, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, englishLocale, memoryGroup, probeProgram, programWindows, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const limitBytes = 3 * 1024 ** 3;
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const refused = "The file could not be opened.";
 
-// Kept to what h-walls' picture bombs need too: a row is a kind of bomb and what the user is told.
+// A row is a kind of bomb and what the user is told.
 const rows = [
   { kind: "docx", told: "The document is too large to open: it holds more than 64 MB of XML in one part." },
   { kind: "docx-elements", told: "The document is too large to open: it holds more than 1,000,000 elements." },
@@ -36,43 +25,20 @@ const rows = [
   { kind: "pdf-pages", told: "The document is too large to open: it holds more than 2,000 pages." },
 ];
 
-/// Puts this test process, and so the program it starts, into a memory group of its own: a cgroup
-/// v2 group, else a v1 memory group, under the group it runs in. Gives what undoes it.
-function limitMemory(bytes) {
-  const lines = readFileSync("/proc/self/cgroup", "utf8").split("\n");
-  const v2 = lines.find((line) => line.startsWith("0::"));
-  const v1 = lines.find((line) => /^\d+:([^:]*,)?memory(,[^:]*)?:/.test(line));
-  let group;
-  let limitFile;
-  if (existsSync("/sys/fs/cgroup/cgroup.controllers") && v2) {
-    group = join("/sys/fs/cgroup", v2.slice(3), `lumisoria-bombs-${process.pid}`);
-    limitFile = "memory.max";
-  } else if (v1 && existsSync("/sys/fs/cgroup/memory")) {
-    group = join("/sys/fs/cgroup/memory", v1.split(":")[2], `lumisoria-bombs-${process.pid}`);
-    limitFile = "memory.limit_in_bytes";
-  } else {
-    throw new Error("no memory cgroup can be made here");
-  }
-  const parent = dirname(group);
-  mkdirSync(group);
-  writeFileSync(join(group, limitFile), String(bytes));
-  writeFileSync(join(group, "cgroup.procs"), String(process.pid));
-  return () => {
-    writeFileSync(join(parent, "cgroup.procs"), String(process.pid));
-    waitFor("the group to empty", () => readFileSync(join(group, "cgroup.procs"), "utf8").trim() === "", { timeout: 30000 })
-      .then(() => rmdirSync(group))
-      .catch(() => {});
-  };
-}
-
 let folder;
-let release;
+let group;
 before(() => {
   folder = mkdtempSync(join(tmpdir(), "lumisoria-bombs-"));
-  release = limitMemory(limitBytes);
+  // This test process, and so the program it starts, runs in the group.
+  group = memoryGroup(`lumisoria-bombs-${process.pid}`, limitBytes);
+  if (!group) throw new Error("no memory group can be made here; the bombs would run without a limit");
+  writeFileSync(group.procs, String(process.pid));
 });
-after(() => {
-  release?.();
+after(async () => {
+  if (group) {
+    writeFileSync(group.parentProcs, String(process.pid));
+    await group.remove();
+  }
   rmSync(folder, { recursive: true, force: true });
 });
 

@@ -2,10 +2,10 @@
 // folder, and gives a WebDriver client driving its "main" window's page.
 // Needs a display (xvfb-run) and a session bus (dbus-run-session) around the test run.
 import { spawn, execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, rmdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import WebDriver from "webdriver";
 
 const root = resolve(import.meta.dirname, "../..");
@@ -354,4 +354,42 @@ export async function saveAsMarkdownInstead(question) {
   const dialog = await newWindow("the Save dialog", before);
   xdotool("windowfocus", "--sync", dialog);
   xdotool("key", "Return");
+}
+
+/// A memory group of its own under the one this process runs in (cgroup v2, else a v1 memory
+/// group), so a runaway ends killed there instead of exhausting the machine; null where none can
+/// be made. `procs` is its process list, `oomKills()` counts what it killed, `remove()` undoes it.
+export function memoryGroup(name, limit) {
+  const lines = readFileSync("/proc/self/cgroup", "utf8").split("\n");
+  const unified = lines.find((line) => line.startsWith("0::"));
+  const v1 = lines.find((line) => /^\d+:(?:[^:]*,)?memory(?:,[^:]*)?:/.test(line));
+  let folder;
+  let limitFile;
+  let events;
+  if (existsSync("/sys/fs/cgroup/cgroup.controllers") && unified) {
+    folder = join("/sys/fs/cgroup", unified.slice(3), name);
+    limitFile = "memory.max";
+    events = "memory.events";
+  } else if (v1 && existsSync("/sys/fs/cgroup/memory")) {
+    folder = join("/sys/fs/cgroup/memory", v1.split(":")[2], name);
+    limitFile = "memory.limit_in_bytes";
+    events = "memory.oom_control";
+  } else return null;
+  try {
+    mkdirSync(folder);
+    writeFileSync(join(folder, limitFile), String(limit));
+  } catch {
+    return null;
+  }
+  const procs = join(folder, "cgroup.procs");
+  return {
+    procs,
+    parentProcs: join(dirname(folder), "cgroup.procs"),
+    oomKills: () => Number(/oom_kill (\d+)/.exec(readFileSync(join(folder, events), "utf8"))?.[1] ?? 0),
+    /// Waits until nothing runs in the group, then removes it; a group still busy is left to the machine.
+    remove: () =>
+      waitFor("the memory group to empty", () => readFileSync(procs, "utf8").trim() === "", { timeout: 30000 })
+        .then(() => rmdirSync(folder))
+        .catch(() => {}),
+  };
 }

@@ -1,37 +1,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmdirSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createDeflate } from "node:zlib";
-import { englishLocale, probeProgram, startProgram, waitFor } from "./harness.mjs";
-
-// A memory group of its own for the program and its web processes, so a picture that still blows
-// up ends in a killed web process there instead of exhausting the machine: cgroup v2 or v1.
-function memoryGroup(name, limit) {
-  const lines = readFileSync("/proc/self/cgroup", "utf8").split("\n");
-  const unified = lines.find((line) => line.startsWith("0::"));
-  const v1 = lines.find((line) => /^\d+:(?:[^:]*,)?memory(?:,[^:]*)?:/.test(line));
-  let folder;
-  let limitFile;
-  let oomKills;
-  if (existsSync("/sys/fs/cgroup/cgroup.controllers") && unified) {
-    folder = join("/sys/fs/cgroup", unified.slice(3), name);
-    limitFile = "memory.max";
-    oomKills = () => Number(/oom_kill (\d+)/.exec(readFileSync(join(folder, "memory.events"), "utf8"))?.[1] ?? 0);
-  } else if (v1) {
-    folder = join("/sys/fs/cgroup/memory", v1.split(":")[2], name);
-    limitFile = "memory.limit_in_bytes";
-    oomKills = () => Number(/oom_kill (\d+)/.exec(readFileSync(join(folder, "memory.oom_control"), "utf8"))?.[1] ?? 0);
-  } else return null;
-  try {
-    mkdirSync(folder);
-    writeFileSync(join(folder, limitFile), String(limit));
-  } catch {
-    return null;
-  }
-  return { procs: join(folder, "cgroup.procs"), oomKills, remove: () => rmdirSync(folder) };
-}
+import { englishLocale, memoryGroup, probeProgram, startProgram, waitFor } from "./harness.mjs";
 
 // A grey PNG of width × height, every row alike: a few hundred kilobytes that decode to gigabytes.
 async function pngBomb(path, width, height) {
@@ -108,18 +81,13 @@ for (const [label, file, make, reason] of bombs) {
     const wrapper = join(home, "in-group.sh");
     writeFileSync(wrapper, `#!/bin/sh\necho $$ > '${group.procs}'\nexec '${probeProgram}' "$@"\n`);
     chmodSync(wrapper, 0o755);
-    const program = await startProgram({ program: wrapper, env: englishLocale, home, args: [document] }).catch((failure) => {
-      group.remove();
+    const program = await startProgram({ program: wrapper, env: englishLocale, home, args: [document] }).catch(async (failure) => {
+      await group.remove();
       throw failure;
     });
     t.after(async () => {
       await program.stop();
-      await waitFor("the memory group to empty", () => readFileSync(group.procs, "utf8").trim() === "", { timeout: 30000 }).catch(() => {});
-      try {
-        group.remove();
-      } catch {
-        // Left for the machine's own clean-up.
-      }
+      await group.remove();
     });
     await waitFor(
       "the document",

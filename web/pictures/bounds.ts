@@ -63,10 +63,16 @@ function drawnCount(root: Node, limit: number): number | null {
   }
 }
 
+/// Whether an XML text's document type declares entities, which expand before anything reading
+/// the text could count them.
+export function declaresEntities(text: string): boolean {
+  return /<!DOCTYPE[^>[]*\[[\s\S]*?<!ENTITY/i.test(text);
+}
+
 /// Why an SVG text must not be drawn, or null: entity declarations (which expand before any
 /// count could see them), markup that does not parse, or more drawn elements than `limit`.
 export function drawingProblem(text: string, parse: ParseSvg = pageParse, limit = drawnLimit): ShowProblem | null {
-  if (/<!DOCTYPE[^>[]*\[[\s\S]*?<!ENTITY/i.test(text)) return { kind: "drawing" };
+  if (declaresEntities(text)) return { kind: "drawing" };
   const parsed = parse(text);
   const root = parsed.documentElement;
   if (!root || root.localName !== "svg" || parsed.getElementsByTagName("parsererror").length > 0) return { kind: "drawing" };

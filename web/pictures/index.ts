@@ -5,5 +5,5 @@ export { pictureOf, heicOrTiffOf, isPictureBytes, isTooLarge, pixelLimit, type P
 export { pngOf, hashOf } from "./png";
 export { readImages } from "./collect";
 export { pixelsOf, viewableOf } from "./pixels";
-export { showProblem, drawingProblem, type ShowProblem } from "./bounds";
+export { showProblem, drawingProblem, declaresEntities, type ShowProblem } from "./bounds";
 export type { Pixels, PictureRecord } from "./types";

@@ -1,6 +1,7 @@
 // The most a reader builds from one file. A file of a few megabytes can describe gigabytes of
 // text, elements or operators; each reader counts what it is about to build and refuses past
 // these bounds, before the window runs out of memory.
+import { declaresEntities } from "../pictures";
 import { notDocument, type ReaderError } from "./result";
 
 /// The most bytes an archive's entries may unpack into, all together, as inflated.
@@ -58,8 +59,8 @@ const latin1 = new TextDecoder("latin1");
 export function refuseEntities(bytes: Uint8Array): void {
   const start = indexOfText(bytes, "<!DOCTYPE");
   if (start < 0) return;
-  const declarations = latin1.decode(bytes.subarray(start));
-  if (/<!ENTITY/i.test(declarations)) throw notDocument("It declares XML entities, which no document of its kind needs.");
+  if (declaresEntities(latin1.decode(bytes.subarray(start))))
+    throw notDocument("It declares XML entities, which no document of its kind needs.");
 }
 
 function indexOfText(bytes: Uint8Array, text: string): number {
