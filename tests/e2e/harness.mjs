@@ -328,6 +328,27 @@ export async function editorOn(t, name, text, shown) {
   return program;
 }
 
+/// Answers the GTK Open dialog with a file: its location typed in, then confirmed until the
+/// dialog is gone (a completion popup may take the first Return).
+export async function chooseInOpenDialog(path, title = "Open") {
+  await waitFor(`the ${title} dialog`, () => visibleWindows(title).length === 1, { timeout: 30000 });
+  const [dialog] = visibleWindows(title);
+  xdotool("windowfocus", "--sync", dialog);
+  xdotool("key", "ctrl+l");
+  xdotool("type", "--delay", "20", path);
+  await waitFor(
+    `the ${title} dialog answered`,
+    () => {
+      const [shown] = visibleWindows(title);
+      if (!shown) return true;
+      xdotool("windowfocus", "--sync", shown);
+      xdotool("key", "Return");
+      return false;
+    },
+    { every: 700, timeout: 30000 },
+  );
+}
+
 /// The one window of the program that is not among `before`, once it is there.
 export async function newWindow(what, before) {
   const [id] = await waitFor(what, () => {

@@ -31,6 +31,7 @@ function startMenus(): () => void {
       saveAs: () => void files().saving?.saveAs(),
       saveCopy: () => void files().exporting?.saveCopy(),
       print: () => void files().exporting?.print(),
+      insertImage: () => void files().images?.pick(),
       toolbar: () => view.toggleToolbar(),
       outline: () => view.toggleOutline(),
       format: () => view.toggleFormat(),

@@ -39,6 +39,10 @@ export interface EditorDocument {
   readonly images?: {
     url(path: string): string | Promise<string> | null;
     addFiles(files: readonly File[], place: unknown): Promise<void>;
+    /// Whether the picture menu offers Shrink for a link.
+    canShrink(path: string): boolean;
+    /// The picture menu's Shrink and Replace of the picture of a link at a position.
+    act(kind: "shrink" | "replace", path: string, position: number): Promise<void>;
   } | null;
   /// The find's match count and current match.
   found: FoundState;

@@ -22,7 +22,6 @@ import { createFonts, fetchBytes } from "../fonts";
 import type { Convert } from "./saving";
 import { Exporting, systemFaces, type ExportingDeps } from "./exporting";
 import type { PageSource } from "../write/options";
-import { pictureSizes } from "./exporting/sizes";
 
 /// What the store uses of the settings store.
 export type DocumentSettings = Pick<
@@ -207,7 +206,7 @@ export class DocumentStore {
     this.exporting = exporting;
     this.pageSource = {
       options: (text) => exporting.options("pdf", { text }),
-      sizes: (text) => pictureSizes(text, saving.images),
+      sizes: (text) => this.images!.sizes(text),
       values: (text) => exporting.values(text),
       faces: systemFaces(fontFiles),
     };
@@ -222,6 +221,7 @@ export class DocumentStore {
       },
       storage: pageStorage(),
       say,
+      getImageThemes: () => (getPath(settings().app, "functionality.content.images") ?? {}) as ImageThemes,
     });
     this.files = new FilesController({
       host: this.#platform,

@@ -92,6 +92,20 @@ describe("picture variants", () => {
     ].join("\n");
     expect(themeVariantPaths(text, { separate: true, light: "*", dark: "*.dark" })).toEqual(["assets/a.dark.png", "assets/b-night.png"]);
   });
+
+  it("takes only variants inside the document's folder, and one shade when asked", () => {
+    const text = [
+      "![a](assets/a.png)",
+      "",
+      '<!-- theme:{ separate:custom light:"../../*" dark:"../*" } -->',
+      "![b](b.png)",
+      "",
+      "![c](/home/u/c.png)",
+    ].join("\n");
+    const themes = { separate: true, light: "*.light", dark: "*.dark" };
+    expect(themeVariantPaths(text, themes)).toEqual(["assets/a.light.png", "assets/a.dark.png"]);
+    expect(themeVariantPaths(text, themes, ["light"])).toEqual(["assets/a.light.png"]);
+  });
 });
 
 describe("format vocabulary", () => {

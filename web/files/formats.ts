@@ -1,6 +1,9 @@
 // The small vocabulary of documents on disk: the formats a document is opened from and saved
 // to, paths and links between a document and its pictures, picture variants and copy names.
 import { readBlockSettings } from "../document";
+import { isInsideFolder } from "../pictures";
+
+export { isInsideFolder };
 import { liveName, say } from "../words";
 import type { SaveFormat } from "../platform/types";
 import { sampleText } from "./sample";
@@ -122,19 +125,6 @@ export function relativePath(file: string, document: string | null): string {
 const isAbsolute = (link: string) => /^[\\/]/.test(link) || /^[A-Za-z]:[\\/]/.test(link);
 const hasScheme = (link: string) => /^[A-Za-z][A-Za-z0-9+.-]*:/.test(link);
 
-/// Whether a link names a file in the document's folder or below it: relative, no scheme, and
-/// no ".." segment, written plainly or percent-encoded.
-export function isInsideFolder(link: string): boolean {
-  if (isAbsolute(link) || hasScheme(link)) return false;
-  let plain = link;
-  try {
-    plain = decodeURIComponent(link);
-  } catch {
-    // A malformed escape is read as it stands.
-  }
-  return !plain.split(/[\\/]/).includes("..") && !isAbsolute(plain);
-}
-
 /// The file path a link names, or null (a web address, or a relative link without a document).
 export function resolvePath(link: string, document: string | null): string | null {
   if (isAbsolute(link)) return link;
@@ -240,14 +230,19 @@ export function themedPictures(text: string, settings: ImageThemes, onlyOwn: boo
   return pictures;
 }
 
-/// The variant paths of the text's pictures that differ from the pictures themselves, each once.
-export function themeVariantPaths(text: string, settings: ImageThemes): string[] {
+/// The variant paths of the text's pictures that differ from the pictures themselves, each once;
+/// only variants inside the document's folder count.
+export function themeVariantPaths(
+  text: string,
+  settings: ImageThemes,
+  shades: readonly (keyof VariantPatterns)[] = ["light", "dark"],
+): string[] {
   const paths = new Set<string>();
   for (const [picture, records] of themedPictures(text, settings, false)) {
     for (const record of records) {
-      for (const pattern of [record.light, record.dark]) {
-        const variant = variantPath(picture, pattern);
-        if (variant !== picture) paths.add(variant);
+      for (const shade of shades) {
+        const variant = variantPath(picture, record[shade]);
+        if (variant !== picture && isInsideFolder(variant)) paths.add(variant);
       }
     }
   }

@@ -1,6 +1,6 @@
 // Picture handling: the document image store, picture links, sniffing, conversion, PNG.
 export { ImageStore, typeOf, isPicturePath, extensionOfName, sameBytes, slugOf } from "./store";
-export { imageLinksOf, withImageLinks, decodedTarget } from "./links";
+export { imageLinksOf, withImageLinks, decodedTarget, isInsideFolder } from "./links";
 export { pictureOf, heicOrTiffOf, isPictureBytes, isTooLarge, pixelLimit, type Picture, type PictureKind } from "./sniff";
 export { pngOf, hashOf } from "./png";
 export { readImages } from "./collect";

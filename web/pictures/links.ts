@@ -28,3 +28,19 @@ export function withImageLinks(text: string, links: ReadonlyMap<string, string>)
     return whole.slice(0, whole.length - raw.length) + written;
   });
 }
+
+const isAbsolute = (link: string) => /^[\\/]/.test(link) || /^[A-Za-z]:[\\/]/.test(link);
+const hasScheme = (link: string) => /^[A-Za-z][A-Za-z0-9+.-]*:/.test(link);
+
+/// Whether a link names a file in the document's folder or below it: relative, no scheme, and
+/// no ".." segment, written plainly or percent-encoded.
+export function isInsideFolder(link: string): boolean {
+  if (isAbsolute(link) || hasScheme(link)) return false;
+  let plain = link;
+  try {
+    plain = decodeURIComponent(link);
+  } catch {
+    // A malformed escape is read as it stands.
+  }
+  return !plain.split(/[\\/]/).includes("..") && !isAbsolute(plain);
+}

@@ -76,7 +76,7 @@ export interface PageSource {
   /// The export options for "pdf" with this text.
   options(text: string): Promise<ExportOptions>;
   /// Picture path to its size in pixels, for the pictures the text names.
-  sizes(text: string): Record<string, { width: number; height: number }>;
+  sizes(text: string): Record<string, { width: number; height: number }> | Promise<Record<string, { width: number; height: number }>>;
   values(text?: string): PlaceholderValues;
   /// The PDF writer's faces that are not carried inside the program (the system's region faces),
   /// by file name; none where the document store has no font services.

@@ -80,8 +80,9 @@ error::Result<Menus> make_menus(Model::Run run) {
                                       maker.item("findSelection"), maker.item("jumpToSelection", "CmdOrCtrl+J")});
   auto undo = maker.item("undo", "CmdOrCtrl+Z");
   auto redo = maker.item("redo", "CmdOrCtrl+Shift+Z");
-  auto edit = maker.menu("edit", {undo, redo, separator(), make_predefined(Kind::cut), make_predefined(Kind::copy),
-                                  make_predefined(Kind::paste), make_predefined(Kind::select_all), separator(), find});
+  auto edit =
+      maker.menu("edit", {undo, redo, separator(), make_predefined(Kind::cut), make_predefined(Kind::copy), make_predefined(Kind::paste),
+                          make_predefined(Kind::select_all), separator(), find, separator(), maker.item("insertImage")});
 
   auto markdown = maker.item("markdown", "CmdOrCtrl+Minus");
   auto page = maker.item("page", "CmdOrCtrl+Equal");

@@ -18,10 +18,11 @@ inline constexpr const char* command_prefix = "/__cmd/";
 inline constexpr const char* frame_key_header = "x-lumisoria-frame";
 
 /// The content security policy of every page of the program: scripts only from its own files
-/// (and its WebAssembly), so markup from a document can never run, wherever it ends up.
+/// (and its WebAssembly), so markup from a document can never run, wherever it ends up. The page
+/// may read its own blob: addresses, which is how the editor reads an SVG picture's drawing.
 inline constexpr const char* content_policy =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data: blob:; media-src 'self' data: blob:; connect-src 'self'; "
+    "img-src 'self' data: blob:; font-src 'self' data: blob:; media-src 'self' data: blob:; connect-src 'self' blob:; "
     "frame-src blob:; child-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
 /// Whether a request with this Origin header may reach the bridge: only the program's own pages

@@ -24,7 +24,7 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "file"))),
             (Ids{"new", "open", "openRecent", "-", "close", "save", "saveAs", "saveCopy", "-", "print", "-", "settings", "quit"}));
   // The editing items and Full Screen are the shell's own, without ids.
-  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "edit"))), (Ids{"undo", "redo", "-", "", "", "", "", "-", "findMenu"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "edit"))), (Ids{"undo", "redo", "-", "", "", "", "", "-", "findMenu", "-", "insertImage"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "findMenu"))),
             (Ids{"find", "findReplace", "findNext", "findPrevious", "-", "findSelection", "jumpToSelection"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "view"))),

@@ -225,7 +225,7 @@ export class PageLayoutController {
   async #options(text: string): Promise<LayoutOptions> {
     const source = this.#parts.source();
     if (!source) throw new Error("The document has no page source.");
-    return { ...(await source.options(text)), sizes: source.sizes(text), faces: source.faces };
+    return { ...(await source.options(text)), sizes: await source.sizes(text), faces: source.faces };
   }
 
   // While opening, the first pages are shown before the whole text is laid out.

@@ -4,3 +4,4 @@ export { pictureAt, pictureOfNode, isBlockPicture, markupOf, pathInMarkup, type 
 export { setPictureSettings, resizedWidth, pointsOf } from "./resize";
 export { placeAt, placeAtPoint, setDropCaret, dropCaret } from "./drop";
 export { deletePicture, dropPicture, removalRange } from "./edit";
+export { pictureShade, themedPath } from "./theme";

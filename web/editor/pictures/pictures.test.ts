@@ -8,6 +8,8 @@ import { markupOf, pathInMarkup, pictureAt, pictureOfNode } from "./model";
 import { placeAt } from "./drop";
 import { caretSide } from "./marks";
 import { pointsOf, resizedWidth, setPictureSettings } from "./resize";
+import { pictureShade, themedPath } from "./theme";
+import { inkUrl, isInk, maybeInk } from "./ink";
 
 const textOf = (view: EditorView) => view.state.doc.toString();
 const caret = (view: EditorView) => view.state.selection.main.head;
@@ -186,5 +188,57 @@ describe("the caret beside a block picture", () => {
     const view = bareView("One\n\n![x](p.png)\n\nTwo");
     view.dispatch({ selection: { anchor: position } });
     expect(caretSide(view.state)).toEqual(expected);
+  });
+});
+
+describe("the picture a block shows in the current shade", () => {
+  const on = { separate: true, light: "*", dark: "*.dark" };
+  it.each([
+    ["dark, by the user's pattern", "assets/a.png", {}, "dark", on, "assets/a.dark.png"],
+    ["light, whose pattern is the file itself", "assets/a.png", {}, "light", on, "assets/a.png"],
+    ["variants switched off", "assets/a.png", {}, "dark", { separate: false }, "assets/a.png"],
+    ["the picture's own settings keep one file", "a.png", { theme: { separate: "none" } }, "dark", on, "a.png"],
+    ["the picture's own pattern", "a.png", { theme: { separate: "custom", dark: "night-*" } }, "dark", on, "night-a.png"],
+    ["an own pattern climbing out of the folder", "a.png", { theme: { separate: "custom", dark: "../*" } }, "dark", on, "a.png"],
+    ["an own pattern climbing out, percent-encoded", "a.png", { theme: { separate: "custom", dark: "%2e%2e/*" } }, "dark", on, "a.png"],
+    ["an absolute picture", "/home/u/a.png", {}, "dark", on, "/home/u/a.png"],
+    ["a picture on the web", "https://example.com/a.png", {}, "dark", on, "https://example.com/a.png"],
+  ] as const)("%s", (_, path, settings, theme, images, expected) => {
+    expect(themedPath(path, settings, { theme, images })).toBe(expected);
+  });
+
+  it("follows the theme the window draws its text in", () => {
+    expect([pictureShade("dark"), pictureShade("light"), pictureShade("auto")]).toEqual(["dark", "light", "light"]);
+  });
+});
+
+describe("ink pictures", () => {
+  const svg = (body: string) => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8">${body}</svg>`;
+  it.each([
+    ["a black icon", svg('<path fill="#000" d="M0 0h8v8z"/>'), true],
+    [
+      "dark greys in attributes, styles and a style sheet",
+      svg('<style>.a{stroke: #333 !important}</style><path style="fill:rgb(40, 40, 50)" stroke="#1118"/>'),
+      true,
+    ],
+    ["no colour at all, or only passed-over ones", svg('<path fill="none" stroke="currentColor" d="M0 0"/>'), true],
+    ["a red fill", svg('<path fill="#e00" d="M0 0"/>'), false],
+    ["a light grey", svg('<path fill="rgb(120,120,120)"/>'), false],
+    ["a dark but tinted colour", svg('<path fill="#004"/>'), false],
+    ["a gradient", svg('<linearGradient id="g"/><path fill="url(#g)"/>'), false],
+    ["an embedded picture", svg('<image href="a.png"/>'), false],
+    ["a colour by name other than black", svg('<path fill="navy"/>'), false],
+    ["no SVG", "<html><body>black</body></html>", false],
+  ])("%s: %s", (_, text, expected) => {
+    expect(isInk(text)).toBe(expected);
+  });
+
+  it("writes the mask address with quotes, backslashes and line breaks escaped", () => {
+    expect(inkUrl('data:image/svg+xml,<svg a="1">\\\n')).toBe('url("data:image/svg+xml,<svg a=\\22 1\\22 >\\5c \\a ")');
+    expect([maybeInk("icons/A.SVG", "blob:x"), maybeInk("a.png", "data:image/svg+xml;base64,AA"), maybeInk("a.png", "blob:y")]).toEqual([
+      true,
+      true,
+      false,
+    ]);
   });
 });

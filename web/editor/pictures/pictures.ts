@@ -14,7 +14,7 @@ import {
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { blockSettingsOf } from "../../document";
-import { addPictureFiles, imageUrlResolver, markdownView } from "../core/facets";
+import { addPictureFiles, imageDefaults, imageTheme, imageUrlResolver, markdownView } from "../core/facets";
 import { userEvents } from "../core/tags";
 import { decodedTarget } from "../../pictures/links";
 import { markupOf, pathInMarkup, pictureAt, pictureOfNode, type PictureAt } from "./model";
@@ -24,6 +24,7 @@ import { dropPlaces, placeAt, placeAtPoint, setDropCaret } from "./drop";
 import { pictureHandlers } from "./resize";
 import { pictureDragging } from "./drag";
 import { pictureMarks } from "./marks";
+import { themedPath } from "./theme";
 
 /// Raises the version of picture paths whose files changed, so their widgets load anew.
 export const picturesChangedEffect = StateEffect.define<readonly string[]>();
@@ -41,12 +42,14 @@ const versions = StateField.define<ReadonlyMap<string, number>>({
   },
 });
 
-// The width setting of a block picture's own settings, in points.
-function widthOf(state: EditorState, image: SyntaxNode): number | null {
+// What a block picture's own settings and the image look make of it: its width in points, its
+// shadow word and the path it shows in the current theme.
+function blockLook(state: EditorState, image: SyntaxNode, path: string) {
   const paragraph = image.parent;
-  if (!paragraph) return null;
-  const width = blockSettingsOf(paragraph, state.doc, "editor")?.width;
-  return typeof width === "number" && width > 0 ? width : null;
+  const settings = (paragraph && blockSettingsOf(paragraph, state.doc, "editor")) || {};
+  const width = typeof settings.width === "number" && settings.width > 0 ? settings.width : null;
+  const shadow = typeof settings.shadow === "string" ? settings.shadow : state.facet(imageDefaults).shadow;
+  return { width, shadow, path: themedPath(path, settings, state.facet(imageTheme)) };
 }
 
 function build(view: EditorView): { decorations: DecorationSet; atoms: DecorationSet } {
@@ -65,9 +68,13 @@ function build(view: EditorView): { decorations: DecorationSet; atoms: Decoratio
         const picture = pictureOfNode(state, node.node);
         if (!picture) return false;
         const version = known.get(picture.path) ?? 0;
-        const widget = picture.isInline
-          ? new InlinePictureWidget(picture.path, picture.alt, picture.title, version, picture.isCell, resolve)
-          : new BlockPictureWidget(picture.path, picture.alt, picture.title, version, widthOf(state, node.node), resolve);
+        let widget: InlinePictureWidget | BlockPictureWidget;
+        if (picture.isInline) widget = new InlinePictureWidget(picture.path, picture.alt, picture.title, version, picture.isCell, resolve);
+        else {
+          const look = blockLook(state, node.node, picture.path);
+          const shown = look.path === picture.path ? version : (known.get(look.path) ?? 0);
+          widget = new BlockPictureWidget(look.path, picture.alt, picture.title, shown, look.width, resolve, look.shadow);
+        }
         ranges.push(Decoration.replace({ widget }).range(picture.from, picture.to));
         return false;
       },
@@ -95,7 +102,10 @@ const pictureView = ViewPlugin.fromClass(
     update(update: ViewUpdate) {
       const isTree = syntaxTree(update.state) !== syntaxTree(update.startState);
       const isVersion = update.state.field(versions) !== update.startState.field(versions);
-      const isResolver = update.state.facet(imageUrlResolver) !== update.startState.facet(imageUrlResolver);
+      const isResolver =
+        update.state.facet(imageUrlResolver) !== update.startState.facet(imageUrlResolver) ||
+        update.state.facet(imageTheme) !== update.startState.facet(imageTheme) ||
+        update.state.facet(imageDefaults) !== update.startState.facet(imageDefaults);
       if (
         update.docChanged ||
         update.viewportChanged ||
@@ -165,10 +175,45 @@ const handlers = EditorView.domEventHandlers({
   },
 });
 
+// An ink picture's shape filled with the text colour.
+const inkMask = {
+  backgroundColor: "currentColor",
+  maskImage: "var(--ink)",
+  maskSize: "100% 100%",
+  maskRepeat: "no-repeat",
+  WebkitMaskImage: "var(--ink)",
+  WebkitMaskSize: "100% 100%",
+  WebkitMaskRepeat: "no-repeat",
+};
+
 const theme = EditorView.baseTheme({
   ".cm-image": { display: "inline-flex", flexDirection: "column", alignItems: "center", maxWidth: "100%", verticalAlign: "top" },
   ".cm-image-picture": { position: "relative", display: "inline-block", maxWidth: "100%", lineHeight: "0" },
-  ".cm-image-picture img": { maxWidth: "100%", height: "auto" },
+  // The img is positioned so it paints over the shape shadow placed before it.
+  ".cm-image-picture img": { position: "relative", maxWidth: "100%", height: "auto" },
+  ".cm-image-opaque .cm-image-picture img": { boxShadow: "var(--image--shadow, none)" },
+  ".cm-image-shadow": {
+    position: "absolute",
+    left: "calc(-1 * var(--room))",
+    top: "calc(var(--y) - var(--room))",
+    width: "calc(100% + 2 * var(--room))",
+    height: "calc(100% + 2 * var(--room))",
+    opacity: "var(--opacity)",
+    pointerEvents: "none",
+  },
+  // Ink pictures keep their img for size and events, and show their shape in the text colour.
+  ".cm-ink img": { opacity: "0" },
+  ".cm-image-ink": {
+    position: "absolute",
+    inset: "0",
+    pointerEvents: "none",
+    ...inkMask,
+  },
+  ".cm-inline-image.cm-ink": {
+    display: "inline-block",
+    lineHeight: "0",
+    ...inkMask,
+  },
   ".cm-image-caption": { fontSize: "0.9em", opacity: "0.75", marginTop: "0.3em" },
   ".cm-image-handle": { position: "absolute", top: "50%", width: "6px", height: "32px", marginTop: "-16px", cursor: "ew-resize" },
   ".cm-image-handle-left": { left: "-3px" },

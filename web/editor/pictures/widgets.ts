@@ -3,6 +3,8 @@
 import { WidgetType, type EditorView } from "@codemirror/view";
 import type { ImageUrlResolver } from "../core/facets";
 import { startResize } from "./resize";
+import { forgetShadow, showShadow } from "./shadows";
+import { inkTest, inkUrl, maybeInk } from "./ink";
 
 // Natural sizes of pictures already loaded, so a widget drawn again does not jump.
 const naturalSizes = new Map<string, { width: number; height: number }>();
@@ -25,6 +27,7 @@ function load(
   resolve: ImageUrlResolver,
   onLost: (reason: string | null) => void,
   onLoad: () => void,
+  onUrl: (url: string) => void = () => undefined,
 ): void {
   let url: ReturnType<ImageUrlResolver>;
   try {
@@ -46,13 +49,33 @@ function load(
     onLost(null);
     return;
   }
-  if (typeof url === "string") img.src = url;
+  const show = (resolved: string) => {
+    img.src = resolved;
+    onUrl(resolved);
+  };
+  if (typeof url === "string") show(url);
   else
     url.then(
-      (resolved) => (resolved ? (img.src = resolved) : onLost(null)),
+      (resolved) => (resolved ? show(resolved) : onLost(null)),
       (failure) => onLost(reasonOf(failure)),
     );
 }
+
+// Marks a picture as ink once its SVG passes the test: the style sheet then paints it in the
+// text colour through its own shape.
+function markInk(root: HTMLElement, path: string, url: string, onInk: () => void): void {
+  if (!maybeInk(path, url)) return;
+  void inkTest(url).then((isInk) => {
+    if (!isInk) return;
+    root.classList.add("cm-ink");
+    root.style.setProperty("--ink", inkUrl(url));
+    onInk();
+  });
+}
+
+// Two block pictures that show the same, whatever their shadows.
+const sameBlockPicture = (a: BlockPictureWidget, b: BlockPictureWidget) =>
+  a.path === b.path && a.alt === b.alt && a.title === b.title && a.version === b.version && a.width === b.width;
 
 /// A picture alone on its line.
 export class BlockPictureWidget extends WidgetType {
@@ -63,17 +86,22 @@ export class BlockPictureWidget extends WidgetType {
     readonly version: number,
     readonly width: number | null,
     readonly resolve: ImageUrlResolver,
+    /// The shadow word of the picture's look.
+    readonly shadow: string = "none",
   ) {
     super();
   }
   override eq(other: BlockPictureWidget): boolean {
-    return (
-      other.path === this.path &&
-      other.alt === this.alt &&
-      other.title === this.title &&
-      other.version === this.version &&
-      other.width === this.width
-    );
+    return sameBlockPicture(this, other) && other.shadow === this.shadow;
+  }
+  override updateDOM(dom: HTMLElement, _view: EditorView, from: WidgetType | null): boolean {
+    // Only the shadow changed: the element stays and its shadow is drawn anew.
+    if (!(from instanceof BlockPictureWidget) || !sameBlockPicture(this, from)) return false;
+    showShadow(dom, this.shadow);
+    return true;
+  }
+  override destroy(dom: HTMLElement): void {
+    forgetShadow(dom);
   }
   override get estimatedHeight(): number {
     return 200;
@@ -122,8 +150,15 @@ export class BlockPictureWidget extends WidgetType {
       },
       () => {
         if (img.naturalWidth > 0) setSize({ width: img.naturalWidth, height: img.naturalHeight });
+        showShadow(root, this.shadow);
         view.requestMeasure();
       },
+      (url) =>
+        markInk(root, this.path, url, () => {
+          const ink = document.createElement("span");
+          ink.className = "cm-image-ink";
+          img.after(ink);
+        }),
     );
     return root;
   }
@@ -175,6 +210,7 @@ export class InlinePictureWidget extends WidgetType {
         if (this.isCell && img.naturalWidth > 0) root.style.setProperty("--image-natural", `${img.naturalWidth}px`);
         view.requestMeasure();
       },
+      (url) => markInk(root, this.path, url, () => undefined),
     );
     return root;
   }

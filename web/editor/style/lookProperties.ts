@@ -18,6 +18,7 @@ import {
   type Looks,
 } from "../../document";
 import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "../core/facets";
+import { boxShadow } from "../../write/shadows/shadows";
 
 /// Custom property names to values.
 export type Properties = Record<string, string>;
@@ -108,7 +109,7 @@ export function blockProperties(role: string, look: Look): Properties {
   }
   if (role === "image") {
     if (isNumber(look.width) && look.width > 0) out[cssVar(role, "width")] = `${num(look.width)}pt`;
-    out[cssVar(role, "shadow")] = look.shadow && look.shadow !== "none" ? "0 1px 6px rgb(0 0 0 / 0.25)" : "none";
+    out[cssVar(role, "shadow")] = boxShadow(look.shadow, true);
   }
   return out;
 }

@@ -25,6 +25,7 @@ function setup({
   path = "/docs/notes.md" as string | null,
   text = "",
   files = {} as Record<string, Uint8Array>,
+  themes = {} as { separate?: boolean; light?: string; dark?: string },
 } = {}) {
   const calls: [string, unknown][] = [];
   const stamps = new Map<string, number>(Object.keys(files).map((file) => [file, 1]));
@@ -63,6 +64,7 @@ function setup({
     getColumn: () => 100,
     storage: { getItem: (key) => storage.get(key) ?? null, setItem: (key, value) => void storage.set(key, value) },
     say: (key, values) => (values ? `${key} ${JSON.stringify(values)}` : key),
+    getImageThemes: () => themes,
   });
   return { images, calls, saving, editor, stamps, storage, answers, files };
 }
@@ -176,6 +178,38 @@ describe("watching picture files", () => {
     await images.filesChanged(["/docs/T.textbundle/assets/a.png"]);
     expect(saving.images.get("assets/a.png")).toBe(png);
     expect(editor.picturesChanged).not.toHaveBeenCalled();
+  });
+});
+
+describe("what the picture menu offers", () => {
+  it.each([
+    ["held and wider than the column", "assets/wide.png", true],
+    ["held but no wider than the column", "assets/narrow.png", false],
+    ["held bytes that are no picture", "assets/words.png", false],
+    ["a drawing, which shrinking keeps as it is", "assets/icon.svg", false],
+    ["a linked file the document does not hold", "pics/wide.png", false],
+    ["a picture data URL wider than the column", "data:image/png;base64," + btoa(String.fromCharCode(...pngOfWidth(400))), true],
+    ["a broken data URL", "data:image/png;base64,%%%", false],
+  ])("Shrink for %s: %s", (_, path, expected) => {
+    const { images, saving } = setup({ files: { "/docs/pics/wide.png": pngOfWidth(400) } });
+    saving.images.put("assets/wide.png", pngOfWidth(101));
+    saving.images.put("assets/narrow.png", pngOfWidth(100));
+    saving.images.put("assets/words.png", new TextEncoder().encode("not a picture at all, only words"));
+    saving.images.put("assets/icon.svg", new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg" width="900" height="9"/>'));
+    expect(images.canShrink(path)).toBe(expected);
+  });
+});
+
+describe("sizes for the page view", () => {
+  it("measures the light variants inside the document's folder and reads nothing outside it", async () => {
+    const text = '![a](assets/a.png)\n\n<!-- theme:{ separate:custom light:"../../*" } -->\n![b](b.png)\n';
+    const files = { "/docs/assets/a.light.png": pngOfWidth(7), "/docs/assets/a.png": pngOfWidth(3) };
+    const { images, calls, saving } = setup({ text, files, themes: { separate: true, light: "*.light", dark: "*.dark" } });
+    saving.images.put("assets/a.png", pngOfWidth(3));
+    expect(await images.sizes(text)).toEqual({ "assets/a.png": { width: 3, height: 1 }, "assets/a.light.png": { width: 7, height: 1 } });
+    const read = calls.filter(([name]) => name === "readBytes").map(([, file]) => file);
+    expect(read).toContain("/docs/assets/a.light.png");
+    expect(read.some((file) => String(file).includes("a.dark") || !String(file).startsWith("/docs/"))).toBe(false);
   });
 });
 

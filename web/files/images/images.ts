@@ -16,7 +16,7 @@ import {
   type PictureRecord,
 } from "../../pictures";
 import type { BundleAnswer, BytesRead, ImageSizeQuestion, PickedImage } from "../../platform/types";
-import { relativePath, resolvePath } from "../formats";
+import { relativePath, resolvePath, themeVariantPaths, type ImageThemes } from "../formats";
 import { offerShrink, type ShrinkNeeds } from "./shrinkOffer";
 
 type Size = { width: number; height: number };
@@ -61,6 +61,8 @@ export interface ImagesOptions {
   say: (key: string, values?: Record<string, string | number>) => string;
   /// The editor's text now.
   getText: () => string | null;
+  /// The user's settings for light and dark variants of pictures.
+  getImageThemes?: () => ImageThemes;
 }
 
 type UrlEntry = { bytes: Uint8Array; url: string | Promise<string> };
@@ -132,6 +134,20 @@ export class ImagesController {
   /// Whether a link is a picture held by the document itself.
   holds(path: string): boolean {
     return /^data:image\//i.test(path) || this.#saving.images.has(path);
+  }
+
+  /// Whether the block menu offers Shrink: the document holds the picture's bytes, they are a
+  /// picture of a kind the shrinking redraws, and it is wider than the text on the page.
+  canShrink(path: string): boolean {
+    let bytes: Uint8Array | undefined;
+    try {
+      bytes = dataPicture(path)?.bytes ?? this.#saving.images.get(path);
+    } catch {
+      return false;
+    }
+    const picture = bytes ? pictureOf(bytes) : null;
+    if (!picture || picture.kind === "svg" || picture.kind === "gif") return false;
+    return picture.width > Math.round(this.#options.getColumn());
   }
 
   /// A URL the editor can show a picture link with, a promise of one, or null.
@@ -278,7 +294,9 @@ export class ImagesController {
 
   /// The pixel sizes of a text's pictures, by link path; pictures of unknown size are absent.
   async sizes(text: string): Promise<Record<string, Size>> {
-    const paths = imagePaths(parseBlocks(text)).filter((path) => !/^data:/i.test(path));
+    const themes = this.#options.getImageThemes?.() ?? {};
+    const variants = themes.separate ? themeVariantPaths(text, themes, ["light"]) : [];
+    const paths = [...new Set([...imagePaths(parseBlocks(text)), ...variants])].filter((path) => !/^data:/i.test(path));
     const result: Record<string, Size> = {};
     await Promise.all(
       paths.map(async (path) => {
