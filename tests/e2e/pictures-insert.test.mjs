@@ -5,7 +5,16 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { chooseInOpenDialog, clickInWindow, englishLocale, probeProgram, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import {
+  chooseInOpenDialog,
+  clickInWindow,
+  command,
+  englishLocale,
+  probeProgram,
+  startProgram,
+  visibleWindows,
+  waitFor,
+} from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const docText = (program) => program.run("return document.querySelector('.cm-content').cmTile.root.view.state.doc.toString()");
@@ -128,6 +137,16 @@ test(
     await waitFor("the link saved", () =>
       readFileSync(join(work, "Trip.textbundle", "text.md"), "utf8").includes("(assets/green-field.png)"),
     );
+
+    // The Edit menu's Insert Image… runs the same chooser, through the native menu bar.
+    const blue = join(work, "blue.png");
+    convert("-size", "60x60", "xc:#0000d0", blue);
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "alt+e");
+    await waitFor("the menu bar shown", async () => (await command(program, "probe_menu")).value?.visible === true);
+    xdotool("key", "i");
+    await chooseInOpenDialog(blue);
+    await waitFor("the second picture in the text", async () => /\n\n!\[\]\(assets\/blue\.png\)/.test(await docText(program)));
   },
 );
 

@@ -73,6 +73,10 @@ function markInk(root: HTMLElement, path: string, url: string, onInk: () => void
   });
 }
 
+// The shadow word a block picture's element shows now, which a later widget may have changed
+// before the picture loaded.
+const shadowWords = new WeakMap<HTMLElement, string>();
+
 // Two block pictures that show the same, whatever their shadows.
 const sameBlockPicture = (a: BlockPictureWidget, b: BlockPictureWidget) =>
   a.path === b.path && a.alt === b.alt && a.title === b.title && a.version === b.version && a.width === b.width;
@@ -97,6 +101,7 @@ export class BlockPictureWidget extends WidgetType {
   override updateDOM(dom: HTMLElement, _view: EditorView, from: WidgetType | null): boolean {
     // Only the shadow changed: the element stays and its shadow is drawn anew.
     if (!(from instanceof BlockPictureWidget) || !sameBlockPicture(this, from)) return false;
+    shadowWords.set(dom, this.shadow);
     showShadow(dom, this.shadow);
     return true;
   }
@@ -150,7 +155,7 @@ export class BlockPictureWidget extends WidgetType {
       },
       () => {
         if (img.naturalWidth > 0) setSize({ width: img.naturalWidth, height: img.naturalHeight });
-        showShadow(root, this.shadow);
+        showShadow(root, shadowWords.get(root) ?? this.shadow);
         view.requestMeasure();
       },
       (url) =>
