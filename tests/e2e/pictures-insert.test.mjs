@@ -10,6 +10,7 @@ import {
   clickInWindow,
   command,
   englishLocale,
+  removeHome,
   probeProgram,
   startProgram,
   visibleWindows,
@@ -108,7 +109,7 @@ const bundle =
   };
 
 test(
-  "the toolbar's Image button inserts the picture chosen in the GTK dialog, shown and saved under assets/",
+  "the toolbar's Image button and Edit ▸ Insert Image… insert the picture chosen in the GTK dialog, shown and saved under assets/",
   { timeout: 180000 },
   async (t) => {
     const { program, id, work } = await openOn(t, "Trip.textbundle", bundle("# Trip\n\nThe beach.\n"), "The beach.");
@@ -229,5 +230,57 @@ test(
     // The opaque square casts its shadow along its whole edge.
     const squareCorner = brightness(square_.left + 6, square_.bottom + 3);
     assert.ok(squareCorner < paper - 6, `the square's shadow at its corner (${squareCorner} against ${paper})`);
+  },
+);
+
+test(
+  "with pictures kept per theme, the dark text theme shows a picture's dark file, never one outside the document's folder",
+  { timeout: 240000 },
+  async (t) => {
+    const orange = convert("-size", "160x80", "xc:#ff8000", "png:-");
+    const purple = convert("-size", "160x80", "xc:#6000a0", "png:-");
+    const text = '# Moons\n\n![moon](assets/moon.png)\n\n<!-- theme:{ separate:custom dark:"../*" } -->\n![sun](assets/sun.png)\n\nEnd.\n';
+    const start = (home) =>
+      startProgram({
+        program: probeProgram,
+        env: englishLocale,
+        home,
+        keepHome: true,
+        prepare: (folder) => {
+          const path = join(folder, "work", "Moons.textbundle");
+          if (!home) {
+            bundle(text, { "moon.png": orange, "moon.dark.png": purple, "sun.png": orange })(path);
+            // What the own pattern would reach, beside the bundle: it must never show.
+            writeFileSync(join(folder, "work", "sun.png"), purple);
+          }
+          return [path];
+        },
+      });
+    // The settings are the web view's own storage: written by a first run, read by the second.
+    const first = await start();
+    t.after(() => removeHome(first.home));
+    await waitFor("the text drawn", async () =>
+      (await first.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("End."),
+    );
+    await first.run(
+      "localStorage.setItem('app.settings', JSON.stringify(arguments[0])); localStorage.setItem('editor.settings', JSON.stringify(arguments[1]));",
+      { functionality: { content: { images: { separate: true } } } },
+      { text: { theme: "dark", centered: { theme: "dark" } } },
+    );
+    await first.stop();
+    const program = await start(first.home);
+    t.after(() => program.stop());
+    await waitFor("both pictures loaded", () =>
+      program.run(
+        "const imgs = [...document.querySelectorAll('.cm-image-picture img')]; return imgs.length === 2 && imgs.every((img) => img.naturalWidth === 160);",
+      ),
+    );
+    const boxes = await program.run(
+      "return [...document.querySelectorAll('.cm-image-picture img')].map((img) => { const r = img.getBoundingClientRect(); return [(r.left + r.right) / 2, (r.top + r.bottom) / 2]; })",
+    );
+    const shot = await photograph(program, "variants.png");
+    const [moon, sun] = boxes.map(([x, y]) => pixel(shot, x, y));
+    assert.ok(moon[2] > 120 && moon[1] < 60, `the moon shows its dark file, not ${moon}`);
+    assert.ok(sun[0] > 200 && sun[1] > 90 && sun[2] < 60, `the sun shows its own file, not ${sun}`);
   },
 );
