@@ -1,5 +1,6 @@
 // First, so that every module that looks for idle callbacks finds them.
 import "../lib/idle";
+import "../settings/tokens.css";
 import platform from "../platform";
 import { services } from "./services";
 import { mountApp, startInterface, storedLanguageSetting } from "./start";

@@ -1,0 +1,184 @@
+// The theme in the real program: the desktop's dark colour scheme (GSettings, read from a keyfile
+// in the test's own home) turns the page, the toolbar and the native title bar dark in the colours
+// of the theme's tokens, and a task box exported to PDF takes the paper's colours.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { englishLocale, removeHome, saveCopy, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+// The desktop's colour scheme as GSettings gives it to the program, from the home's keyfile.
+const darkDesktop = {
+  // GTK draws its own title bar (the header bar the native side colours), as without a window manager it draws none.
+  env: { ...englishLocale, GSETTINGS_BACKEND: "keyfile", GTK_CSD: "1" },
+  prepare(home, name, text) {
+    const folder = join(home, "config", "glib-2.0", "settings");
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, "keyfile"), "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n");
+    const path = join(home, "work", name);
+    writeFileSync(path, text);
+    return [path];
+  },
+};
+
+async function startDark(t, name, text) {
+  const program = await startProgram({ env: darkDesktop.env, prepare: (home) => darkDesktop.prepare(home, name, text) });
+  t.after(() => program.stop());
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Harbour"),
+  );
+  const [id] = await waitFor("the window", () => (visibleWindows(name).length === 1 ? visibleWindows(name) : null));
+  return { program, id };
+}
+
+// A token's colour as the page resolves it, read back through a canvas as [r, g, b].
+function tokenColour(program, token, within = "html") {
+  return program.run(
+    `const [token, within] = arguments;
+     const probe = document.createElement("div");
+     probe.style.cssText = "position: absolute; width: 1px; height: 1px; background: var(" + token + ");";
+     document.querySelector(within).append(probe);
+     const colour = getComputedStyle(probe).backgroundColor;
+     probe.remove();
+     const context = document.createElement("canvas").getContext("2d");
+     context.fillStyle = colour;
+     context.fillRect(0, 0, 1, 1);
+     return [...context.getImageData(0, 0, 1, 1).data.slice(0, 3)];`,
+    token,
+    within,
+  );
+}
+
+// The screen's pixel at a point, from a screenshot of the whole screen.
+function screenPixels(points) {
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-theme-"));
+  const shot = join(folder, "screen.png");
+  execFileSync("import", ["-window", "root", shot]);
+  return points.map(([x, y]) => {
+    const text = execFileSync("convert", [shot, "-crop", `1x1+${x}+${y}`, "+repage", "-depth", "8", "txt:-"], { encoding: "utf8" });
+    return [.../\((\d+),(\d+),(\d+)/.exec(text).slice(1, 4)].map(Number);
+  });
+}
+
+// Where an element of the page lies on the screen, as its centre.
+async function onScreen(program, id, selector) {
+  const box = await program.run(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { x: box.left + box.width / 2, bottom: box.bottom, top: box.top, inner: window.innerHeight, outer: window.outerHeight };`,
+    selector,
+  );
+  const geometry = xdotool("getwindowgeometry", "--shell", id);
+  const x = Number(/X=(-?\d+)/.exec(geometry)[1]);
+  const y = Number(/Y=(-?\d+)/.exec(geometry)[1]);
+  const height = Number(/HEIGHT=(\d+)/.exec(geometry)[1]);
+  // The page fills the bottom of the window; the title bar sits above it.
+  const pageTop = y + height - box.inner;
+  return { x: Math.round(x + box.x), top: Math.round(pageTop + box.top), bottom: Math.round(pageTop + box.bottom), pageTop, windowTop: y };
+}
+
+const near = (one, other) => one.every((value, index) => Math.abs(value - other[index]) <= 2);
+
+test(
+  "with the desktop in its dark colour scheme the page, the toolbar and the title bar are drawn dark in the tokens' colours",
+  { timeout: 180000 },
+  async (t) => {
+    const { program, id } = await startDark(t, "dark.md", "# Harbour\n\nThe boats came in late.\n");
+    await waitFor("the dark theme shown", () =>
+      program.run("return matchMedia('(prefers-color-scheme: dark)').matches && !document.documentElement.hasAttribute('data-switching')"),
+    );
+    const page = await tokenColour(program, "--color--background--primary");
+    const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
+    // The dark page of the original tones: lightness 0.19 without chroma.
+    assert.ok(page.every((value) => value < 40) && page[0] === page[1] && page[1] === page[2], String(page));
+    const bar = await onScreen(program, id, ".toolbar");
+    // Without a window manager GTK draws no title bar here; the menu bar, shown by a tap of Alt, is
+    // painted in the title bar's colour by the same rule.
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "alt");
+    await waitFor("the menu bar shown", async () => (await onScreen(program, id, ".toolbar")).pageTop > bar.pageTop, { timeout: 15000 });
+    const shown = await onScreen(program, id, ".toolbar");
+    const points = [
+      // Beside the text, on the page.
+      [shown.x + 600, shown.bottom + 200],
+      [shown.x + 200, shown.bottom - 3],
+      [shown.x + 300, Math.round((shown.windowTop + shown.pageTop) / 2)],
+    ];
+    // The colours the page sent are painted by the native side on its next frame.
+    const expected = [page, toolbar, page];
+    const pixels = await waitFor(
+      "the dark window on screen",
+      () => {
+        const seen = screenPixels(points);
+        return seen.every((pixel, index) => near(pixel, expected[index])) ? seen : null;
+      },
+      { timeout: 30000, every: 500 },
+    ).catch(() => screenPixels(points));
+    if (process.env.THEME_SHOT) execFileSync("import", ["-window", "root", process.env.THEME_SHOT]);
+    assert.deepEqual(
+      pixels.map((pixel, index) => near(pixel, expected[index])),
+      [true, true, true],
+      `page ${pixels[0]}, toolbar ${pixels[1]}, title bar ${pixels[2]}; tokens ${page}, ${toolbar}`,
+    );
+  },
+);
+
+const tasks = "# Harbour\n\n- [ ] ropes\n- [x] sails\n";
+
+// How many pixels of a PDF's first page, drawn at 200 dpi, have each colour.
+function pdfColours(path) {
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-checks-"));
+  execFileSync("pdftoppm", ["-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", path, join(folder, "page")]);
+  const histogram = execFileSync("convert", [join(folder, "page.png"), "-depth", "8", "-format", "%c", "histogram:info:-"], {
+    encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  return Object.fromEntries(
+    [...histogram.matchAll(/^\s*(\d+):.*?(#[0-9A-F]{6})/gim)].map(([, count, hex]) => [hex.toLowerCase(), Number(count)]),
+  );
+}
+
+test("task boxes exported to PDF from a dark window take the paper's secondary text and accent colours", { timeout: 240000 }, async (t) => {
+  // A chosen accent, so the ticked box shows whose colour it takes, stored by a first start.
+  const first = await startProgram({
+    env: darkDesktop.env,
+    keepHome: true,
+    prepare: (home) => darkDesktop.prepare(home, "tasks.md", tasks),
+  });
+  let program = null;
+  t.after(async () => {
+    await program?.stop();
+    await removeHome(first.home);
+  });
+  await waitFor("the page", () => first.run("return document.querySelector('.cm-content') !== null"));
+  await first.run("localStorage.setItem('app.settings', JSON.stringify({ appearance: { accent: '#cc3300' } }))");
+  await first.stop();
+  program = await startProgram({
+    env: darkDesktop.env,
+    home: first.home,
+    keepHome: true,
+    prepare: (home) => [join(home, "work", "tasks.md")],
+  });
+  await waitFor("the tasks with the accent, dark", () =>
+    program.run(
+      `return document.documentElement.style.getPropertyValue('--accent') === '#cc3300'
+         && matchMedia('(prefers-color-scheme: dark)').matches
+         && (document.querySelector('.cm-content')?.innerText ?? '').includes('sails')`,
+    ),
+  );
+  const copy = join(program.home, "work", "tasks.pdf");
+  await saveCopy(program, "tasks.md", copy);
+  const colours = pdfColours(copy);
+  const most = JSON.stringify(
+    Object.entries(colours)
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 8),
+  );
+  // The ring in the light secondary text (not the dark theme's #777777), the tick's disc in the accent.
+  assert.ok((colours["#999999"] ?? 0) > 20, most);
+  assert.ok((colours["#cc3300"] ?? 0) > 100, most);
+  assert.equal(colours["#777777"] ?? 0, 0, most);
+});
