@@ -4,17 +4,19 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { englishLocale, removeHome, saveCopy, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+// Screenshots and drawn pages of this file.
+const scratch = mkdtempSync(join(tmpdir(), "lumisoria-theme-"));
+test.after(() => rmSync(scratch, { recursive: true, force: true }));
 
 // The desktop's colour scheme as GSettings gives it to the program, from the home's keyfile.
 const darkDesktop = {
-  // GTK draws its own title bar (the header bar the native side colours), as without a window manager it draws none.
-  env: { ...englishLocale, GSETTINGS_BACKEND: "keyfile", GTK_CSD: "1" },
+  env: { ...englishLocale, GSETTINGS_BACKEND: "keyfile" },
   prepare(home, name, text) {
     const folder = join(home, "config", "glib-2.0", "settings");
     mkdirSync(folder, { recursive: true });
@@ -55,8 +57,7 @@ function tokenColour(program, token, within = "html") {
 
 // The screen's pixel at a point, from a screenshot of the whole screen.
 function screenPixels(points) {
-  const folder = mkdtempSync(join(tmpdir(), "lumisoria-theme-"));
-  const shot = join(folder, "screen.png");
+  const shot = join(scratch, "screen.png");
   execFileSync("import", ["-window", "root", shot]);
   return points.map(([x, y]) => {
     const text = execFileSync("convert", [shot, "-crop", `1x1+${x}+${y}`, "+repage", "-depth", "8", "txt:-"], { encoding: "utf8" });
@@ -68,7 +69,7 @@ function screenPixels(points) {
 async function onScreen(program, id, selector) {
   const box = await program.run(
     `const box = document.querySelector(arguments[0]).getBoundingClientRect();
-     return { x: box.left + box.width / 2, bottom: box.bottom, top: box.top, inner: window.innerHeight, outer: window.outerHeight };`,
+     return { x: box.left + box.width / 2, bottom: box.bottom, inner: window.innerHeight };`,
     selector,
   );
   const geometry = xdotool("getwindowgeometry", "--shell", id);
@@ -77,7 +78,7 @@ async function onScreen(program, id, selector) {
   const height = Number(/HEIGHT=(\d+)/.exec(geometry)[1]);
   // The page fills the bottom of the window; the title bar sits above it.
   const pageTop = y + height - box.inner;
-  return { x: Math.round(x + box.x), top: Math.round(pageTop + box.top), bottom: Math.round(pageTop + box.bottom), pageTop, windowTop: y };
+  return { x: Math.round(x + box.x), bottom: Math.round(pageTop + box.bottom), pageTop, windowTop: y };
 }
 
 const near = (one, other) => one.every((value, index) => Math.abs(value - other[index]) <= 2);
@@ -117,7 +118,6 @@ test(
       },
       { timeout: 30000, every: 500 },
     ).catch(() => screenPixels(points));
-    if (process.env.THEME_SHOT) execFileSync("import", ["-window", "root", process.env.THEME_SHOT]);
     assert.deepEqual(
       pixels.map((pixel, index) => near(pixel, expected[index])),
       [true, true, true],
@@ -130,9 +130,8 @@ const tasks = "# Harbour\n\n- [ ] ropes\n- [x] sails\n";
 
 // How many pixels of a PDF's first page, drawn at 200 dpi, have each colour.
 function pdfColours(path) {
-  const folder = mkdtempSync(join(tmpdir(), "lumisoria-checks-"));
-  execFileSync("pdftoppm", ["-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", path, join(folder, "page")]);
-  const histogram = execFileSync("convert", [join(folder, "page.png"), "-depth", "8", "-format", "%c", "histogram:info:-"], {
+  execFileSync("pdftoppm", ["-png", "-r", "200", "-f", "1", "-l", "1", "-singlefile", path, join(scratch, "page")]);
+  const histogram = execFileSync("convert", [join(scratch, "page.png"), "-depth", "8", "-format", "%c", "histogram:info:-"], {
     encoding: "utf8",
     maxBuffer: 64 << 20,
   });
