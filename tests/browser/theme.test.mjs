@@ -140,3 +140,22 @@ test("the chosen light theme wins over a dark system, and paper stays light insi
   assert.equal((await tokens(dark, ["--color--background--primary"], "editor text-light"))["--color--background--primary"], "#ffffff");
   assert.equal((await tokens(light, ["--color--background--primary"], "editor text-dark"))["--color--background--primary"], editorDark);
 });
+
+test("a parameter row's controls shrink and lose their steps in a narrow group", async (t) => {
+  const page = await pageWith(t, {});
+  const measure = (width) =>
+    page.evaluate((width) => {
+      const kit = document.createElement("div");
+      kit.className = "panel-kit";
+      kit.innerHTML = `<div class="group" style="width: ${width}"><div class="param"><span class="name">Size</span><span class="number"><button class="step">+</button></span></div></div>`;
+      document.body.append(kit);
+      const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+      const control = kit.querySelector(".number").getBoundingClientRect().width / rem;
+      const step = getComputedStyle(kit.querySelector(".step")).display;
+      kit.remove();
+      return [Math.round(control * 100) / 100, step];
+    }, width);
+  assert.deepEqual(await measure("14rem"), [4.35, "none"]);
+  const [wide, step] = await measure("20rem");
+  assert.ok(Math.abs(wide - 7.04688) < 0.07 && step !== "none", `${wide} ${step}`);
+});
