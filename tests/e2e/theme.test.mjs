@@ -14,6 +14,14 @@ const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" })
 const scratch = mkdtempSync(join(tmpdir(), "lumisoria-theme-"));
 test.after(() => rmSync(scratch, { recursive: true, force: true }));
 
+// A file of the work folder, given to the program to open.
+function fileIn(home, name, text) {
+  const path = join(home, "work", name);
+  writeFileSync(path, text);
+  return [path];
+}
+
+const lightDesktop = { env: englishLocale, prepare: fileIn };
 // The desktop's colour scheme as GSettings gives it to the program, from the home's keyfile.
 const darkDesktop = {
   env: { ...englishLocale, GSETTINGS_BACKEND: "keyfile" },
@@ -21,9 +29,7 @@ const darkDesktop = {
     const folder = join(home, "config", "glib-2.0", "settings");
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, "keyfile"), "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n");
-    const path = join(home, "work", name);
-    writeFileSync(path, text);
-    return [path];
+    return fileIn(home, name, text);
   },
 };
 
@@ -126,6 +132,21 @@ test(
   },
 );
 
+// The program on a file after a first start stored these settings in its local storage.
+async function startStored(t, stored, name, text, desktop) {
+  const first = await startProgram({ env: desktop.env, keepHome: true, prepare: (home) => desktop.prepare(home, name, text) });
+  let program = null;
+  t.after(async () => {
+    await program?.stop();
+    await removeHome(first.home);
+  });
+  await waitFor("the page", () => first.run("return document.querySelector('.cm-content') !== null"));
+  await first.run("for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, JSON.stringify(value));", stored);
+  await first.stop();
+  program = await startProgram({ env: desktop.env, home: first.home, keepHome: true, prepare: (home) => [join(home, "work", name)] });
+  return program;
+}
+
 const tasks = "# Harbour\n\n- [ ] ropes\n- [x] sails\n";
 
 // How many pixels of a PDF's first page, drawn at 200 dpi, have each colour.
@@ -141,26 +162,8 @@ function pdfColours(path) {
 }
 
 test("task boxes exported to PDF from a dark window take the paper's secondary text and accent colours", { timeout: 240000 }, async (t) => {
-  // A chosen accent, so the ticked box shows whose colour it takes, stored by a first start.
-  const first = await startProgram({
-    env: darkDesktop.env,
-    keepHome: true,
-    prepare: (home) => darkDesktop.prepare(home, "tasks.md", tasks),
-  });
-  let program = null;
-  t.after(async () => {
-    await program?.stop();
-    await removeHome(first.home);
-  });
-  await waitFor("the page", () => first.run("return document.querySelector('.cm-content') !== null"));
-  await first.run("localStorage.setItem('app.settings', JSON.stringify({ appearance: { accent: '#cc3300' } }))");
-  await first.stop();
-  program = await startProgram({
-    env: darkDesktop.env,
-    home: first.home,
-    keepHome: true,
-    prepare: (home) => [join(home, "work", "tasks.md")],
-  });
+  // A chosen accent, so the ticked box shows whose colour it takes.
+  const program = await startStored(t, { "app.settings": { appearance: { accent: "#cc3300" } } }, "tasks.md", tasks, darkDesktop);
   await waitFor("the tasks with the accent, dark", () =>
     program.run(
       `return document.documentElement.style.getPropertyValue('--accent') === '#cc3300'
@@ -181,3 +184,38 @@ test("task boxes exported to PDF from a dark window take the paper's secondary t
   assert.ok((colours["#cc3300"] ?? 0) > 100, most);
   assert.equal(colours["#777777"] ?? 0, 0, most);
 });
+
+test(
+  "a document drawn in the dark text theme in a light window shows the dark page beside the light toolbar",
+  { timeout: 240000 },
+  async (t) => {
+    const program = await startStored(
+      t,
+      { "editor.settings": { text: { theme: "dark" } } },
+      "night.md",
+      "# Harbour\n\nLate boats.\n",
+      lightDesktop,
+    );
+    await waitFor("the editor in the dark text theme", () =>
+      program.run("return document.querySelector('.editor')?.classList.contains('text-dark') === true"),
+    );
+    const [id] = await waitFor("the window", () => (visibleWindows("night.md").length === 1 ? visibleWindows("night.md") : null));
+    const page = await tokenColour(program, "--color--background--primary", ".editor");
+    const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
+    assert.ok(page.every((value) => value < 40) && toolbar.every((value) => value > 240), `${page} ${toolbar}`);
+    const bar = await onScreen(program, id, ".toolbar");
+    const points = [
+      [bar.x + 600, bar.bottom + 200],
+      [bar.x + 200, bar.bottom - 3],
+    ];
+    const pixels = await waitFor(
+      "the text theme on screen",
+      () => {
+        const seen = screenPixels(points);
+        return near(seen[0], page) && near(seen[1], toolbar) ? seen : null;
+      },
+      { timeout: 30000, every: 500 },
+    ).catch(() => screenPixels(points));
+    assert.deepEqual([near(pixels[0], page), near(pixels[1], toolbar)], [true, true], `page ${pixels[0]}, toolbar ${pixels[1]}`);
+  },
+);
