@@ -63,6 +63,19 @@ function started(app: object = {}) {
   return { settings, win, root, native, stop, render, property, change, timers, system: (dark: boolean) => media?.({ matches: dark }) };
 }
 
+describe("the settings store's theme values", () => {
+  it("derive the toolbar gradient, handles and accent from the presets and overrides", () => {
+    const { settings } = started({
+      appearance: { topBars: { light: "smooth", dark: "smooth" }, topBar: { dark: { handleContrast: 40 } }, accent: "none" },
+    });
+    // Light: 70 % × 1.5 would pass full brightness, so it stops at 1; dark: 26 % × 1.5.
+    expect(settings.toolbarGradient.light).toBe(1);
+    expect(settings.toolbarGradient.dark).toBeCloseTo(0.33 * Math.cbrt(0.39), 10);
+    expect(settings.handles).toEqual({ light: { contrast: 20, isFlat: false }, dark: { contrast: 40, isFlat: false } });
+    expect(settings.accent).toBeNull();
+  });
+});
+
 describe("the theme engine", () => {
   it("writes the tone inputs and follows a change of preset", () => {
     const { property, change, root } = started({ appearance: { tones: { light: "slate", dark: "slate" } } });
