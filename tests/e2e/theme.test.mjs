@@ -1,6 +1,7 @@
-// The theme in the real program: the desktop's dark colour scheme (GSettings, read from a keyfile
-// in the test's own home) turns the page, the toolbar and the native title bar dark in the colours
-// of the theme's tokens, and a task box exported to PDF takes the paper's colours.
+// The theme in the real program: the desktop's colour scheme (GSettings, read from a keyfile in
+// the test's own home) turns the page, the toolbar and the native title bar dark in the colours of
+// the theme's tokens, at start and while the program runs; a document in the dark text theme is
+// drawn dark in a light window; a task box exported to PDF takes the paper's colours.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -23,18 +24,22 @@ function fileIn(home, name, text) {
 
 const lightDesktop = { env: englishLocale, prepare: fileIn };
 // The desktop's colour scheme as GSettings gives it to the program, from the home's keyfile.
-const darkDesktop = {
+function setScheme(home, scheme) {
+  const folder = join(home, "config", "glib-2.0", "settings");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, "keyfile"), `[org/gnome/desktop/interface]\ncolor-scheme='${scheme}'\n`);
+}
+const desktopIn = (scheme) => ({
   env: { ...englishLocale, GSETTINGS_BACKEND: "keyfile" },
   prepare(home, name, text) {
-    const folder = join(home, "config", "glib-2.0", "settings");
-    mkdirSync(folder, { recursive: true });
-    writeFileSync(join(folder, "keyfile"), "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n");
+    setScheme(home, scheme);
     return fileIn(home, name, text);
   },
-};
+});
+const darkDesktop = desktopIn("prefer-dark");
 
-async function startDark(t, name, text) {
-  const program = await startProgram({ env: darkDesktop.env, prepare: (home) => darkDesktop.prepare(home, name, text) });
+async function startOn(t, name, text, desktop = darkDesktop) {
+  const program = await startProgram({ env: desktop.env, prepare: (home) => desktop.prepare(home, name, text) });
   t.after(() => program.stop());
   await waitFor("the text drawn", async () =>
     (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Harbour"),
@@ -89,11 +94,46 @@ async function onScreen(program, id, selector) {
 
 const near = (one, other) => one.every((value, index) => Math.abs(value - other[index]) <= 2);
 
+// Shows the menu bar with a tap of Alt: without a window manager GTK draws no title bar here, and
+// the menu bar is painted in the title bar's colour by the same rule. Gives the toolbar's place
+// with the bar shown.
+async function showMenuBar(program, id) {
+  const bar = await onScreen(program, id, ".toolbar");
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "alt");
+  await waitFor("the menu bar shown", async () => (await onScreen(program, id, ".toolbar")).pageTop > bar.pageTop, { timeout: 15000 });
+  return onScreen(program, id, ".toolbar");
+}
+
+// Asserts that the screen shows the colours at the points; the native side paints what the page
+// sent on a later frame, so the screen is looked at until it does.
+async function assertShown(what, points, expected) {
+  const matches = (seen) => seen.map((pixel, index) => near(pixel, expected[index]));
+  const pixels = await waitFor(
+    what,
+    () => {
+      const seen = screenPixels(points);
+      return matches(seen).every(Boolean) ? seen : null;
+    },
+    { timeout: 30000, every: 500 },
+  ).catch(() => screenPixels(points));
+  assert.deepEqual(
+    matches(pixels),
+    expected.map(() => true),
+    `${what}: seen ${pixels.join(" | ")}; tokens ${expected.join(" | ")}`,
+  );
+}
+
+// Beside the text, on the page; on the toolbar; on the title bar (with the menu bar shown).
+const pagePoint = (place) => [place.x + 600, place.bottom + 200];
+const toolbarPoint = (place) => [place.x + 200, place.bottom - 3];
+const titleBarPoint = (place) => [place.x + 300, Math.round((place.windowTop + place.pageTop) / 2)];
+
 test(
   "with the desktop in its dark colour scheme the page, the toolbar and the title bar are drawn dark in the tokens' colours",
   { timeout: 180000 },
   async (t) => {
-    const { program, id } = await startDark(t, "dark.md", "# Harbour\n\nThe boats came in late.\n");
+    const { program, id } = await startOn(t, "dark.md", "# Harbour\n\nThe boats came in late.\n");
     await waitFor("the dark theme shown", () =>
       program.run("return matchMedia('(prefers-color-scheme: dark)').matches && !document.documentElement.hasAttribute('data-switching')"),
     );
@@ -101,34 +141,41 @@ test(
     const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
     // The dark page of the original tones: lightness 0.19 without chroma.
     assert.ok(page.every((value) => value < 40) && page[0] === page[1] && page[1] === page[2], String(page));
-    const bar = await onScreen(program, id, ".toolbar");
-    // Without a window manager GTK draws no title bar here; the menu bar, shown by a tap of Alt, is
-    // painted in the title bar's colour by the same rule.
-    xdotool("windowfocus", "--sync", id);
-    xdotool("key", "alt");
-    await waitFor("the menu bar shown", async () => (await onScreen(program, id, ".toolbar")).pageTop > bar.pageTop, { timeout: 15000 });
-    const shown = await onScreen(program, id, ".toolbar");
-    const points = [
-      // Beside the text, on the page.
-      [shown.x + 600, shown.bottom + 200],
-      [shown.x + 200, shown.bottom - 3],
-      [shown.x + 300, Math.round((shown.windowTop + shown.pageTop) / 2)],
-    ];
-    // The colours the page sent are painted by the native side on its next frame.
-    const expected = [page, toolbar, page];
-    const pixels = await waitFor(
-      "the dark window on screen",
-      () => {
-        const seen = screenPixels(points);
-        return seen.every((pixel, index) => near(pixel, expected[index])) ? seen : null;
-      },
-      { timeout: 30000, every: 500 },
-    ).catch(() => screenPixels(points));
-    assert.deepEqual(
-      pixels.map((pixel, index) => near(pixel, expected[index])),
-      [true, true, true],
-      `page ${pixels[0]}, toolbar ${pixels[1]}, title bar ${pixels[2]}; tokens ${page}, ${toolbar}`,
+    const shown = await showMenuBar(program, id);
+    await assertShown("the dark window", [pagePoint(shown), toolbarPoint(shown), titleBarPoint(shown)], [page, toolbar, page]);
+  },
+);
+
+test("the desktop turning dark while the program runs repaints the page and the title bar", { timeout: 180000 }, async (t) => {
+  const { program, id } = await startOn(t, "live.md", "# Harbour\n\nMorning.\n", desktopIn("default"));
+  const shown = await showMenuBar(program, id);
+  assert.deepEqual(await tokenColour(program, "--color--background--primary"), [255, 255, 255]);
+  setScheme(program.home, "prefer-dark");
+  await waitFor("the page dark", () => program.run("return matchMedia('(prefers-color-scheme: dark)').matches"), { timeout: 30000 });
+  const dark = await tokenColour(program, "--color--background--primary");
+  await assertShown("the window repainted dark", [pagePoint(shown), titleBarPoint(shown)], [dark, dark]);
+});
+
+test(
+  "a document drawn in the dark text theme in a light window shows the dark page beside the light toolbar",
+  { timeout: 240000 },
+  async (t) => {
+    const program = await startStored(
+      t,
+      { "editor.settings": { text: { theme: "dark" } } },
+      "night.md",
+      "# Harbour\n\nLate boats.\n",
+      lightDesktop,
     );
+    await waitFor("the editor in the dark text theme", () =>
+      program.run("return document.querySelector('.editor')?.classList.contains('text-dark') === true"),
+    );
+    const [id] = await waitFor("the window", () => (visibleWindows("night.md").length === 1 ? visibleWindows("night.md") : null));
+    const page = await tokenColour(program, "--color--background--primary", ".editor");
+    const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
+    assert.ok(page.every((value) => value < 40) && toolbar.every((value) => value > 240), `${page} ${toolbar}`);
+    const bar = await onScreen(program, id, ".toolbar");
+    await assertShown("the text theme", [pagePoint(bar), toolbarPoint(bar)], [page, toolbar]);
   },
 );
 
@@ -184,38 +231,3 @@ test("task boxes exported to PDF from a dark window take the paper's secondary t
   assert.ok((colours["#cc3300"] ?? 0) > 100, most);
   assert.equal(colours["#777777"] ?? 0, 0, most);
 });
-
-test(
-  "a document drawn in the dark text theme in a light window shows the dark page beside the light toolbar",
-  { timeout: 240000 },
-  async (t) => {
-    const program = await startStored(
-      t,
-      { "editor.settings": { text: { theme: "dark" } } },
-      "night.md",
-      "# Harbour\n\nLate boats.\n",
-      lightDesktop,
-    );
-    await waitFor("the editor in the dark text theme", () =>
-      program.run("return document.querySelector('.editor')?.classList.contains('text-dark') === true"),
-    );
-    const [id] = await waitFor("the window", () => (visibleWindows("night.md").length === 1 ? visibleWindows("night.md") : null));
-    const page = await tokenColour(program, "--color--background--primary", ".editor");
-    const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
-    assert.ok(page.every((value) => value < 40) && toolbar.every((value) => value > 240), `${page} ${toolbar}`);
-    const bar = await onScreen(program, id, ".toolbar");
-    const points = [
-      [bar.x + 600, bar.bottom + 200],
-      [bar.x + 200, bar.bottom - 3],
-    ];
-    const pixels = await waitFor(
-      "the text theme on screen",
-      () => {
-        const seen = screenPixels(points);
-        return near(seen[0], page) && near(seen[1], toolbar) ? seen : null;
-      },
-      { timeout: 30000, every: 500 },
-    ).catch(() => screenPixels(points));
-    assert.deepEqual([near(pixels[0], page), near(pixels[1], toolbar)], [true, true], `page ${pixels[0]}, toolbar ${pixels[1]}`);
-  },
-);
