@@ -3,49 +3,23 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { englishLocale, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import {
+  englishLocale,
+  probeProgram,
+  removeHome,
+  saveCopy,
+  startOnFile,
+  startProgram,
+  visibleWindows,
+  waitFor,
+  written,
+} from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const editorText = (program) => program.run("return document.querySelector('.cm-content')?.innerText ?? ''");
-
-// Types a path into the dialog's name field and takes it.
-function fill(id, text) {
-  xdotool("windowfocus", "--sync", id);
-  xdotool("key", "ctrl+a");
-  xdotool("type", "--delay", "10", text);
-  xdotool("key", "Return");
-}
-
-// A file is complete once its size holds still between two looks.
-async function written(path) {
-  let last = -1;
-  await waitFor(
-    path,
-    () => {
-      if (!existsSync(path)) return false;
-      const size = statSync(path).size;
-      const isStill = size > 0 && size === last;
-      last = size;
-      return isStill;
-    },
-    { timeout: 60000, every: 250 },
-  );
-}
-
-// Ctrl+Shift+E in the document's window, then the copy's path in the Save Copy dialog.
-async function saveCopy(program, title, path) {
-  const [id] = await waitFor("the window", () => (visibleWindows(title).length === 1 ? visibleWindows(title) : null));
-  xdotool("windowfocus", "--sync", id);
-  await program.run("document.querySelector('.cm-content').focus()");
-  xdotool("key", "ctrl+shift+e");
-  await waitFor("the Save Copy dialog", () => visibleWindows("Save Copy").length === 1);
-  fill(visibleWindows("Save Copy")[0], path);
-  await written(path);
-  await waitFor("the dialog to close", () => visibleWindows("Save Copy").length === 0);
-}
 
 const text = [
   "# Travel notes",

@@ -2,7 +2,7 @@
 // folder, and gives a WebDriver client driving its "main" window's page.
 // Needs a display (xvfb-run) and a session bus (dbus-run-session) around the test run.
 import { spawn, execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, rmdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, rmdirSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -413,4 +413,40 @@ export function memoryGroup(name, limit) {
         .then(() => rmdirSync(folder))
         .catch(() => {}),
   };
+}
+
+// Types a path into the dialog's name field and takes it.
+function fillDialog(id, text) {
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "ctrl+a");
+  xdotool("type", "--delay", "10", text);
+  xdotool("key", "Return");
+}
+
+// A file is complete once its size holds still between two looks.
+export async function written(path) {
+  let last = -1;
+  await waitFor(
+    path,
+    () => {
+      if (!existsSync(path)) return false;
+      const size = statSync(path).size;
+      const isStill = size > 0 && size === last;
+      last = size;
+      return isStill;
+    },
+    { timeout: 60000, every: 250 },
+  );
+}
+
+// Ctrl+Shift+E in the document's window, then the copy's path in the Save Copy dialog.
+export async function saveCopy(program, title, path) {
+  const [id] = await waitFor("the window", () => (visibleWindows(title).length === 1 ? visibleWindows(title) : null));
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  xdotool("key", "ctrl+shift+e");
+  await waitFor("the Save Copy dialog", () => visibleWindows("Save Copy").length === 1);
+  fillDialog(visibleWindows("Save Copy")[0], path);
+  await written(path);
+  await waitFor("the dialog to close", () => visibleWindows("Save Copy").length === 0);
 }

@@ -1,5 +1,7 @@
 // First, so that every module that looks for idle callbacks finds them.
 import "../lib/idle";
+import "../settings/tokens.css";
+import "../settings/panels.css";
 import platform from "../platform";
 import { services } from "./services";
 import { mountApp, startInterface, storedLanguageSetting } from "./start";

@@ -3,6 +3,8 @@ import { editorStore } from "../editor/editor.svelte";
 import { pageViewStore } from "../editor/zoom";
 import { documentStore } from "../files/document.svelte";
 import { settingsStore } from "../settings/settings.svelte";
+import { startTheme } from "../settings/theme.svelte";
+import platform from "../platform";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
@@ -130,7 +132,13 @@ export const services: StartServices = {
   },
   loadShotFonts: async () => undefined,
   registerSymbolFonts: none,
-  startTheme: stopNothing,
+  startTheme: () =>
+    startTheme({
+      settings: settingsStore.use(),
+      window: windowStore.use(),
+      native: platform,
+      background: () => editorStore.use().background(),
+    }),
   startMenus,
   startAutoCentered: stopNothing,
   watchTerms: stopNothing,

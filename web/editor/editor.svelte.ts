@@ -2,6 +2,7 @@
 import { redo, undo } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import { defineStore } from "../lib/store.svelte";
+import { readColour } from "../lib/colour";
 import { settingsStore } from "../settings/settings.svelte";
 import type { EditorComponent, EditorControllers, DropPlace } from "./component";
 import { fileLength, textOf } from "./core/fileText";
@@ -228,7 +229,7 @@ export class EditorStore {
     view.dispatch({ effects: EditorView.scrollIntoView(view.state.selection.main.head, { y: "start", yMargin: margin }) });
   }
 
-  /// The editor's background colour as rgb(); the theme's primary background when it draws none.
+  /// The editor's drawn background colour as CSS; the theme's primary background when it draws none.
   background(): string {
     const view = this.view();
     const fallback = () => {
@@ -237,12 +238,8 @@ export class EditorStore {
     };
     if (!view) return fallback();
     const colour = getComputedStyle(view.dom).backgroundColor;
-    const parts = /rgba?\(([^)]*)\)/
-      .exec(colour)?.[1]
-      .split(/[ ,/]+/)
-      .filter(Boolean);
-    if (!parts || (parts.length === 4 && Number(parts[3]) === 0) || colour === "transparent") return fallback();
-    return `rgb(${parts[0]}, ${parts[1]}, ${parts[2]})`;
+    const drawn = readColour(colour);
+    return drawn && drawn.alpha > 0 ? colour : fallback();
   }
 
   /// Turns the previewing switch on or off.

@@ -9,6 +9,7 @@ import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/pap
 import platform from "../platform";
 import type { Platform, Point } from "../platform/types";
 import { settingsStore } from "../settings/settings.svelte";
+import { paperChecks } from "../settings/theme.svelte";
 import { FilesController, type Importer, type OpenedDocument, type TextpackReader } from "./files";
 import { formatGroups, initialDocument, isWritten, type FormatRecord, type ImageThemes } from "./formats";
 import { importFile } from "./imports";
@@ -200,7 +201,7 @@ export class DocumentStore {
       formats: () => this.saveFormats,
       fontFiles,
       storage: pageStorage(),
-      paperChecks: paperChecks,
+      paperChecks,
       pictures: (path) => this.images!.bytes(path),
     });
     this.exporting = exporting;
@@ -361,15 +362,6 @@ let fonts: ReturnType<typeof createFonts> | null = null;
 function pageFonts(): ReturnType<typeof createFonts> {
   fonts ??= createFonts({ platform, fetchBytes, isApp: platform.isApp });
   return fonts;
-}
-
-// Task checkboxes on paper in the interface's secondary text and accent colours.
-function paperChecks(): { ring: string; fill: string } | null {
-  if (typeof document === "undefined" || typeof getComputedStyle === "undefined") return null;
-  const style = getComputedStyle(document.documentElement);
-  const ring = style.getPropertyValue("--color--text--secondary").trim() || "#6e6e73";
-  const fill = style.getPropertyValue("--color--accent").trim() || "#2f6fe4";
-  return { ring, fill };
 }
 
 function pageStorage(): RecentStorage | null {

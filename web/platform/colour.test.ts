@@ -7,7 +7,9 @@ describe("channelsOf", () => {
     ["rgba(1, 2, 3, 0.5)", [1, 2, 3]],
     ["rgb(12.6, 34.4, .5)", [13, 34, 1]],
     ["rgb(300, 256, 255)", [255, 255, 255]],
-    ["color(srgb 0.5 0.25 1)", [1, 0, 1]],
+    ["#0A141E", [10, 20, 30]],
+    // Other forms need the page's canvas (proven in the browser); here they are no colour.
+    ["color(srgb 0.5 0.25 1)", [255, 255, 255]],
     ["transparent", [255, 255, 255]],
     ["", [255, 255, 255]],
     ["rgb(10, 20)", [255, 255, 255]],

@@ -1,6 +1,7 @@
 // The tables of the user's settings: every app and editor view setting with its row
 // description and its default. Rows are leaves carrying their descriptor under `_`.
 import { editorFactory as lookEditorFactory, factoryStyles, getPath, isSettingsObject, params } from "../document";
+import { presetNames } from "./presets";
 
 /// How a settings row is shown and edited.
 export interface Descriptor {
@@ -41,11 +42,11 @@ const px = (min: number, max: number, step: number, shiftStep: number, typedStep
   ...(typedStep === undefined ? {} : { typedStep }),
 });
 
-/// The preset names of the appearance families; the theme engine adds its tables' names here.
+/// The preset names of the appearance families.
 export const presetWords = {
-  tones: ["original"],
-  topBars: ["original"],
-  palette: ["original"],
+  tones: presetNames("tones"),
+  topBars: presetNames("topBars"),
+  palette: presetNames("palette"),
 };
 
 const leaf = (descriptor: Descriptor) => ({ _: descriptor });

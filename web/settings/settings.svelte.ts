@@ -29,6 +29,7 @@ import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";
 import { pageStored, type StoredSettings } from "./stored";
+import { lightness, presetValues, type Palette, type Theme, type Tone, type TopBar } from "./presets";
 
 // Whether settings leave room for text between the side margins of their paper.
 const hasTextWidth = (settings: Plain) => leavesTextWidth(asRecord(settings.page) as Parameters<typeof leavesTextWidth>[0]);
@@ -47,6 +48,8 @@ export interface LayoutParam {
   default: unknown;
   factory: unknown;
 }
+
+const perTheme = <T>(value: (theme: Theme) => T): Record<Theme, T> => ({ light: value("light"), dark: value("dark") });
 
 type RecordField = "appOwn" | "editorOwn" | "editorDefaults" | "userDefaults";
 
@@ -81,6 +84,9 @@ export class SettingsStore {
   #link: SettingsLineLink | null = null;
   #stableStyle = stableRecord();
   #stableDefaults = stableRecord();
+  get #appearance() {
+    return getPath(this.app, "appearance");
+  }
 
   constructor(stored: StoredSettings) {
     this.#stored = stored;
@@ -155,6 +161,27 @@ export class SettingsStore {
     for (const key of layoutKeys) out[key] = { value: this.layoutValue(key), default: this.defaultOf(key), factory: factoryOf(key) };
     return out;
   });
+  /// The appearance values per theme (tones, toolbar looks, palettes with their overrides).
+  topBar = $derived(perTheme((theme) => presetValues(this.#appearance, "topBars", theme) as unknown as TopBar));
+  tone = $derived(perTheme((theme) => presetValues(this.#appearance, "tones", theme) as unknown as Tone));
+  groupColors = $derived(perTheme((theme) => presetValues(this.#appearance, "palette", theme) as unknown as Palette));
+  borderContrast = $derived(perTheme((theme) => this.topBar[theme].borderContrast));
+  scrollShadows = $derived(perTheme((theme) => this.topBar[theme].scrollShadows));
+  iconsContrast = $derived(perTheme((theme) => this.topBar[theme].iconsContrast));
+  handles = $derived(perTheme((theme) => ({ contrast: this.topBar[theme].handleContrast, isFlat: this.topBar[theme].flatHandles })));
+  /// The toolbar gradient's lightness per theme.
+  toolbarGradient = $derived(
+    perTheme((theme) => {
+      const value = lightness(theme, this.tone[theme].secondaryBrightness * (1 + this.topBar[theme].gradient / 100));
+      return theme === "light" ? Math.min(1, value) : value;
+    }),
+  );
+  /// The accent setting: a colour, "system", or null for none.
+  accent = $derived.by(() => {
+    const value = getPath(this.#appearance, "accent");
+    return typeof value === "string" && value !== "none" ? value : null;
+  });
+
   /// Which running rows the document has.
   running = $derived.by(() => {
     const has = (key: string) => getPath(this.ownSettings, key) !== undefined;
