@@ -26,6 +26,7 @@ import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
 import { pageViewExtensions } from "../pagination";
+import { blockMoves } from "../moves";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -114,6 +115,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       // The drawn caret comes here.
       selectionMarks(),
       // Drag handles, clipboard and block animations come here.
+      blockMoves(),
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
