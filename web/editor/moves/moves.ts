@@ -436,3 +436,45 @@ export function blockMoveAt(state: EditorState, direction: Direction): Move | Bu
 export function isMove(outcome: Move | Bump | null): outcome is Move {
   return outcome !== null && "changes" in outcome;
 }
+
+/// What a drag picks up at a line: its lines, the caret that makes the keyboard move take it, and
+/// whether it is a table body row.
+export interface DragSource {
+  first: number;
+  last: number;
+  caret: number;
+  isRow: boolean;
+}
+
+/// The drag source at a line: a table body row, a nested list item, or the top-level block there
+/// (a heading with its section; never the frontmatter); null for nothing.
+export function dragSourceAt(state: EditorState, line: number): DragSource | null {
+  const doc = state.doc;
+  if (line < 1 || line > doc.lines) return null;
+  const at = doc.line(line);
+  const table = tableAt(state, at.from + quotePrefixOf(at.text).length);
+  if (table) {
+    const row = table.rows.findIndex((r) => r.line.number === line);
+    if (row >= Math.max(table.headers, 1)) {
+      const cell = table.rows[row].cells[0];
+      return { first: line, last: line, caret: cell ? cell.textFrom : at.from, isRow: true };
+    }
+  }
+  const tree = completeTree(state, 1000);
+  const item = itemAtLine(state, tree, line);
+  if (item && item.parent?.parent?.name === "ListItem" && lineOf(state, item.from) === line) {
+    return { first: line, last: lastLine(state, item), caret: at.to, isRow: false };
+  }
+  const list = wholeBlockList(state, { complete: true });
+  const index = indexOfBlock(list, at.from);
+  if (index < 0 || list[index].to < at.from || list[index].type === "frontmatter") return null;
+  const block = list[index];
+  const last = block.type === "heading" ? sectionEnd(list, index) : index;
+  const first = lineOf(state, block.from) + (block.hasOwnLine ? 1 : 0);
+  return {
+    first: lineOf(state, block.from),
+    last: lineOf(state, list[last].to),
+    caret: doc.line(Math.min(first, doc.lines)).from,
+    isRow: false,
+  };
+}
