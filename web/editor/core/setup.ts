@@ -27,6 +27,7 @@ import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
 import { pageViewExtensions } from "../pagination";
 import { blockMoves } from "../moves";
+import { dragAndDrop } from "../dragging";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -115,6 +116,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       // The drawn caret comes here.
       selectionMarks(),
       // Drag handles, clipboard and block animations come here.
+      dragAndDrop(),
       blockMoves(),
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
