@@ -54,6 +54,7 @@ describe("block moves", () => {
     ["re-indented to the new parent's content", "9. a\n   - a1\n10. b\n    - x‸", "up", "9. a\n   - a1\n   - x‸\n10. b"],
     ["last sub-item down into the next item's sub-list", "- a\n  - x‸\n- b\n  - b1", "down", "- a\n- b\n  - x‸\n  - b1"],
     ["nested item in a quote keeps its marks", "> - a\n>   - x‸\n>   - y", "down", "> - a\n>   - y\n>   - x‸"],
+    ["table row in a quote keeps its marks", "> | h |\n> | - |\n> | a‸ |\n> | b |", "down", "> | h |\n> | - |\n> | b |\n> | a‸ |"],
     ["numbered items renumbered", "1. a\n2. b‸\n3. c", "up", "1. b‸\n2. a\n3. c"],
     ["bullet item between numbered lists gets blank lines", "1. a\n2. b\n- x‸", "up", "1. a\n\n- x‸\n\n1. b"],
     ["list item moved past a paragraph", "Para\n\n- a‸\n- b", "up", "- a‸\n\nPara\n\n- b"],
