@@ -82,16 +82,15 @@ class DragMachine {
   stops: (() => void)[] = [];
 
   constructor(readonly view: EditorView) {
-    const make = (className: string, label: string) => {
+    const make = (className: string) => {
       const element = document.createElement("div");
       element.className = className;
       element.setAttribute("aria-hidden", "true");
-      element.title = label;
       view.dom.appendChild(element);
       return element;
     };
-    this.handle = make("cm-dnd-handle", "Drag to move");
-    this.columnHandle = make("cm-dnd-handle cm-dnd-column-handle", "Drag to move the column; click for its menu");
+    this.handle = make("cm-dnd-handle");
+    this.columnHandle = make("cm-dnd-handle cm-dnd-column-handle");
     const listen = <E extends Event = PointerEvent>(
       target: HTMLElement | Window,
       name: string,
@@ -391,34 +390,42 @@ class DragMachine {
   // A copy of the dragged lines inside a container with the editor's classes, over the lines.
   preview(source: DragSource, kind: string): HTMLElement {
     const view = this.view;
-    const container = document.createElement("div");
-    container.className = `${view.dom.className.replace(/\bcm-focused\b/, "")} cm-dnd-preview cm-dnd-preview--${kind === "block" ? this.cardKind(source) : "frame"}`;
+    const card = document.createElement("div");
+    card.className = `cm-dnd-preview cm-dnd-preview--${kind === "block" ? this.cardKind(source) : "frame"}`;
+    const editor = document.createElement("div");
+    editor.className = view.dom.className.replace(/\bcm-focused\b/, "");
     const content = document.createElement("div");
     content.className = view.contentDOM.className;
-    container.appendChild(content);
-    let box: DOMRect | null = null;
+    editor.appendChild(content);
+    card.appendChild(editor);
+    let box: { left: number; top: number; right: number; bottom: number } | null = null;
     for (let n = source.first; n <= source.last; n++) {
       const element = lineElement(view, view.state.doc.line(n).from);
       if (!element) continue;
       content.appendChild(element.cloneNode(true));
       const r = element.getBoundingClientRect();
-      box = box ? new DOMRect(Math.min(box.left, r.left), Math.min(box.top, r.top), Math.max(box.width, r.width), r.bottom - box.top) : r;
+      box = box
+        ? {
+            left: Math.min(box.left, r.left),
+            top: Math.min(box.top, r.top),
+            right: Math.max(box.right, r.right),
+            bottom: Math.max(box.bottom, r.bottom),
+          }
+        : { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     }
     const at = box ?? view.contentDOM.getBoundingClientRect();
-    Object.assign(container.style, {
-      position: "fixed",
-      left: `${at.left}px`,
-      top: `${at.top}px`,
-      width: `${at.width}px`,
-      pointerEvents: "none",
-      zIndex: "50",
-    });
-    container.style.setProperty("--card-left", `${at.left}px`);
-    container.style.setProperty("--card-top", `${at.top}px`);
-    container.style.setProperty("--card-width", `${at.width}px`);
-    container.style.setProperty("--card-height", `${at.height}px`);
-    document.body.appendChild(container);
-    return container;
+    const px = (v: number) => `${Math.round(v * 1000) / 1000}px`;
+    const [width, height] = [at.right - at.left, at.bottom - at.top];
+    Object.assign(card.style, { position: "fixed", left: px(at.left), top: px(at.top), width: px(width), height: px(height) });
+    // The copy is laid out as wide as the lines, without the editor's own room around them.
+    Object.assign(editor.style, { position: "static", height: "auto", width: px(width), margin: "0", padding: "0", transform: "none" });
+    Object.assign(content.style, { padding: "0", margin: "0", minHeight: "0", width: px(width) });
+    card.style.setProperty("--card-left", px(at.left));
+    card.style.setProperty("--card-top", px(at.top));
+    card.style.setProperty("--card-width", px(width));
+    card.style.setProperty("--card-height", px(height));
+    document.body.appendChild(card);
+    return card;
   }
 
   cardKind(source: DragSource): string {
@@ -786,7 +793,7 @@ const theme = EditorView.baseTheme({
 });
 
 const previewTheme = `
-.cm-dnd-preview { opacity: var(--dnd-preview-opacity, 1); box-shadow: 0 6px 18px rgba(0, 0, 0, 0.18); background: var(--color--paper, #fff); }
+.cm-dnd-preview { pointer-events: none; z-index: 50; overflow: hidden; opacity: var(--dnd-preview-opacity, 1); box-shadow: 0 6px 18px rgba(0, 0, 0, 0.18); background: var(--color--paper, #fff); }
 .cm-dnd-preview--round { border-radius: 0.5rem; }
 .cm-dnd-preview--code { border-radius: 0.3rem; }
 .cm-dnd-preview--frame { outline: 2px solid var(--color--accent, #3b73d9); background: transparent; box-shadow: none; }
