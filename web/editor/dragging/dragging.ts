@@ -215,7 +215,7 @@ class DragMachine {
     const content = view.contentDOM.getBoundingClientRect();
     const pos = view.posAtCoords({ x: content.left + 1, y }, false);
     const line = view.state.doc.lineAt(pos);
-    const source = dragSourceAt(view.state, line.number);
+    const source = dragSourceAt(view.state, line.number, false);
     if (!source) return this.hideBlockHandle();
     // The handle stands by the source's first shown line (past its settings comment line).
     let first = source.first;
@@ -365,7 +365,8 @@ class DragMachine {
 
   startBlockDrag(press: Extract<Press, { kind: "block" }>, event: PointerEvent) {
     const view = this.view;
-    const { source } = press;
+    // The drag reads the whole parse; hovering only read what was parsed.
+    const source = dragSourceAt(view.state, press.line) ?? press.source;
     const top = this.lineTop(source.first);
     const bottom = this.lineBottom(source.last);
     const preview = this.preview(source, press.kind);

@@ -1,6 +1,7 @@
 // Moving the block at the caret one step up or down: a table body row, a nested list item, or a
 // top-level block (a heading with its whole section). A move is worked out on lines: the region it
 // touches is rebuilt from old line ranges and repaired separators, and replaced in one change.
+import { syntaxTree } from "@codemirror/language";
 import { ChangeSet, EditorSelection, type EditorState, type SelectionRange } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { completeTree } from "../../document";
@@ -277,8 +278,8 @@ function rowMove(state: EditorState, direction: Direction): Move | Bump | null |
     changes = changes.compose(more);
     selection = selection.map(more);
   }
-  const shift = changes.mapPos(state.doc.line(a).from) === state.doc.line(a).from ? 0 : 0;
-  const offset = settings ? changes.apply(state.doc).lineAt(changes.mapPos(state.doc.line(a).from, 1)).number - a : shift;
+  // A settings comment inserted before the table shifts the rows down by its lines.
+  const offset = settings ? changes.apply(state.doc).lineAt(changes.mapPos(state.doc.line(a).from, 1)).number - a : 0;
   const slide: Slide = { above: { first: a, last: a, to: b + offset }, below: { first: b, last: b, to: a + offset } };
   return { changes, selection, slide, line: (direction < 0 ? a : b) + offset };
 }
@@ -354,9 +355,7 @@ function nestedMove(state: EditorState, direction: Direction, tree: Tree): Move 
     // The span leaves the start of its list: the lines between the host's end and the span stay.
     const pieces: Piece[] = [];
     if (sFirst - hLast > 1) pieces.push({ first: hLast + 1, last: sFirst - 1 });
-    const between = pieces.length;
     const built = rebuild(state, hLast + 1, sLast, [span, ...pieces]);
-    void between;
     const slide: Slide = {
       above: { first: hLast + 1, last: sFirst - 1, to: sLast - (sFirst - hLast - 1) + 1 },
       below: { first: sFirst, last: sLast, to: hLast + 1 },
@@ -447,8 +446,9 @@ export interface DragSource {
 }
 
 /// The drag source at a line: a table body row, a nested list item, or the top-level block there
-/// (a heading with its section; never the frontmatter); null for nothing.
-export function dragSourceAt(state: EditorState, line: number): DragSource | null {
+/// (a heading with its section; never the frontmatter); null for nothing. Hovering reads the tree
+/// as parsed so far (`isComplete` false): only a drag waits for the whole parse.
+export function dragSourceAt(state: EditorState, line: number, isComplete = true): DragSource | null {
   const doc = state.doc;
   if (line < 1 || line > doc.lines) return null;
   const at = doc.line(line);
@@ -460,12 +460,12 @@ export function dragSourceAt(state: EditorState, line: number): DragSource | nul
       return { first: line, last: line, caret: cell ? cell.textFrom : at.from, isRow: true };
     }
   }
-  const tree = completeTree(state, 1000);
+  const tree = isComplete ? completeTree(state, 1000) : syntaxTree(state);
   const item = itemAtLine(state, tree, line);
   if (item && item.parent?.parent?.name === "ListItem" && lineOf(state, item.from) === line) {
     return { first: line, last: lastLine(state, item), caret: at.to, isRow: false };
   }
-  const list = wholeBlockList(state, { complete: true });
+  const list = wholeBlockList(state, { complete: isComplete });
   const index = indexOfBlock(list, at.from);
   if (index < 0 || list[index].to < at.from || list[index].type === "frontmatter") return null;
   const block = list[index];
