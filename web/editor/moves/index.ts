@@ -2,7 +2,7 @@
 // slide record, animated by the slide and bump decorations. The outline and drag and drop apply
 // their moves through `applyMove` too.
 import { isolateHistory } from "@codemirror/commands";
-import { type Extension, StateEffect, type TransactionSpec } from "@codemirror/state";
+import { EditorSelection, type EditorState, type Extension, StateEffect, type TransactionSpec } from "@codemirror/state";
 import type { Command, EditorView } from "@codemirror/view";
 import { provideShortcut } from "../commands/shortcuts";
 import { userEvents } from "../core/tags";
@@ -11,6 +11,12 @@ import { bumpEffect, moveAnimations, slideEffect } from "./slide";
 
 export { blockMoveAt, isMove, sectionEnd, sectionRange, type Bump, type Direction, type Move, type Slide, type SlideSpan } from "./moves";
 export { bumpEffect, slideEffect, type SlideStart } from "./slide";
+
+/// The move of the block at a position (a heading with its section) as if the caret stood there:
+/// how the outline moves a section it names.
+export function blockMoveFrom(state: EditorState, pos: number, direction: Direction): Move | Bump | null {
+  return blockMoveAt(state.update({ selection: EditorSelection.cursor(pos) }).state, direction);
+}
 
 /// The transaction of a move: one change, an undo step of its own, with the slide record.
 export function moveTransaction(move: Move, userEvent: string = userEvents.moveBlock): TransactionSpec {

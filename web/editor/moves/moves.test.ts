@@ -3,7 +3,7 @@ import { EditorSelection, Transaction } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
 import { bareView } from "../core/testing";
-import { blockMoveAt, isMove, moveBlockDown, moveBlockUp, sectionRange, type Bump } from ".";
+import { blockMoveAt, blockMoveFrom, isMove, moveBlockDown, moveBlockUp, sectionRange, type Bump } from ".";
 
 const caret = "‸";
 
@@ -113,5 +113,8 @@ describe("block moves", () => {
     const view = viewOf(text.replace("## A", "## ‸A"));
     expect(sectionRange(view.state, view.state.selection.main.head)).toEqual({ from: 5, to: text.indexOf("\n\n## B") });
     expect(sectionRange(view.state, text.indexOf("a\n"))).toBeNull();
+    // The outline moves a section it names, wherever the caret is.
+    const move = blockMoveFrom(view.state, text.indexOf("## B"), -1);
+    expect(isMove(move) && move.changes.apply(view.state.doc).toString()).toBe("# T\n\n## B\n\n## A\n\na\n\n### A1");
   });
 });
