@@ -175,25 +175,21 @@ function blockMove(state: EditorState, direction: Direction, list: readonly Bloc
   const other = blankRun(state, gFirst, gLast, direction < 0 ? 1 : -1);
   const runStart = direction < 0 ? gFirst - moving : gLast + 1;
   const runEnd = runStart + moving - 1;
-  const atEdge = direction < 0 ? runStart === 1 : runEnd === doc.lines;
   const neighbour = list[direction < 0 ? group.first - 1 : group.last + 1];
   const isFrontmatter = neighbour?.type === "frontmatter";
   if (moving > 0 && emptyParagraphLines(runStart, runEnd, direction < 0 ? runStart === 1 : false).length > 0) {
     const otherIsStart = direction > 0 && gFirst === 1;
     const added = Array.from({ length: other === 0 && !otherIsStart ? 3 : 2 }, () => "");
-    // Never into the frontmatter's own lines: a run directly under it only gives up its spare lines.
-    if (!(isFrontmatter && direction < 0 && moving - 2 < 1)) {
-      const pieces: Piece[] =
-        direction < 0 ? [{ first: gFirst, last: gLast }, { text: added }] : [{ text: added }, { first: gFirst, last: gLast }];
-      const first = direction < 0 ? gFirst - 2 : gFirst;
-      const last = direction < 0 ? gLast : gLast + 2;
-      const built = rebuild(state, first, last, pieces);
-      const to = built.placed.get(direction < 0 ? 0 : 1)!;
-      const blank: SlideSpan =
-        direction < 0 ? { first: gFirst - 2, last: gFirst - 1, to: gLast - 1 } : { first: gLast + 1, last: gLast + 2, to: gFirst };
-      const moved: SlideSpan = { first: gFirst, last: gLast, to };
-      return finish(state, built, direction < 0 ? { above: blank, below: moved } : { above: moved, below: blank }, to);
-    }
+    const pieces: Piece[] =
+      direction < 0 ? [{ first: gFirst, last: gLast }, { text: added }] : [{ text: added }, { first: gFirst, last: gLast }];
+    const first = direction < 0 ? gFirst - 2 : gFirst;
+    const last = direction < 0 ? gLast : gLast + 2;
+    const built = rebuild(state, first, last, pieces);
+    const to = built.placed.get(direction < 0 ? 0 : 1)!;
+    const blank: SlideSpan =
+      direction < 0 ? { first: gFirst - 2, last: gFirst - 1, to: gLast - 1 } : { first: gLast + 1, last: gLast + 2, to: gFirst };
+    const moved: SlideSpan = { first: gFirst, last: gLast, to };
+    return finish(state, built, direction < 0 ? { above: blank, below: moved } : { above: moved, below: blank }, to);
   }
   if (!neighbour || isFrontmatter) return bump;
   // The unit the group swaps with.
