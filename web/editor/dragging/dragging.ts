@@ -224,7 +224,12 @@ class DragMachine {
     if (!element) return this.hideBlockHandle();
     const box = element.getBoundingClientRect();
     const style = getComputedStyle(element);
-    const textStart = box.left + (parseFloat(style.paddingLeft) || 0);
+    // The text start, or the list marker or task box drawn before it: the handle never covers them.
+    let textStart = box.left + (parseFloat(style.paddingLeft) || 0);
+    for (const child of element.children) {
+      const r = child.getBoundingClientRect();
+      if (r.width > 0 && r.left < textStart && r.left >= box.left) textStart = r.left;
+    }
     const scroller = view.scrollDOM.getBoundingClientRect();
     const left = Math.max(textStart - handleGap - handleWidth, scroller.left + 2);
     const lineHeight = Math.min(box.height, parseFloat(style.lineHeight) || box.height);
