@@ -32,6 +32,17 @@ describe("drops", () => {
     expect(after).toBe(keyboard(text, source.caret, n));
   });
 
+  it("carries a selection inside the dragged lines along, and puts the caret in the block otherwise", () => {
+    const view = bareView("One\n\nTwo words\n\nThree");
+    view.dispatch({ selection: EditorSelection.range(5, 8) });
+    const kept = dropAt(new Slots(view.state, dragSourceAt(view.state, 3)!), 1)!;
+    const after = kept.changes.apply(view.state.doc).toString();
+    expect(after).toBe("One\n\nThree\n\nTwo words");
+    expect(after.slice(kept.selection.main.from, kept.selection.main.to)).toBe("Two");
+    const moved = dropAt(new Slots(view.state, dragSourceAt(view.state, 1)!), 1)!;
+    expect(moved.selection.main.empty && moved.changes.apply(view.state.doc).lineAt(moved.selection.main.head).text).toBe("One");
+  });
+
   it("offers no slot beyond a table's last row, and slot 0 changes nothing", () => {
     const view = bareView("| h |\n| - |\n| a |\n| b |");
     const slots = new Slots(view.state, dragSourceAt(view.state, 3)!);

@@ -23,8 +23,13 @@ export class Slots {
     readonly source: DragSource,
   ) {}
 
-  /// The state the moves start from: the caret where the keyboard move takes the source.
+  /// The state the moves start from: the selection kept when it lies in the dragged lines (it
+  /// goes along with them), else the caret where the keyboard move takes the source.
   get origin(): EditorState {
+    const { doc, selection } = this.start;
+    const { from, to } = selection.main;
+    const [first, last] = [doc.lineAt(from).number, doc.lineAt(to).number];
+    if (selection.ranges.length === 1 && first >= this.source.first && last <= this.source.last) return this.start;
     return this.start.update({ selection: EditorSelection.cursor(this.source.caret) }).state;
   }
 
