@@ -13,6 +13,7 @@ import { dropAt, mostSlots, Slots } from "./drop";
 
 const handleWidth = 12;
 const handleHeight = 18;
+// The gap between handle and text unless the window's setting (`--dnd-handle-gap`) gives one.
 const handleGap = 16;
 const hoverMargin = 30;
 const columnZone = 16;
@@ -231,7 +232,8 @@ class DragMachine {
       if (r.width > 0 && r.left < textStart && r.left >= box.left) textStart = r.left;
     }
     const scroller = view.scrollDOM.getBoundingClientRect();
-    const left = Math.max(textStart - handleGap - handleWidth, scroller.left + 2);
+    const gap = parseFloat(getComputedStyle(view.dom).getPropertyValue("--dnd-handle-gap"));
+    const left = Math.max(textStart - (Number.isFinite(gap) ? gap : handleGap) - handleWidth, scroller.left + 2);
     const lineHeight = Math.min(box.height, parseFloat(style.lineHeight) || box.height);
     const top = box.top + lineHeight / 2 - handleHeight / 2;
     const isNear = x < textStart && x >= left - hoverMargin && y >= top - 10 - box.height && y <= box.bottom + 10;
