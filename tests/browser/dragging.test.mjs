@@ -167,3 +167,26 @@ test("a column dragged by its handle to the front moves its cells in every row; 
   ]);
   assert.deepEqual(failures, []);
 });
+
+test("a click on a table row's handle opens that row's menu; on a paragraph's handle nothing happens", async (t) => {
+  const { page, failures } = await openStatePage(t, table);
+  await page.evaluate(() => {
+    window.__menus = [];
+    window.__fmt.view.dom.addEventListener("tablemenu", (e) => window.__menus.push(e.detail));
+  });
+  const paragraph = await blockHandle(page, 0);
+  await page.mouse.move(paragraph.x, paragraph.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  const row = await blockHandle(page, table.indexOf("| 4 |"));
+  await page.mouse.move(row.x, row.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForFunction(() => window.__menus.length > 0);
+  const menus = await page.evaluate(() => window.__menus);
+  assert.equal(menus.length, 1, "only the row's handle opened a menu");
+  assert.equal(menus[0].kind, "row");
+  assert.equal(menus[0].row, 2);
+  assert.equal(await text(page), table);
+  assert.deepEqual(failures, []);
+});
