@@ -26,6 +26,8 @@ import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
 import { pageViewExtensions } from "../pagination";
+import { blockMoves } from "../moves";
+import { dragAndDrop } from "../dragging";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -114,6 +116,8 @@ export function createState(text: string, options: StateOptions): EditorState {
       // The drawn caret comes here.
       selectionMarks(),
       // Drag handles, clipboard and block animations come here.
+      dragAndDrop(),
+      blockMoves(),
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),

@@ -12,6 +12,7 @@ export * from "./actions";
 export { tableFormatState, withTableState } from "./state";
 export { setColumnAlign, setCellLook, type CellPart } from "./store";
 export { caretCell } from "./keys";
+export { columnMenuDetail, rowMenuDetail } from "./menu";
 
 /// The table extensions of a view: in the formatted view drawn as grids with the caret kept in cells.
 export function tables(isMarkdown: boolean): Extension {

@@ -1,4 +1,5 @@
-// The table's context menu: a right click in a cell asks the block menu for that row's menu.
+// The table's menus: a right click in a cell asks the block menu for that row's menu; the column
+// handle asks for a column's menu.
 import type { Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { cellAt, roomToFill, tableAt, type Table } from "./model";
@@ -23,6 +24,11 @@ export function rowMenuDetail(table: Table, row: number, column: number, x: numb
     x,
     y,
   };
+}
+
+/// The `tablemenu` detail for a column menu: the same flags, of kind `column`.
+export function columnMenuDetail(table: Table, row: number, column: number, x: number, y: number): Record<string, unknown> {
+  return { ...rowMenuDetail(table, row, column, x, y), kind: "column" };
 }
 
 /// Right clicks in a drawn table open its row menu.
