@@ -2,8 +2,10 @@
 // first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
 // a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, with the caret at the
 // document's end (where the parse has the most to go through) and at its top, beside a textarea in
-// a bare web view, in the same run. Also the frames each key sets off. Reports the figures;
-// asserts nothing. Run with: scripts/bench typing-program [keys per case] [view,...|size,...|place,...]
+// a bare web view, in the same run. Also the frames each key sets off. The cases run in interleaved
+// rounds, so that a change in the machine's load touches every case alike; with LUMISORIA_COMPARE
+// naming another build, its cases run in the same rounds. Reports the figures; asserts nothing.
+// Run with: scripts/bench typing-program [keys per case and round] [view,...|size,...|place,...] [rounds]
 // (for instance `60 Markdown,5MB,end`: the short document is always measured, for the ratios)
 import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -11,7 +13,10 @@ import { join } from "node:path";
 import { documentOfSize, shortDocument } from "./document.mjs";
 import { bare, launch, makeHome, median, ms, printTable, program, ratio, referencePage, stop, type, worst } from "./screen.mjs";
 
-const count = Number(process.argv[2] ?? 60);
+const count = Number(process.argv[2] ?? 30);
+const rounds = Number(process.argv[4] ?? 2);
+const builds = [{ label: "Lumisoria", binary: program }];
+if (process.env.LUMISORIA_COMPARE) builds.push({ label: "compared build", binary: process.env.LUMISORIA_COMPARE });
 const letters = "thequickbrownfoxjumpsoverthelazydog";
 const keys = Array.from({ length: count }, (_, i) => letters[i % letters.length]);
 // A few keys first, unmeasured, so that the first measured one finds the page warm.
@@ -48,33 +53,51 @@ function measure(argv, home, before) {
   }
 }
 
-const rows = [];
-{
-  const home = makeHome();
-  const figures = measure([bare, referencePage(home.work, shortDocument)], home, []);
-  home.remove();
-  rows.push({ name: "bare web view, textarea (reference)", view: "", ...figures });
-}
+const cases = [
+  { name: "bare web view, textarea (reference)", view: "", argv: (home) => [bare, referencePage(home.work, shortDocument)], before: [] },
+];
 for (const place of chosen(places)) {
   for (const view of chosen(views)) {
     for (const size of chosen(sizes, [sizes[0]])) {
-      const home = makeHome();
-      const path = join(home.work, "typed.md");
-      writeFileSync(path, size.text);
-      const figures = measure([program, path], home, [...view.keys, ...place.keys]);
-      home.remove();
-      rows.push({ name: `Lumisoria, ${size.name}`, view: `${view.name}, ${place.name}`, ...figures });
+      for (const { label, binary } of builds) {
+        cases.push({
+          name: `${label}, ${size.name}`,
+          view: `${view.name}, ${place.name}`,
+          argv: (home) => {
+            const path = join(home.work, "typed.md");
+            writeFileSync(path, size.text);
+            return [binary, path];
+          },
+          before: [...view.keys, ...place.keys],
+        });
+      }
     }
   }
+}
+const rows = cases.map((each) => ({ name: each.name, view: each.view, latencies: [], frames: [] }));
+const loads = [loadavg()[0]];
+for (let round = 0; round < rounds; round++) {
+  for (const [i, each] of cases.entries()) {
+    const home = makeHome();
+    try {
+      const figures = measure(each.argv(home), home, each.before);
+      rows[i].latencies.push(...figures.latencies);
+      rows[i].frames.push(...figures.frames);
+    } finally {
+      home.remove();
+    }
+  }
+  loads.push(loadavg()[0]);
 }
 
 const missed = (list) => list.filter((each) => each < 0).length;
 const seen = (list) => list.filter((each) => each >= 0);
 printTable(
-  `key → changed frame on screen, ${count} keys each; load ${loadavg()[0].toFixed(1)} at the end`,
+  `key → changed frame on screen, ${count} keys each in ${rounds} interleaved rounds; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
   ["document", "view", "median", "worst", "median / short", "worst / short median", "frames per key (median)", "keys over 50 ms"],
   rows.map((row) => {
-    const short = rows.find((each) => each.view === row.view && each.name.endsWith("short")) ?? row;
+    const build = row.name.slice(0, row.name.lastIndexOf(","));
+    const short = rows.find((each) => each.view === row.view && each.name === `${build}, short`) ?? row;
     const latencies = seen(row.latencies);
     const base = median(seen(short.latencies));
     return [

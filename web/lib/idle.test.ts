@@ -54,6 +54,26 @@ describe("idle callbacks where the page has none", () => {
     expect([late.mock.calls.length, cancelled.mock.calls.length]).toEqual([1, 0]);
   });
 
+  test("work that asks whether input waits hears so once the slice is spent, and outside a slice", () => {
+    vi.useFakeTimers();
+    const { page, drawFrame } = pageWithoutIdle();
+    (page as { navigator?: object }).navigator = {};
+    installIdleCallbacks(page);
+    const waits = () => page.navigator!.scheduling!.isInputPending!();
+    const seen: boolean[] = [];
+    page.requestIdleCallback!(() => {
+      seen.push(waits());
+      vi.advanceTimersByTime(7);
+      seen.push(waits());
+      vi.advanceTimersByTime(1);
+      seen.push(waits());
+    });
+    drawFrame();
+    vi.advanceTimersByTime(1);
+    expect(seen).toEqual([false, false, true]);
+    expect(waits()).toBe(true);
+  });
+
   test("a page that has idle callbacks keeps its own", () => {
     const own = () => 1;
     const page = { requestIdleCallback: own } as unknown as Page;

@@ -6,6 +6,7 @@ type IdleDeadline = { didTimeout: boolean; timeRemaining: () => number };
 type IdleGlobal = {
   requestIdleCallback?: (run: (deadline: IdleDeadline) => void, options?: { timeout?: number }) => number;
   cancelIdleCallback?: (id: number) => void;
+  navigator?: { scheduling?: { isInputPending?: () => boolean } };
 };
 
 // Long enough for a useful slice of work, short enough to leave room in a frame.
@@ -16,6 +17,16 @@ export function installIdleCallbacks(page: IdleGlobal & typeof globalThis): void
   if (typeof page.requestIdleCallback === "function") return;
   const pending = new Map<number, () => void>();
   let next = 1;
+  // When the running slice ends; 0 outside one.
+  let sliceEnd = 0;
+  // The background parse works at least 25 ms whatever the deadline, unless the page can say that
+  // input waits: it is told so once the slice is spent, which keeps its work within a frame.
+  if (page.navigator && !page.navigator.scheduling?.isInputPending) {
+    Object.defineProperty(page.navigator, "scheduling", {
+      value: { ...page.navigator.scheduling, isInputPending: () => performance.now() >= sliceEnd },
+      configurable: true,
+    });
+  }
   page.requestIdleCallback = (run, options) => {
     const id = next++;
     let timer: ReturnType<typeof setTimeout> | undefined;
@@ -23,7 +34,12 @@ export function installIdleCallbacks(page: IdleGlobal & typeof globalThis): void
       cancel();
       pending.delete(id);
       const begun = performance.now();
-      run({ didTimeout: false, timeRemaining: () => Math.max(0, slice - (performance.now() - begun)) });
+      sliceEnd = begun + slice;
+      try {
+        run({ didTimeout: false, timeRemaining: () => Math.max(0, slice - (performance.now() - begun)) });
+      } finally {
+        sliceEnd = 0;
+      }
     };
     // A hidden page draws no frames: the time-out runs the callback all the same.
     const late = setTimeout(start, options?.timeout ?? 500);

@@ -2,10 +2,11 @@
 // the block model's parser. Both start from CommonMark and add only the GFM
 // pieces they need, so the dialect's table rule is the only one present.
 import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
-import { ensureSyntaxTree, syntaxTree, type LanguageSupport } from "@codemirror/language";
+import { Language, ensureSyntaxTree, syntaxTree, type LanguageSupport } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { Autolink, Emoji, Strikethrough, Subscript, Superscript, TaskList, parser, type MarkdownParser } from "@lezer/markdown";
+import { BlockReuse } from "./blockReuse";
 import { Tables } from "./tables";
 import { Frontmatter, InnerBrackets, ListNestingLimit, Span, Underline } from "./syntax";
 
@@ -89,10 +90,13 @@ export const dialectParser: MarkdownParser = parser.configure([...gfmPieces, ...
 
 let editorLanguage: LanguageSupport | null = null;
 
-/// The editor's Markdown language: the dialect plus subscript, superscript, emoji, HTML tags, paste-as-link and keymap.
+/// The editor's Markdown language: the dialect plus subscript, superscript, emoji, HTML tags, paste-as-link and keymap,
+/// reparsing an edit at the grain of top-level blocks.
 export function dialectLanguage(): LanguageSupport {
+  // The reuse wraps the block reader itself, inside the HTML support's wrapper: only the base parser's
+  // wrappers come before those of the extensions.
   editorLanguage ??= markdown({
-    base: commonmarkLanguage,
+    base: new Language(commonmarkLanguage.data, (commonmarkLanguage.parser as MarkdownParser).configure(BlockReuse), [], "markdown"),
     extensions: [...gfmPieces, Subscript, Superscript, Emoji, ...dialectRules],
     completeHTMLTags: true,
     pasteURLAsLink: true,
