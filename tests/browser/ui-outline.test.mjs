@@ -1,0 +1,86 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { bundleEntry } from "./editor-page.mjs";
+import { openUiPage } from "./ui-page.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+
+// The body with the outline and the editor, the document store providing the editor's host.
+const entryCode = `
+import { mount } from "svelte";
+import OutlineBody from "${root}tests/browser/OutlineBody.svelte";
+import Toolbar from "${root}web/ui/toolbar/Toolbar.svelte";
+import { editorStore } from "${root}web/editor/editor.svelte";
+import { editorHost, provideEditorHost } from "${root}web/editor/host.svelte";
+import { windowStore } from "${root}web/window/window.svelte";
+import { documentStore } from "${root}web/files/document.svelte";
+const documents = documentStore.use();
+provideEditorHost({ document: () => documents });
+window.__ui = { editor: editorStore.use(), window: windowStore.use(), host: editorHost, documents };
+mount(Toolbar, { target: document.getElementById("top") });
+mount(OutlineBody, { target: document.getElementById("app") });
+`;
+
+const text = ["# One", "", "Text one.", "", "# Two", "", "Text two.", "", "# Three", "", "Text three."].join("\n");
+
+async function openOutline(t) {
+  const opened = await openUiPage(t, { bundle: bundleEntry(entryCode, "outline") });
+  const { page } = opened;
+  await page.evaluate((markdown) => window.__ui.editor.load(markdown), text);
+  await page
+    .waitForFunction(() => document.querySelectorAll(".sidebar.outline .row").length === 3)
+    .catch(async (e) => {
+      throw e;
+    });
+  return opened;
+}
+
+const boxOf = (page, selector) => page.$eval(selector, (e) => e.getBoundingClientRect().toJSON());
+const rowBox = (page, title) =>
+  page.evaluate((wanted) => {
+    const row = [...document.querySelectorAll(".sidebar.outline .row")].find((each) => each.textContent.trim() === wanted);
+    return row.getBoundingClientRect().toJSON();
+  }, title);
+
+test("a press on an outline row that moves 3 px selects it; 4 px starts a drag", async (t) => {
+  const { page, failures } = await openOutline(t);
+  const two = await rowBox(page, "Two");
+  const x = two.left + 40;
+  const y = two.top + two.height / 2;
+
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 3, y, { steps: 3 });
+  assert.equal(await page.$(".tree.dragging"), null);
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelector(".sidebar.outline .row.active")?.textContent.trim() === "Two");
+  assert.equal(await page.evaluate(() => window.__ui.editor.getText()), text, "a selection moves nothing");
+
+  const three = await rowBox(page, "Three");
+  await page.mouse.move(three.left + 40, three.top + three.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(three.left + 40, three.top + three.height / 2 - 4, { steps: 4 });
+  await page.waitForSelector(".tree.dragging");
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelector(".tree.dragging") === null);
+  assert.deepEqual(failures, []);
+});
+
+test("a sidebar's edge dragged past its limits stops at 160 and 560 px", async (t) => {
+  const { page, failures } = await openOutline(t);
+  const handle = await boxOf(page, ".sidebar.outline .handle");
+  const y = handle.top + 200;
+  await page.mouse.move(handle.left + handle.width / 2, y);
+  await page.mouse.down();
+  await page.mouse.move(40, y, { steps: 8 });
+  await page.waitForFunction(() => window.__ui.window.outlineWidth === 160);
+  await page.mouse.move(900, y, { steps: 12 });
+  await page.waitForFunction(() => window.__ui.window.outlineWidth === 560);
+  await page.mouse.move(400, y, { steps: 4 });
+  await page.waitForFunction(() => window.__ui.window.outlineWidth === 402);
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("is-resizing")), false);
+  await page.waitForFunction(() => Math.round(document.querySelector(".sidebar.outline").getBoundingClientRect().width) === 402);
+  assert.deepEqual(failures, []);
+});
