@@ -84,3 +84,39 @@ test("a sidebar's edge dragged past its limits stops at 160 and 560 px", async (
   await page.waitForFunction(() => Math.round(document.querySelector(".sidebar.outline").getBoundingClientRect().width) === 402);
   assert.deepEqual(failures, []);
 });
+
+const nested = ["# One", "", "# Two", "", "## Two a", "", "# Three", "", "Text three."].join("\n");
+const shownTitles = (page) => page.$$eval(".sidebar.outline .row .title", (list) => list.map((each) => each.textContent));
+
+test("the tree's keys move, fold and unfold; a drop onto a folded node opens it", async (t) => {
+  const { page, failures } = await openOutline(t);
+  await page.evaluate((markdown) => window.__ui.editor.load(markdown), nested);
+  await page.waitForFunction(() => document.querySelectorAll(".sidebar.outline .row").length === 4);
+
+  const one = await rowBox(page, "One");
+  await page.mouse.click(one.left + 40, one.top + one.height / 2);
+  await page.waitForFunction(() => document.activeElement?.classList.contains("tree"));
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.querySelector(".sidebar.outline .row.active")?.textContent.trim() === "Two");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowLeft");
+  await page.waitForFunction(() => document.querySelectorAll(".sidebar.outline .row").length === 3);
+  await page.keyboard.press("ArrowLeft");
+  assert.deepEqual(await shownTitles(page), ["One", "Two", "Three"]);
+
+  // Three dropped onto the folded Two becomes its first sub-section, and Two opens.
+  const two = await rowBox(page, "Two");
+  const three = await rowBox(page, "Three");
+  await page.mouse.move(three.left + 40, three.top + three.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(two.left + 40, two.top + two.height / 2, { steps: 6 });
+  await page.waitForSelector(".sidebar.outline .row.drop-onto");
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelectorAll(".sidebar.outline .row").length === 4);
+  assert.deepEqual(await shownTitles(page), ["One", "Two", "Three", "Two a"]);
+  assert.equal(
+    await page.evaluate(() => window.__ui.editor.getText()),
+    ["# One", "", "# Two", "", "## Three", "", "Text three.", "", "## Two a"].join("\n"),
+  );
+  assert.deepEqual(failures, []);
+});

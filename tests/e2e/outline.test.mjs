@@ -135,3 +135,47 @@ test("the sidebar's search finds a word in the text and a click on a match jumps
     program.run("const s = getSelection(); return document.activeElement?.classList.contains('cm-content') && s.toString() === 'fragrant'"),
   );
 });
+
+test("a heading renamed in place changes live and one undo restores it; the level menu focuses its section", async (t) => {
+  const program = await editorOn(t, "fruit.md", text, "Apples");
+  const [id] = visibleWindows("fruit.md");
+  const docText = () => program.run("return document.querySelector('.cm-content').innerText");
+  const [px, py] = await rowCentre(program, "Pears");
+  xdotool("mousemove", "--window", id, String(px), String(py), "click", "--repeat", "2", "--delay", "80", "1");
+  await waitFor("the rename field", () => program.run("return document.activeElement?.matches('.sidebar.outline input.rename') === true"));
+  xdotool("type", "--delay", "30", "Ripe pears");
+  await waitFor("the new name in the text while typing", async () => (await docText()).includes("Ripe pears"));
+  xdotool("key", "Return");
+  await waitFor("the outline renamed", () =>
+    program.run("return [...document.querySelectorAll('.sidebar.outline .row .title')].some((e) => e.textContent === 'Ripe pears')"),
+  );
+  await program.run("document.querySelector('.cm-content').focus()");
+  xdotool("key", "ctrl+z");
+  await waitFor("one undo restores the old name", async () => {
+    const now = await docText();
+    return now.includes("Pears") && !now.includes("Ripe pears");
+  });
+
+  // The level menu of Pears: focusing its section hides the others and dims their rows.
+  const [fx, fy] = await rowCentre(program, "Pears");
+  xdotool("mousemove", "--window", id, String(fx), String(fy), "click", "3");
+  const item = await waitFor("the level menu", () =>
+    program.run(
+      `const item = [...document.querySelectorAll('.level-menu .item')].find((each) => each.textContent.includes('Focus on This Section'));
+       if (!item) return null;
+       const r = item.getBoundingClientRect();
+       return r.width > 0 ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+    ),
+  );
+  await clickInWindow(program, id, item[0], item[1]);
+  await waitFor("only the focused section shown", async () => {
+    const now = await docText();
+    return now.includes("Pear paragraph 1") && !now.includes("Apple paragraph") && !now.includes("golden");
+  });
+  await waitFor("the other rows dimmed", () =>
+    program.run(
+      "return [...document.querySelectorAll('.sidebar.outline .row.dimmed .title')].map((e) => e.textContent).join() === 'Apples,Green <b>apples</b>,Quinces'",
+    ),
+  );
+  await shot(program, "outline-focus.png");
+});

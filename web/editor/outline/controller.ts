@@ -2,7 +2,9 @@
 // carries out what the outline sidebar asks: select, focus, move, rename and re-level.
 import { ChangeSet, Transaction, type TransactionSpec } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
+import { isolateHistory } from "@codemirror/commands";
 import { focusOf, outlineChange, setFocus } from "../focus/focus";
+import { userEvents } from "../core/tags";
 import { activeIndex, headingText, outlineEntries, sectionRange, type OutlineEntry } from "./entries";
 import { dropLevel, moveSection, renameChanges, setLevelSpec, type DropTarget } from "./model";
 
@@ -168,7 +170,7 @@ export class OutlineModel {
     this.#revertPreview();
     this.#rename = null;
     const changes = text === null ? null : renameChanges(view.state, rename.from, text);
-    if (changes) view.dispatch({ changes, userEvent: "input.rename", annotations: outlineChange.of(true) });
+    if (changes) view.dispatch({ changes, userEvent: userEvents.rename, annotations: [outlineChange.of(true), isolateHistory.of("full")] });
     this.send();
   }
 

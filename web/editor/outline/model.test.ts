@@ -97,12 +97,19 @@ describe("moving sections", () => {
     expect(apply(state, moveSection(state, outlineEntries(state), moved, target))).toBe(expected);
   });
 
-  it("is one undoable step tagged as a block move", () => {
+  it("is one undoable step tagged as a block move, never joined with the move before", () => {
     const view = bareView(sections);
-    const spec = moveSection(view.state, outlineEntries(view.state), 0, { index: 2, position: "after" });
-    expect(spec?.userEvent).toBe("move.block");
-    view.dispatch(spec!);
-    expect(view.state.doc.toString()).not.toBe(sections);
+    const move = (moved: number, target: DropTarget) => {
+      const spec = moveSection(view.state, outlineEntries(view.state), moved, target);
+      expect(spec?.userEvent).toBe("move.block");
+      view.dispatch(spec!);
+    };
+    move(0, { index: 2, position: "after" });
+    const once = view.state.doc.toString();
+    move(0, { index: 3, position: "after" });
+    expect(view.state.doc.toString()).not.toBe(once);
+    undo(view);
+    expect(view.state.doc.toString()).toBe(once);
     undo(view);
     expect(view.state.doc.toString()).toBe(sections);
   });

@@ -1,7 +1,9 @@
 // The outline's edits of the document: where a dragged section may go and at which level, the
 // move itself, renames and re-levelling.
 import { ChangeSet, EditorSelection, type ChangeSpec, type EditorState, type TransactionSpec } from "@codemirror/state";
+import { isolateHistory } from "@codemirror/commands";
 import { outlineChange } from "../focus/focus";
+import { userEvents } from "../core/tags";
 import { headingAt, headingText, sectionLast, sectionRange, type OutlineEntry } from "./entries";
 import { moveBlocks } from "./moving";
 
@@ -82,8 +84,9 @@ export function moveSection(
   return {
     changes,
     selection: EditorSelection.cursor(text ? text.from : head),
-    userEvent: "move.block",
-    annotations: outlineChange.of(true),
+    userEvent: userEvents.moveBlock,
+    // An undo step of its own, never joined with the move before it.
+    annotations: [outlineChange.of(true), isolateHistory.of("full")],
   };
 }
 
@@ -99,5 +102,5 @@ export function renameChanges(state: EditorState, pos: number, text: string): Ch
 export function setLevelSpec(state: EditorState, entry: OutlineEntry, level: number): TransactionSpec | null {
   if (level < 1 || level > 6 || level === entry.level) return null;
   const changes = levelChanges(state, entry.from, level);
-  return changes.length ? { changes, userEvent: "format.heading" } : null;
+  return changes.length ? { changes, userEvent: userEvents.formatHeading, annotations: isolateHistory.of("full") } : null;
 }
