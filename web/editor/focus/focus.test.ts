@@ -5,6 +5,12 @@ import { bareView, parsedToEnd } from "../core/testing";
 import { createState } from "../core/setup";
 import { outlineEntries, sectionRange } from "../outline/entries";
 import { focusOf, setFocus } from "./focus";
+import type { Command, EditorView } from "@codemirror/view";
+import { formattedEnter } from "../blocks/enter";
+import { formattedBackspace } from "../blocks/backspace";
+
+// A key's commands as the keymap runs them: the first that handles it.
+const press = (view: EditorView, commands: readonly Command[]) => commands.some((command) => command(view));
 
 const text = ["# A", "", "Before.", "", "## B", "", "Inside one.", "", "Inside two.", "", "# C", "", "After."].join("\n");
 
@@ -47,6 +53,26 @@ describe("section focus", () => {
     const state = focused();
     const next = state.update(make(state)).state;
     expect(next.doc.toString() !== state.doc.toString()).toBe(isAccepted);
+  });
+
+  it("refuses Enter at the heading's text start but takes it at its end, and a Backspace after the heading", () => {
+    const free = bareView(text);
+    free.dispatch({ selection: { anchor: at("## B") + 3 } });
+    press(free, formattedEnter);
+    expect(free.state.doc.toString()).not.toBe(text);
+    const view = bareView(text);
+    view.dispatch({ effects: setFocus.of(sectionRange(view.state, outlineEntries(view.state), 1)) });
+    view.dispatch({ selection: { anchor: at("## B") + 3 } });
+    press(view, formattedEnter);
+    expect(view.state.doc.toString()).toBe(text);
+    view.dispatch({ selection: { anchor: at("## B") + 4 } });
+    press(view, formattedEnter);
+    expect(view.state.doc.toString()).not.toBe(text);
+    expect(focusOf(view.state)).not.toBeNull();
+    const before = view.state.doc.toString();
+    view.dispatch({ selection: { anchor: view.state.doc.toString().indexOf("Inside one") } });
+    press(view, formattedBackspace);
+    expect(view.state.doc.toString()).not.toBe(before);
   });
 
   it("clamps the selection to the section: Select All then typing replaces the section's text only", () => {
