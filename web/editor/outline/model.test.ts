@@ -94,7 +94,13 @@ describe("moving sections", () => {
     ["into its own section: refused", sections, 0, { index: 1, position: "after" }, null],
   ])("%s", (_name, text, moved, target, expected) => {
     const state = stateOf(text);
-    expect(apply(state, moveSection(state, outlineEntries(state), moved, target))).toBe(expected);
+    const spec = moveSection(state, outlineEntries(state), moved, target);
+    expect(apply(state, spec)).toBe(expected);
+    if (!spec) return;
+    // The caret goes with the moved heading, at its text.
+    const after = state.update(spec).state;
+    const title = outlineEntries(state)[moved].title;
+    expect(after.sliceDoc(after.selection.main.head, after.selection.main.head + title.length)).toBe(title);
   });
 
   it("is one undoable step tagged as a block move, never joined with the move before", () => {

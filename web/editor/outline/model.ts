@@ -75,10 +75,10 @@ export function moveSection(
   const piece = { from: first.mapPos(range.from, -1), end: first.mapPos(range.end, 1) };
   const move = moveBlocks(releveled, piece, first.mapPos(at, at === range.end ? 1 : -1));
   if (!move && shift === 0) return null;
-  const changes = move ? first.compose(move) : first;
+  const changes = move ? first.compose(move.changes) : first;
   // The caret goes with the moved heading.
   const headingFrom = first.mapPos(entries[moved].from, -1);
-  const head = move ? move.mapPos(headingFrom, 1) : headingFrom;
+  const head = move ? move.placed + (headingFrom - piece.from) : headingFrom;
   const after = state.update({ changes }).state;
   const text = headingText(after, head);
   return {

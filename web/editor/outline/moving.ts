@@ -11,9 +11,13 @@ function contentEndBefore(doc: Text, pos: number): number {
 }
 
 /// The changes that move the blocks `from`..`end` (whole lines, the blank lines after them
-/// included) to `to`, a block start outside them or the document's end; null when `to` lies within
-/// them.
-export function moveBlocks(state: EditorState, { from, end }: { from: number; end: number }, to: number): ChangeSet | null {
+/// included) to `to`, a block start outside them or the document's end, and where the blocks start
+/// after it; null when `to` lies within them.
+export function moveBlocks(
+  state: EditorState,
+  { from, end }: { from: number; end: number },
+  to: number,
+): { changes: ChangeSet; placed: number } | null {
   const doc = state.doc;
   if (to >= from && to <= end) return null;
   const piece = doc.sliceString(from, end).replace(/\s+$/, "");
@@ -21,7 +25,8 @@ export function moveBlocks(state: EditorState, { from, end }: { from: number; en
   // The last blocks of the document take the separator before them along.
   if (end === doc.length && from > 0) changes.push({ from: contentEndBefore(doc, from), to: end });
   else changes.push({ from, to: end });
-  if (to === doc.length) changes.push({ from: to, to, insert: `\n\n${piece}` });
-  else changes.push({ from: to, to, insert: `${piece}\n\n` });
-  return ChangeSet.of(changes, doc.length);
+  const isAtEnd = to === doc.length;
+  changes.push({ from: to, to, insert: isAtEnd ? `\n\n${piece}` : `${piece}\n\n` });
+  const set = ChangeSet.of(changes, doc.length);
+  return { changes: set, placed: set.mapPos(to, -1) + (isAtEnd ? 2 : 0) };
 }
