@@ -15,9 +15,10 @@ import { editorStore } from "${root}web/editor/editor.svelte";
 import { editorHost, provideEditorHost } from "${root}web/editor/host.svelte";
 import { windowStore } from "${root}web/window/window.svelte";
 import { documentStore } from "${root}web/files/document.svelte";
+import { settingsStore } from "${root}web/settings/settings.svelte";
 const documents = documentStore.use();
 provideEditorHost({ document: () => documents });
-window.__ui = { editor: editorStore.use(), window: windowStore.use(), host: editorHost, documents };
+window.__ui = { editor: editorStore.use(), window: windowStore.use(), host: editorHost, documents, settings: settingsStore.use() };
 mount(Toolbar, { target: document.getElementById("top") });
 mount(OutlineBody, { target: document.getElementById("app") });
 `;
@@ -117,6 +118,43 @@ test("the tree's keys move, fold and unfold; a drop onto a folded node opens it"
   assert.equal(
     await page.evaluate(() => window.__ui.editor.getText()),
     ["# One", "", "# Two", "", "## Three", "", "Text three.", "", "## Two a"].join("\n"),
+  );
+  assert.deepEqual(failures, []);
+});
+
+test("in displace mode, steps to the right below a row make the node that row's child only when the depth allows", async (t) => {
+  const { page, failures } = await openOutline(t);
+  await page.evaluate(() => {
+    window.__ui.settings.applySetting("app.isExperimental", true);
+    window.__ui.settings.setApp("functionality.sidebars.outline.displace", "tooltip");
+  });
+  const deep = ["# One", "", "##### Five", "", "###### Six", "", "# Two", "", "Text two."].join("\n");
+  await page.evaluate((markdown) => window.__ui.editor.load(markdown), deep);
+  await page.waitForFunction(() => document.querySelectorAll(".sidebar.outline .row").length === 4);
+  const drag = async (from, below, steps) => {
+    const start = await rowBox(page, from);
+    const under = await rowBox(page, below);
+    const x = start.left + 60;
+    await page.mouse.move(x, start.top + start.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(x, under.bottom + 4, { steps: 6 });
+    await page.mouse.move(x + steps * 20, under.bottom + 4, { steps: 4 });
+    await page.waitForSelector(".sidebar.outline .gap");
+  };
+
+  // Below Six, three steps right: Six's child would be level 7, so there is no target.
+  await drag("Two", "Six", 3);
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelector(".sidebar.outline .gap") === null);
+  assert.equal(await page.evaluate(() => window.__ui.editor.getText()), deep);
+
+  // Below One, two steps right: Two becomes One's first sub-section, at the level of Five.
+  await drag("Two", "One", 2);
+  await page.mouse.up();
+  await page.waitForFunction((text) => window.__ui.editor.getText() !== text, deep);
+  assert.equal(
+    await page.evaluate(() => window.__ui.editor.getText()),
+    ["# One", "", "##### Two", "", "Text two.", "", "##### Five", "", "###### Six"].join("\n"),
   );
   assert.deepEqual(failures, []);
 });

@@ -46,3 +46,36 @@ export function targetSlot(
   if (y >= row.bottom - edge && !row.isOpenParent) return offer({ id: row.id, position: "after" });
   return offer({ id: row.id, position: "onto" });
 }
+
+/// A row left in the list while a node is dragged in displace mode: its id, depth and ancestors'
+/// ids (nearest first).
+export type PlacedRow = { id: string; depth: number; ancestors: readonly string[] };
+
+/// Where the gap opens in displace mode: before the row `beforeId` (null: at the end) at a depth.
+export type DropGap = { beforeId: string | null; depth: number };
+
+/// The gap and the drop target in displace mode, for the pointer `rows` below the list's top (in
+/// row heights, fractional) and `steps` indentation steps sideways of where the drag started.
+export function displaceSlot(
+  rows: readonly PlacedRow[],
+  ownDepth: number,
+  rowsDown: number,
+  steps: number,
+  allows: (slot: DropSlot) => boolean,
+): { gap: DropGap; slot: DropSlot | null } {
+  const index = Math.max(0, Math.min(rows.length, Math.floor(rowsDown)));
+  const before = rows[index - 1];
+  const after = rows[index];
+  const least = after ? after.depth : 0;
+  const most = before ? before.depth + 1 : 0;
+  const depth = Math.max(least, Math.min(most, ownDepth + steps));
+  const gap = { beforeId: after?.id ?? null, depth };
+  let slot: DropSlot | null = null;
+  if (!before) slot = after ? { id: after.id, position: "before" } : null;
+  else if (depth > before.depth) slot = { id: before.id, position: "onto" };
+  else {
+    const chain = [before.id, ...before.ancestors];
+    slot = { id: chain[before.depth - depth], position: "after" };
+  }
+  return { gap, slot: slot && allows(slot) ? slot : null };
+}
