@@ -130,6 +130,7 @@ test("the sidebar's search finds a word in the text and a click on a match jumps
        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
     ),
   );
+  await shot(program, "outline-search.png");
   await clickInWindow(program, id, at[0], at[1]);
   await waitFor("the word selected in the editor", () =>
     program.run("const s = getSelection(); return document.activeElement?.classList.contains('cm-content') && s.toString() === 'fragrant'"),
