@@ -158,3 +158,24 @@ test("in displace mode, steps to the right below a row make the node that row's 
   );
   assert.deepEqual(failures, []);
 });
+
+test("with the text not following the sidebars, the outline lies over the editor and the text column keeps clear of it", async (t) => {
+  const { page, failures } = await openOutline(t);
+  // Pushed aside, the column is centred in the room the sidebar leaves.
+  await page.waitForFunction(() => {
+    const r = document.querySelector(".cm-content").getBoundingClientRect();
+    return Math.abs(r.left + r.width / 2 - (240 + 1160 / 2)) <= 1;
+  });
+  await page.evaluate(() => window.__ui.settings.setApp("functionality.centeredLayout.follow", false));
+  await page.waitForFunction(() => getComputedStyle(document.querySelector(".sidebar.outline")).position === "absolute");
+  await page.waitForFunction(() => document.querySelector(".body .centre").style.paddingLeft === "240px");
+  // A wide window: the column is centred in the window, clear of the sidebar.
+  await page.waitForFunction(() => {
+    const r = document.querySelector(".cm-content").getBoundingClientRect();
+    return Math.abs(r.left + r.width / 2 - 700) <= 1 && r.left >= 240;
+  });
+  // Hiding the outline gives the room back.
+  await page.evaluate(() => window.__ui.window.toggleOutline());
+  await page.waitForFunction(() => document.querySelector(".body .centre").style.paddingLeft === "0px");
+  assert.deepEqual(failures, []);
+});
