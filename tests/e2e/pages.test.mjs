@@ -78,9 +78,10 @@ test("a touchpad pinch zooms the sheet, and the web view's own zoom stays out of
   assert.equal(pinched.status, 200, JSON.stringify(pinched.value));
   await waitFor("twice the size", async () => Math.abs((await sheetWidth(program)) - (2 * 595 * 4) / 3) < 1);
   assert.equal(await program.run("return visualViewport.scale"), 1);
+  // The editor keeps the width the sidebars leave it.
   assert.equal(
     await program.run("return document.querySelector('.editor').getBoundingClientRect().width"),
-    await program.run("return innerWidth"),
+    await program.run("return document.querySelector('.body .centre').getBoundingClientRect().width"),
   );
 });
 

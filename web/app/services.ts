@@ -22,7 +22,11 @@ function startMenus(): () => void {
   setMenuSources({
     storedShortcuts: () => (app().shortcuts ?? {}) as never,
     isShown: (item: FeatureItem) =>
-      item === "note" ? app().functionality?.window?.note !== false : app().functionality?.views?.[item] !== false,
+      item === "format"
+        ? view.offeredSidebars.format
+        : item === "note"
+          ? app().functionality?.window?.note !== false
+          : app().functionality?.views?.[item] !== false,
   });
   const files = () => documentStore.use();
   setMenuTargets({

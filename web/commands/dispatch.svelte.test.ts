@@ -139,7 +139,7 @@ describe("wireMenu", () => {
   // Plain values with a hand-driven watcher: the test runner's runes never run effects.
   class Settings {
     shortcuts: UserShortcuts = {};
-    shown: Record<FeatureItem, boolean> = { markdown: true, page: false, note: true };
+    shown: Record<FeatureItem, boolean> = { markdown: true, page: false, note: true, format: true };
     watchers = new Set<() => void>();
     watch<T>(source: () => T, callback: (value: T) => void): () => void {
       let last = source();

@@ -8,7 +8,7 @@ import { keyCommandFor, menuAccelerators, setUserShortcuts, type UserShortcuts }
 export const vendorSite = "https://lumisoria.app";
 
 /// The features whose View items follow the settings.
-export const featureItems = ["markdown", "page", "note"] as const;
+export const featureItems = ["markdown", "page", "note", "format"] as const;
 /// One of `featureItems`.
 export type FeatureItem = (typeof featureItems)[number];
 

@@ -5,6 +5,8 @@ import type { EditorView } from "@codemirror/view";
 export type DropPlace = { pos: number; side?: number; isBlock?: boolean; kind?: "inline" | "line" | "before" | "after" };
 
 import type { FindQuery } from "./find/match";
+import type { DropTarget } from "./outline/model";
+export type { DropTarget };
 export type { FindQuery };
 
 /// The controllers the component makes; those not built yet are absent and their actions do nothing.
@@ -19,14 +21,19 @@ export interface EditorControllers {
     jumpToSelection(): void;
   };
   outline?: {
-    selectSection(index: number): void;
-    moveSection(from: number, to: number, level?: number): void;
-    canDropSection(from: number, to: number): boolean;
+    selectSection(index: number, isFocused?: boolean): void;
+    moveSection(index: number, target: DropTarget): void;
+    canDropSection(index: number, target: DropTarget): boolean;
     startRename(index: number): void;
     previewRename(text: string): void;
-    finishRename(isCommitted: boolean): void;
-    focusSection(index: number | null): void;
+    /// The new text, or null to cancel.
+    finishRename(text: string | null): void;
+    focusSection(index: number | null, isFocused?: boolean): void;
     setSectionLevel(index: number, level: number): void;
+    /// The places of a query's matches in the text, in order, with the text around each.
+    findText(query: string): { from: number; to: number; before: string; match: string; after: string }[];
+    /// Selects a range and scrolls it into view.
+    selectRange(from: number, to: number, isFocused?: boolean): void;
   };
   pageLayout?: { anew(): void; schedule(opening?: boolean): void; hold(): boolean | void; force(): void };
   running?: {

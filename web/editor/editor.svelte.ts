@@ -4,7 +4,7 @@ import { EditorView } from "@codemirror/view";
 import { defineStore } from "../lib/store.svelte";
 import { readColour } from "../lib/colour";
 import { settingsStore } from "../settings/settings.svelte";
-import type { EditorComponent, EditorControllers, DropPlace } from "./component";
+import type { EditorComponent, EditorControllers, DropPlace, DropTarget } from "./component";
 import { fileLength, textOf } from "./core/fileText";
 import { setPreviewing } from "./core/previewing";
 import { runFormat } from "./commands/formats";
@@ -116,6 +116,56 @@ export class EditorStore {
     const find = this.controllers.find;
     if (find) find.jumpToSelection();
     else this.view()?.dispatch({ effects: EditorView.scrollIntoView(this.view()!.state.selection.main, { y: "center" }) });
+  }
+
+  /// Puts the caret at a section's heading without focusing the editor.
+  selectSection(index: number): void {
+    this.controllers.outline?.selectSection(index, false);
+  }
+
+  /// Moves a section with its sub-sections to a target, as one undoable block move.
+  moveSection(index: number, target: DropTarget): void {
+    this.controllers.outline?.moveSection(index, target);
+  }
+
+  /// Whether a section may be dropped at a target.
+  canDropSection(index: number, target: DropTarget): boolean {
+    return this.controllers.outline?.canDropSection(index, target) ?? false;
+  }
+
+  /// Starts renaming a section's heading.
+  startRename(index: number): void {
+    this.controllers.outline?.startRename(index);
+  }
+
+  /// Shows a new heading text in the document while it is typed.
+  previewRename(text: string): void {
+    this.controllers.outline?.previewRename(text);
+  }
+
+  /// Ends the rename with the new text, or cancels it with null.
+  finishRename(text: string | null): void {
+    this.controllers.outline?.finishRename(text);
+  }
+
+  /// Focuses a section (null ends the focus) and gives the editor the keyboard.
+  focusSection(index: number | null): void {
+    this.controllers.outline?.focusSection(index, true);
+  }
+
+  /// Gives a section's heading a new level.
+  setSectionLevel(index: number, level: number): void {
+    this.controllers.outline?.setSectionLevel(index, level);
+  }
+
+  /// The matches of a search in the text.
+  findText(query: string): ReturnType<NonNullable<EditorControllers["outline"]>["findText"]> {
+    return this.controllers.outline?.findText(query) ?? [];
+  }
+
+  /// Selects a found range, scrolls to it and focuses the editor.
+  jumpTo(from: number, to: number): void {
+    this.controllers.outline?.selectRange(from, to, true);
   }
 
   /// The drop place at a client point, or null.

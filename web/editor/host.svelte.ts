@@ -48,6 +48,10 @@ export interface EditorDocument {
   found: FoundState;
   /// The document's name, for the page view's placeholders.
   readonly name?: string;
+  /// The outline's headings, the one holding the caret (-1 before the first) and the focused ones.
+  sections?: readonly { id: string; title: string; level: number }[];
+  activeSection?: number;
+  focusedSections?: { first: number; last: number } | null;
   /// What the page view lays pages out with; null until the store has it.
   readonly pageSource?: PageSource | null;
 }
@@ -80,6 +84,9 @@ export class StandInWindow implements EditorWindow {
 export class StandInDocument implements EditorDocument {
   variables = $state.raw<{ name: string; value: string }[]>([]);
   found = $state.raw<FoundState>({ count: 0, current: -1, isDone: false });
+  sections = $state.raw<readonly { id: string; title: string; level: number }[]>([]);
+  activeSection = $state(-1);
+  focusedSections = $state.raw<{ first: number; last: number } | null>(null);
   edits = 0;
   setVariables(list: { name: string; value: string }[]): void {
     this.variables = list;

@@ -93,9 +93,9 @@ export class DocumentStore {
   name = $state("");
   isEdited = $state(false);
   recentFiles = $state.raw<Recent[]>([]);
-  sections = $state.raw<unknown[]>([]);
+  sections = $state.raw<readonly { id: string; title: string; level: number }[]>([]);
   activeSection = $state(-1);
-  focusedSections = $state.raw<unknown>(null);
+  focusedSections = $state.raw<{ first: number; last: number } | null>(null);
   formats = $state.raw<Record<string, unknown>>({});
   found = $state.raw<Found>({ count: 0, current: -1, isDone: false });
   variables = $state.raw<{ name: string; value: string }[]>([]);

@@ -135,6 +135,17 @@ describe("find bar", () => {
     window.searchSidebar();
     expect([window.isFormatShown, window.searches.format]).toEqual([true, ""]);
   });
+
+  it("never shows a sidebar without content: its toggle does nothing and the search goes to the outline", () => {
+    const { window } = setUp({ "format.isShown": true, "outline.isShown": false });
+    window.offerSidebars(["outline"]);
+    expect([window.isFormatPanelShown, window.isRightShown, window.isPreviewShown]).toEqual([false, false, false]);
+    window.toggleFormat();
+    window.toggleSettings();
+    expect([window.isFormatPanelShown, window.isRightShown]).toEqual([false, false]);
+    window.searchSidebar();
+    expect([window.isLeftShown, window.searches.outline, window.searches.format]).toEqual([true, "", null]);
+  });
 });
 
 describe("note mode", () => {

@@ -47,7 +47,8 @@ export interface FindState {
   replace: string;
 }
 
-type SidebarKey = "outline" | "format" | "settings";
+/// The key of a sidebar.
+export type SidebarKey = "outline" | "format" | "settings";
 type ShownField = "isOutlineShown" | "isFormatShown" | "isSettingsShown";
 const fieldKeys: Record<ShownField, string> = {
   isOutlineShown: "outline.isShown",
@@ -133,6 +134,8 @@ export class WindowStore {
   platformOwn = $state.raw<Record<string, unknown>>({});
   shotBarActive = $state.raw<Record<string, boolean> | null>(null);
   isShotEvenGaps = $state(false);
+  /// The sidebars the body has content for; every one until the body says.
+  offeredSidebars = $state<Record<SidebarKey, boolean>>({ outline: true, format: true, settings: true });
 
   constructor(stored: StoredSettings, settings: WindowSettings, host: Host, isSystemDark = false, change?: WindowChange) {
     this.#stored = stored;
@@ -189,13 +192,13 @@ export class WindowStore {
     return this.#on("functionality.window.note");
   }
   get isLeftShown() {
-    return !this.areSidebarsHidden && this.isOutlineShown;
+    return !this.areSidebarsHidden && this.isOutlineShown && this.offeredSidebars.outline;
   }
   get isRightShown() {
-    return !this.areSidebarsHidden && this.isSettingsShown;
+    return !this.areSidebarsHidden && this.isSettingsShown && this.offeredSidebars.settings;
   }
   get isFormatPanelShown() {
-    return !this.areSidebarsHidden && this.isFormatShown;
+    return !this.areSidebarsHidden && this.isFormatShown && this.offeredSidebars.format;
   }
   get isPreviewShown() {
     return this.isRightShown || this.isFormatPanelShown;
@@ -379,9 +382,15 @@ export class WindowStore {
     this.showSidebar("isSettingsShown", "settings");
   }
 
+  /// Says which sidebars have content; the others are never shown and their toggles do nothing.
+  offerSidebars(keys: readonly SidebarKey[]): void {
+    this.offeredSidebars = { outline: keys.includes("outline"), format: keys.includes("format"), settings: keys.includes("settings") };
+  }
+
   /// Shows a panel while the sidebars are hidden, else toggles it; the two right panels share
   /// their place unless they stand side by side.
-  showSidebar(field: ShownField, _key: SidebarKey): void {
+  showSidebar(field: ShownField, key: SidebarKey): void {
+    if (!this.offeredSidebars[key]) return;
     const wereHidden = this.areSidebarsHidden;
     const isShown = wereHidden ? true : !this[field];
     this.#set(field, fieldKeys[field], isShown);
@@ -668,9 +677,12 @@ export class WindowStore {
     if (this.isFormatPanelShown) this.openSearch("format");
     else if (this.isRightShown) this.openSearch("settings");
     else if (this.isLeftShown && this.#on("functionality.sidebars.outline.search")) this.openSearch("outline");
-    else {
+    else if (this.offeredSidebars.format) {
       this.showSidebar("isFormatShown", "format");
       this.openSearch("format");
+    } else if (this.offeredSidebars.outline) {
+      if (!this.isLeftShown) this.showSidebar("isOutlineShown", "outline");
+      this.openSearch("outline");
     }
   }
 

@@ -1,5 +1,6 @@
 // The editor state of a document window: its extensions in their fixed order, and the groups
 // that are swapped while it lives.
+import { sectionFocus } from "../focus/focus";
 import { history } from "@codemirror/commands";
 import { Compartment, EditorState, type Extension, type TransactionSpec } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -118,7 +119,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       // Drag handles, clipboard and block animations come here.
       dragAndDrop(),
       blockMoves(),
-      // Section focus comes here.
+      sectionFocus(),
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
       groups.spelling.of(options.spelling ? spellingGroup(options.spelling) : []),

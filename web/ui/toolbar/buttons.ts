@@ -17,14 +17,22 @@ function record(name: string, icon: string, group: string, label?: string, actio
 }
 
 /// Which optional buttons the window store shows.
-export type ShownButtons = { underline: boolean; code: boolean; markdown: boolean; page: boolean; note: boolean };
+export type ShownButtons = {
+  underline: boolean;
+  code: boolean;
+  markdown: boolean;
+  page: boolean;
+  note: boolean;
+  /// The sidebars whose toggles show; all when not given.
+  sidebars?: Partial<Record<"outline" | "format" | "settings", boolean>>;
+};
 
 /// The buttons of every group for the buttons the window shows.
 export function toolbarButtons(shown: ShownButtons) {
   const heading = (level: number) =>
     record(`heading${level}`, `heading-${level}`, "headings", textOf(lookupWord(`groups.heading.${level}`)) ?? `H${level}`);
   return {
-    sidebarsLeft: [record("outline", "outline", "sidebars")],
+    sidebarsLeft: shown.sidebars?.outline === false ? [] : [record("outline", "outline", "sidebars")],
     files: {
       new: record("new", "file-new", "files"),
       open: record("open", "folder", "files"),
@@ -55,7 +63,10 @@ export function toolbarButtons(shown: ShownButtons) {
       ...(shown.page ? [record("page", "view-page", "views")] : []),
     ],
     note: shown.note ? [record("note", "mode-note", "note")] : [],
-    sidebarsRight: [record("format", "sliders", "sidebars"), record("settings", "gear", "sidebars")],
+    sidebarsRight: [
+      ...(shown.sidebars?.format === false ? [] : [record("format", "sliders", "sidebars")]),
+      ...(shown.sidebars?.settings === false ? [] : [record("settings", "gear", "sidebars")]),
+    ],
   };
 }
 

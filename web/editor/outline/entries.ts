@@ -1,0 +1,132 @@
+// The outline's entries: the document's own headings with their plain titles and ids, and the
+// sections they open.
+import { syntaxTree } from "@codemirror/language";
+import type { EditorState } from "@codemirror/state";
+import type { SyntaxNode } from "@lezer/common";
+import { isMarksOnlyHeading } from "../../document";
+import { wholeBlockList } from "../structure/structure";
+
+/// One heading of the outline: `from` is the start of its line, `block` the start of its block
+/// (its settings comment line included).
+export type OutlineEntry = { id: string; title: string; level: number; from: number; block: number };
+
+// Inline nodes whose text is markup, not title.
+const dropped = new Set([
+  "HeaderMark",
+  "EmphasisMark",
+  "CodeMark",
+  "StrikethroughMark",
+  "UnderlineMark",
+  "LinkMark",
+  "URL",
+  "LinkTitle",
+  "LinkLabel",
+  "SpanMark",
+]);
+
+function headingLevel(name: string): number {
+  const found = /^(?:ATX|Setext)Heading([1-6])$/.exec(name);
+  return found ? Number(found[1]) : 0;
+}
+
+// The heading's text without its marks; an escape keeps the character it escapes.
+function titleOf(state: EditorState, node: SyntaxNode): string {
+  let text = "";
+  let at = node.from;
+  const skipTo = (from: number, to: number, keep = "") => {
+    if (from > at) text += state.doc.sliceString(at, from);
+    text += keep;
+    at = Math.max(at, to);
+  };
+  node.toTree().iterate({
+    from: 0,
+    to: node.to - node.from,
+    enter: (ref) => {
+      if (ref.from + node.from < at) return false;
+      if (dropped.has(ref.name)) {
+        skipTo(node.from + ref.from, node.from + ref.to);
+        return false;
+      }
+      if (ref.name === "Escape") {
+        skipTo(node.from + ref.from, node.from + ref.to, state.doc.sliceString(node.from + ref.from + 1, node.from + ref.to));
+        return false;
+      }
+      return undefined;
+    },
+  });
+  if (node.to > at) text += state.doc.sliceString(at, node.to);
+  return text.replace(/\s+/g, " ").trim();
+}
+
+/// The id of the n-th heading with a title (n from 1).
+export function idOf(title: string, n: number): string {
+  return n < 2 ? title : `${title} ${n}`;
+}
+
+/// The outline's entries of a state: top-level headings only, marks-only headings left out.
+export function outlineEntries(state: EditorState): OutlineEntry[] {
+  const top = syntaxTree(state).topNode;
+  const blocks = wholeBlockList(state).filter((block) => block.type === "heading");
+  const seen = new Map<string, number>();
+  const out: OutlineEntry[] = [];
+  let b = 0;
+  for (let node = top.firstChild; node; node = node.nextSibling) {
+    const level = headingLevel(node.name);
+    if (!level || isMarksOnlyHeading(state.doc, node)) continue;
+    const from = state.doc.lineAt(node.from).from;
+    while (b < blocks.length && blocks[b].to < from) b++;
+    const block = b < blocks.length && blocks[b].from <= from ? blocks[b].from : from;
+    const title = titleOf(state, node);
+    const n = (seen.get(title) ?? 0) + 1;
+    seen.set(title, n);
+    out.push({ id: idOf(title, n), title, level, from, block });
+  }
+  return out;
+}
+
+/// The index of the last entry after the section of entry `index`: the last following entry of
+/// deeper level.
+export function sectionLast(entries: readonly OutlineEntry[], index: number): number {
+  let last = index;
+  while (last + 1 < entries.length && entries[last + 1].level > entries[index].level) last++;
+  return last;
+}
+
+/// The section of entry `index`: from its block to the block of the next heading of the same or a
+/// higher level, or the document's end.
+export function sectionRange(state: EditorState, entries: readonly OutlineEntry[], index: number): { from: number; end: number } {
+  const next = entries[sectionLast(entries, index) + 1];
+  return { from: entries[index].block, end: next ? next.block : state.doc.length };
+}
+
+/// The index of the last entry starting at or before a position; -1 before the first.
+export function activeIndex(entries: readonly OutlineEntry[], pos: number): number {
+  let found = -1;
+  for (let i = 0; i < entries.length && entries[i].from <= pos; i++) found = i;
+  return found;
+}
+
+/// The heading node of the line at a position, or null.
+export function headingAt(state: EditorState, pos: number): SyntaxNode | null {
+  const line = state.doc.lineAt(pos);
+  const node = syntaxTree(state).topNode.childAfter(line.from);
+  return node && headingLevel(node.name) && state.doc.lineAt(node.from).number === line.number ? node : null;
+}
+
+/// The heading's text between its marks, trimmed of white space at both ends.
+export function headingText(state: EditorState, pos: number): { from: number; to: number } | null {
+  const node = headingAt(state, pos);
+  if (!node) return null;
+  let from = node.from;
+  let to = node.name.startsWith("Setext") ? state.doc.lineAt(node.from).to : node.to;
+  if (node.name.startsWith("ATX")) {
+    const marks = node.getChildren("HeaderMark");
+    if (marks[0] && marks[0].from === node.from) from = marks[0].to;
+    const closing = marks.length > 1 ? marks[marks.length - 1] : null;
+    if (closing && closing.to === node.to) to = closing.from;
+  }
+  const text = state.doc.sliceString(from, to);
+  const lead = text.length - text.trimStart().length;
+  const trail = text.length - text.trimEnd().length;
+  return { from: from + lead, to: Math.max(from + lead, to - trail) };
+}

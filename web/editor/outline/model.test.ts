@@ -1,0 +1,162 @@
+import { describe, expect, it } from "vitest";
+import { undo } from "@codemirror/commands";
+import type { EditorState, TransactionSpec } from "@codemirror/state";
+import { bareView, parsedToEnd } from "../core/testing";
+import { createState } from "../core/setup";
+import { outlineEntries } from "./entries";
+import { dropLevel, moveSection, setLevelSpec, type DropTarget } from "./model";
+import { OutlineModel } from "./controller";
+
+const stateOf = (text: string) => parsedToEnd(createState(text, { view: "text" }));
+const apply = (state: EditorState, spec: TransactionSpec | null) => (spec ? state.update(spec).state.doc.toString() : null);
+
+describe("outline entries", () => {
+  it("takes plain titles, numbers repeated ones and skips headings inside blocks or of marks only", () => {
+    const state = stateOf(
+      [
+        "# T",
+        "",
+        '## **Bold** `code` [link](https://x.example "t") \\*star\\*',
+        "",
+        "##",
+        "",
+        "> # Quoted",
+        "",
+        "- # Listed",
+        "",
+        "# T",
+        "",
+        "Setext",
+        "------",
+        "",
+        "### T ###",
+      ].join("\n"),
+    );
+    expect(outlineEntries(state).map(({ id, title, level }) => [id, title, level])).toEqual([
+      ["T", "T", 1],
+      ["Bold code link *star*", "Bold code link *star*", 2],
+      ["T 2", "T", 1],
+      ["Setext", "Setext", 2],
+      ["T 3", "T", 3],
+    ]);
+  });
+});
+
+const sections = ["# A", "", "Text a.", "", "## A1", "", "Text a1.", "", "# B", "", "Text b.", "", "# C", "", "Text c."].join("\n");
+
+describe("moving sections", () => {
+  const deep = ["# Top", "", "## Two", "", "### Three", "", "# Other", "", "##### Five", "", "###### Six"].join("\n");
+
+  it.each<[string, string, number, DropTarget, string | null]>([
+    [
+      "a section below the next, with its sub-section",
+      sections,
+      0,
+      { index: 2, position: "after" },
+      ["# B", "", "Text b.", "", "# A", "", "Text a.", "", "## A1", "", "Text a1.", "", "# C", "", "Text c."].join("\n"),
+    ],
+    [
+      "the last section before the first",
+      sections,
+      3,
+      { index: 0, position: "before" },
+      ["# C", "", "Text c.", "", "# A", "", "Text a.", "", "## A1", "", "Text a1.", "", "# B", "", "Text b."].join("\n"),
+    ],
+    [
+      "onto a heading: its first sub-section, one level deeper",
+      sections,
+      3,
+      { index: 2, position: "onto" },
+      ["# A", "", "Text a.", "", "## A1", "", "Text a1.", "", "# B", "", "Text b.", "", "## C", "", "Text c."].join("\n"),
+    ],
+    [
+      "to the document's end",
+      sections,
+      1,
+      { index: 3, position: "after" },
+      ["# A", "", "Text a.", "", "# B", "", "Text b.", "", "# C", "", "Text c.", "", "# A1", "", "Text a1."].join("\n"),
+    ],
+    [
+      "onto itself only changes its level",
+      sections,
+      1,
+      { index: 0, position: "after" },
+      ["# A", "", "Text a.", "", "# A1", "", "Text a1.", "", "# B", "", "Text b.", "", "# C", "", "Text c."].join("\n"),
+    ],
+    ["a level 2 with a level 3 onto a level 5 with a level 6 below it: refused", deep, 1, { index: 4, position: "onto" }, null],
+    [
+      "the same without the level 6: a level 6 with a level 7, refused too",
+      deep.replace("\n\n###### Six", ""),
+      1,
+      { index: 4, position: "onto" },
+      null,
+    ],
+    ["into its own section: refused", sections, 0, { index: 1, position: "after" }, null],
+  ])("%s", (_name, text, moved, target, expected) => {
+    const state = stateOf(text);
+    const spec = moveSection(state, outlineEntries(state), moved, target);
+    expect(apply(state, spec)).toBe(expected);
+    if (!spec) return;
+    // The caret goes with the moved heading, at its text.
+    const after = state.update(spec).state;
+    const title = outlineEntries(state)[moved].title;
+    expect(after.sliceDoc(after.selection.main.head, after.selection.main.head + title.length)).toBe(title);
+  });
+
+  it("is one undoable step tagged as a block move, never joined with the move before", () => {
+    const view = bareView(sections);
+    const move = (moved: number, target: DropTarget) => {
+      const spec = moveSection(view.state, outlineEntries(view.state), moved, target);
+      expect(spec?.userEvent).toBe("move.block");
+      view.dispatch(spec!);
+    };
+    move(0, { index: 2, position: "after" });
+    const once = view.state.doc.toString();
+    move(0, { index: 3, position: "after" });
+    expect(view.state.doc.toString()).not.toBe(once);
+    undo(view);
+    expect(view.state.doc.toString()).toBe(once);
+    undo(view);
+    expect(view.state.doc.toString()).toBe(sections);
+  });
+
+  it("gives the level of the next deeper heading to a drop onto a heading", () => {
+    const entries = outlineEntries(stateOf(["# A", "", "### A3", "", "# B"].join("\n")));
+    expect(dropLevel(entries, 2, { index: 0, position: "onto" })).toBe(3);
+    expect(dropLevel(entries, 2, { index: 1, position: "onto" })).toBe(4);
+  });
+});
+
+describe("renaming and levels", () => {
+  it("keeps previews out of the history: one undo after a rename restores the text", () => {
+    const view = bareView(sections);
+    const model = new OutlineModel(() => view);
+    model.startRename(1);
+    model.previewRename("Fir");
+    model.previewRename("First part");
+    expect(view.state.doc.line(5).text).toBe("## First part");
+    model.finishRename("First part");
+    expect(view.state.doc.line(5).text).toBe("## First part");
+    undo(view);
+    expect(view.state.doc.toString()).toBe(sections);
+  });
+
+  it("cancels with null, an empty or an unchanged text, leaving the text as it was", () => {
+    for (const text of [null, "  ", "A1"]) {
+      const view = bareView(sections);
+      const model = new OutlineModel(() => view);
+      model.startRename(1);
+      model.previewRename("Other");
+      model.finishRename(text);
+      expect(view.state.doc.toString()).toBe(sections);
+      expect(undo(view)).toBe(false);
+    }
+  });
+
+  it("rewrites the marks for a new level, a setext heading too", () => {
+    const state = stateOf(["Title", "=====", "", "## Two"].join("\n"));
+    const entries = outlineEntries(state);
+    expect(apply(state, setLevelSpec(state, entries[0], 3))).toBe(["### Title", "", "## Two"].join("\n"));
+    expect(apply(state, setLevelSpec(state, entries[1], 1))).toBe(["Title", "=====", "", "# Two"].join("\n"));
+  });
+});
