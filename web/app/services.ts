@@ -6,6 +6,7 @@ import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
+import { startAutoCentered } from "../ui/autoCentered.svelte";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;
@@ -131,7 +132,7 @@ export const services: StartServices = {
   registerSymbolFonts: none,
   startTheme: stopNothing,
   startMenus,
-  startAutoCentered: stopNothing,
+  startAutoCentered: () => startAutoCentered({ view: windowStore.use(), settings: settingsStore.use() }),
   watchTerms: stopNothing,
   shoot: none,
   document: {
