@@ -6,6 +6,7 @@ import { settingsStore } from "../settings/settings.svelte";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
+import { showAbout } from "../ui/about/about";
 import { startAutoCentered } from "../ui/autoCentered.svelte";
 
 type AppRecord = {
@@ -47,6 +48,8 @@ function startMenus(): () => void {
       findSelection: () => view.findSelection(),
       toggleAll: () => view.toggleAll(),
       note: () => void view.toggleNote(),
+      jumpToSelection: () => editorStore.use().jumpToSelection(),
+      about: () => showAbout(),
     },
   });
   return wireMenu();

@@ -104,9 +104,12 @@ export class OverlayScrollbar {
     return this.#isDown ? this.#options.scroller.scrollTop : this.#options.scroller.scrollLeft;
   }
 
+  // The thumb is placed at once: the web view may deliver the scroll event of a scroll made here
+  // only with its next frame.
   set #scroll(value: number) {
     if (this.#isDown) this.#options.scroller.scrollTop = value;
     else this.#options.scroller.scrollLeft = value;
+    this.#place();
   }
 
   /// Measures the scroller and the bar again and places the thumb.
