@@ -93,7 +93,7 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   const link = await centre(".dialog-card.about .open-source");
   await clickInWindow(program, id, link[0], link[1]);
   const notices = await waitFor("the notices", () =>
-    program.run("return document.querySelector('.dialog-card.document .document-body')?.innerText ?? null"),
+    program.run("return document.querySelector('.dialog-card.document .document-body')?.textContent ?? null"),
   );
   for (const name of ["@codemirror/view", "svelte", "libwebkit2gtk-4.1-dev", "libgtk-3-dev"])
     assert.ok(notices.includes(name), `the notices name ${name}`);

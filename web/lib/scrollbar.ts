@@ -129,8 +129,9 @@ export class OverlayScrollbar {
     this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
   }
 
+  // A scroll measures again: a content can grow without its box telling an observer.
   #scrolled(): void {
-    this.#place();
+    this.measure();
     this.#show();
   }
 
