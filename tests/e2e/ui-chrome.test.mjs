@@ -3,7 +3,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { clickInWindow, command, editorOn, visibleWindows, waitFor } from "./harness.mjs";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+import { clickInWindow, command, editorOn, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const longText =
@@ -101,5 +103,27 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   const close = await centre(".dialog-card.document .buttons button", "Close");
   await clickInWindow(program, id, close[0], close[1]);
   await waitFor("the card and the reader to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+});
+
+test("a save that fails is told in the window's own dialog over the dimmed text, and Escape closes it", async (t) => {
+  const program = await startOnFile(t, "gone.md", "Some text.\n");
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Some text."),
+  );
+  const [id] = await waitFor("the window", () => (visibleWindows("gone.md").length === 1 ? visibleWindows("gone.md") : null));
+  xdotool("windowfocus", "--sync", id);
+  await clickInWindow(program, id, 500, 300);
+  // The document's folder goes away behind the program's back: the write cannot succeed.
+  rmSync(join(program.home, "work"), { recursive: true, force: true });
+  xdotool("type", "--delay", "20", "More");
+  xdotool("key", "ctrl+s");
+  const message = await waitFor("the message in the window", () =>
+    program.run("const card = document.querySelector('.dialog-layer .dialog-card'); return card ? card.innerText : null"),
+  );
+  assert.match(message, /“gone\.md” could not be saved\./);
+  assert.equal(visibleWindows("“gone.md” could not be saved.").length, 0, "no window of its own");
+  xdotool("key", "Escape");
+  await waitFor("the message to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
 });
