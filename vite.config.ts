@@ -5,6 +5,7 @@ import { execSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import JSON5 from "json5";
 import type { Plugin } from "vite";
+import { notices } from "./scripts/tools/notices";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -121,7 +122,7 @@ function startModules(): Plugin {
 export default defineConfig({
   root: "web",
   base: "/",
-  plugins: [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte(), startModules()],
+  plugins: [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte(), startModules(), notices(here, true)],
   define: {
     __BUILD__: JSON.stringify(buildInfo()),
   },
@@ -133,7 +134,7 @@ export default defineConfig({
     sourcemap: false,
   },
   // The layout worker reads the message catalogues too.
-  worker: { format: "es", plugins: () => [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte()] },
+  worker: { format: "es", plugins: () => [json5(), pdfEvents(), pdfActualText(), plainScripts(), svelte(), notices(here, false)] },
   test: {
     root: ".",
     // A guard against hangs, not a speed check: a busy machine can take seconds over real documents.

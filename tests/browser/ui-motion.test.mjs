@@ -6,8 +6,9 @@ import { bundleEntry } from "./editor-page.mjs";
 
 const root = fileURLToPath(new URL("../../", import.meta.url));
 const entryCode = `
-import { fold } from "${root}web/ui/titlebar/motion";
+import { fadeBy, fold, startMotion } from "${root}web/ui/titlebar/motion";
 window.__fold = fold;
+window.__motion = { fadeBy, startMotion };
 `;
 
 async function openMotionPage(t) {
@@ -66,4 +67,30 @@ test("opening an item grows it by height to its own and clears the fold's styles
     };
   });
   assert.deepEqual(end, { height: 40, style: "", isFolding: false });
+});
+
+test("once the fade property is registered, a fade eases through the values between instead of jumping", async (t) => {
+  const page = await openMotionPage(t);
+  const opacityMidway = () =>
+    page.evaluate(() => {
+      const item = document.getElementById("a");
+      const animation = window.__motion.fadeBy(
+        item,
+        [
+          [0, 0],
+          [1, 1],
+        ],
+        { duration: 1000, easing: "linear" },
+      );
+      animation.pause();
+      animation.currentTime = 500;
+      const opacity = Number(getComputedStyle(item).opacity);
+      animation.cancel();
+      return opacity;
+    });
+  // Unregistered, a custom property flips at the halfway point.
+  assert.ok([0, 1].includes(await opacityMidway()));
+  await page.evaluate(() => window.__motion.startMotion());
+  assert.ok(Math.abs((await opacityMidway()) - 0.5) < 0.05);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--motion--fold--duration")), "0.2s");
 });

@@ -129,3 +129,28 @@ test("the highlight menu names the catalogue's colours beside their swatches", a
   );
   assert.equal(rings[5], "rgb(215, 0, 21)");
 });
+
+test("the note button's context menu offers the reset of the note window's size", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  await page.evaluate(() => {
+    window.__reset = 0;
+    window.__ui.window.resetNoteWindow = async () => void window.__reset++;
+  });
+  await page.click(".toolbar .button.note", { button: "right" });
+  const item = await page.waitForSelector(".context-menu-styled .item");
+  // A plain tab may place its window, so the item resets the whole note window.
+  assert.equal((await item.textContent()).trim(), "Reset Note Window");
+  await item.click();
+  await page.waitForFunction(() => window.__reset === 1 && !document.querySelector(".context-menu-styled"));
+});
+
+test("the outline button acts on the pointer's press, before the release", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  const before = await page.evaluate(() => window.__ui.window.isOutlineShown);
+  const box = await (await page.$(".toolbar .button.outline")).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.waitForFunction((was) => window.__ui.window.isOutlineShown !== was, before);
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => window.__ui.window.isOutlineShown), !before, "the release does not toggle it back");
+});

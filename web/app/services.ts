@@ -8,6 +8,8 @@ import platform from "../platform";
 import { windowStore } from "../window/window.svelte";
 import { storeContext } from "../lib/store.svelte";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
+import { showAbout } from "../ui/about/about";
+import { startAutoCentered } from "../ui/autoCentered.svelte";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;
@@ -53,6 +55,8 @@ function startMenus(): () => void {
       findSelection: () => view.findSelection(),
       toggleAll: () => view.toggleAll(),
       note: () => void view.toggleNote(),
+      jumpToSelection: () => editorStore.use().jumpToSelection(),
+      about: () => showAbout(),
     },
   });
   return wireMenu();
@@ -144,7 +148,7 @@ export const services: StartServices = {
       background: () => editorStore.use().background(),
     }),
   startMenus,
-  startAutoCentered: stopNothing,
+  startAutoCentered: () => startAutoCentered({ view: windowStore.use(), settings: settingsStore.use() }),
   watchTerms: stopNothing,
   shoot: none,
   document: {

@@ -17,6 +17,8 @@ export interface EditorWindow {
   readonly drawnTheme: string;
   readonly textTheme: string;
   readonly shownTheme: string;
+  /// The centred layout's guidelines are drawn now.
+  readonly isGuidelinesShown?: boolean;
   isTextUnderToolbar: boolean;
   toggleMarkdown(): void;
   switchCentered(isOn: boolean): void;

@@ -237,6 +237,9 @@ export function fakeHost(): FakeHost {
     async tell(title: string, text: string) {
       log("tell", title, text);
     },
+    async tellInWindow(title: string, text: string) {
+      log("tellInWindow", title, text);
+    },
   });
 
   for (const member of ["askToSave", "askToOverwrite", "askToReload", "askToReplace", "askToConvert", "askToClose"] as const) {

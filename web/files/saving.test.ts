@@ -205,7 +205,7 @@ describe("failing writes", () => {
     expect(saving.isFailing).toBe(true);
     type("typed text!");
     await vi.advanceTimersByTimeAsync(400);
-    expect(host.callsOf("tell").map((call) => call.args[1])).toEqual(["No space left on device"]);
+    expect(host.callsOf("tellInWindow").map((call) => call.args[1])).toEqual(["No space left on device"]);
     expect(host.disk.get(path)?.text).toBe("on disk");
     type("typed text!!");
     await vi.advanceTimersByTimeAsync(400);
@@ -340,7 +340,7 @@ describe("foreign formats", () => {
     expect(await saving.save({ isAsked: true })).toBe(false);
     expect(host.callsOf("writeBytes")).toEqual([]);
     expect(host.disk.get(docx)?.text).toBe("text");
-    expect(host.callsOf("tell")[0].args[1]).toBe("read-only folder");
+    expect(host.callsOf("tellInWindow")[0].args[1]).toBe("read-only folder");
   });
 
   it("writes nothing in a foreign format without a converter", async () => {

@@ -20,6 +20,7 @@ export type SavingHost = Pick<
   | "saveAs"
   | "saveWithFormat"
   | "tell"
+  | "tellInWindow"
   | "askToSave"
   | "askToOverwrite"
   | "askToReplace"
@@ -391,7 +392,7 @@ export abstract class SavingCore {
     this.error = error;
     this.isFailing = true;
     // A failing autosave is told once, not at every retry.
-    if (isAsked || !wasFailing) await host.tell(say("messages.unsaved.title", { name: this.name }), error.message ?? error.kind);
+    if (isAsked || !wasFailing) await host.tellInWindow(say("messages.unsaved.title", { name: this.name }), error.message ?? error.kind);
     return false;
   }
 

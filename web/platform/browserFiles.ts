@@ -74,6 +74,7 @@ export function browserFileMembers(page: FilePage): FileMembers {
   const cannotWrite = refuse("A browser cannot write files.");
   const cannotRead = refuse("A browser cannot read files by path.");
 
+  const tell = async (title: string, text: string) => page.alert?.(title + "\n\n" + text);
   return {
     readFile: cannotRead,
     readBytes: cannotRead,
@@ -139,8 +140,8 @@ export function browserFileMembers(page: FilePage): FileMembers {
     askToConvert: async () => false,
     askToClose: async () => false,
     askToBundle: async () => "markdown",
-    tell: async (title, text) => page.alert?.(title + "\n\n" + text),
-    ...imageSizeMembers(new DialogSlot()),
+    tell,
+    ...imageSizeMembers(new DialogSlot(), tell),
     writeClipboard: async () => undefined,
   };
 }

@@ -214,3 +214,23 @@ describe("the image size question", () => {
     expect(shell.sent.map((each) => each.name)).toEqual(["plugin:dialog|message"]);
   });
 });
+
+describe("a message told in the window", () => {
+  it("shows in the in-page dialog once one is registered, and as the native message before", async () => {
+    const shell = fakeShell({ "plugin:dialog|message": "OK" });
+    const platform = createAppPlatform(shell, null);
+    await platform.tellInWindow("“a.md” could not be saved.", "No space left on device");
+    expect(shell.sent.map((each) => each.name)).toEqual(["plugin:dialog|message"]);
+
+    const dialog = vi.fn(async () => "OK");
+    platform.setChoiceDialog(dialog);
+    await platform.tellInWindow("“a.md” could not be saved.", "No space left on device");
+    expect(dialog).toHaveBeenCalledWith({
+      title: "“a.md” could not be saved.",
+      text: "No space left on device",
+      kind: "warning",
+      buttons: { ok: "OK" },
+    });
+    expect(shell.sent).toHaveLength(1);
+  });
+});

@@ -13,7 +13,8 @@ type QuestionMember =
   | "tell"
   | "setAppDialog"
   | "setChoiceDialog"
-  | "askImageSize";
+  | "askImageSize"
+  | "tellInWindow";
 
 /// The key of a pressed button.
 export type ButtonKey = "yes" | "no" | "ok" | "cancel";
@@ -67,6 +68,7 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
   }
 
   const warn = (title: string, text: string, buttons: QuestionButtons): DialogRequest => ({ title, text, kind: "warning", buttons });
+  const tell = (title: string, text: string) => ask(warn(title, text, { ok: say("messages.ok") }), {}, undefined);
 
   return {
     askToSave: (name) =>
@@ -151,17 +153,26 @@ export function questionMembers(slot: DialogSlot, native: ShowQuestion): Pick<Fi
         "cancel",
       ),
 
-    tell: (title, text) => ask(warn(title, text, { ok: say("messages.ok") }), {}, undefined),
+    tell,
 
-    ...imageSizeMembers(slot),
+    ...imageSizeMembers(slot, tell),
   };
 }
 
 /// The members that need the in-page dialog on either platform.
-export function imageSizeMembers(slot: DialogSlot): Pick<FileMembers, "setAppDialog" | "setChoiceDialog" | "askImageSize"> {
+export function imageSizeMembers(
+  slot: DialogSlot,
+  tell: FileMembers["tell"],
+): Pick<FileMembers, "setAppDialog" | "setChoiceDialog" | "askImageSize" | "tellInWindow"> {
   return {
     setAppDialog: (show) => slot.set(show),
     setChoiceDialog: (show) => slot.setForChoices(show),
+
+    async tellInWindow(title, text) {
+      const show = slot.forChoices();
+      if (!show) return tell(title, text);
+      await show({ title, text, kind: "warning", buttons: { ok: say("messages.ok") } });
+    },
 
     async askImageSize({ title, text, options, selected }) {
       const show = slot.forChoices();

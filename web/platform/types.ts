@@ -248,6 +248,9 @@ export interface FileMembers {
   setAppDialog(show: AppDialog): void;
   /// Registers the in-page dialog for the questions with a choice only (the image size).
   setChoiceDialog(show: AppDialog): void;
+  /// Tells the user something in the window's in-page dialog, once one is registered, and waits
+  /// until it is read.
+  tellInWindow(title: string, text: string): Promise<void>;
   /// Asks how large added pictures should be: the chosen option's index, or null.
   askImageSize(question: ImageSizeQuestion): Promise<number | null>;
   /// Puts text and HTML on the clipboard where the platform needs the facade for it.

@@ -14,6 +14,30 @@ export const motionDefaults = Object.freeze({
   "--motion--fade-out--easing": "cubic-bezier(0.4, 0, 1, 1)",
 });
 
+/// The motion properties on the document root, with the hover colours' timing beside them.
+export const rootMotion = Object.freeze({
+  ...motionDefaults,
+  "--motion--hover--duration": "0.15s",
+  "--motion--hover--easing": "ease",
+});
+
+/// The custom properties that fades animate: registered as numbers (not inherited, initially 1),
+/// so the browser interpolates them instead of flipping at the end.
+export const fadeProperties = ["--animate--fade", "--fold--item-fade"] as const;
+
+/// Registers the fade properties and sets the root motion properties, once per page.
+export function startMotion(root: HTMLElement = document.documentElement): void {
+  for (const [name, value] of Object.entries(rootMotion)) if (!root.style.getPropertyValue(name)) root.style.setProperty(name, value);
+  if (typeof CSS === "undefined" || typeof CSS.registerProperty !== "function") return;
+  for (const name of fadeProperties) {
+    try {
+      CSS.registerProperty({ name, syntax: "<number>", inherits: false, initialValue: "1" });
+    } catch {
+      // Registered already: a page registers each name once, and a second start finds it there.
+    }
+  }
+}
+
 /// A duration text in milliseconds: "ms" is milliseconds, anything else seconds.
 export function durationOf(text: string): number {
   const value = parseFloat(text);

@@ -1,0 +1,107 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { launchBrowser } from "./harness.mjs";
+import { bundleEntry } from "./editor-page.mjs";
+import { openUiPage } from "./ui-page.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entryCode = `
+import { OverlayScrollbar } from "${root}web/lib/scrollbar";
+window.__Scrollbar = OverlayScrollbar;
+`;
+
+// A scroller 300 px high whose content is `height` px high, with its overlay bar.
+async function openScrollerPage(t) {
+  const [browser, made] = await Promise.all([launchBrowser(), bundleEntry(entryCode, "scrollbar")]);
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 600, height: 500 } });
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  t.after(() => assert.deepEqual(failures, []));
+  await page.route("http://scrollbar.test/**", (route) => {
+    const isScript = route.request().url().endsWith("/scrollbar.js");
+    const html = `<!doctype html><html class="linux"><head><style>${made.css}
+      body { margin: 0; } #host { position: relative; width: 400px; height: 300px; }
+      #scroller { height: 100%; overflow: auto; scrollbar-width: none; }</style></head>
+      <body><div id="host"><div id="scroller"><div id="content"></div></div></div>
+      <script type="module" src="/scrollbar.js"></script></body></html>`;
+    route.fulfill({ body: isScript ? made.script : html, contentType: isScript ? "text/javascript" : "text/html" });
+  });
+  await page.goto("http://scrollbar.test/");
+  await page.waitForFunction(() => typeof window.__Scrollbar === "function");
+  return page;
+}
+
+const withContent = (page, height) =>
+  page.evaluate((height) => {
+    document.getElementById("content").style.height = `${height}px`;
+    window.__bar?.destroy();
+    const scroller = document.getElementById("scroller");
+    window.__bar = new window.__Scrollbar({ scroller, content: document.getElementById("content"), host: document.getElementById("host") });
+  }, height);
+
+test("a content only 1 px taller than its scroller shows no scrollbar; 2 px taller does", async (t) => {
+  const page = await openScrollerPage(t);
+  for (const [height, isScrollable] of [
+    [300, false],
+    [301, false],
+    [302, true],
+  ]) {
+    await withContent(page, height);
+    await page.evaluate(() => document.getElementById("scroller").scrollBy(0, 1));
+    const classes = await page.evaluate(() => document.querySelector(".scrollbar").className);
+    assert.equal(classes.includes("scrollable"), isScrollable, `content ${height} px: ${classes}`);
+  }
+});
+
+test("a very long content shows a 24 px thumb that the pointer drags, and a press on the track pages", async (t) => {
+  const page = await openScrollerPage(t);
+  await withContent(page, 300_000);
+  const thumb = await page.evaluate(() => document.querySelector(".scrollbar .thumb").getBoundingClientRect().toJSON());
+  assert.equal(Math.round(thumb.height), 24);
+  // The bar shows when the pointer comes over it; then the thumb is dragged 100 px down.
+  const x = thumb.x + thumb.width / 2;
+  await page.mouse.move(x, thumb.y + 12);
+  await page.waitForSelector(".scrollbar.shown");
+  await page.mouse.down();
+  for (let step = 1; step <= 10; step++) await page.mouse.move(x, thumb.y + 12 + step * 10);
+  await page.mouse.up();
+  const scrolled = await page.evaluate(() => document.getElementById("scroller").scrollTop);
+  const expected = (100 * (300_000 - 300)) / (300 - 4 - 24);
+  assert.ok(Math.abs(scrolled - expected) < 2, `scrolled ${scrolled}, expected ${expected}`);
+  const moved = await page.evaluate(() => document.querySelector(".scrollbar .thumb").getBoundingClientRect().y);
+  assert.ok(Math.abs(moved - (thumb.y + 100)) < 1.5, `the thumb followed the pointer to ${moved}`);
+
+  // A press below the thumb scrolls down by 0.9 of the visible height.
+  const bar = await page.evaluate(() => document.querySelector(".scrollbar").getBoundingClientRect().toJSON());
+  await page.mouse.click(x, bar.bottom - 5);
+  const paged = await page.evaluate(() => document.getElementById("scroller").scrollTop);
+  assert.ok(Math.abs(paged - (scrolled + 0.9 * 300)) < 1, `paged to ${paged}`);
+});
+
+test("dragging a guideline outward by 15 px widens the text by 30 px; dragging to the full room leaves the centred layout", async (t) => {
+  const { page, failures } = await openUiPage(t, { width: 1400, height: 700 });
+  const right = await page.waitForSelector(".guideline.right");
+  const widthOf = () => page.evaluate(() => document.querySelector(".cm-content").getBoundingClientRect().width);
+  const before = await widthOf();
+  const box = await right.boundingBox();
+  const y = box.y + box.height / 2;
+  let x = box.x + box.width / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let step = 0; step < 5; step++) await page.mouse.move((x += 3), y);
+  await page.mouse.up();
+  await page.waitForFunction((width) => document.querySelector(".cm-content").getBoundingClientRect().width === width, before + 30);
+  assert.equal(await page.evaluate(() => window.__ui.window.layout), "centered");
+
+  // The left guideline dragged far outward: the column takes the whole room, then the layout is flush.
+  const left = await (await page.$(".guideline.left")).boundingBox();
+  x = left.x + left.width / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let step = 0; step < 10; step++) await page.mouse.move((x -= 40), y);
+  await page.mouse.up();
+  await page.waitForFunction(() => window.__ui.window.layout === "flush");
+  assert.deepEqual(failures, []);
+});

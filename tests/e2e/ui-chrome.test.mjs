@@ -1,0 +1,129 @@
+// The window's chrome in the real program: the overlay scrollbar, the about card and Jump to
+// Selection.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+import { clickInWindow, command, editorOn, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const longText =
+  Array.from({ length: 400 }, (_, index) => `Paragraph ${index + 1} of a long document, long enough to scroll.`).join("\n\n") + "\n";
+
+// The editor's scroll position and whether the main selection's head is inside the visible text.
+const scrollState = (program) =>
+  program.run(`
+    const view = document.querySelector(".cm-content").cmTile.root.view;
+    const scroller = view.scrollDOM.getBoundingClientRect();
+    const caret = view.coordsAtPos(view.state.selection.main.head);
+    return { top: view.scrollDOM.scrollTop, isCaretShown: caret !== null && caret.top >= scroller.top && caret.bottom <= scroller.bottom };
+  `);
+
+test("a long document shows a scrollbar, and dragging its thumb scrolls the text", async (t) => {
+  const program = await editorOn(t, "long.md", longText, "Paragraph 1 ");
+  const [id] = visibleWindows("long.md");
+  const thumb = await waitFor("the scrollbar", () =>
+    program.run(`
+      const bar = document.querySelector(".editor > .scrollbar.scrollable");
+      if (!bar) return null;
+      const box = bar.querySelector(".thumb").getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2), height: box.height };
+    `),
+  );
+  assert.ok(thumb.height >= 24, `a thumb of ${thumb.height} px`);
+  assert.equal((await scrollState(program)).top, 0);
+  // A real pointer: onto the thumb, pressed, moved down and let go.
+  xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y));
+  await waitFor("the bar to show under the pointer", () =>
+    program.run("return document.querySelector('.editor > .scrollbar').classList.contains('shown')"),
+  );
+  xdotool("mousedown", "1");
+  for (let step = 1; step <= 10; step++) xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y + step * 20));
+  xdotool("mouseup", "1");
+  const scrolled = await waitFor("the text to scroll", async () => {
+    const { top } = await scrollState(program);
+    return top > 1000 ? top : null;
+  });
+  const thumbNow = await program.run(
+    "const box = document.querySelector('.editor > .scrollbar .thumb').getBoundingClientRect(); return box.top + box.height / 2",
+  );
+  assert.ok(thumbNow > thumb.y + 100, `the thumb moved down with the text, to ${thumbNow} from ${thumb.y} (${scrolled} px scrolled)`);
+});
+
+test("Ctrl+J brings the selection back into view", async (t) => {
+  const program = await editorOn(t, "jump.md", longText, "Paragraph 1 ");
+  xdotool("key", "ctrl+End");
+  await waitFor(
+    "the caret at the end, shown",
+    async () => (await scrollState(program)).isCaretShown && (await scrollState(program)).top > 0,
+  );
+  await program.run("document.querySelector('.cm-content').cmTile.root.view.scrollDOM.scrollTop = 0");
+  await waitFor("the text scrolled to its top", async () => !(await scrollState(program)).isCaretShown);
+  xdotool("key", "ctrl+j");
+  await waitFor("the selection in view", async () => (await scrollState(program)).isCaretShown);
+});
+
+// Help ▸ About from the keyboard: the Help menu by its access key, then its last item.
+async function openAbout(program) {
+  xdotool("key", "alt+h");
+  await waitFor("the Help menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+  xdotool("key", "Up", "Return");
+  return waitFor("the about card", () =>
+    program.run(`
+      const card = document.querySelector(".dialog-card.about");
+      return card ? card.innerText : null;
+    `),
+  );
+}
+
+test("Help ▸ About shows the card with its picture and the notices of what the program ships", async (t) => {
+  const program = await editorOn(t, "about.md", "Some text.\n", "Some text.");
+  const card = await openAbout(program);
+  assert.match(card, /Lumisoria/);
+  assert.match(card, /Version 1\.0\.0/);
+  await waitFor("the picture", () => program.run("return document.querySelector('.dialog-card.about img.app-icon').naturalWidth === 256"));
+  // The notices: the licences of the bundled packages and of the linked native libraries.
+  const [id] = visibleWindows("about.md");
+  const centre = (selector, text = null) =>
+    program.run(
+      `const element = [...document.querySelectorAll(arguments[0])].find((each) => arguments[1] === null || each.textContent.trim() === arguments[1]);
+       const r = element.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+      selector,
+      text,
+    );
+  const link = await centre(".dialog-card.about .open-source");
+  await clickInWindow(program, id, link[0], link[1]);
+  const notices = await waitFor("the notices", () =>
+    program.run("return document.querySelector('.dialog-card.document .document-body')?.textContent ?? null"),
+  );
+  for (const name of ["@codemirror/view", "svelte", "libwebkit2gtk-4.1-dev", "libgtk-3-dev"])
+    assert.ok(notices.includes(name), `the notices name ${name}`);
+  // Close in the reader closes the card under it too, and the editor has the focus again.
+  const close = await centre(".dialog-card.document .buttons button", "Close");
+  await clickInWindow(program, id, close[0], close[1]);
+  await waitFor("the card and the reader to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+});
+
+test("a save that fails is told in the window's own dialog over the dimmed text, and Escape closes it", async (t) => {
+  const program = await startOnFile(t, "gone.md", "Some text.\n");
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Some text."),
+  );
+  const [id] = await waitFor("the window", () => (visibleWindows("gone.md").length === 1 ? visibleWindows("gone.md") : null));
+  xdotool("windowfocus", "--sync", id);
+  await clickInWindow(program, id, 500, 300);
+  // The document's folder goes away behind the program's back: the write cannot succeed.
+  rmSync(join(program.home, "work"), { recursive: true, force: true });
+  xdotool("type", "--delay", "20", "More");
+  xdotool("key", "ctrl+s");
+  const message = await waitFor("the message in the window", () =>
+    program.run("const card = document.querySelector('.dialog-layer .dialog-card'); return card ? card.innerText : null"),
+  );
+  assert.match(message, /“gone\.md” could not be saved\./);
+  assert.equal(visibleWindows("“gone.md” could not be saved.").length, 0, "no window of its own");
+  xdotool("key", "Escape");
+  await waitFor("the message to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+});

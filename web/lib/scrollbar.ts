@@ -1,0 +1,200 @@
+// Overlay scrollbars: thin bars over a scroller's edge that show while it scrolls and can be
+// dragged, where the platform's own are hidden.
+import "./scrollbar.css";
+
+/// How long a bar stays shown after the last scroll, in milliseconds.
+export const shownFor = 1000;
+/// The shortest thumb, in pixels.
+export const shortestThumb = 24;
+/// A press on the track scrolls by this share of the visible size.
+export const trackStep = 0.9;
+
+/// The sizes along one axis: the scroll size, the visible size and the bar's length.
+export interface ScrollSizes {
+  whole: number;
+  room: number;
+  track: number;
+}
+
+/// Whether the content overflows by more than a pixel: a rounding overflow shows no bar.
+export const isScrollable = ({ whole, room }: ScrollSizes): boolean => whole - room > 1;
+
+/// The thumb's length.
+export const thumbLength = ({ whole, room, track }: ScrollSizes): number =>
+  Math.min(track, Math.max(shortestThumb, Math.round((track * room) / Math.max(whole, 1))));
+
+/// The thumb's offset at a scroll position.
+export function thumbOffset(scroll: number, sizes: ScrollSizes): number {
+  const reach = sizes.whole - sizes.room;
+  const travel = sizes.track - thumbLength(sizes);
+  return reach > 0 ? Math.min(Math.max(scroll / reach, 0), 1) * travel : 0;
+}
+
+/// The scroll position after dragging the thumb by `moved` pixels from a press at `scroll`.
+export function draggedScroll(scroll: number, moved: number, sizes: ScrollSizes): number {
+  const travel = sizes.track - thumbLength(sizes);
+  return travel > 0 ? scroll + (moved * (sizes.whole - sizes.room)) / travel : scroll;
+}
+
+/// What a bar is made for.
+export interface ScrollbarOptions {
+  /// The element that scrolls.
+  scroller: HTMLElement;
+  /// Its content, whose size changes change the scroll size.
+  content: HTMLElement;
+  /// The element the bar is placed in, over the scroller's edge.
+  host: HTMLElement;
+  /// `down` for the vertical bar, `sideways` for the horizontal one.
+  axis?: "down" | "sideways";
+  /// The clock, for tests.
+  now?: () => number;
+}
+
+/// One overlay scrollbar of a scroller and an axis.
+export class OverlayScrollbar {
+  readonly bar: HTMLDivElement;
+  readonly #thumb: HTMLDivElement;
+  readonly #options: Required<ScrollbarOptions>;
+  #sizes: ScrollSizes = { whole: 0, room: 0, track: 0 };
+  #until = 0;
+  #isOver = false;
+  #held: { at: number; scroll: number } | null = null;
+  #timer: ReturnType<typeof setTimeout> | null = null;
+  #observer: ResizeObserver | null = null;
+  #stops: (() => void)[] = [];
+
+  constructor(options: ScrollbarOptions) {
+    this.#options = { axis: "down", now: () => performance.now(), ...options };
+    const { scroller, content, host, axis } = this.#options;
+    this.bar = document.createElement("div");
+    this.bar.className = axis === "sideways" ? "scrollbar sideways" : "scrollbar";
+    this.#thumb = document.createElement("div");
+    this.#thumb.className = "thumb";
+    this.bar.append(this.#thumb);
+    host.append(this.bar);
+
+    const listen = <K extends keyof HTMLElementEventMap>(
+      target: HTMLElement,
+      type: K,
+      listener: (event: HTMLElementEventMap[K]) => void,
+      options?: AddEventListenerOptions,
+    ) => {
+      target.addEventListener(type, listener, options);
+      this.#stops.push(() => target.removeEventListener(type, listener, options));
+    };
+    listen(scroller, "scroll", () => this.#scrolled(), { passive: true });
+    listen(this.bar, "pointerenter", () => ((this.#isOver = true), this.#show()));
+    listen(this.bar, "pointerleave", () => ((this.#isOver = false), this.#show()));
+    listen(this.bar, "pointerdown", (event) => this.#press(event));
+    listen(this.bar, "pointermove", (event) => this.#drag(event));
+    listen(this.bar, "pointerup", (event) => this.#release(event));
+    listen(this.bar, "pointercancel", (event) => this.#release(event));
+    if (typeof ResizeObserver !== "undefined") {
+      this.#observer = new ResizeObserver(() => this.measure());
+      for (const element of [scroller, content, this.bar]) this.#observer.observe(element);
+    }
+    this.measure();
+  }
+
+  get #isDown(): boolean {
+    return this.#options.axis === "down";
+  }
+
+  get #scroll(): number {
+    return this.#isDown ? this.#options.scroller.scrollTop : this.#options.scroller.scrollLeft;
+  }
+
+  // The thumb is placed at once: the web view may deliver the scroll event of a scroll made here
+  // only with its next frame.
+  set #scroll(value: number) {
+    if (this.#isDown) this.#options.scroller.scrollTop = value;
+    else this.#options.scroller.scrollLeft = value;
+    this.#place();
+  }
+
+  /// Measures the scroller and the bar again and places the thumb.
+  measure(): void {
+    const { scroller } = this.#options;
+    this.#sizes = this.#isDown
+      ? { whole: scroller.scrollHeight, room: scroller.clientHeight, track: this.bar.clientHeight }
+      : { whole: scroller.scrollWidth, room: scroller.clientWidth, track: this.bar.clientWidth };
+    const length = thumbLength(this.#sizes);
+    this.bar.classList.toggle("scrollable", isScrollable(this.#sizes));
+    this.bar.style.setProperty("--thumb", `${length}px`);
+    this.bar.style.setProperty("--way", `${this.#sizes.track - length}px`);
+    this.#place();
+  }
+
+  #place(): void {
+    this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
+  }
+
+  // A scroll measures again: a content can grow without its box telling an observer.
+  #scrolled(): void {
+    this.measure();
+    this.#show();
+  }
+
+  // Shown until a second after the last activity, and longer while the pointer is over it or
+  // holds the thumb.
+  #show(): void {
+    this.#until = this.#options.now() + shownFor;
+    this.bar.classList.add("shown");
+    this.#hideLater(shownFor);
+  }
+
+  #hideLater(wait: number): void {
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => {
+      this.#timer = null;
+      const left = this.#until - this.#options.now();
+      if (left > 0) return this.#hideLater(left);
+      if (this.#isOver || this.#held) return;
+      this.bar.classList.remove("shown");
+    }, wait);
+  }
+
+  #press(event: PointerEvent): void {
+    if (event.button !== 0 || !isScrollable(this.#sizes)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const at = this.#isDown ? event.clientY : event.clientX;
+    if (event.target === this.#thumb) {
+      this.#held = { at, scroll: this.#scroll };
+      this.bar.classList.add("held");
+      this.bar.setPointerCapture(event.pointerId);
+      return;
+    }
+    const thumb = this.#thumb.getBoundingClientRect();
+    const start = this.#isDown ? thumb.top : thumb.left;
+    this.#scroll = this.#scroll + (at < start ? -1 : 1) * trackStep * this.#sizes.room;
+  }
+
+  #drag(event: PointerEvent): void {
+    if (!this.#held) return;
+    const at = this.#isDown ? event.clientY : event.clientX;
+    this.#scroll = draggedScroll(this.#held.scroll, at - this.#held.at, this.#sizes);
+  }
+
+  #release(event: PointerEvent): void {
+    if (!this.#held) return;
+    this.#held = null;
+    this.bar.classList.remove("held");
+    if (this.bar.hasPointerCapture(event.pointerId)) this.bar.releasePointerCapture(event.pointerId);
+    this.#show();
+  }
+
+  /// Removes the bar, its observers and its listeners.
+  destroy(): void {
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#observer?.disconnect();
+    for (const stop of this.#stops) stop();
+    this.#stops = [];
+    this.bar.remove();
+  }
+}
+
+/// Whether this page draws its own overlay scrollbars: only where the platform's are hidden.
+export function drawsOwnScrollbars(root: Element = document.documentElement): boolean {
+  return root.classList.contains("linux") || root.classList.contains("mac");
+}
