@@ -9,6 +9,7 @@ import { previewingSwitch } from "./previewing";
 import type { BlockLooks, ImageDefaults, ImageTheme, ListMarkers, TableDefaults } from "./facets";
 import { fileTextExtensions, splitFileText } from "./fileText";
 import { documentHead } from "../head/head";
+import { variablesView } from "../head/variablesView";
 import { hiddenCommentKeeper } from "../head/commentKeeper";
 import { collapsedLinesView } from "../markdown/collapsedLines";
 import { formattedHighlight, markdownHighlight } from "./highlight";
@@ -25,7 +26,10 @@ import { markNormaliser } from "../format/normaliseFilter";
 import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
+import { outsideBefore } from "../outside/before";
+import { smartQuotes } from "../caret/quotes";
 import { pageViewExtensions } from "../pagination";
+import { copyAndCut, paste } from "../clipboard/clipboard";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -61,7 +65,7 @@ function formattedGroup(): Extension {
     EditorView.editorAttributes.of({ class: "cm-text" }),
     formattedHighlight(),
     hiddenMarkupSet(),
-    // Variables come here.
+    variablesView(),
     documentHead(),
     hiddenCommentKeeper(),
     hiddenBlankLines(),
@@ -69,6 +73,7 @@ function formattedGroup(): Extension {
     listIndentation,
     // Before the table keys: at the place after a table, Enter and typing start a paragraph.
     outsideAfter(),
+    outsideBefore(),
     tables(false),
     typingOverFences,
     // Typing at a drawn caret comes here.
@@ -109,11 +114,14 @@ export function createState(text: string, options: StateOptions): EditorState {
       previewingSwitch,
       EditorView.lineWrapping,
       styleSheet(),
-      // Smart quotes come here.
+      smartQuotes(),
       blockLineClassesView(),
       // The drawn caret comes here.
       selectionMarks(),
-      // Drag handles, clipboard and block animations come here.
+      // Drag handles come here.
+      copyAndCut(),
+      paste(),
+      // Block animations come here.
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
