@@ -159,6 +159,13 @@ describe("lines to a table and back", () => {
     ["a caret at a line's end", "Some text‸", "| Some text‸ |\n| --- |"],
     ["a table back to lines", "| a | b\\|c |\n| --- | --- |\n| ‸1 | 2 |", "a b|c\n‸1 2"],
     ["a quoted table back to lines", "> Intro\n>\n> | a | b |\n> | --- | --- |\n> | ‸1 | 2 |", "> Intro\n>\n> a b\n> ‸1 2"],
+    ["paragraphs apart by blank lines: one table", "‸a\tb\n\nc\td‸", "| a | b |\n| --- | --- |\n| c | d |"],
+    [
+      "lines apart by a code block: a table each, the code left alone",
+      "‸one\n\n```\ncode\n```\n\ntwo‸",
+      "| one |\n| --- |\n\n```\ncode\n```\n\n| two |\n| --- |",
+    ],
+    ["a Setext underline goes", "‸Title\n===\nnext‸", "| Title |\n| --- |\n| next |"],
   ])("%s", (_, before, after) => {
     const view = viewOf(before);
     expect(applyFormat(view, "table")).toBe(true);
