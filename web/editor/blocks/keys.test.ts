@@ -90,6 +90,15 @@ describe("block keys in the formatted view", () => {
   });
 });
 
+test("Backspace in the empty paragraph Enter made after a styled one takes its style comment with it", () => {
+  const view = viewOf("<!-- align:center -->\nsome‸");
+  keys.Enter(view);
+  const tr = view.state;
+  keys.Backspace(view);
+  expect(marked(view)).toBe("<!-- align:center -->\nsome‸\n");
+  expect(view.state.doc.length).toBeLessThan(tr.doc.length);
+});
+
 test("Enter twice at a quote's end leaves it with one blank line before the new paragraph", () => {
   const view = viewOf("> quote‸");
   keys.Enter(view);
