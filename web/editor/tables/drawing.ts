@@ -46,6 +46,45 @@ class EmptyCellWidget extends WidgetType {
   }
 }
 
+// A `<br>` in a cell: a line break in the cell's text.
+class CellBreakWidget extends WidgetType {
+  override eq() {
+    return true;
+  }
+  override toDOM() {
+    const span = document.createElement("span");
+    span.className = "cm-cell-break";
+    span.append(document.createElement("br"));
+    return span;
+  }
+  override ignoreEvent() {
+    return false;
+  }
+}
+
+const cellBreak = Decoration.replace({ widget: new CellBreakWidget() });
+const breakEnd = Decoration.mark({ class: "cm-table-text cm-cell-break-end" });
+const breakTag = /<br\s*\/?>/gi;
+
+// The text of a cell marked around its `<br>` tags, each drawn as a break the caret steps over whole.
+function markCellText(
+  doc: EditorState["doc"],
+  from: number,
+  to: number,
+  out: { marks: Range<Decoration>[]; atomic: Range<Decoration>[] },
+): void {
+  let at = from;
+  for (const match of doc.sliceString(from, to).matchAll(breakTag)) {
+    const start = from + match.index;
+    const end = start + match[0].length;
+    if (start > at) out.marks.push(textMark.range(at, start));
+    out.marks.push(cellBreak.range(start, end - 1), breakEnd.range(end - 1, end));
+    out.atomic.push(atomicMark.range(start, end));
+    at = end;
+  }
+  if (to > at) out.marks.push(textMark.range(at, to));
+}
+
 const edge = Decoration.replace({ widget: new CellEdgeWidget() });
 const edgeBefore = Decoration.widget({ widget: new CellEdgeWidget(), side: -1 });
 const hidden = Decoration.replace({});
@@ -160,7 +199,7 @@ export function decorateTable(
         else {
           if (cell.textFrom > cell.from) out.marks.push(edge.range(cell.from, cell.textFrom));
           else out.marks.push(edgeBefore.range(cell.from));
-          out.marks.push(textMark.range(cell.textFrom, span.end));
+          markCellText(doc, cell.textFrom, span.end, out);
         }
       }
       last = markTo;
@@ -296,6 +335,8 @@ const tableTheme = EditorView.baseTheme({
     backgroundColor: "var(--color--selection--background, Highlight)",
   },
   ".cm-table-row .cm-widgetBuffer": { display: "none" },
+  // The tag's last character stays for the caret to stand by, without a width of its own.
+  ".cm-table-row .cm-cell-break-end": { fontSize: "0" },
   // Each column's width property, when the table has widths of its own.
   ...Object.fromEntries(
     Array.from({ length: 64 }, (_, i) => [`.cm-table-row .cm-col-${i}`, { width: `var(--w-${i}, calc(100% / var(--columns, 1)))` }]),
