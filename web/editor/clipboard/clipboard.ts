@@ -32,7 +32,7 @@ const copying = ViewPlugin.fromClass(
       const pending = this.pending;
       this.pending = null;
       const data = event.clipboardData;
-      if (!pending || !data || event.target !== this.view.contentDOM) return;
+      if (!pending || !data || !this.view.contentDOM.contains(event.target as Node)) return;
       let plain = data.getData("text/plain");
       const forms = pending.forms;
       if (forms && forms.text && (plain || forms.tsv)) {
@@ -80,7 +80,14 @@ const pasting = EditorView.domEventHandlers({
     // HTML from another program, unless its plain text is this editor's own copy.
     const html = data.getData("text/html");
     const isOwn = text !== data.getData("text/plain");
-    if (!html || isOwn || view.state.facet(markdownView) || isPlainPlace(view.state)) return false;
+    if (!html || isOwn || view.state.facet(markdownView) || isPlainPlace(view.state)) {
+      // WebKitGTK lists no types for text from other programs, which later handlers take for a
+      // picture: one range gets the text here, as the component would paste it.
+      if (!text || view.state.selection.ranges.length > 1) return false;
+      view.dispatch(view.state.replaceSelection(text), { scrollIntoView: true, userEvent: userEvents.paste });
+      event.preventDefault();
+      return true;
+    }
     event.preventDefault();
     const state = view.state;
     markdownOfHtml(html).then(

@@ -105,7 +105,11 @@ export function pasteAsTable(state: EditorState, text: string): TransactionSpec 
 /// pictures the page carried inside itself have no file here and are left out.
 export async function markdownOfHtml(html: string): Promise<string> {
   const [{ readHtml }, { toMarkdown }] = await Promise.all([import("../../read/html"), import("../../read/toMarkdown")]);
-  const result = readHtml(new TextEncoder().encode(html));
+  // WebKit writes the spaces around inline elements as no-break spaces in a span of its own.
+  const spaced = html.replace(/<span class="?Apple-converted-space"?>([^<]*)<\/span>/g, (_, spaces: string) =>
+    spaces.replace(/&nbsp;|\u00a0/g, " "),
+  );
+  const result = readHtml(new TextEncoder().encode(spaced));
   let markdown = result.markdown ?? toMarkdown(result.body!);
   for (const path of result.images.keys()) {
     const escaped = path.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");

@@ -28,6 +28,9 @@ import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
 import { outsideBefore } from "../outside/before";
 import { smartQuotes } from "../caret/quotes";
+import { caretRedraw } from "../caret/redraw";
+import { blockwiseSelection } from "../caret/blockSelect";
+import { updateHookCaller } from "./updateHook";
 import { pageViewExtensions } from "../pagination";
 import { copyAndCut, paste } from "../clipboard/clipboard";
 
@@ -116,17 +119,18 @@ export function createState(text: string, options: StateOptions): EditorState {
       styleSheet(),
       smartQuotes(),
       blockLineClassesView(),
-      // The drawn caret comes here.
+      caretRedraw(),
       selectionMarks(),
       // Drag handles come here.
       copyAndCut(),
       paste(),
       // Block animations come here.
+      updateHookCaller,
       // Section focus comes here.
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
       groups.spelling.of(options.spelling ? spellingGroup(options.spelling) : []),
-      // Block-wise Shift-ArrowUp and Shift-ArrowDown come here.
+      blockwiseSelection(),
       groups.shortcuts.of(shortcutKeymap(options.shortcuts ?? defaultShortcutOptions)),
       inlineFormatting(),
       baseKeymap(),
