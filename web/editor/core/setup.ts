@@ -29,6 +29,7 @@ import { outsideAfter } from "../outside/after";
 import { outsideBefore } from "../outside/before";
 import { smartQuotes } from "../caret/quotes";
 import { caretRedraw } from "../caret/redraw";
+import { wrappedPictures } from "../caret/wrapped";
 import { blockwiseSelection } from "../caret/blockSelect";
 import { updateHookCaller } from "./updateHook";
 import { pageViewExtensions } from "../pagination";
@@ -79,7 +80,7 @@ function formattedGroup(): Extension {
     outsideBefore(),
     tables(false),
     typingOverFences,
-    // Typing at a drawn caret comes here.
+    wrappedPictures(),
     viewKeymap(false),
   ];
 }
