@@ -171,7 +171,6 @@ const across =
     return moveTo(view, dir < 0 ? line.to : line.from);
   };
 
-// Shift at a cell's edge extends the selection to the neighbouring cell's edge.
 // Shift-Right at the end of a line whose next text starts a table: the table's first cell start.
 function intoTable(state: EditorState): number | null {
   const { doc, selection } = state;
@@ -201,6 +200,8 @@ function pastTable(state: EditorState, table: Table): number | null {
   return doc.lineAt(node.to).to;
 }
 
+// Shift at a cell's edge extends the selection to the neighbouring cell's edge; from the line
+// before a table into it, and past its last row into the next block.
 const extend =
   (dir: 1 | -1): Command =>
   (view) => {
