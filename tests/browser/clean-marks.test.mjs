@@ -102,7 +102,7 @@ test("Ctrl+K puts the caret in the address, which shows while it is typed; a sec
   assert.equal(await docText(page), "see [word](http://x.test) after");
 });
 
-test("Ctrl+Shift+Right selects by words over hidden marks, and the copy is well-formed", async (t) => {
+test("Ctrl+Shift+Right selects by words over hidden marks, and the copy pastes back well-formed", async (t) => {
   const { page } = await openStatePage(t, "copy **this part** please");
   await page.evaluate(() => {
     document.addEventListener("copy", (event) => (window.__copied = event.clipboardData.getData("text/plain")));
@@ -111,14 +111,25 @@ test("Ctrl+Shift+Right selects by words over hidden marks, and the copy is well-
   await page.keyboard.press("Control+Shift+ArrowRight");
   assert.deepEqual(await selection(page), { anchor: 4, head: 11 });
   await page.keyboard.press("Control+c");
-  assert.equal(await page.evaluate(() => window.__copied), " **this**");
+  // Other programs get the readable text; this editor pastes the Markdown it stands for.
+  assert.equal(await page.evaluate(() => window.__copied), "this");
+  await placeCaret(page, 25);
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", window.__copied);
+    window.__fmt.view.contentDOM.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await docText(page), "copy **this part** please **this**");
+  await page.evaluate(() => window.__fmt.load("copy **this part** please"));
+  await placeCaret(page, 4);
+  await page.keyboard.press("Control+Shift+ArrowRight");
   await page.keyboard.press("Control+Shift+ArrowRight");
   await page.keyboard.press("Control+Shift+ArrowRight");
   assert.deepEqual(await selection(page), { anchor: 4, head: 25 });
   await page.keyboard.press("Control+Shift+ArrowLeft");
   assert.deepEqual(await selection(page), { anchor: 4, head: 19 });
   await page.keyboard.press("Control+c");
-  assert.equal(await page.evaluate(() => window.__copied), " **this part** ");
+  assert.equal(await page.evaluate(() => window.__copied), "this part");
 });
 
 test("Enter after a quote's text starts a new quote paragraph; Enter again ends the quote with one blank line", async (t) => {

@@ -49,7 +49,11 @@ async function bundle() {
       },
     ],
     build: { write: false, minify: false, emptyOutDir: false, lib: { entry: "lumisoria-state-page", formats: ["es"], fileName: "state" } },
-  }).then((result) => (Array.isArray(result) ? result[0] : result).output.find((file) => file.type === "chunk").code);
+    // Code loaded when first used comes in chunks of its own, which the entry imports by name.
+  }).then((result) => {
+    const chunks = (Array.isArray(result) ? result[0] : result).output.filter((file) => file.type === "chunk");
+    return new Map(chunks.map((file) => [file.isEntry ? "state.js" : file.fileName, file.code]));
+  });
   return script;
 }
 
@@ -64,8 +68,8 @@ export async function openStatePage(t, text, options = { view: "text" }) {
     body { margin: 0; font: 16px sans-serif; } .cm-editor { height: 100vh; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
   </style></head><body><div id="app"></div><script type="module" src="/state.js"></script></body></html>`;
   await page.route("http://state.test/**", (route) => {
-    const isScript = route.request().url().endsWith("/state.js");
-    route.fulfill({ body: isScript ? code : html, contentType: isScript ? "text/javascript" : "text/html" });
+    const script = code.get(new URL(route.request().url()).pathname.slice(1));
+    route.fulfill({ body: script ?? html, contentType: script !== undefined ? "text/javascript" : "text/html" });
   });
   await page.goto("http://state.test/");
   await page.waitForFunction(() => window.__fmt);

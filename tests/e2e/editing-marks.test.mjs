@@ -72,16 +72,18 @@ for (const [name, file, text, steps, expected] of cases) {
   });
 }
 
-test("a part of a formatted line copied after selecting by words is well-formed Markdown", async (t) => {
-  await editorOn(t, "copy.md", "copy **this part** please", "please");
+test("a part of a formatted line copied after selecting by words pastes back as well-formed Markdown", async (t) => {
+  const program = await editorOn(t, "copy.md", "copy **this part** please", "please");
   xdotool("key", "ctrl+Home", "ctrl+Right", "ctrl+shift+Right", "ctrl+c");
   const clipboard = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" });
   await waitFor("the copy on the clipboard", () => {
-    // xclip fails until the program owns the clipboard.
+    // xclip fails until the program owns the clipboard. Other programs get the readable text.
     try {
-      return clipboard() === " **this**";
+      return clipboard() === "this";
     } catch {
       return false;
     }
   });
+  xdotool("key", "ctrl+End", "ctrl+v");
+  await saved(program, "copy.md", "copy **this part** please **this**");
 });

@@ -2,6 +2,7 @@
 // the blank lines between them, and empty code blocks go whole.
 import { EditorSelection, type EditorState } from "@codemirror/state";
 import type { Command, EditorView } from "@codemirror/view";
+import { readBlockSettings } from "../../document";
 import { userEvents } from "../core/tags";
 import { inlineMarksOfLine, stepOverMarks } from "../formatted/inlineMarks";
 import { isBlankText } from "../structure/structure";
@@ -117,6 +118,23 @@ const quoteMarks: Command = (view) => {
   return quoteToggle(view, false);
 };
 
+// An empty paragraph with its own style is its settings comment and a blank line: both go, back
+// to the end of the text before them.
+const emptyOwnParagraph: Command = (view) => {
+  const { state } = view;
+  const head = loneCaret(state);
+  if (head === null) return false;
+  const doc = state.doc;
+  const line = doc.lineAt(head);
+  if (head !== line.to || !isBlankText(line.text) || line.number < 2) return false;
+  const comment = doc.line(line.number - 1);
+  if (readBlockSettings(comment.text, "text") === null) return false;
+  let above = comment.number - 1;
+  while (above >= 1 && isBlankText(doc.line(above).text)) above--;
+  const from = above >= 1 ? doc.line(above).to : 0;
+  return deleteRange(view, from, line.to, userEvents.deleteBackwardOwn, from);
+};
+
 const blockJoin: Command = (view) => {
   const { state } = view;
   const head0 = loneCaret(state);
@@ -167,7 +185,15 @@ const blockJoin: Command = (view) => {
 };
 
 /// Backspace in the formatted view, its rules in order.
-export const formattedBackspace: readonly Command[] = [fencedEdge(-1), emptyHeading, listMarker, continuationIndent, quoteMarks, blockJoin];
+export const formattedBackspace: readonly Command[] = [
+  fencedEdge(-1),
+  emptyHeading,
+  listMarker,
+  continuationIndent,
+  quoteMarks,
+  emptyOwnParagraph,
+  blockJoin,
+];
 
 const joinForward: Command = (view) => {
   const { state } = view;

@@ -1,10 +1,12 @@
 // Enter and Shift-Enter in the formatted view: new paragraphs with a blank line between, list items
 // left, added above and continued, quotes split, marks closed and reopened around the split.
 import { insertNewlineContinueMarkup } from "@codemirror/lang-markdown";
+import { syntaxTree } from "@codemirror/language";
 import { EditorSelection, type ChangeSpec, type EditorState } from "@codemirror/state";
 import type { Command, EditorView } from "@codemirror/view";
 import { enterMakesParagraph } from "../core/facets";
 import { userEvents } from "../core/tags";
+import { isEmptyParagraphLine } from "../formatted/blankLines";
 import { inlineMarksOfLine, runsIn, stepOverMarks } from "../formatted/inlineMarks";
 import { blockAt } from "../structure/blockSettings";
 import { isBlankText } from "../structure/structure";
@@ -150,11 +152,44 @@ const lineBreakMode: Command = (view) => {
   if (state.facet(enterMakesParagraph)) return false;
   const head = loneCaret(state);
   if (head === null) return false;
+  const doc = state.doc;
+  const line = doc.lineAt(head);
+  const nodes = containersAt(state, head, -1);
+  // In a quote's paragraph with text, the quote's own line break.
+  const isQuote = nodes.some((node) => node.name === "Blockquote");
+  if (isQuote && !nodes.some((node) => node.name === "ListItem" || /Code/.test(node.name))) {
+    return !isBlankText(line.text.replace(/^(?:[ \t]*>[ \t]?)+/, "")) && lineBreakInBlock(view);
+  }
   if (isInContainer(state, head, -1)) return false;
-  const line = state.doc.lineAt(head);
+  // On the blank line after a paragraph, a new paragraph after that paragraph.
+  if (isBlankText(line.text) && line.number > 1) {
+    const above = doc.line(line.number - 1);
+    const block = syntaxTree(state).topNode.childAfter(above.from);
+    if (block?.name === "Paragraph" && block.from <= above.from && doc.lineAt(block.to).number === above.number) {
+      const insert = line.to === doc.length ? "\n\n\n" : "\n\n";
+      return insertAt(view, above.to, line.to, insert, above.to + 2);
+    }
+  }
   if (line.number === 1 && head === line.from) return false;
-  if (head === line.from && isBlankText(state.doc.line(line.number - 1).text)) return false;
+  if (head === line.from && isBlankText(doc.line(line.number - 1).text)) return false;
   return lineBreakInBlock(view);
+};
+
+// Before a block picture on the caret's line: a paragraph opens above the picture's block.
+const beforeImage: Command = (view) => {
+  const { state } = view;
+  const head = loneCaret(state);
+  if (head === null) return false;
+  const block = blockAt(state, head);
+  if (!block || block.key !== "image") return false;
+  const doc = state.doc;
+  const image = block.node.getChild("Image") ?? block.node;
+  if (doc.lineAt(image.from).number !== doc.lineAt(head).number || head > image.from) return false;
+  const at = block.line ? block.line.from : doc.lineAt(block.node.from).from;
+  const next = state.update({ changes: { from: at, insert: "\n\n" } }).state;
+  const first = next.doc.lineAt(at).number;
+  const empty = [first, first + 1].find((n) => isEmptyParagraphLine(next, n));
+  return insertAt(view, at, at, "\n\n", empty === undefined ? at : next.doc.line(empty).from);
 };
 
 const quoteEnter: Command = (view) => {
@@ -226,6 +261,7 @@ const newParagraph: Command = (view) => {
 /// Enter in the formatted view: the rules in their order, then the Markdown continuation of lists and quotes.
 export const formattedEnter: readonly Command[] = [
   splitMarks,
+  beforeImage,
   leaveItem,
   aboveHeadingOrQuote,
   newItemAbove,

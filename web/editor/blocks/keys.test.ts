@@ -5,6 +5,7 @@ import { marked, run, viewOf } from "../format/cases";
 import { textOf } from "../core/fileText";
 import { formattedBackspace, formattedDelete } from "./backspace";
 import { formattedEnter, formattedShiftEnter } from "./enter";
+import { enterMakesParagraph } from "../core/facets";
 import { formattedShiftTab, formattedTab } from "./tab";
 
 const keys: Record<string, Command> = {
@@ -89,6 +90,15 @@ describe("block keys in the formatted view", () => {
   });
 });
 
+test("Backspace in the empty paragraph Enter made after a styled one takes its style comment with it", () => {
+  const view = viewOf("<!-- align:center -->\nsome‸");
+  keys.Enter(view);
+  const tr = view.state;
+  keys.Backspace(view);
+  expect(marked(view)).toBe("<!-- align:center -->\nsome‸\n");
+  expect(view.state.doc.length).toBeLessThan(tr.doc.length);
+});
+
 test("Enter twice at a quote's end leaves it with one blank line before the new paragraph", () => {
   const view = viewOf("> quote‸");
   keys.Enter(view);
@@ -101,4 +111,35 @@ test("in a CRLF file Enter's new paragraph takes the caret, and the file keeps C
   keys.Enter(view);
   expect(marked(view)).toBe("one\n\n‸\n\ntwo");
   expect(textOf(view.state)).toBe("one\r\n\r\n\r\n\r\ntwo");
+});
+
+describe("Enter without new paragraphs, and before a picture", () => {
+  const lineBreaks = { view: "text" as const, extensions: enterMakesParagraph.of(false) };
+  test.each([
+    ["a line break inside a paragraph", "one‸ two", "one\n‸ two"],
+    ["a quote's own line break in a quote with text", "> one‸ two", "> one\n> ‸ two"],
+  ])("%s", (_name, before, after) => {
+    const view = viewOf(before, lineBreaks);
+    const isClaimed = keys.Enter(view);
+    expect(isClaimed ? marked(view) : "unclaimed").toBe(after);
+  });
+
+  test("Enter twice: a line break, then on the blank line after the paragraph a new paragraph", () => {
+    const view = viewOf("one‸", lineBreaks);
+    keys.Enter(view);
+    expect(marked(view)).toBe("one\n‸");
+    keys.Enter(view);
+    expect(marked(view)).toBe("one\n\n‸\n");
+  });
+
+  test.each([
+    ["at a picture's start: the caret in the empty paragraph above it", "Text\n\n‸![](a.png)", "Text\n\n‸\n\n![](a.png)"],
+    [
+      "at a picture's start with its settings comment: both move down",
+      "Text\n\n<!-- align:left -->\n‸![](a.png)",
+      "Text\n\n‸\n\n<!-- align:left -->\n![](a.png)",
+    ],
+  ])("%s", (_name, before, after) => {
+    expect(run(before, keys.Enter)).toBe(after);
+  });
 });

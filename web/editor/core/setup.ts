@@ -10,6 +10,7 @@ import { previewingSwitch } from "./previewing";
 import type { BlockLooks, ImageDefaults, ImageTheme, ListMarkers, TableDefaults } from "./facets";
 import { fileTextExtensions, splitFileText } from "./fileText";
 import { documentHead } from "../head/head";
+import { variablesView } from "../head/variablesView";
 import { hiddenCommentKeeper } from "../head/commentKeeper";
 import { collapsedLinesView } from "../markdown/collapsedLines";
 import { formattedHighlight, markdownHighlight } from "./highlight";
@@ -26,9 +27,16 @@ import { markNormaliser } from "../format/normaliseFilter";
 import { listIndentation, typingOverFences } from "../blocks/filters";
 import { tables } from "../tables";
 import { outsideAfter } from "../outside/after";
+import { outsideBefore } from "../outside/before";
+import { smartQuotes } from "../caret/quotes";
+import { caretRedraw } from "../caret/redraw";
+import { wrappedPictures } from "../caret/wrapped";
+import { blockwiseSelection } from "../caret/blockSelect";
+import { updateHookCaller } from "./updateHook";
 import { pageViewExtensions } from "../pagination";
 import { blockMoves } from "../moves";
 import { dragAndDrop } from "../dragging";
+import { copyAndCut, paste } from "../clipboard/clipboard";
 
 /// The three views of a document window.
 export type ViewId = "text" | "markdown" | "page";
@@ -64,7 +72,7 @@ function formattedGroup(): Extension {
     EditorView.editorAttributes.of({ class: "cm-text" }),
     formattedHighlight(),
     hiddenMarkupSet(),
-    // Variables come here.
+    variablesView(),
     documentHead(),
     hiddenCommentKeeper(),
     hiddenBlankLines(),
@@ -72,9 +80,10 @@ function formattedGroup(): Extension {
     listIndentation,
     // Before the table keys: at the place after a table, Enter and typing start a paragraph.
     outsideAfter(),
+    outsideBefore(),
     tables(false),
     typingOverFences,
-    // Typing at a drawn caret comes here.
+    wrappedPictures(),
     viewKeymap(false),
   ];
 }
@@ -112,18 +121,20 @@ export function createState(text: string, options: StateOptions): EditorState {
       previewingSwitch,
       EditorView.lineWrapping,
       styleSheet(),
-      // Smart quotes come here.
+      smartQuotes(),
       blockLineClassesView(),
-      // The drawn caret comes here.
+      caretRedraw(),
       selectionMarks(),
-      // Drag handles, clipboard and block animations come here.
       dragAndDrop(),
+      copyAndCut(),
+      paste(),
       blockMoves(),
+      updateHookCaller,
       sectionFocus(),
       groups.view.of(viewGroup(options.view)),
       groups.comments.of(commentsShown.of(options.isCommentsShown ?? false)),
       groups.spelling.of(options.spelling ? spellingGroup(options.spelling) : []),
-      // Block-wise Shift-ArrowUp and Shift-ArrowDown come here.
+      blockwiseSelection(),
       groups.shortcuts.of(shortcutKeymap(options.shortcuts ?? defaultShortcutOptions)),
       inlineFormatting(),
       baseKeymap(),

@@ -4,10 +4,11 @@
 // and what is typed there starts a new paragraph after the block.
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorSelection, Prec, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
-import { Decoration, EditorView, WidgetType, keymap, type Command, type KeyBinding } from "@codemirror/view";
+import { Decoration, EditorView, keymap, type Command, type KeyBinding } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { userEvents } from "../core/tags";
 import { boundsOfCells, tableOf } from "../tables/model";
+import { DrawnCaret, typingAt } from "./typing";
 
 /// The block that ends a document: where its last line ends (the outside place) and the caret
 /// position it is left for inside (the last cell's text end, the code's last content end).
@@ -81,22 +82,7 @@ const outside = StateField.define<boolean>({
   ],
 });
 
-class OutsideCaret extends WidgetType {
-  override eq() {
-    return true;
-  }
-  override toDOM() {
-    const line = document.createElement("div");
-    line.className = "cm-outside-after";
-    const caret = document.createElement("span");
-    caret.className = "cm-drawn-caret";
-    caret.textContent = "\u200b";
-    line.append(caret);
-    return line;
-  }
-}
-
-const caretLine = Decoration.widget({ widget: new OutsideCaret(), block: true, side: 1 });
+const caretLine = Decoration.widget({ widget: new DrawnCaret("div", "cm-outside-after"), block: true, side: 1 });
 
 /// Whether the caret stands after the block that ends the document.
 export const isOutsideAfter = (state: EditorState) => state.field(outside, false) === true;
@@ -172,26 +158,6 @@ export const outsideKeymap: readonly KeyBinding[] = [
 ];
 
 const handlers = EditorView.domEventHandlers({
-  // The browser's own editing would put the text in the hidden line the place sits at.
-  keydown(event, view) {
-    if (!isOutsideAfter(view.state) || view.composing || event.ctrlKey || event.metaKey || event.altKey) return false;
-    if ([...event.key].length !== 1) return false;
-    event.preventDefault();
-    return typeOutside(view, event.key);
-  },
-  beforeinput(event, view) {
-    if (!isOutsideAfter(view.state) || view.composing) return false;
-    if (event.inputType !== "insertText" && event.inputType !== "insertFromPaste") return false;
-    event.preventDefault();
-    const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
-    return text ? typeOutside(view, text, event.inputType === "insertText" ? userEvents.type : userEvents.paste) : true;
-  },
-  paste(event, view) {
-    if (!isOutsideAfter(view.state)) return false;
-    const text = event.clipboardData?.getData("text/plain") ?? "";
-    event.preventDefault();
-    return text ? typeOutside(view, text, userEvents.paste) : true;
-  },
   // A press below the last line of text.
   mousedown(event, view) {
     if (event.button !== 0 || event.shiftKey) return false;
@@ -221,5 +187,5 @@ const theme = EditorView.baseTheme({
 
 /// The outside place after a table or code block ending the document, in the formatted view.
 export function outsideAfter(): Extension {
-  return [outside, Prec.highest([keymap.of(outsideKeymap), handlers]), theme];
+  return [outside, Prec.highest([keymap.of(outsideKeymap), typingAt(isOutsideAfter, typeOutside), handlers]), theme];
 }

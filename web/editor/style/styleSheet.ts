@@ -259,6 +259,13 @@ const inlineRules: Rules = {
     color: "var(--code-inline--color, inherit)",
   },
   ".cm-mark": { color: "var(--color--text--secondary, #6e6e73)" },
+  // A placeholder's value reads as text on a faint ground; a missing one stays as typed, dotted underneath.
+  ".cm-variable": { backgroundColor: "var(--color--fill--secondary, rgba(120, 120, 128, 0.14))", borderRadius: "3px", padding: "0 2px" },
+  ".cm-variable.missing": {
+    backgroundColor: "transparent",
+    color: "var(--color--text--secondary, #6e6e73)",
+    textDecoration: "underline dotted",
+  },
   // Colour spans: their own text colour, else the one that reads on their highlight.
   ".cm-span": {
     color: "var(--span--color, var(--span--highlight-text, inherit))",

@@ -1,5 +1,7 @@
 // Lines to a table and tables back to lines: the `table` format command.
+import { syntaxTree } from "@codemirror/language";
 import { EditorSelection, type ChangeSpec, type EditorState, type TransactionSpec } from "@codemirror/state";
+import type { SyntaxNode } from "@lezer/common";
 import type { EditorView } from "@codemirror/view";
 import { provideFormat } from "../commands/formats";
 import { userEvents } from "../core/tags";
@@ -48,21 +50,59 @@ const linePrefix = /^[ \t]*(?:>[ \t]?)*[ \t]*(?:#{1,6}(?:[ \t]+|$)|(?:[-*+]|\d{1
 const isBlank = (text: string) => text.slice(quotePrefixOf(text).length).trim() === "";
 const isSetextUnderline = (text: string) => /^[ \t]{0,3}(?:=+|-+)[ \t]*$/.test(text);
 
-/// The change that turns the selection's lines into tables, one per group of lines.
-function linesToTables(state: EditorState): TransactionSpec | null {
+// Lines that are text as typed and never become rows: code and the frontmatter.
+const literalBlocks = new Set(["FencedCode", "CodeBlock", "Frontmatter"]);
+
+function isLiteralLine(state: EditorState, n: number): boolean {
+  const line = state.doc.line(n);
+  const at = line.from + (line.text.length - line.text.trimStart().length);
+  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(at, 1); node; node = node.parent)
+    if (literalBlocks.has(node.name)) return true;
+  return false;
+}
+
+// The selection's lines: per range its first to last line, blank lines left out of non-empty
+// ranges, Setext underlines and code and frontmatter lines always.
+function selectionLines(state: EditorState): number[] {
+  const doc = state.doc;
+  const out = new Set<number>();
+  for (const range of state.selection.ranges) {
+    const first = doc.lineAt(range.from).number;
+    let last = doc.lineAt(range.to).number;
+    if (last > first && range.to === doc.line(last).from) last--;
+    for (let n = first; n <= last; n++) {
+      const text = doc.line(n).text;
+      if (n > first && isSetextUnderline(text) && !isBlank(doc.line(n - 1).text)) continue;
+      if (!range.empty && isBlank(text) && first !== last) continue;
+      if (isLiteralLine(state, n)) continue;
+      out.add(n);
+    }
+  }
+  return [...out].sort((a, b) => a - b);
+}
+
+// Lines apart only by blank lines and Setext underlines make one table.
+function groupsOf(state: EditorState, lines: readonly number[]): number[][] {
+  const groups: number[][] = [];
+  for (const n of lines) {
+    const group = groups[groups.length - 1];
+    const previous = group?.[group.length - 1];
+    let isJoined = previous !== undefined;
+    for (let between = (previous ?? n) + 1; isJoined && between < n; between++) {
+      const text = state.doc.line(between).text;
+      isJoined = isBlank(text) || isSetextUnderline(text);
+    }
+    if (isJoined) group.push(n);
+    else groups.push([n]);
+  }
+  return groups;
+}
+
+/// The table of one group of lines: the text replacing them and where a caret in them goes.
+function groupTable(state: EditorState, lines: readonly number[]): { from: number; to: number; insert: string; caret: number } {
   const doc = state.doc;
   const range = state.selection.main;
-  const first = doc.lineAt(range.from).number;
-  let last = doc.lineAt(range.to).number;
-  if (last > first && range.to === doc.line(last).from) last--;
-  const lines: number[] = [];
-  for (let n = first; n <= last; n++) {
-    const text = doc.line(n).text;
-    if (n > first && isSetextUnderline(text) && !isBlank(doc.line(n - 1).text)) continue;
-    if (!range.empty && isBlank(text) && first !== last) continue;
-    lines.push(n);
-  }
-  if (lines.length === 0) return null;
+  const last = lines[lines.length - 1];
   const lineBreak = state.lineBreak || "\n";
   const prefix = quotePrefixOf(doc.line(lines[0]).text);
   const lead = prefix ? `${prefix} ` : "";
@@ -99,12 +139,21 @@ function linesToTables(state: EditorState): TransactionSpec | null {
       caret = rowStart + cells.slice(0, -1).reduce((n, cell) => n + cell.length + 3, 0) + cells[cells.length - 1].length;
     else caret = rowStart + Math.min(head, cells[0]?.length ?? 0);
   }
-  return {
-    changes: { from, to, insert },
-    selection: range.empty ? EditorSelection.cursor(caret) : EditorSelection.range(from, from + insert.length),
-    userEvent: userEvents.formatTable,
-    scrollIntoView: true,
-  };
+  return { from, to, insert, caret };
+}
+
+/// The change that turns the selection's lines into tables, one per group of lines.
+function linesToTables(state: EditorState): TransactionSpec | null {
+  const lines = selectionLines(state);
+  if (lines.length === 0) return null;
+  const tables = groupsOf(state, lines).map((group) => groupTable(state, group));
+  const changes = state.changes(tables.map(({ from, to, insert }) => ({ from, to, insert })));
+  const range = state.selection.main;
+  let selection: EditorSelection;
+  if (state.selection.ranges.length > 1 || tables.length > 1) selection = state.selection.map(changes);
+  else if (range.empty) selection = EditorSelection.single(tables[0].caret);
+  else selection = EditorSelection.single(tables[0].from, tables[0].from + tables[0].insert.length);
+  return { changes, selection, userEvent: userEvents.formatTable, scrollIntoView: true };
 }
 
 /// Lines to a table, or the tables the selection touches back to lines.

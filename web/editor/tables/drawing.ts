@@ -6,6 +6,8 @@ import { type EditorState, type Extension, type Range } from "@codemirror/state"
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { tableCellCss } from "../core/facets";
 import { markupRefresh } from "../formatted/decorations";
+import { getPath } from "../../document";
+import { boldOf } from "../style/lookProperties";
 import { cellSpan, tableOf, type Table } from "./model";
 import { shownCellText, widthsText } from "./widths";
 
@@ -46,6 +48,45 @@ class EmptyCellWidget extends WidgetType {
   }
 }
 
+// A `<br>` in a cell: a line break in the cell's text.
+class CellBreakWidget extends WidgetType {
+  override eq() {
+    return true;
+  }
+  override toDOM() {
+    const span = document.createElement("span");
+    span.className = "cm-cell-break";
+    span.append(document.createElement("br"));
+    return span;
+  }
+  override ignoreEvent() {
+    return false;
+  }
+}
+
+const cellBreak = Decoration.replace({ widget: new CellBreakWidget() });
+const breakEnd = Decoration.mark({ class: "cm-table-text cm-cell-break-end" });
+const breakTag = /<br\s*\/?>/gi;
+
+// The text of a cell marked around its `<br>` tags, each drawn as a break the caret steps over whole.
+function markCellText(
+  doc: EditorState["doc"],
+  from: number,
+  to: number,
+  out: { marks: Range<Decoration>[]; atomic: Range<Decoration>[] },
+): void {
+  let at = from;
+  for (const match of doc.sliceString(from, to).matchAll(breakTag)) {
+    const start = from + match.index;
+    const end = start + match[0].length;
+    if (start > at) out.marks.push(textMark.range(at, start));
+    out.marks.push(cellBreak.range(start, end - 1), breakEnd.range(end - 1, end));
+    out.atomic.push(atomicMark.range(start, end));
+    at = end;
+  }
+  if (to > at) out.marks.push(textMark.range(at, to));
+}
+
 const edge = Decoration.replace({ widget: new CellEdgeWidget() });
 const edgeBefore = Decoration.widget({ widget: new CellEdgeWidget(), side: -1 });
 const hidden = Decoration.replace({});
@@ -65,8 +106,64 @@ const cached = (cache: Map<string, Decoration>, key: string, make: () => Decorat
   return deco;
 };
 
-/// Measures a cell text's width in pixels, or null where nothing can measure.
-export type CellMeasure = (text: string, isHeader: boolean) => number;
+/// A font cell text is measured in: size in pixels, family list, weight and letter spacing in pixels.
+export type CellFont = { size: number; family: string; weight: string; spacing: number };
+
+/// Measures a line of cell text in a font, in pixels.
+export type CellMeasure = (text: string, font: CellFont) => number;
+
+const numberOf = (value: unknown): number | null => {
+  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
+  return Number.isFinite(n) ? n : null;
+};
+
+/// The fonts of a table's cells: the table's own settings, else its role's style properties,
+/// else the content's font; header rows with the header role's, and each cell's own look on top.
+export function cellFonts(
+  table: Table,
+  content: { size: number; family: string; weight: string },
+  property: (name: string) => string,
+  family: (name: string) => string,
+): (row: number, column: number) => CellFont {
+  const own = table.own ?? {};
+  const ownWeight = numberOf(getPath(own, "font.weight"));
+  const size = content.size * (numberOf(getPath(own, "font.size")) ?? numberOf(property("--table--font-size")) ?? 1);
+  const ownFamily = getPath(own, "font.family");
+  const ownSpacing = numberOf(getPath(own, "letter.spacing"));
+  const body: CellFont = {
+    size,
+    family: typeof ownFamily === "string" ? family(ownFamily) : property("--table--font-family") || content.family,
+    weight: ownWeight !== null ? String(ownWeight) : property("--table--font-weight") || content.weight,
+    spacing: (ownSpacing !== null ? ownSpacing / 100 : (numberOf(property("--table--letter-spacing")) ?? 0)) * size,
+  };
+  const headerSize = numberOf(property("--table-header--font-size"));
+  const headerSpacing = numberOf(property("--table-header--letter-spacing"));
+  const header: CellFont = {
+    size: headerSize !== null ? headerSize * content.size : size,
+    family: property("--table-header--font-family") || body.family,
+    weight:
+      property("--table-header--font-weight") ||
+      property("--bold--font-weight") ||
+      (ownWeight !== null ? String(boldOf("table", ownWeight)) : property("--table--bold") || "650"),
+    spacing: headerSpacing !== null ? headerSpacing * (headerSize !== null ? headerSize * content.size : size) : body.spacing,
+  };
+  return (row, column) => {
+    const base = row < table.headers ? header : body;
+    const look = { ...(table.columnLooks[column] ?? {}), ...(table.rowLooks[row] ?? {}) };
+    if (Object.keys(look).length === 0) return base;
+    const cellSize = numberOf(getPath(look, "font.size"));
+    const cellFamily = getPath(look, "font.family");
+    const cellWeight = numberOf(getPath(look, "font.weight"));
+    const cellSpacing = numberOf(getPath(look, "letter.spacing"));
+    const fontSize = cellSize !== null ? content.size * cellSize : base.size;
+    return {
+      size: fontSize,
+      family: typeof cellFamily === "string" ? family(cellFamily) : base.family,
+      weight: cellWeight !== null ? String(cellWeight) : base.weight,
+      spacing: cellSpacing !== null ? (cellSpacing / 100) * fontSize : base.spacing,
+    };
+  };
+}
 
 /// The class text of a table row line.
 export function rowClass(table: Table, row: number, quoteLevel: number): string {
@@ -91,15 +188,21 @@ function cellClass(table: Table, column: number): string {
 // The padding a cell takes beside its text.
 const cellPadding = (fontSize: number) => (fontSize * 12) / 11 + 2;
 
-function fitWidths(table: Table, measure: CellMeasure | null, fontSize: number) {
+function fitWidths(
+  table: Table,
+  measure: CellMeasure | null,
+  fontSize: number,
+  fontOf: ((row: number, column: number) => CellFont) | null,
+) {
   return (column: number) => {
     let widest = 0;
     table.rows.forEach((row, i) => {
       const text = row.cells[column]?.text;
-      if (!text || !measure) return;
-      for (const line of shownCellText(text).split("\n")) widest = Math.max(widest, measure(line, i < table.headers));
+      if (!text || !measure || !fontOf) return;
+      const font = fontOf(i, column);
+      for (const line of shownCellText(text).split("\n")) widest = Math.max(widest, measure(line, font) + [...line].length * font.spacing);
     });
-    return widest + cellPadding(fontSize);
+    return Math.ceil(widest) + cellPadding(fontSize);
   };
 }
 
@@ -160,7 +263,7 @@ export function decorateTable(
         else {
           if (cell.textFrom > cell.from) out.marks.push(edge.range(cell.from, cell.textFrom));
           else out.marks.push(edgeBefore.range(cell.from));
-          out.marks.push(textMark.range(cell.textFrom, span.end));
+          markCellText(doc, cell.textFrom, span.end, out);
         }
       }
       last = markTo;
@@ -193,25 +296,37 @@ function cellLookCss(
   return Object.keys(look).length ? css.css(look, row < table.headers) : "";
 }
 
-// Measures cell texts on a canvas in the content's font (bold for header rows).
-function canvasMeasure(view: EditorView): { measure: CellMeasure; fontSize: number } | null {
+// Measures cell texts on a canvas, in the fonts the cells show in.
+function canvasMeasure(view: EditorView): { measure: CellMeasure; fontSize: number; style: CSSStyleDeclaration } | null {
   const context = typeof document === "undefined" ? null : document.createElement("canvas").getContext("2d");
   if (!context) return null;
   const style = getComputedStyle(view.contentDOM);
   const fontSize = parseFloat(style.fontSize) || 16;
   const widths = new Map<string, number>();
-  const measure: CellMeasure = (text, isHeader) => {
-    const key = `${isHeader ? 1 : 0}${text}`;
+  const measure: CellMeasure = (text, font) => {
+    const css = `${font.weight} ${font.size}px ${font.family}`;
+    const key = `${css}\n${text}`;
     let width = widths.get(key);
     if (width === undefined) {
-      context.font = `${isHeader ? "650" : style.fontWeight} ${fontSize}px ${style.fontFamily}`;
+      context.font = css;
       width = context.measureText(text).width;
       if (widths.size > 2000) widths.clear();
       widths.set(key, width);
     }
     return width;
   };
-  return { measure, fontSize };
+  return { measure, fontSize, style };
+}
+
+function fontsOf(state: EditorState, table: Table, measured: NonNullable<ReturnType<typeof canvasMeasure>>) {
+  const { style, fontSize } = measured;
+  const family = state.facet(tableCellCss)?.family ?? ((name: string) => name);
+  return cellFonts(
+    table,
+    { size: fontSize, family: style.fontFamily, weight: style.fontWeight },
+    (name) => style.getPropertyValue(name).trim(),
+    family,
+  );
 }
 
 // Cell marks are outer decorations: a mark of another kind in a cell (a find match, a colour
@@ -234,7 +349,12 @@ function build(view: EditorView, measured: ReturnType<typeof canvasMeasure>): Bu
         if (seen.has(node.from)) return false;
         seen.add(node.from);
         const table = tableOf(state, node.node);
-        const widths = widthsText(table.dashes, table.columns, fitWidths(table, measured?.measure ?? null, measured?.fontSize ?? 16));
+        const fontOf = measured ? fontsOf(state, table, measured) : null;
+        const widths = widthsText(
+          table.dashes,
+          table.columns,
+          fitWidths(table, measured?.measure ?? null, measured?.fontSize ?? 16, fontOf),
+        );
         decorateTable(state, table, range, { marks, cells, atomic }, widths);
         return false;
       },
@@ -296,6 +416,8 @@ const tableTheme = EditorView.baseTheme({
     backgroundColor: "var(--color--selection--background, Highlight)",
   },
   ".cm-table-row .cm-widgetBuffer": { display: "none" },
+  // The tag's last character stays for the caret to stand by, without a width of its own.
+  ".cm-table-row .cm-cell-break-end": { fontSize: "0" },
   // Each column's width property, when the table has widths of its own.
   ...Object.fromEntries(
     Array.from({ length: 64 }, (_, i) => [`.cm-table-row .cm-col-${i}`, { width: `var(--w-${i}, calc(100% / var(--columns, 1)))` }]),

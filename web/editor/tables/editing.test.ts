@@ -72,10 +72,25 @@ describe("keys in a table", () => {
     expect(press(viewOf("| a | b |\n| --- | --- |\n| 1‸ | 2 |"), "ArrowDown")).toBe(false);
   });
 
-  it("Shift-Right at a cell's end reaches the next cell's start", () => {
-    const view = viewOf("| a‸ | b |\n| --- | --- |\n| 1 | 2 |");
-    press(view, "Shift-ArrowRight");
-    expect([view.state.selection.main.anchor, view.state.selection.main.head]).toEqual([3, 6]);
+  it.each([
+    ["at a cell's end: the next cell's start", "| a‸ | b |\n| --- | --- |\n| 1 | 2 |", "| a", "| a | "],
+    ["at the line's end before a table: its first cell's start", "Intro‸\n\n| a | b |\n| --- | --- |", "Intro", "Intro\n\n| "],
+    [
+      "past the last row into a paragraph: its start",
+      "| a | b |\n| --- | --- |\n| 1 | 2‸ |\n\nAfter",
+      "| a | b |\n| --- | --- |\n| 1 | 2",
+      "| a | b |\n| --- | --- |\n| 1 | 2 |\n\n",
+    ],
+    [
+      "past the last row into a code block: its end",
+      "| a | 2‸ |\n| --- | --- |\n\n```\ncode\n```",
+      "| a | 2",
+      "| a | 2 |\n| --- | --- |\n\n```\ncode\n```",
+    ],
+  ])("Shift-Right %s", (_, marked, anchor, head) => {
+    const view = viewOf(marked);
+    expect(press(view, "Shift-ArrowRight")).toBe(true);
+    expect([view.state.selection.main.anchor, view.state.selection.main.head]).toEqual([anchor.length, head.length]);
   });
 });
 
@@ -159,6 +174,13 @@ describe("lines to a table and back", () => {
     ["a caret at a line's end", "Some text‸", "| Some text‸ |\n| --- |"],
     ["a table back to lines", "| a | b\\|c |\n| --- | --- |\n| ‸1 | 2 |", "a b|c\n‸1 2"],
     ["a quoted table back to lines", "> Intro\n>\n> | a | b |\n> | --- | --- |\n> | ‸1 | 2 |", "> Intro\n>\n> a b\n> ‸1 2"],
+    ["paragraphs apart by blank lines: one table", "‸a\tb\n\nc\td‸", "| a | b |\n| --- | --- |\n| c | d |"],
+    [
+      "lines apart by a code block: a table each, the code left alone",
+      "‸one\n\n```\ncode\n```\n\ntwo‸",
+      "| one |\n| --- |\n\n```\ncode\n```\n\n| two |\n| --- |",
+    ],
+    ["a Setext underline goes", "‸Title\n===\nnext‸", "| Title |\n| --- |\n| next |"],
   ])("%s", (_, before, after) => {
     const view = viewOf(before);
     expect(applyFormat(view, "table")).toBe(true);

@@ -1,6 +1,8 @@
 // The keys inside a table: moving between cells, adding rows, line breaks in cells, Backspace
 // and Delete at cell edges, arrows across rows, and the table shortcut actions.
+import { syntaxTree } from "@codemirror/language";
 import { EditorSelection, Prec, type EditorState, type Extension } from "@codemirror/state";
+import type { SyntaxNode } from "@lezer/common";
 import { keymap, type Command, type EditorView, type KeyBinding } from "@codemirror/view";
 import { provideShortcut } from "../commands/shortcuts";
 import { userEvents } from "../core/tags";
@@ -169,13 +171,48 @@ const across =
     return moveTo(view, dir < 0 ? line.to : line.from);
   };
 
-// Shift at a cell's edge extends the selection to the neighbouring cell's edge.
+// Shift-Right at the end of a line whose next text starts a table: the table's first cell start.
+function intoTable(state: EditorState): number | null {
+  const { doc, selection } = state;
+  const main = selection.main;
+  const line = doc.lineAt(main.head);
+  if (selection.ranges.length !== 1 || main.head !== line.to || tableAt(state, main.head)) return null;
+  let number = line.number + 1;
+  while (number <= doc.lines && doc.line(number).text.trim() === "") number++;
+  if (number > doc.lines) return null;
+  const table = tableAt(state, doc.line(number).from);
+  const first = table?.rows[0];
+  if (!table || !first || (first.line.number !== number && table.settings?.number !== number)) return null;
+  return cellPlace(state, table, 0, 0, false);
+}
+
+// Past a table's last row: the start of a paragraph or heading after it, else the end of that block.
+function pastTable(state: EditorState, table: Table): number | null {
+  const doc = state.doc;
+  let number = doc.lineAt(table.to).number + 1;
+  while (number <= doc.lines && doc.line(number).text.trim() === "") number++;
+  if (number > doc.lines) return null;
+  const line = doc.line(number);
+  const block = syntaxTree(state).resolveInner(line.from + (line.text.length - line.text.trimStart().length), 1);
+  let node: SyntaxNode | null = block;
+  while (node?.parent && node.parent.name !== "Document") node = node.parent;
+  if (!node || node.name === "Paragraph" || /^ATXHeading/.test(node.name)) return line.from;
+  return doc.lineAt(node.to).to;
+}
+
+// Shift at a cell's edge extends the selection to the neighbouring cell's edge; from the line
+// before a table into it, and past its last row into the next block.
 const extend =
   (dir: 1 | -1): Command =>
   (view) => {
     const state = view.state;
     const at = caretCell(state);
-    if (!at) return false;
+    if (!at) {
+      const target = dir > 0 ? intoTable(state) : null;
+      if (target === null) return false;
+      view.dispatch({ selection: EditorSelection.range(state.selection.main.anchor, target), userEvent: userEvents.select });
+      return true;
+    }
     const { table, row, column } = at;
     if (dir > 0 && at.head !== at.end) return false;
     if (dir < 0 && at.head !== at.start) return false;
@@ -183,13 +220,7 @@ const extend =
     if (dir > 0) {
       if (column + 1 < table.rows[row].cells.length) target = cellPlace(state, table, row, column + 1, false);
       else if (row + 1 < table.rows.length) target = cellPlace(state, table, row + 1, 0, false);
-      else {
-        const last = state.doc.lineAt(table.to).number;
-        let number = last + 1;
-        while (number <= state.doc.lines && state.doc.line(number).text.trim() === "") number++;
-        if (number > state.doc.lines) return false;
-        target = state.doc.line(number).from;
-      }
+      else target = pastTable(state, table);
     } else {
       if (column > 0) target = cellPlace(state, table, row, column - 1);
       else if (row > 0) target = cellPlace(state, table, row - 1, table.rows[row - 1].cells.length - 1);

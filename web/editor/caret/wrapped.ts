@@ -1,0 +1,83 @@
+// Pictures that text flows around (wrapped left or right): the blocks that must not flow beside
+// them start below them.
+import { syntaxTree } from "@codemirror/language";
+import { RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
+import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import type { SyntaxNode } from "@lezer/common";
+import { whenIdle } from "../../lib/idle";
+import { imageDefaults } from "../core/facets";
+import { blockAt } from "../structure/blockSettings";
+
+const clearing = new Set(["Table", "FencedCode", "CodeBlock", "Blockquote", "HorizontalRule"]);
+
+/// Whether a top-level block is a picture that text flows around.
+export function isWrappedPicture(state: EditorState, node: SyntaxNode): boolean {
+  if (node.name !== "Paragraph") return false;
+  // Only a picture's line with a settings comment above it can say so; the text tells at once.
+  const line = state.doc.lineAt(node.from);
+  if (line.number === 1 || !line.text.trimStart().startsWith("![") || !state.doc.line(line.number - 1).text.includes("wrap")) return false;
+  const block = blockAt(state, node.from);
+  if (!block || block.key !== "image" || block.settings.wrap !== "text") return false;
+  const align = typeof block.settings.align === "string" ? block.settings.align : state.facet(imageDefaults).align;
+  return align === "left" || align === "right";
+}
+
+class ClearWidget extends WidgetType {
+  override eq() {
+    return true;
+  }
+  override toDOM() {
+    const div = document.createElement("div");
+    div.className = "cm-image-clear";
+    return div;
+  }
+}
+
+const clear = Decoration.widget({ widget: new ClearWidget(), block: true, side: -1 });
+
+/// The clearing widgets: before every table, code block, quote and rule after the first wrapped picture.
+export function clearDecorations(state: EditorState): DecorationSet {
+  const builder = new RangeSetBuilder<Decoration>();
+  let isAfterPicture = false;
+  for (let node = syntaxTree(state).topNode.firstChild; node; node = node.nextSibling) {
+    if (!isAfterPicture) isAfterPicture = isWrappedPicture(state, node);
+    else if (clearing.has(node.name)) builder.add(state.doc.lineAt(node.from).from, state.doc.lineAt(node.from).from, clear);
+  }
+  return builder.finish();
+}
+
+const rebuilt = StateEffect.define<null>();
+
+// The widgets follow edits at once and are found anew over the whole document once typing rests:
+// the search reads every block, which no key should wait for. Block widgets come from a field.
+const clears = StateField.define<DecorationSet>({
+  create: (state) => clearDecorations(state),
+  update(value, tr) {
+    if (tr.effects.some((effect) => effect.is(rebuilt))) return clearDecorations(tr.state);
+    return tr.docChanged ? value.map(tr.changes) : value;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+const rebuilding = ViewPlugin.fromClass(
+  class {
+    cancel: (() => void) | null = null;
+    constructor(readonly view: EditorView) {}
+    update(update: ViewUpdate) {
+      if (!update.docChanged) return;
+      this.cancel?.();
+      this.cancel = whenIdle(() => {
+        this.cancel = null;
+        this.view.dispatch({ effects: rebuilt.of(null) });
+      }, 1000);
+    }
+    destroy() {
+      this.cancel?.();
+    }
+  },
+);
+
+/// The clearing widgets after wrapped pictures, in the formatted view.
+export function wrappedPictures(): Extension {
+  return [clears, rebuilding, EditorView.baseTheme({ ".cm-image-clear": { clear: "both", height: "0" } })];
+}
