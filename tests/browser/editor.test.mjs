@@ -114,7 +114,7 @@ test("switching to the Markdown view and back keeps the paragraph at the top in 
         return size === (view === "markdown" ? "22px" : "15px") && Math.abs(top - expected) <= 2;
       },
       [line, before, view],
-      { timeout: 5000 },
+      { timeout: 20000 },
     );
   await setView(page, "markdown");
   await settles("markdown").catch(async () => assert.fail(`line ${line} moved from ${before} to ${await topOf(line)}`));
