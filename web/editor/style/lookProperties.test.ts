@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { EditorState } from "@codemirror/state";
 import { dialectLanguage, namedColor, resolve } from "../../document";
+import { cssStack } from "../../fonts";
 import { blockLooksOf, cellCss, listMarkersOf, lookColor, lookProperties } from "./lookProperties";
 import { buildDecorations } from "../formatted/decorationsBuild";
 import { listMarkers } from "../core/facets";
@@ -23,7 +24,7 @@ describe("look properties", () => {
       "--table--padding-vertical": "3pt",
       "--text-width": "800px",
     });
-    expect(p["--code-block--font-family"]).toMatch(/^"Source Code Pro", .*monospace$/);
+    expect(p["--code-block--font-family"]).toBe(cssStack("Source Code Pro", true));
     expect(p["--list-bullet--marker-shape-1"]).toMatch(/^url\("data:image\/svg\+xml,%3Csvg/);
     expect(p["--table--align"]).toBeUndefined();
   });
@@ -41,7 +42,7 @@ describe("look properties", () => {
     const p = lookProperties(resolve({ text: { font: { family: hostile }, color: "red; background: url(http://evil.test/)" } }));
     const family = p["--text--font-family"];
     // One quoted string, then the fallbacks: nothing closes it early.
-    expect(family).toMatch(/^"[^"]*", system-ui, sans-serif$/);
+    expect(family).toMatch(/^'[^']*', -apple-system, .*, sans-serif$/);
     expect(family).not.toMatch(/[;{}()]/);
     expect(p["--text--color"]).toBeUndefined();
     for (const value of Object.values(p)) expect(value).not.toMatch(/[;{}]|url\((?!"data:)/);
@@ -74,7 +75,7 @@ describe("table cell style text", () => {
     [
       { font: { family: "Inter", size: 1.2 }, letter: { spacing: 5 }, color: "#aabbcc" },
       false,
-      'font-family: "Inter", system-ui, sans-serif; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc',
+      `font-family: ${cssStack("Inter")}; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc`,
     ],
     [{ color: "red;x:y" }, false, ""],
   ])("of %j (bold %s) is %j", (look, isBold, css) => {

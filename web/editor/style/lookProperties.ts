@@ -4,7 +4,6 @@
 import {
   aligns,
   boldWeight,
-  cssFamily,
   cssVar,
   editorFactory,
   headingBoldWeight,
@@ -13,10 +12,10 @@ import {
   markerPicture,
   namedColor,
   ownStyle,
-  systemMonospaceFamily,
   type Look,
   type Looks,
 } from "../../document";
+import { cssStack, defaultSans } from "../../fonts";
 import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "../core/facets";
 
 /// Custom property names to values.
@@ -33,8 +32,6 @@ export const factoryLayout: LayoutValues = {
   top: editorFactory.text.centered.margin.top,
 };
 
-const monospaceFallbacks = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace';
-const textFallbacks = "system-ui, sans-serif";
 const codeRoles = new Set(["code.block", "code.inline"]);
 const headingRole = /^heading\.[1-6]$/;
 const hex = /^#[0-9a-f]{6}$/i;
@@ -51,13 +48,12 @@ export function lookColor(value: unknown): string | null {
   return hex.test(value) ? inkVar(value) : null;
 }
 
-/// The CSS font list of a family, ending with the monospace fallbacks for code.
+/// The CSS font list of a family, ending with the monospace fallbacks for code; the same stack the
+/// page view and printing use, so screen and paper name the same faces.
 export function fontList(family: unknown, isCode = false): string | null {
   if (typeof family !== "string") return null;
-  if (family === systemMonospaceFamily) return monospaceFallbacks;
-  const name = cssFamily(family);
-  const fallbacks = isCode ? monospaceFallbacks : textFallbacks;
-  return name ? `${name}, ${fallbacks}` : family === "" && !isCode ? textFallbacks : null;
+  if (family === "" && isCode) return null;
+  return cssStack(family, isCode);
 }
 
 /// The weight bold takes inside a role of a weight.
@@ -151,7 +147,8 @@ export function lookProperties(looks: Looks, layout: LayoutValues = factoryLayou
   }
   if (markdown) {
     const family = markdown.font?.family;
-    fontProperties(out, "markdown", markdown, false, typeof family !== "string" || family !== "", true);
+    const isCode = typeof family !== "string" || (family !== "" && family !== defaultSans);
+    fontProperties(out, "markdown", markdown, false, isCode, true);
     if (isNumber(markdown.line?.height)) out["--markdown--line-height"] = num(markdown.line.height);
   }
   out["--text-width"] = `${num(layout.textWidth)}px`;
