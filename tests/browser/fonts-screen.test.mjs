@@ -39,8 +39,8 @@ const facesOf = (page, family) =>
     family,
   );
 
-test("after start the page holds the embedded code faces, loaded", async (t) => {
-  const page = await openApp(t);
+// Once every registered code face has settled, and the page's fonts are ready.
+async function codeFacesLoaded(page) {
   await page.waitForFunction(
     () => {
       const faces = [...document.fonts].filter((face) => face.family.replace(/["']/g, "") === "Source Code Pro");
@@ -49,6 +49,12 @@ test("after start the page holds the embedded code faces, loaded", async (t) => 
     null,
     { timeout: 60_000 },
   );
+  await page.evaluate(() => document.fonts.ready.then(() => true));
+}
+
+test("after start the page holds the embedded code faces, loaded", async (t) => {
+  const page = await openApp(t);
+  await codeFacesLoaded(page);
   assert.deepEqual(await facesOf(page, "Source Code Pro"), ["loaded", "loaded", "loaded", "loaded"]);
 });
 
@@ -74,7 +80,7 @@ test("a paragraph and a code line are set in the same faces and widths in the fo
   const paragraph = "Writers want their words to look the same on screen and on paper.";
   const code = "const width = measure(line, face) + 42;";
   await page.evaluate((text) => window.__editor.store.load(text), `${paragraph}\n\n\`\`\`\n${code}\n\`\`\`\n`);
-  await page.waitForFunction(() => document.fonts.status === "loaded" && [...document.fonts].some((face) => face.status === "loaded"));
+  await codeFacesLoaded(page);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("DOM.enable");
   await cdp.send("CSS.enable");
@@ -83,6 +89,7 @@ test("a paragraph and a code line are set in the same faces and widths in the fo
 
   await page.evaluate(() => (window.__editor.host.window().view = "page"));
   await page.waitForSelector(".editor.page:not(.pages-waiting)", { state: "attached", timeout: 60_000 });
+  await page.evaluate(() => document.fonts.ready.then(() => true));
   const paged = [await drawn(page, cdp, paragraph), await drawn(page, cdp, code)];
   for (const [index, line] of paged.entries()) {
     assert.deepEqual(line.fonts, formatted[index].fonts);

@@ -55,7 +55,7 @@ describe("the print page", () => {
       faces: async (file) => (asked.push(file), new Uint8Array([1, 2, 3])),
     });
     const document = new window.DOMParser().parseFromString(job.html, "text/html");
-    const cjk = (selector: string) => (document.querySelector(selector) as HTMLElement).style.getPropertyValue("--cjk");
+    const cjk = (selector: string) => (document.querySelector(selector) as unknown as HTMLElement).style.getPropertyValue("--cjk");
     // Kana anywhere orders Japanese first; Hangul puts Korean first in its own paragraph.
     expect(cjk("#print > h1")).toBe("'Lumisoria JP', 'Lumisoria SC', 'Lumisoria TC', 'Lumisoria KR'");
     expect(cjk("#print > p:nth-of-type(1)")).toBe("'Lumisoria KR', 'Lumisoria JP', 'Lumisoria SC', 'Lumisoria TC'");
