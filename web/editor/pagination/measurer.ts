@@ -7,7 +7,7 @@ import { forceBreaks, moveBreaks, setBases, setFills, setPages, type PagesRecord
 import { breakPoint, carryFills } from "./breaks";
 import { isDirty, isShown, keptStarts, paginationField, type Pagination } from "./state";
 import { anchorField, snapshotEffects } from "./scroll";
-import { refine, type PageBox } from "./refine";
+import { refine, viewGeometry, type PageBox } from "./refine";
 import { fillTableHeaders } from "./widgets";
 
 interface Measured {
@@ -159,7 +159,7 @@ class Measurer {
         isAdded = true;
       });
       if (isAdded) bases = known;
-      step = refine(view, value, starts, boxes, fills, bases ?? known);
+      step = refine(view.state, viewGeometry(view), value, starts, boxes, fills, bases ?? known);
     }
     const top = view.scrollDOM.scrollTop;
     const isTopMoved = boxes.some(
