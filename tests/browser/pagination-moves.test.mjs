@@ -83,11 +83,12 @@ test("jumping to a position on page 3 shows that page from its top edge, at once
     const block = view.lineBlockAt(start);
     const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
     const edge = view.documentTop + (text.top - 64 * view.scaleY);
-    return { edge: edge - view.scrollDOM.getBoundingClientRect().top, scrolled: view.scrollDOM.scrollTop };
+    const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) * view.scaleY;
+    return { edge: edge - view.scrollDOM.getBoundingClientRect().top, scrolled: view.scrollDOM.scrollTop, padding };
   }, at);
   assert.ok(seen.scrolled > 0);
-  // The window's gap shows above the sheet: the scroller's top padding less 5 px.
-  assert.ok(Math.abs(seen.edge - 19) <= 1, JSON.stringify(seen));
+  // The window's gap shows above the sheet: the scroller's top padding (the page gap) less 5 px.
+  assert.ok(seen.padding > 5 && Math.abs(seen.edge - (seen.padding - 5)) <= 1, JSON.stringify(seen));
   const first = await page.evaluate(() => {
     const { store, pages } = window.__editor;
     pages.scrollToPosition(store.view(), 5);

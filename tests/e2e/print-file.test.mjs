@@ -111,3 +111,11 @@ test("a print that cannot be written, or a job without room for text, fails the 
   const cramped = await command(program, "print_page", { job: { ...job, margins: { ...job.margins, left: 400, right: 300 } } });
   assert.deepEqual([cramped.status, cramped.value], [400, "the page margins leave no room for text"]);
 });
+
+test("a Japanese document prints in the system's Japanese face", async (t) => {
+  const text = ["# Dear reader", "", "日本語の文章を印刷します。ひらがなとカタカナと漢字。", ""].join("\n");
+  const { words, fonts } = await printed(t, text);
+  assert.ok(words.includes("日本語の文章を印刷します。"), words);
+  // The system's Japanese face is embedded, not a face of another region.
+  assert.match(fonts, /NotoSansCJKjp/i);
+});

@@ -4,7 +4,7 @@ import { whenIdle } from "../lib/idle";
 import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
 import { editorStore } from "../editor/editor.svelte";
-import { applyChange, getPath, settingsLineChange, writeSettingsLine, type Settings } from "../document";
+import { applyChange, familiesOf, getPath, settingsLineChange, writeSettingsLine, type Settings } from "../document";
 import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
 import platform from "../platform";
 import type { Platform, Point } from "../platform/types";
@@ -19,7 +19,7 @@ import { say } from "../words/words.svelte";
 import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
-import { createFonts, fetchBytes } from "../fonts";
+import { createFonts, fetchBytes, preloadFamilies } from "../fonts";
 import type { Convert } from "./saving";
 import { Exporting, systemFaces, type ExportingDeps } from "./exporting";
 import type { PageSource } from "../write/options";
@@ -60,6 +60,8 @@ export interface DocumentDeps {
   readTextpack?: TextpackReader;
   /// The font files of the PDF export.
   fontFiles?: ExportingDeps["fontFiles"];
+  /// Loads the embedded faces of the style roles and of the Markdown view.
+  loadFonts?: () => Promise<void>;
 }
 
 /// Find results as the find bar shows them.
@@ -246,6 +248,9 @@ export class DocumentStore {
     this.name = first.name;
     this.#setTitle();
     if (first.text !== "") editor().load(first.text);
+    // The faces load once the first frame is drawn, so they never hold up the first paint.
+    const loadFonts = this.#deps.loadFonts;
+    if (loadFonts) afterFirstPaint(() => void loadFonts().catch(ignore));
   }
 
   // The pictures of an opened web page are downloaded and linked from the document's own store,
@@ -356,6 +361,12 @@ export class DocumentStore {
   }
 }
 
+// Runs after the next frame has been drawn (at once where there are no frames).
+function afterFirstPaint(run: () => void): void {
+  if (typeof requestAnimationFrame !== "function") return void setTimeout(run, 0);
+  requestAnimationFrame(() => setTimeout(run, 0));
+}
+
 let fonts: ReturnType<typeof createFonts> | null = null;
 
 // The font files of this page, made on the first export that needs them.
@@ -384,6 +395,10 @@ export const documentStore = defineStore(
       importer: importFile,
       search: (globalThis as { location?: { search?: string } }).location?.search,
       fontFiles: (family, weight, bold) => pageFonts().record(family, weight, bold),
+      loadFonts: () => {
+        const settings = settingsStore.use();
+        return preloadFamilies([...Object.values(familiesOf(settings.looks)), settings.markdownLook?.font?.family]);
+      },
       readTextpack: async (bytes) => (await import("./bundles/textpack")).readTextpack(bytes),
     }),
 );

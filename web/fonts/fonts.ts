@@ -12,9 +12,14 @@ const systemStack = "-apple-system, BlinkMacSystemFont, 'Keys', 'Segoe UI', syst
 /// The family name the system font is registered under when the page view needs it.
 export const systemAlias = "Lumisoria System";
 
-/// A family name as a CSS string: single quotes, with backslashes and quotes escaped.
+/// A family name as a CSS string: single quotes, with backslashes and quotes escaped. Any other
+/// character that could end the string or the declaration is written as its code point, so a
+/// family from a document can never add declarations.
 export function quoteFamily(family: string): string {
-  return `'${family.replace(/[\\']/g, (ch) => `\\${ch}`)}'`;
+  const escaped = family.replace(/[^\p{L}\p{N} _.,-]/gu, (ch) =>
+    ch === "'" || ch === "\\" ? `\\${ch}` : `\\${ch.codePointAt(0)!.toString(16)} `,
+  );
+  return `'${escaped}'`;
 }
 
 /// The families with the default one added, without repeats, sorted case-insensitively.
@@ -54,7 +59,8 @@ export interface FaceSink {
 export const documentFaces: FaceSink = {
   add(family, source, descriptors) {
     const data = typeof source === "string" ? `url(${JSON.stringify(source)})` : new Uint8Array(source).buffer;
-    const face = new FontFace(family, data, descriptors);
+    // The text shows in a fallback face while a face loads, never invisible.
+    const face = new FontFace(family, data, { display: "swap", ...descriptors });
     document.fonts.add(face);
     return face.load();
   },
@@ -104,6 +110,13 @@ export function preloadFonts(family: string, sink: FaceSink = documentFaces): Pr
   const done = Promise.all(loads).then(() => undefined);
   preloaded.set(family, done);
   return done;
+}
+
+/// Loads the embedded faces of every family given (the style roles' and the Markdown view's);
+/// families without embedded faces and empty values are passed over.
+export function preloadFamilies(families: Iterable<unknown>, sink: FaceSink = documentFaces): Promise<void> {
+  const wanted = [...new Set([...families].filter((family): family is string => typeof family === "string" && family !== ""))];
+  return Promise.all(wanted.map((family) => preloadFonts(family, sink))).then(() => undefined);
 }
 
 /// The files of a family for the PDF layout, with facts read from its normal face.

@@ -9,6 +9,7 @@ export {
   exportFamily,
   registerSymbolFonts,
   preloadFonts,
+  preloadFamilies,
   createFonts,
   fetchBytes,
   documentFaces,

@@ -1,14 +1,19 @@
 // The page measurer: after every change of geometry it measures how tall each page's text is on
 // screen, turns that into the fills of the pagination state, completes a waiting layout, and
 // moves one page start per pass where the drawn text and the paper disagree.
-import { ViewPlugin, type EditorView, type ViewUpdate } from "@codemirror/view";
-import type { StateEffect } from "@codemirror/state";
+import { BlockType, ViewPlugin, type BlockInfo, type EditorView, type ViewUpdate } from "@codemirror/view";
+import type { ChangeDesc, StateEffect } from "@codemirror/state";
 import { forceBreaks, moveBreaks, setBases, setFills, setPages, type PagesRecord } from "./effects";
 import { breakPoint, carryFills } from "./breaks";
 import { isDirty, isShown, keptStarts, paginationField, type Pagination } from "./state";
 import { anchorField, snapshotEffects } from "./scroll";
-import { refine, type PageBox } from "./refine";
+import { refine, viewGeometry, type PageBox } from "./refine";
 import { fillTableHeaders } from "./widgets";
+import { HeightCaches } from "./heights";
+
+// A block's text height, without the block widgets it carries.
+const textHeight = (block: BlockInfo) =>
+  Array.isArray(block.type) ? block.type.reduce((sum, part) => (part.type === BlockType.Text ? sum + part.height : sum), 0) : block.height;
 
 interface Measured {
   value: Pagination;
@@ -40,6 +45,8 @@ class Measurer {
   perFrame = 0;
   frame = 0;
   queued: StateEffect<unknown>[] | null = null;
+  caches = new HeightCaches();
+  changes: ChangeDesc | null = null;
 
   constructor(readonly view: EditorView) {
     view.state.field(paginationField).screen.view = view;
@@ -49,6 +56,7 @@ class Measurer {
   update(update: ViewUpdate): void {
     const value = update.state.field(paginationField);
     value.screen.view = this.view;
+    if (update.docChanged) this.changes = this.changes ? this.changes.composeDesc(update.changes.desc) : update.changes.desc;
     if (!isShown(value)) return;
     const isAsked =
       update.geometryChanged ||
@@ -97,14 +105,83 @@ class Measurer {
       ? endElement.getBoundingClientRect().top - documentTop
       : view.lineBlockAt(doc.length).bottom - ((value.fills[starts.length] ?? 0) + pages.sizes.bottom) * scale;
     const P = pages.sizes.page * scale;
-    const boxes: PageBox[] = [0, ...starts].map((from, k) => {
-      const to = k < starts.length ? starts[k] : doc.length;
-      const top = k === 0 ? 0 : breaks[k - 1].bottom;
-      const bottom = k < starts.length ? breaks[k].top : endTop;
-      const isOnScreen = from <= visible.bottom && to >= visible.top;
-      return { from, to, top, bottom, content: bottom - top, isOnScreen, isEndInline: k < starts.length && breaks[k].isInline };
+    const caches = this.caches;
+    caches.follow(this.changes);
+    this.changes = null;
+    caches.take(pages, pages.heights);
+    const inlineStarts = starts.filter((start) => breakPoint(view.state, start).isInline);
+    const hasInline = (block: BlockInfo) => inlineStarts.some((start) => start > block.from && start <= block.to);
+    const drawn = view.viewportLineBlocks.filter((block) => !hasInline(block));
+    caches.check(
+      view.contentDOM.clientWidth,
+      scale,
+      drawn.map((block) => ({ from: block.from, to: block.to, height: textHeight(block) })),
+    );
+    const extents = [0, ...starts].map((from, k) => ({ from, to: k < starts.length ? starts[k] : doc.length }));
+    const reaches = extents.map(({ from, to }) => from <= visible.bottom && to >= visible.top);
+    const isAnyOnScreen = reaches.some(Boolean);
+    // How much taller the blocks of a page outside the drawn range really are than the editor estimates.
+    const corrections = (from: number, to: number) => {
+      let above = 0;
+      let below = 0;
+      for (let pos = from; pos <= to && pos <= doc.length;) {
+        const block = view.lineBlockAt(pos);
+        const isAbove = block.to < visible.top;
+        const isBelow = block.from > visible.bottom;
+        let next = block.to + 1;
+        if ((isAbove || isBelow) && !hasInline(block)) {
+          const cached = caches.extent(caches.blocks, block.from, block.to);
+          let delta = 0;
+          if (cached !== null) delta = cached * scale - textHeight(block);
+          else {
+            const entry = caches.workerAt(block.from);
+            if (entry && entry.to <= to) {
+              let sum = 0;
+              let isClean = true;
+              let at = block.from;
+              while (at < entry.to && at <= doc.length) {
+                const run = view.lineBlockAt(at);
+                if (run.to >= visible.top && run.from <= visible.bottom) isClean = false;
+                if (caches.blocks.has(run.from) || hasInline(run)) isClean = false;
+                sum += textHeight(run);
+                at = run.to + 1;
+              }
+              if (isClean) {
+                delta = entry.height * scale - sum;
+                next = at;
+              }
+            }
+          }
+          if (isAbove) above += delta;
+          else below += delta;
+        }
+        pos = next;
+      }
+      return { above, below };
+    };
+    const boxes: PageBox[] = extents.map(({ from, to }, k) => {
+      const cached = caches.extent(caches.pages, from, to);
+      const isEndInline = k < starts.length && breaks[k].isInline;
+      let top = k === 0 ? 0 : breaks[k - 1].bottom;
+      let bottom = k < starts.length ? breaks[k].top : endTop;
+      const isOnScreen = reaches[k];
+      // A page whose neighbours are off screen too keeps the height it was measured at.
+      const isSettled = !value.pending && isAnyOnScreen && !reaches[k] && !reaches[k - 1] && !reaches[k + 1] && cached !== null;
+      if (isOnScreen) {
+        const { above, below } = corrections(from, to);
+        top -= above;
+        bottom += below;
+      }
+      const useCached = cached !== null && (isSettled || !isOnScreen || isEndInline);
+      const content = useCached ? cached * scale : bottom - top;
+      if (isOnScreen && cached === null) caches.pages.set(from, { to, height: content / scale });
+      return { from, to, top, bottom: useCached ? top + content : bottom, content, isOnScreen, isEndInline };
     });
-    const fills = boxes.map((box, k) => (box.isOnScreen ? Math.max(0, Math.round((P - box.content) / scale)) : (value.fills[k] ?? 0)));
+    const fills = boxes.map((box, k) =>
+      box.isOnScreen || caches.extent(caches.pages, box.from, box.to) !== null
+        ? Math.max(0, Math.round((P - box.content) / scale))
+        : (value.fills[k] ?? 0),
+    );
     const outs: [HTMLElement, number, number][] = [];
     for (const element of elements.values()) {
       const rect = element.getBoundingClientRect();
@@ -159,7 +236,7 @@ class Measurer {
         isAdded = true;
       });
       if (isAdded) bases = known;
-      step = refine(view, value, starts, boxes, fills, bases ?? known);
+      step = refine(view.state, viewGeometry(view), value, starts, boxes, fills, bases ?? known);
     }
     const top = view.scrollDOM.scrollTop;
     const isTopMoved = boxes.some(

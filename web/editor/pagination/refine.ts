@@ -1,8 +1,8 @@
 // One refinement step of the page measurer: at most one page start is moved, added or removed,
 // so that the drawn pages come to agree with the paper over a few frames.
 import { EditorSelection, type EditorState } from "@codemirror/state";
-import { syntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
+import { syntaxTree } from "@codemirror/language";
 import { breakPoint } from "./breaks";
 import { isDirty, type Pagination } from "./state";
 import { tableAt } from "../tables/model";
@@ -91,9 +91,52 @@ export function strandsHeading(state: EditorState, offset: number): boolean {
   return above !== null && isHeadingLine(state, above);
 }
 
+/// What a refinement step reads from the screen, in document heights (screen px).
+export interface Geometry {
+  /// The view's vertical scale.
+  scale: number;
+  /// The heights of the drawn range.
+  shown: { top: number; bottom: number };
+  defaultLineHeight: number;
+  /// Where the break of an offset would be drawn, or null when it has no place on screen.
+  breakTop(offset: number): number | null;
+  /// The start of the screen line at a height.
+  visualLineAt(height: number): number | null;
+  /// The end of the screen line holding an offset, or null when it is not drawn.
+  lineEndAt(offset: number): number | null;
+}
+
+/// The geometry of an editor view.
+export function viewGeometry(view: EditorView): Geometry {
+  const state = view.state;
+  const documentTop = view.documentTop;
+  return {
+    scale: view.scaleY || 1,
+    shown: { top: view.lineBlockAt(view.viewport.from).top, bottom: view.lineBlockAt(view.viewport.to).bottom },
+    defaultLineHeight: view.defaultLineHeight,
+    breakTop(offset) {
+      const point = breakPoint(state, offset);
+      if (!point.isInline) return view.lineBlockAt(point.at).top;
+      const rect = view.coordsAtPos(offset, 1);
+      return rect ? rect.top - documentTop : null;
+    },
+    visualLineAt(height) {
+      const content = view.contentDOM.getBoundingClientRect();
+      const padding = parseFloat(getComputedStyle(view.contentDOM).paddingLeft) || 0;
+      const pos = view.posAtCoords({ x: content.left + padding * view.scaleX + 1, y: documentTop + height }, false);
+      return view.moveToLineBoundary(EditorSelection.cursor(pos), false, true).head;
+    },
+    lineEndAt(offset) {
+      if (!view.coordsAtPos(offset, 1)) return null;
+      return view.moveToLineBoundary(EditorSelection.cursor(offset), true, true).head;
+    },
+  };
+}
+
 /// One refinement step, or null when nothing is to change.
 export function refine(
-  view: EditorView,
+  state: EditorState,
+  geometry: Geometry,
   value: Pagination,
   starts: readonly number[],
   boxes: readonly PageBox[],
@@ -105,28 +148,10 @@ export function refine(
   const isAnyDirty = value.dirtyFrom !== null || value.dirty.length > 0;
   if (!isAnyDirty && value.forced.length === 0 && value.unforced.length === 0) return null;
   if (!boxes.some((box) => box.isOnScreen)) return null;
-  const state = view.state;
   const doc = state.doc;
-  const scale = view.scaleY || 1;
+  const { scale, shown, breakTop, visualLineAt } = geometry;
   const P = pages.sizes.page * scale;
-  const shown = {
-    top: view.lineBlockAt(view.viewport.from).top,
-    bottom: view.lineBlockAt(view.viewport.to).bottom,
-  };
   const isOnScreen = (height: number) => height >= shown.top && height <= shown.bottom;
-  const documentTop = view.documentTop;
-  const breakTop = (offset: number): number | null => {
-    const point = breakPoint(state, offset);
-    if (!point.isInline) return view.lineBlockAt(point.at).top;
-    const rect = view.coordsAtPos(offset, 1);
-    return rect ? rect.top - documentTop : null;
-  };
-  const visualLineAt = (height: number): number | null => {
-    const content = view.contentDOM.getBoundingClientRect();
-    const padding = parseFloat(getComputedStyle(view.contentDOM).paddingLeft) || 0;
-    const pos = view.posAtCoords({ x: content.left + padding * view.scaleX + 1, y: documentTop + height }, false);
-    return view.moveToLineBoundary(EditorSelection.cursor(pos), false, true).head;
-  };
   const forced = new Set(value.forced);
   const zoomed = (n: number) => Math.max(0, Math.round(n / scale));
   const result = (nextStarts: number[], nextFills: number[], around: number, dirty: [number, number], delta: number): Step => {
@@ -147,6 +172,21 @@ export function refine(
     while (k < starts.length && starts[k] <= offset) k++;
     return k;
   };
+  const endOf = (k: number) => (k < starts.length ? starts[k] : doc.length);
+  // The screen line one page below a content top, past the break box in the way, pulled back
+  // not before `minimum`; null when it is off screen or not strictly between `after` and `before`.
+  const pageBelow = (top: number, breakBox: { top: number; bottom: number } | null, minimum: number, after: number, before: number) => {
+    let height = top + P;
+    if (breakBox && height > breakBox.top) height += breakBox.bottom - breakBox.top;
+    if (!isOnScreen(height)) return null;
+    const line = visualLineAt(height);
+    if (line === null) return null;
+    const at = pullBack(state, line, minimum);
+    const atTop = breakTop(at);
+    return at > after && at < before && atTop !== null ? { at, top: atTop } : null;
+  };
+  // Page k's end break, as the bottom of page k's content and the top of page k + 1's.
+  const breakBoxAt = (k: number) => (boxes[k + 1] ? { top: boxes[k].bottom, bottom: boxes[k + 1].top } : null);
 
   // Forced breaks become page starts.
   for (const at of value.forced) {
@@ -154,34 +194,52 @@ export function refine(
     const top = breakTop(at);
     if (top === null || !isOnScreen(top)) continue;
     const u = pageOf(at);
-    const below = Math.max(0, boxes[u].bottom - top);
+    const below = Math.max(0, boxes[u].top + boxes[u].content - top);
     const next = boxes[u + 1];
     const nextStarts = [...starts];
     const nextFills = [...fills];
-    if (next && !forced.has(starts[u]) && isOnScreen(next.bottom) && below + next.content <= P + 1) {
-      nextStarts[u] = at;
-      nextFills[u] = fills[u] + zoomed(below);
-      nextFills[u + 1] = zoomed(P - (below + next.content));
-      return result(nextStarts, nextFills, u, [Math.max(0, at - 1), at], 0);
+    nextFills[u] = fills[u] + below / scale;
+    const dirty: [number, number] = [Math.max(0, at - 1), Math.max(0, at - 1)];
+    if (!next || forced.has(starts[u]) || !isOnScreen(next.top)) {
+      nextStarts.splice(u, 0, at);
+      nextFills.splice(u + 1, 0, (P - below) / scale);
+      return result(nextStarts, nextFills, u, dirty, 1);
     }
-    nextStarts.splice(u, 0, at);
-    nextFills[u] = fills[u] + zoomed(below);
-    nextFills.splice(u + 1, 0, zoomed(P - below));
-    return result(nextStarts, nextFills, u, [Math.max(0, at - 1), at], 1);
+    if (below + next.content <= P + 1) {
+      nextStarts[u] = at;
+      nextFills[u + 1] = (P - (below + next.content)) / scale;
+      return result(nextStarts, nextFills, u, dirty, 0);
+    }
+    // The new page takes the next page's first lines, up to one page below the forced break.
+    const moved = pageBelow(top, breakBoxAt(u), at, starts[u], endOf(u + 1));
+    if (!moved) continue;
+    const content = moved.top - next.top;
+    nextStarts.splice(u, 1, at, moved.at);
+    nextFills.splice(u + 1, 0, (P - (below + content)) / scale);
+    nextFills[u + 2] = fills[u + 1] + content / scale;
+    return result(nextStarts, nextFills, u, dirty, 1);
   }
 
-  // Formerly forced breaks go when the two pages fit on one.
+  // Formerly forced breaks go when the two pages fit on one, else move down to fill their page.
   for (const at of value.unforced) {
     const k = starts.findIndex((start) => !forced.has(start) && sameBreak(start, at));
-    if (k < 0 || !boxes[k + 1]?.isOnScreen || !isOnScreen(boxes[k + 1].top)) continue;
+    if (k < 0 || !isOnScreen(boxes[k].bottom) || !isOnScreen(boxes[k + 1].top)) continue;
     const together = boxes[k].content + boxes[k + 1].content;
-    if (together > P + 1) continue;
-    const nextStarts = starts.filter((_, i) => i !== k);
+    const nextStarts = [...starts];
     const nextFills = [...fills];
-    nextFills.splice(k, 2, zoomed(P - together));
-    return result(nextStarts, nextFills, k, [boxes[k].from, boxes[k + 1].to], -1);
+    if (together <= P + 1) {
+      nextStarts.splice(k, 1);
+      nextFills.splice(k, 2, (P - together) / scale);
+      return result(nextStarts, nextFills, k, [boxes[k].from, boxes[k + 1].to], -1);
+    }
+    const moved = pageBelow(boxes[k].top, breakBoxAt(k), k === 0 ? 0 : starts[k - 1], starts[k], endOf(k + 1));
+    if (!moved) continue;
+    const content = moved.top - boxes[k + 1].top;
+    nextStarts[k] = moved.at;
+    nextFills[k] = fills[k] - content / scale;
+    nextFills[k + 1] = fills[k + 1] + content / scale;
+    return result(nextStarts, nextFills, k, [boxes[k].from, moved.at], 0);
   }
-
   // Dirty pages that overflow give up their last lines; those with room take the next page's first.
   for (let k = 0; k < boxes.length; k++) {
     const box = boxes[k];
@@ -212,14 +270,14 @@ export function refine(
     if (k >= starts.length || forced.has(starts[k])) continue;
     const next = boxes[k + 1];
     if (!isOnScreen(next.top)) continue;
-    const unitEnd = firstUnitEnd(view, starts[k], next.to);
+    const unitEnd = firstUnitEnd(state, geometry, starts[k], next.to);
     if (unitEnd === null) continue;
     const isWhole = unitEnd >= next.to;
     const endTop = isWhole ? null : breakTop(unitEnd);
     if (!isWhole && endTop === null) continue;
     const unit = isWhole ? next.content : endTop! - next.top;
     const room = (base !== null && base !== undefined && P - base * scale >= unit ? base * scale : P) - box.content;
-    if (unit < view.defaultLineHeight / 2 || room < unit + 1 || (!isWhole && strandsHeading(state, unitEnd))) continue;
+    if (unit < geometry.defaultLineHeight / 2 || room < unit + 1 || (!isWhole && strandsHeading(state, unitEnd))) continue;
     const nextStarts = [...starts];
     const nextFills = [...fills];
     if (isWhole) {
@@ -237,16 +295,14 @@ export function refine(
 
 // Where the first unit of a page starting at `start` ends: its first screen line (a table row
 // whole), passing blank lines; `end` when the unit is the whole page.
-function firstUnitEnd(view: EditorView, start: number, end: number): number | null {
-  const state = view.state;
+function firstUnitEnd(state: EditorState, geometry: Geometry, start: number, end: number): number | null {
   const doc = state.doc;
   const line = doc.lineAt(start);
   let after: number;
   if (tableAt(state, start) && line.text.includes("|")) after = line.to + 1;
   else {
-    const rect = view.coordsAtPos(start, 1);
-    if (!rect) return null;
-    const lineEnd = view.moveToLineBoundary(EditorSelection.cursor(start), true, true).head;
+    const lineEnd = geometry.lineEndAt(start);
+    if (lineEnd === null) return null;
     after = lineEnd >= line.to ? line.to + 1 : lineEnd;
   }
   if (after > doc.length) return end;

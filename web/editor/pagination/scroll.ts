@@ -166,8 +166,45 @@ const anchorKeeper = ViewPlugin.fromClass(
   },
 );
 
-/// The anchor field and its keeper.
-export const scrollAnchoring = [anchorField, anchorKeeper];
+// Room kept between the caret and the scroller's edges, as the editor's own scrolling keeps.
+const caretRoom = 5;
+
+/// The scroll that keeps the caret inside the page scroller: unchanged while it is inside.
+export function caretScrollTarget(view: EditorView): number {
+  const scroller = scrollerOf(view);
+  const caret = view.coordsAtPos(view.state.selection.main.head);
+  if (!caret) return scroller.scrollTop;
+  const frame = scroller.getBoundingClientRect();
+  const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+  if (caret.bottom > frame.bottom - caretRoom) return scroller.scrollTop + (caret.bottom - frame.bottom + caretRoom) / scale;
+  if (caret.top < frame.top + caretRoom) return scroller.scrollTop - (frame.top + caretRoom - caret.top) / scale;
+  return scroller.scrollTop;
+}
+
+// A jump of the caret far off the drawn part (Ctrl+End, a search hit) lands among estimated page
+// heights; the pages measured there move the text, so the caret is followed until they settle.
+const caretFollower = ViewPlugin.fromClass(
+  class {
+    viewport: { from: number; to: number };
+    constructor(readonly view: EditorView) {
+      this.viewport = view.viewport;
+    }
+    update(update: ViewUpdate) {
+      const { from, to } = this.viewport;
+      this.viewport = update.view.viewport;
+      if (!update.selectionSet || !update.transactions.some((tr) => tr.scrollIntoView)) return;
+      const pagination = update.state.field(paginationField, false);
+      if (!pagination?.pages || pagination.pages.separator === "none") return;
+      const head = update.state.selection.main.head;
+      if (head >= from && head <= to) return;
+      const view = update.view;
+      keepScroll(view, () => caretScrollTarget(view), { isReady: () => !view.state.field(paginationField, false)?.pending });
+    }
+  },
+);
+
+/// The anchor field and its keeper, and the caret follower.
+export const scrollAnchoring = [anchorField, anchorKeeper, caretFollower];
 
 // Running scrolls by view, so that a new one stops the old.
 const running = new WeakMap<EditorView, () => void>();

@@ -107,18 +107,22 @@ export const sheetTheme = EditorView.baseTheme({
     transform: "scale(var(--page-scale, 1))",
     transformOrigin: "0 0",
   },
-  ".page &.cm-text .cm-scroller": { background: "var(--color--window, #eceef1)", paddingTop: "24px" },
+  ".page &.cm-text .cm-scroller": { background: "var(--color--window, #eceef1)", paddingTop: "var(--page-gap, 18pt)" },
   ".page &.cm-text .cm-content": {
     flexGrow: "0",
     boxSizing: "border-box",
-    width: "var(--sheet-width, 794px)",
-    minWidth: "var(--sheet-width, 794px)",
+    width: "var(--paper-width, 595pt)",
+    minWidth: "var(--paper-width, 595pt)",
     margin: "0 auto",
-    paddingTop: "var(--sheet-margin-top, 64px)",
-    paddingLeft: "var(--sheet-inset-left, 85px)",
-    paddingRight: "var(--sheet-inset-right, 85px)",
+    paddingTop: "var(--margin-top, 48pt)",
+    paddingLeft: "var(--margin-left, var(--sheet-inset-left, 64pt))",
+    paddingRight: "var(--margin-right, var(--sheet-inset-right, 64pt))",
     paddingBottom: "0",
     background: "var(--color--sheet, #ffffff)",
     boxShadow: "var(--page-shadow, 0 0 12px rgba(0, 0, 0, 0.18))",
+  },
+  // A picture fits on one page with its caption.
+  ".page &.cm-text .cm-image-line img": {
+    maxHeight: "calc(var(--image-room, 100vh) - var(--image-caption-room, 0pt))",
   },
 });

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { EditorState } from "@codemirror/state";
 import { dialectLanguage, namedColor, resolve } from "../../document";
-import { blockLooksOf, cellCss, listMarkersOf, lookColor, lookProperties } from "./lookProperties";
+import { cssStack } from "../../fonts";
+import {
+  blockLooksOf,
+  cellCss,
+  pageFontsOf,
+  pageProperties,
+  trackingProperties,
+  listMarkersOf,
+  lookColor,
+  lookProperties,
+} from "./lookProperties";
 import { buildDecorations } from "../formatted/decorationsBuild";
 import { listMarkers } from "../core/facets";
 
@@ -23,7 +33,7 @@ describe("look properties", () => {
       "--table--padding-vertical": "3pt",
       "--text-width": "800px",
     });
-    expect(p["--code-block--font-family"]).toMatch(/^"Source Code Pro", .*monospace$/);
+    expect(p["--code-block--font-family"]).toBe(cssStack("Source Code Pro", true));
     expect(p["--list-bullet--marker-shape-1"]).toMatch(/^url\("data:image\/svg\+xml,%3Csvg/);
     expect(p["--table--align"]).toBeUndefined();
   });
@@ -41,7 +51,7 @@ describe("look properties", () => {
     const p = lookProperties(resolve({ text: { font: { family: hostile }, color: "red; background: url(http://evil.test/)" } }));
     const family = p["--text--font-family"];
     // One quoted string, then the fallbacks: nothing closes it early.
-    expect(family).toMatch(/^"[^"]*", system-ui, sans-serif$/);
+    expect(family).toMatch(/^'[^']*', -apple-system, .*, sans-serif$/);
     expect(family).not.toMatch(/[;{}()]/);
     expect(p["--text--color"]).toBeUndefined();
     for (const value of Object.values(p)) expect(value).not.toMatch(/[;{}]|url\((?!"data:)/);
@@ -74,7 +84,7 @@ describe("table cell style text", () => {
     [
       { font: { family: "Inter", size: 1.2 }, letter: { spacing: 5 }, color: "#aabbcc" },
       false,
-      'font-family: "Inter", system-ui, sans-serif; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc',
+      `font-family: ${cssStack("Inter")}; font-size: calc(var(--text--font-size) * 1.2); letter-spacing: 0.05em; color: #aabbcc`,
     ],
     [{ color: "red;x:y" }, false, ""],
   ])("of %j (bold %s) is %j", (look, isBold, css) => {
@@ -101,5 +111,60 @@ describe("hanging lists under the looks", () => {
     expect(hang("- one\n- two\n")).toBe("--hang: 1.4em");
     expect(hang("- one\n- two\n", [listMarkers.of(markers) as never])).toBe(`--hang: ${markers.bulletRoom + 0.5}em`);
     expect(hang("- [ ] one\n- [ ] two\n", [listMarkers.of(markers) as never])).toBe("--hang: 2.7em");
+  });
+});
+
+describe("page view properties", () => {
+  const margins = { top: 48, right: 64, bottom: 48, left: 64 };
+
+  it("give the paper and margins in points and the room a picture and its caption have", () => {
+    const looks = resolve({
+      text: { font: { size: 12 } },
+      image: { margin: { top: 1, bottom: 0.5 }, caption: { font: { size: 0.8 }, line: { height: 1.5 } } },
+    });
+    expect(pageProperties(looks, { width: 595, height: 842 }, margins, "full", 16)).toEqual({
+      "--paper-width": "595pt",
+      "--margin-left": "64pt",
+      "--margin-right": "64pt",
+      "--margin-top": "48pt",
+      "--page-gap": "12pt",
+      // 842 − 48 − 48 − (1 + 0.5) × 12
+      "--image-room": "728pt",
+      // 0.8 × 12 × (0.4 + 1.5 × 2)
+      "--image-caption-room": "32.64pt",
+    });
+  });
+
+  it.each(["dashed", "none"])("leave the page gap out between %s sheets", (separator) => {
+    expect(pageProperties(resolve(), { width: 595, height: 842 }, margins, separator, 16)["--page-gap"]).toBeUndefined();
+  });
+});
+
+describe("page tracking", () => {
+  it("lists the system face's weights once, headings and the table header with the heading bold", () => {
+    const looks = resolve({
+      text: { font: { family: "", weight: 400 } },
+      heading: { 1: { font: { weight: 650 } } },
+      "code.block": { font: { family: "Source Code Pro" } },
+    });
+    const fonts = pageFontsOf(looks);
+    expect(fonts).toContainEqual(["Lumisoria System", 400, 700]);
+    expect(fonts).toContainEqual(["Lumisoria System", 650, 650]);
+    expect(fonts.every(([family]) => family === "Lumisoria System")).toBe(true);
+    expect(new Set(fonts.map((font) => JSON.stringify(font))).size).toBe(fonts.length);
+    expect(pageFontsOf(resolve({ text: { font: { family: "Inter" } } })).some(([, weight]) => weight === 400)).toBe(false);
+  });
+
+  it("adds the tracking of each role's size to its spacing and names the alias first", () => {
+    const looks = resolve({
+      text: { font: { family: "", size: 12 }, letter: { spacing: 2 } },
+      "code.block": { font: { family: "Source Code Pro" } },
+    });
+    // 0.001 em per pixel of size: 12 pt are 16 px.
+    const properties = trackingProperties(looks, { "Lumisoria System": (size) => size / 1000 });
+    expect(properties["--page-system-face"]).toBe("'Lumisoria System',");
+    expect(Number(properties["--text--letter-spacing"])).toBeCloseTo(0.02 + 0.016, 6);
+    expect(properties["--code-block--letter-spacing"]).toBeUndefined();
+    expect(trackingProperties(looks, {})).toEqual({});
   });
 });

@@ -3,8 +3,9 @@
 // declarations or load anything.
 import {
   aligns,
+  blockRoles,
+  headerLook,
   boldWeight,
-  cssFamily,
   cssVar,
   editorFactory,
   headingBoldWeight,
@@ -13,10 +14,10 @@ import {
   markerPicture,
   namedColor,
   ownStyle,
-  systemMonospaceFamily,
   type Look,
   type Looks,
 } from "../../document";
+import { cssStack, defaultSans, quoteFamily, systemAlias, type Tracking } from "../../fonts";
 import type { BlockLook, BlockLooks, ListMarkers, ListRole, TableCellCss } from "../core/facets";
 import { boxShadow } from "../../write/shadows/shadows";
 
@@ -34,8 +35,6 @@ export const factoryLayout: LayoutValues = {
   top: editorFactory.text.centered.margin.top,
 };
 
-const monospaceFallbacks = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace';
-const textFallbacks = "system-ui, sans-serif";
 const codeRoles = new Set(["code.block", "code.inline"]);
 const headingRole = /^heading\.[1-6]$/;
 const hex = /^#[0-9a-f]{6}$/i;
@@ -52,13 +51,12 @@ export function lookColor(value: unknown): string | null {
   return hex.test(value) ? inkVar(value) : null;
 }
 
-/// The CSS font list of a family, ending with the monospace fallbacks for code.
+/// The CSS font list of a family, ending with the monospace fallbacks for code; the same stack the
+/// page view and printing use, so screen and paper name the same faces.
 export function fontList(family: unknown, isCode = false): string | null {
   if (typeof family !== "string") return null;
-  if (family === systemMonospaceFamily) return monospaceFallbacks;
-  const name = cssFamily(family);
-  const fallbacks = isCode ? monospaceFallbacks : textFallbacks;
-  return name ? `${name}, ${fallbacks}` : family === "" && !isCode ? textFallbacks : null;
+  if (family === "" && isCode) return null;
+  return cssStack(family, isCode);
 }
 
 /// The weight bold takes inside a role of a weight.
@@ -152,13 +150,88 @@ export function lookProperties(looks: Looks, layout: LayoutValues = factoryLayou
   }
   if (markdown) {
     const family = markdown.font?.family;
-    fontProperties(out, "markdown", markdown, false, typeof family !== "string" || family !== "", true);
+    const isCode = typeof family !== "string" || (family !== "" && family !== defaultSans);
+    fontProperties(out, "markdown", markdown, false, isCode, true);
     if (isNumber(markdown.line?.height)) out["--markdown--line-height"] = num(markdown.line.height);
   }
   out["--text-width"] = `${num(layout.textWidth)}px`;
   out["--centered-margin-side"] = `${num(layout.centeredSide)}px`;
   out["--flush-margin-side"] = `${num(layout.flushSide)}px`;
   out["--text-margin-top"] = `${num(layout.top)}px`;
+  return out;
+}
+
+/// A font the page view sets in a face of its own: family, weight and bold weight.
+export type PageFont = [family: string, weight: number, bold: number];
+
+// The family, weight and bold weight of a role's look, over the text's.
+function faceOf(looks: Looks, look: Look | undefined, isHeading: boolean): PageFont {
+  const text = looks.text?.font ?? {};
+  const family = look?.font?.family ?? text.family ?? "";
+  const weight = look?.font?.weight ?? text.weight ?? 400;
+  return [family, weight, isHeading ? headingBoldWeight(weight) : boldWeight(weight)];
+}
+
+/// The fonts of the block roles (a picture by its caption's) and of the table header that are set
+/// in the system face, which the page view registers under its alias to take its tracking.
+export function pageFontsOf(looks: Looks): PageFont[] {
+  const found = new Map<string, PageFont>();
+  const add = ([family, weight, bold]: PageFont) => {
+    if (family !== "") return;
+    const font: PageFont = [systemAlias, weight, bold];
+    found.set(JSON.stringify(font), font);
+  };
+  for (const role of blockRoles) add(faceOf(looks, role === "image" ? looks.image?.caption : looks[role], headingRole.test(role)));
+  add(faceOf(looks, headerLook(looks, undefined), true));
+  return [...found.values()];
+}
+
+/// The page view's tracking: each role set in a tracked family gets the tracking of its size
+/// (points as pixels) added to its letter spacing, and the system face's family lists name the
+/// tracking-free alias first.
+export function trackingProperties(looks: Looks, tracking: Readonly<Record<string, Tracking>>): Properties {
+  const system = tracking[systemAlias];
+  if (!system) return {};
+  const out: Properties = { "--page-system-face": `${quoteFamily(systemAlias)},` };
+  for (const role of blockRoles) {
+    const look = role === "image" ? looks.image?.caption : looks[role];
+    const size = role === "image" ? looks.image?.caption?.sizePt : look?.sizePt;
+    if (faceOf(looks, look, false)[0] !== "" || !isNumber(size)) continue;
+    const spacing = (isNumber(look?.letter?.spacing) ? look.letter.spacing : 0) / 100;
+    out[cssVar(role === "image" ? "image.caption" : role, "letter.spacing")] = num(spacing + system((size * 4) / 3));
+  }
+  return out;
+}
+
+/// The page view's margins in points.
+export type PageMargins = { top: number; right: number; bottom: number; left: number };
+
+/// The page view's properties: the paper width and margins in points, the page gap (three
+/// quarters of the setting, in points, only between full sheets), and the room a picture and its
+/// caption have on a page.
+export function pageProperties(
+  looks: Looks,
+  paper: { width: number; height: number },
+  margins: PageMargins,
+  separator: unknown,
+  gap: unknown,
+): Properties {
+  const pt = (value: number) => `${num(value)}pt`;
+  const out: Properties = {
+    "--paper-width": pt(paper.width),
+    "--margin-left": pt(margins.left),
+    "--margin-right": pt(margins.right),
+    "--margin-top": pt(margins.top),
+  };
+  if (separator === "full" && isNumber(gap)) out["--page-gap"] = pt(gap * 0.75);
+  const base = isNumber(looks.text?.sizePt) ? looks.text.sizePt : 11;
+  const image = looks.image ?? {};
+  const factor = (value: unknown, fallback: number) => (isNumber(value) ? value : fallback);
+  const imageMargins = (factor(image.margin?.top, 0) + factor(image.margin?.bottom, 0)) * base;
+  out["--image-room"] = pt(paper.height - margins.top - margins.bottom - imageMargins);
+  const captionSize = factor(image.caption?.font?.size, 1) * base;
+  const captionLine = factor(image.caption?.line?.height, factor(looks.text?.line?.height, 1.6));
+  out["--image-caption-room"] = pt(captionSize * (0.4 + captionLine * 2));
   return out;
 }
 

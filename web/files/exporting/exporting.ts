@@ -21,7 +21,7 @@ import { withImageLinks, type ImageStore } from "../pictures";
 import { printWindow } from "../printing";
 import type { Saving } from "../saveAs";
 import { exportOptions, messageOf, type ExportLook, type FontFiles } from "./options";
-import { useSystemRegionFaces } from "./regionFaces";
+import { systemFaces, useSystemRegionFaces } from "./regionFaces";
 
 /// The facade members the controller calls.
 export type ExportHost = Pick<Platform, "isApp" | "saveWithFormat" | "writeFile" | "tell" | "printsPdf" | "printPdf" | "printPage">;
@@ -312,6 +312,12 @@ export class Exporting {
         paper: () => look.paper,
         pictures: { bytes: async (path) => (await reading.read(path))?.bytes ?? null },
         values: { ...this.values(text), imageThemes: look.images as never },
+        faces: async (file) => {
+          // The region faces come from the system, as the PDF export takes them; a face left
+          // inside its collection cannot be given to the page.
+          const face = await systemFaces(this.#deps.fontFiles)(file);
+          return face instanceof Uint8Array ? face : null;
+        },
       });
       await this.tellMissing(name, reading);
       return;

@@ -25,6 +25,7 @@ import {
 import { escapeHtml } from "../html/escape";
 import { base64Of, readPictures, type PictureReader } from "../html/pictures";
 import { readShapes, type CanvasMaker, type Decoder } from "../shadows/shadows";
+import { regionOrder, regionPreference, type Region } from "../../fonts/regions";
 
 /// Page margins in points.
 export interface PageMargins {
@@ -63,8 +64,26 @@ const tick =
   ) +
   '")';
 
-/// The print faces: family, file, weight and style; the code faces only serve a document with code.
-export const printFaces: readonly { family: string; file: string; weight: number; style: string; type: string }[] = [
+const regions: readonly Region[] = ["JP", "SC", "TC", "KR"];
+const cjkRange = "U+1100-11FF, U+2E80-9FFF, U+AC00-D7A3, U+F900-FAFF, U+FE30-FE4F, U+FF00-FFEF";
+// A character of the CJK faces' ranges (the vertical forms aside) needs a region face.
+const cjkLetter = /[\u1100-\u11ff\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\uff00-\uffef]/u;
+
+/// A print face: family, file, weight, style and the characters it serves; the code faces only
+/// serve a document with code, a region's faces only one whose text needs them.
+export interface PrintFace {
+  family: string;
+  file: string;
+  weight: number;
+  style: string;
+  type: string;
+  region?: Region;
+  range?: string;
+}
+
+/// The print faces of the program: its text and code faces, and a Japanese, Chinese and Korean
+/// face pair from the system's faces that the PDF export uses too.
+export const printFaces: readonly PrintFace[] = [
   ...["Inter", "SourceCodePro"].flatMap((face) =>
     [
       ["Regular", 400, "normal"],
@@ -79,19 +98,44 @@ export const printFaces: readonly { family: string; file: string; weight: number
       type: face === "Inter" ? "opentype" : "truetype",
     })),
   ),
+  ...regions.flatMap((region) =>
+    (["Regular", "Bold"] as const).map((name) => ({
+      family: `Lumisoria ${region}`,
+      file: `NotoSans${region}-${name}`,
+      weight: name === "Bold" ? 700 : 400,
+      style: "normal",
+      type: "opentype",
+      region,
+      range: cjkRange,
+    })),
+  ),
 ];
+
+/// Sets the `--cjk` of every text element to the region faces in the order its text suits,
+/// within the order of the whole text; gives the regions that some element's text needs.
+export function markRegions(element: Element, language?: string): Set<Region> {
+  const order = regionOrder(element.textContent ?? "", language);
+  const needed = new Set<Region>();
+  for (const each of element.querySelectorAll("h1, h2, h3, h4, h5, h6, p, li, td, th, pre")) {
+    const text = each.textContent ?? "";
+    const preference = regionPreference(text, order);
+    (each as HTMLElement).style.setProperty("--cjk", preference.map((region) => `'Lumisoria ${region}'`).join(", "));
+    if (cjkLetter.test(text)) needed.add(preference[0]);
+  }
+  return needed;
+}
 
 // Each face the document needs, as a rule with its file inside; a face that cannot be read is
 // left to the fallback families of the stacks.
-async function faceRules(faces: PrintOptions["faces"], hasCode: boolean): Promise<string> {
+async function faceRules(faces: PrintOptions["faces"], hasCode: boolean, needed: ReadonlySet<Region>): Promise<string> {
   if (!faces) return "";
-  const wanted = printFaces.filter((face) => hasCode || face.family === "Lumisoria Text");
+  const wanted = printFaces.filter((face) => (face.region ? needed.has(face.region) : hasCode || face.family === "Lumisoria Text"));
   const rules = await Promise.all(
     wanted.map(async (face) => {
       const bytes = await faces(face.file).catch(() => null);
       if (!bytes || bytes.length === 0) return "";
       const mime = face.type === "opentype" ? "font/otf" : "font/ttf";
-      return `@font-face { font-family: "${face.family}"; src: url("data:${mime};base64,${base64Of(bytes)}") format("${face.type}"); font-weight: ${face.weight}; font-style: ${face.style}; }`;
+      return `@font-face { font-family: "${face.family}"; src: url("data:${mime};base64,${base64Of(bytes)}") format("${face.type}"); font-weight: ${face.weight}; font-style: ${face.style};${face.range ? ` unicode-range: ${face.range};` : ""} }`;
     }),
   );
   return rules.filter(Boolean).join("\n");
@@ -140,7 +184,7 @@ export function printSheet(looks: Looks, margins: PageMargins, paper: { width: n
   const out: string[] = [
     `@page { size: ${pt(paper.width)} ${pt(paper.height)}; margin: ${pt(margins.top)} ${pt(margins.right)} ${pt(margins.bottom)} ${pt(margins.left)}; }`,
     `html, body { height: auto !important; overflow: visible !important; background: white !important; margin: 0; }`,
-    `#print { display: flex; flex-direction: column; font-family: var(--text, 'Lumisoria Text'), var(--cjk, sans-serif), sans-serif; font-size: ${pt(size)}; ` +
+    `#print { display: flex; flex-direction: column; font-family: var(--text, 'Lumisoria Text'), var(--cjk, 'Lumisoria SC'), sans-serif; font-size: ${pt(size)}; ` +
       `font-weight: ${text.font?.weight ?? 400}; line-height: ${text.line?.height ?? 1.6}; letter-spacing: ${(text.letter?.spacing ?? 0) / 100}em; ` +
       `color: ${inkColor(text.color) ?? ink.text}; print-color-adjust: exact; -webkit-print-color-adjust: exact; }`,
     `#print * { font-family: inherit; }`,
@@ -225,8 +269,15 @@ export async function printDocument(options: PrintOptions): Promise<PrintJob> {
     .join(" ");
   const stackOf = (family: string | null | undefined, isCode: boolean) =>
     `${family ? `"${family.replace(/["\\<>;{}]/g, "")}", ` : ""}${isCode ? "'Lumisoria Code', monospace" : "'Lumisoria Text', sans-serif"}`;
-  const body = bodyHtml(model.blocks, { looks, pictures, stack: stackOf, withSpaces: wraps });
-  const sheet = [await faceRules(options.faces, hasCodeIn(model.blocks)), printSheet(looks, margins, paper, wraps)]
+  let body = bodyHtml(model.blocks, { looks, pictures, stack: stackOf, withSpaces: wraps });
+  // Japanese, Chinese and Korean text is set per element in the region face its text suits.
+  let needed = new Set<Region>();
+  if (cjkLetter.test(options.text) && typeof DOMParser !== "undefined") {
+    const parsed = new DOMParser().parseFromString(`<div id="print">${body}</div>`, "text/html").getElementById("print")!;
+    needed = markRegions(parsed, options.language);
+    body = parsed.innerHTML;
+  }
+  const sheet = [await faceRules(options.faces, hasCodeIn(model.blocks), needed), printSheet(looks, margins, paper, wraps)]
     .filter(Boolean)
     .join("\n");
   const html = [
