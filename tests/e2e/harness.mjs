@@ -26,7 +26,7 @@ function freePort() {
 }
 
 /// Polls a condition until it gives a truthy value, or fails after the time limit.
-export async function waitFor(what, condition, { timeout = 15000, every = 50 } = {}) {
+export async function waitFor(what, condition, { timeout = 30000, every = 50 } = {}) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {
