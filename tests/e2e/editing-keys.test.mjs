@@ -1,5 +1,6 @@
 // Editing with real keys in the real program: a mark command, a list continued and ended with
-// Enter, and Backspace at a heading's start, each saved with Ctrl+S and read back from the file.
+// Enter, Backspace at a heading's start and typing before a table that opens the document, each
+// saved with Ctrl+S and read back from the file.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -111,6 +112,21 @@ for (const [block, text, inside] of [
     });
   }
 }
+
+test("Left from the first cell of a table that opens the document, and what is typed is saved above it", async (t) => {
+  const text = "| Fruit | Count |\n| --- | --- |\n| pear | 5 |\n";
+  const program = await editorOn(t, "opening-table.md", text, "Fruit");
+  await program.run("const view = document.querySelector('.cm-content').cmTile.root.view; view.dispatch({ selection: { anchor: 2 } });");
+  await waitFor("the caret in the first cell", async () => (await selection(program))[1] === 2);
+  xdotool("key", "Left");
+  await waitFor("the caret before the table", () =>
+    program.run("return document.querySelector('.cm-outside-table--before .cm-drawn-caret') !== null"),
+  );
+  xdotool("type", "--delay", "30", "Fruit on hand");
+  xdotool("key", "ctrl+s");
+  await waitFor("the file saved", () => fileText(program, "opening-table.md") !== text);
+  assert.equal(fileText(program, "opening-table.md"), "Fruit on hand\n\n" + text);
+});
 
 test("Ctrl+S right after fast typing saves every key typed before it", async (t) => {
   const program = await editorOn(t, "fast.md", "Fast\n", "Fast");

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { bareView } from "../core/testing";
-import { clearDecorations } from "./wrapped";
+import { clearDecorations, stopAtPicture } from "./wrapped";
 
 // The lines that get a clearing widget before them.
 function cleared(text: string): string[] {
@@ -29,5 +29,27 @@ describe("blocks after a picture that text flows around", () => {
     ["a picture without wrapping", "<!-- align:left -->\n![](a.png)\n\n> quote"],
   ])("not after %s", (_, text) => {
     expect(cleared(text)).toEqual([]);
+  });
+});
+
+describe("Up and Down at a picture that text flows around", () => {
+  const text = ["Above.", "<!-- wrap:text align:right -->\n![](a.png)", "Beside it.", "Below."].join("\n\n");
+  const state = bareView(text).state;
+  const at = (s: string) => text.indexOf(s);
+  const picture = { from: at("![]"), to: at("![](a.png)") + "![](a.png)".length };
+
+  it.each<[string, number, number, -1 | 1, number | null]>([
+    ["Up past it stops at its end", at("Beside"), at("Above"), -1, picture.to],
+    ["Down past it stops at its start", at("Above"), at("Beside"), 1, picture.from],
+    ["Down from it goes to the next line with text", picture.from + 2, picture.from + 2, 1, at("Beside")],
+    ["a move that passes no picture is left alone", at("Beside"), at("Below"), 1, null],
+    ["a move onto the next line is left alone", at("Beside.") + 3, text.indexOf("\n\nBeside") + 1, -1, null],
+  ])("%s", (_, head, reached, dir, stop) => {
+    expect(stopAtPicture(state, head, reached, dir)).toBe(stop);
+  });
+
+  it("a picture that text does not flow around lets the move pass", () => {
+    const plain = text.replace("wrap:text ", "");
+    expect(stopAtPicture(bareView(plain).state, plain.indexOf("Beside"), plain.indexOf("Above"), -1)).toBeNull();
   });
 });

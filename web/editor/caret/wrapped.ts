@@ -1,11 +1,21 @@
 // Pictures that text flows around (wrapped left or right): the blocks that must not flow beside
-// them start below them.
+// them start below them, and Up and Down stop at them rather than jumping past the text beside.
 import { syntaxTree } from "@codemirror/language";
-import { RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
-import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { EditorSelection, Prec, RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
+import {
+  Decoration,
+  EditorView,
+  ViewPlugin,
+  WidgetType,
+  keymap,
+  type Command,
+  type DecorationSet,
+  type ViewUpdate,
+} from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
 import { whenIdle } from "../../lib/idle";
 import { imageDefaults } from "../core/facets";
+import { userEvents } from "../core/tags";
 import { blockAt } from "../structure/blockSettings";
 
 const clearing = new Set(["Table", "FencedCode", "CodeBlock", "Blockquote", "HorizontalRule"]);
@@ -77,7 +87,55 @@ const rebuilding = ViewPlugin.fromClass(
   },
 );
 
-/// The clearing widgets after wrapped pictures, in the formatted view.
+/// Where Up (`dir` -1) or Down (1) from `head` stops instead of `reached`, the place the line move
+/// would go: at the end (Up) or start (Down) of a wrapped picture on a line between the two, the
+/// nearest first; from a wrapped picture, Down goes to the next line with text. Null: move as usual.
+export function stopAtPicture(state: EditorState, head: number, reached: number, dir: -1 | 1): number | null {
+  const doc = state.doc;
+  const from = doc.lineAt(head);
+  const to = doc.lineAt(reached).number;
+  const top = syntaxTree(state).topNode;
+  if (dir > 0) {
+    const own = top.childAfter(from.from);
+    if (own && own.from <= head && head <= own.to && isWrappedPicture(state, own)) {
+      const after = doc.lineAt(own.to).number;
+      for (let n = after + 1; n <= doc.lines; n++) if (doc.line(n).text.trim() !== "") return doc.line(n).from;
+      return null;
+    }
+  }
+  const between: SyntaxNode[] = [];
+  const [low, high] = dir > 0 ? [from.number + 1, to - 1] : [to + 1, from.number - 1];
+  if (low > high) return null;
+  for (let node = top.childAfter(doc.line(low).from); node && node.from <= doc.line(high).to; node = node.nextSibling) {
+    if (doc.lineAt(node.from).number >= low && isWrappedPicture(state, node)) between.push(node);
+  }
+  const nearest = dir > 0 ? between[0] : between[between.length - 1];
+  return nearest ? (dir > 0 ? nearest.from : nearest.to) : null;
+}
+
+const vertical =
+  (dir: -1 | 1): Command =>
+  (view) => {
+    const { selection } = view.state;
+    if (selection.ranges.length !== 1 || !selection.main.empty) return false;
+    const reached = view.moveVertically(selection.main, dir > 0).head;
+    const stop = stopAtPicture(view.state, selection.main.head, reached, dir);
+    if (stop === null) return false;
+    view.dispatch({ selection: EditorSelection.cursor(stop), userEvent: userEvents.select, scrollIntoView: true });
+    return true;
+  };
+
+/// The clearing widgets after wrapped pictures and the arrows that stop at them, in the formatted view.
 export function wrappedPictures(): Extension {
-  return [clears, rebuilding, EditorView.baseTheme({ ".cm-image-clear": { clear: "both", height: "0" } })];
+  return [
+    clears,
+    rebuilding,
+    Prec.high(
+      keymap.of([
+        { key: "ArrowUp", run: vertical(-1) },
+        { key: "ArrowDown", run: vertical(1) },
+      ]),
+    ),
+    EditorView.baseTheme({ ".cm-image-clear": { clear: "both", height: "0" } }),
+  ];
 }

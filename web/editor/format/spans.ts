@@ -50,25 +50,73 @@ const withKey = (settings: PendingSpan, key: SpanKey, value: string | null): Pen
   return next;
 };
 
-// One piece recoloured: inside a span the span is flattened into the parts before, in and after
-// the piece; elsewhere the piece is wrapped.
-type Rewrite = { from: number; to: number; insert: string; textAt: number };
+// One range recoloured. The spans overlapping it, up to the innermost enclosing span that stays,
+// are flattened into runs of text with their settings; the range's runs take the new value (nested
+// spans lose the key) and the runs are written back, each run without settings as plain text.
+type Rewrite = { from: number; to: number; insert: string; at: (pos: number) => number };
+
+/// The colour spans that reach into `from`..`to`.
+function spansTouching(state: EditorState, from: number, to: number): SpanElement[] {
+  const found: SpanElement[] = [];
+  syntaxTree(state).iterate({
+    from,
+    to,
+    enter: (ref) => {
+      const span = spanOf(state, ref.node);
+      if (span) found.push(span);
+    },
+  });
+  return found;
+}
+
+const sameSettings = (a: PendingSpan, b: PendingSpan) =>
+  JSON.stringify(Object.entries(a).sort()) === JSON.stringify(Object.entries(b).sort());
 
 function rewrite(state: EditorState, piece: Piece, key: SpanKey, value: string | null): Rewrite | null {
-  const span = spansAround(state, piece.from, piece.to).pop();
-  if (!span) {
-    if (value === null) return null;
-    return { from: piece.from, to: piece.to, insert: written(state.sliceDoc(piece.from, piece.to), { [key]: value }), textAt: 1 };
+  const enclosing = spansAround(state, piece.from, piece.to);
+  const exact = (span: SpanElement) => span.textFrom === piece.from && span.textTo === piece.to;
+  // Setting rewrites the enclosing spans that cover exactly the range; removing rewrites from the
+  // outermost one that sets the key, so that no span left around the range still gives it.
+  let kept = enclosing.length;
+  while (kept > 0 && exact(enclosing[kept - 1])) kept--;
+  if (value === null) {
+    const setter = enclosing.findIndex((span) => span.settings[key]);
+    if (setter >= 0) kept = Math.min(kept, setter);
   }
-  const parts = [
-    written(state.sliceDoc(span.textFrom, piece.from), span.settings),
-    written(state.sliceDoc(piece.from, piece.to), withKey(span.settings, key, value)),
-    written(state.sliceDoc(piece.to, span.textTo), span.settings),
-  ];
-  const before = span.textFrom < piece.from ? parts[0] : "";
-  const after = piece.to < span.textTo ? parts[2] : "";
-  const textAt = before.length + (parts[1].startsWith("[") && parts[1] !== state.sliceDoc(piece.from, piece.to) ? 1 : 0);
-  return { from: span.from, to: span.to, insert: before + parts[1] + after, textAt };
+  const bound = kept > 0 ? enclosing[kept - 1] : null;
+  const inherited = enclosing.slice(0, kept).reduce<string | undefined>((found, span) => span.settings[key] ?? found, undefined);
+  const inBound = (span: SpanElement) => !bound || (span.from >= bound.textFrom && span.to <= bound.textTo);
+  const flattened = spansTouching(state, piece.from, piece.to).filter(
+    (span) => inBound(span) && ((span.textFrom < piece.to && span.textTo > piece.from) || (span.from >= piece.from && span.to <= piece.to)),
+  );
+  const from = Math.min(piece.from, ...flattened.map((span) => span.from));
+  const to = Math.max(piece.to, ...flattened.map((span) => span.to));
+  const inner = spansTouching(state, from, to).filter((span) => span.from >= from && span.to <= to);
+  if (inner.length === 0 && value === null) return null;
+  // The text's characters with their settings, the spans' brackets and settings left out.
+  const runs: { text: string; settings: PendingSpan; pos: number[] }[] = [];
+  for (let pos = from; pos < to; pos++) {
+    if (inner.some((span) => (pos >= span.from && pos < span.textFrom) || (pos >= span.textTo && pos < span.to))) continue;
+    let settings: PendingSpan = {};
+    for (const span of inner) if (span.textFrom <= pos && pos < span.textTo) settings = { ...settings, ...span.settings };
+    if (pos >= piece.from && pos < piece.to) settings = withKey(settings, key, value === inherited ? null : value);
+    const last = runs[runs.length - 1];
+    if (last && sameSettings(last.settings, settings)) {
+      last.text += state.sliceDoc(pos, pos + 1);
+      last.pos.push(pos);
+    } else runs.push({ text: state.sliceDoc(pos, pos + 1), settings, pos: [pos] });
+  }
+  const offsets = new Map<number, number>();
+  let insert = "";
+  for (const run of runs) {
+    const text = written(run.text, run.settings);
+    const opening = text === run.text ? 0 : 1;
+    run.pos.forEach((pos, i) => offsets.set(pos, insert.length + opening + i));
+    insert += text;
+  }
+  // Where a position of the range's text ends up, counted from the rewrite's start.
+  const at = (pos: number) => (offsets.has(pos) ? offsets.get(pos)! : (offsets.get(pos - 1) ?? -1) + 1);
+  return { from, to, insert, at };
 }
 
 let highlightColour = "yellow";
@@ -84,7 +132,7 @@ export function setSpanColour(key: SpanKey, value: string | null): Command {
     if (!main.empty) pieces = piecesOf(state, main.from, main.to);
     else {
       const span = spansAround(state, main.head, main.head)
-        .filter((each) => each.textFrom < main.head && main.head < each.textTo)
+        .filter((each) => each.textFrom < main.head && main.head < each.textTo && (value !== null || each.settings[key]))
         .pop();
       const word = state.wordAt(main.head);
       pieces = span ? [{ from: span.textFrom, to: span.textTo }] : word ? [word] : [];
@@ -98,14 +146,18 @@ export function setSpanColour(key: SpanKey, value: string | null): Command {
       view.dispatch({ effects: setPending.of(next) });
       return true;
     }
-    const edits = pieces.map((piece) => rewrite(state, piece, key, value)).filter((edit): edit is Rewrite => edit !== null);
+    const edits = pieces
+      .map((piece) => ({ piece, edit: rewrite(state, piece, key, value) }))
+      .filter((each): each is { piece: Piece; edit: Rewrite } => each.edit !== null);
     if (edits.length === 0) return true;
-    const changes = state.changes(edits);
-    const first = changes.mapPos(edits[0].from, -1);
-    const last = changes.mapPos(edits[edits.length - 1].to, 1);
+    const changes = state.changes(edits.map((each) => each.edit));
+    const placed = (edit: Rewrite, pos: number) => changes.mapPos(edit.from, -1) + edit.at(pos);
+    const first = edits[0];
+    const last = edits[edits.length - 1];
     // A caret keeps its offset in the word it coloured.
-    const caret = () => changes.mapPos(edits[0].from, -1) + edits[0].textAt + (main.head - pieces[0].from);
-    const selection = main.empty ? EditorSelection.cursor(caret()) : EditorSelection.range(first, last);
+    const selection = main.empty
+      ? EditorSelection.cursor(placed(first.edit, main.head))
+      : EditorSelection.range(placed(first.edit, first.piece.from), placed(last.edit, last.piece.to));
     view.dispatch({ changes, selection, userEvent: userEvents.formatSpan, scrollIntoView: true });
     return true;
   };

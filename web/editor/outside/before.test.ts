@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { EditorSelection } from "@codemirror/state";
 import { bareView } from "../core/testing";
-import { isOutsideBefore, startCodeOf, typeBefore } from "./before";
+import { isOutsideBefore, startCodeOf, startTableOf, toBeforeTable, typeBefore } from "./before";
 
 const viewOf = (text: string, at: number) => {
   const view = bareView(text);
@@ -41,5 +41,40 @@ describe("the place before a code block that opens the document", () => {
 
   it("types nothing elsewhere", () => {
     expect(typeBefore(viewOf("```\ncode\n```", 5), "x")).toBe(false);
+  });
+});
+
+describe("the place before a table that opens the document", () => {
+  const table = "| a | b |\n| --- | --- |\n| 1 | 2 |\n";
+
+  it.each([
+    [table, 0, 2],
+    ["<!-- align:center -->\n" + table, 22, 24],
+  ])("lies at the first row's start in %j", (text, before, inside) => {
+    expect(startTableOf(bareView(text).state)).toEqual({ before, inside });
+  });
+
+  it.each(["Text\n\n" + table, "> | a |\n> | --- |\n"])("is absent for %j", (text) => {
+    expect(startTableOf(bareView(text).state)).toBeNull();
+  });
+
+  it("is reached by Left from the first cell, and typing there makes a paragraph above the table", () => {
+    const view = viewOf(table, 2);
+    expect(isOutsideBefore(view.state)).toBe(false);
+    expect(toBeforeTable(view)).toBe(true);
+    expect(view.state.selection.main.head).toBe(0);
+    expect(isOutsideBefore(view.state)).toBe(true);
+    expect(typeBefore(view, "x")).toBe(true);
+    expect(view.state.doc.toString()).toBe("x\n\n" + table);
+    expect(view.state.selection.main.head).toBe(1);
+  });
+
+  it("is left by any other move, and a click at the row's start means the first cell", () => {
+    const view = viewOf(table, 2);
+    toBeforeTable(view);
+    view.dispatch({ selection: EditorSelection.cursor(0) });
+    expect(isOutsideBefore(view.state)).toBe(false);
+    expect(view.state.selection.main.head).toBe(2);
+    expect(toBeforeTable(viewOf(table, 3))).toBe(false);
   });
 });

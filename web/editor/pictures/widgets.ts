@@ -9,6 +9,9 @@ import { inkTest, inkUrl, maybeInk } from "./ink";
 // Natural sizes of pictures already loaded, so a widget drawn again does not jump.
 const naturalSizes = new Map<string, { width: number; height: number }>();
 
+/// The size a picture showed in, once it has loaded, or null.
+export const knownPictureSize = (path: string) => naturalSizes.get(path) ?? null;
+
 // The stand-in, with the reason a picture is not shown when there is one.
 function missing(text: string, reason: string | null): HTMLElement {
   const span = document.createElement("span");

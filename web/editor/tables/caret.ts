@@ -1,7 +1,7 @@
 // The caret and selection inside drawn tables: carets kept in cells, Backspace and Delete kept to
 // the cell they start in, and covered rows shown as selected.
 import { syntaxTree } from "@codemirror/language";
-import { EditorSelection, EditorState, Transaction, type Extension, type Range } from "@codemirror/state";
+import { Annotation, EditorSelection, EditorState, Transaction, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { isEvent, userEvents } from "../core/tags";
 import { boundsOfCells, cellAt, cellSpan, reachedRows, selectedRows, tableAt, tableOf, type Table } from "./model";
@@ -39,9 +39,12 @@ export function clampedCaret(state: EditorState, pos: number): { pos: number; as
   return { pos: spans[spans.length - 1].end, assoc: -1 };
 }
 
+/// Marks a move to the place before or after a table at the document's edge, which the clamp leaves alone.
+export const toTableEdge = Annotation.define<boolean>();
+
 // Empty ranges in table rows move into the row's caret span.
 const caretClamp = EditorState.transactionFilter.of((tr) => {
-  if (!tr.selection && !tr.docChanged) return tr;
+  if ((!tr.selection && !tr.docChanged) || tr.annotation(toTableEdge)) return tr;
   const state = tr.state;
   const selection = state.selection;
   if (!selection.ranges.some((r) => r.empty)) return tr;

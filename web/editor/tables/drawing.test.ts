@@ -3,7 +3,7 @@ import { syntaxTree } from "@codemirror/language";
 import type { Decoration } from "@codemirror/view";
 import type { Range } from "@codemirror/state";
 import { bareView } from "../core/testing";
-import { cellFonts, decorateTable } from "./drawing";
+import { cellFonts, decorateTable, fitWidths } from "./drawing";
 import { tableOf } from "./model";
 
 describe("a <br> in a cell", () => {
@@ -65,5 +65,35 @@ describe("the fonts fit-to-content columns are measured in", () => {
     });
     expect(font(1, 0)).toEqual({ size: 24, family: "Body", weight: "300", spacing: 0 });
     expect(font(1, 1)).toMatchObject({ size: 24, family: '"Mono"', weight: "300" });
+  });
+});
+
+describe("pictures in fit-to-content columns", () => {
+  const font = { size: 16, family: "Body", weight: "400", spacing: 0 };
+  // Ten pixels a character, a picture of 200 by 100 pixels known, others not.
+  const columnWidth = (cell: string) => {
+    const state = bareView(`| ${cell} |\n| - |\n`).state;
+    const node = syntaxTree(state).topNode.firstChild!;
+    const sizeOf = (path: string) => (path === "a.png" ? { width: 200, height: 100 } : null);
+    return (
+      fitWidths(
+        tableOf(state, node),
+        (text) => text.length * 10,
+        16,
+        () => font,
+        sizeOf,
+      )(0) -
+      (16 * 12) / 11 -
+      2
+    );
+  };
+
+  it.each([
+    ["a cell that is only a picture takes its width", "![alt](a.png)", 200],
+    ["so does a linked picture", "[![alt](a.png)](https://x.org)", 200],
+    ["a picture beside text stands as tall as the text", "ab ![](a.png)", 30 + 40],
+    ["a picture of unknown size adds nothing", "ab ![](b.png)", 30],
+  ])("%s", (_, cell, width) => {
+    expect(columnWidth(cell)).toBeCloseTo(Math.ceil(width), 5);
   });
 });

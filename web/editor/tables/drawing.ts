@@ -9,7 +9,8 @@ import { markupRefresh } from "../formatted/decorations";
 import { getPath } from "../../document";
 import { boldOf } from "../style/lookProperties";
 import { cellSpan, tableOf, type Table } from "./model";
-import { shownCellText, widthsText } from "./widths";
+import { knownPictureSize } from "../pictures/widgets";
+import { cellPictures, shownCellText, widthsText, type PictureSize } from "./widths";
 
 class CellEdgeWidget extends WidgetType {
   override eq() {
@@ -188,11 +189,13 @@ function cellClass(table: Table, column: number): string {
 // The padding a cell takes beside its text.
 const cellPadding = (fontSize: number) => (fontSize * 12) / 11 + 2;
 
-function fitWidths(
+/// The content width of each fit column: its widest cell, pictures counted, and the cell padding.
+export function fitWidths(
   table: Table,
   measure: CellMeasure | null,
   fontSize: number,
   fontOf: ((row: number, column: number) => CellFont) | null,
+  sizeOf: PictureSize = knownPictureSize,
 ) {
   return (column: number) => {
     let widest = 0;
@@ -200,7 +203,11 @@ function fitWidths(
       const text = row.cells[column]?.text;
       if (!text || !measure || !fontOf) return;
       const font = fontOf(i, column);
-      for (const line of shownCellText(text).split("\n")) widest = Math.max(widest, measure(line, font) + [...line].length * font.spacing);
+      const pictures = cellPictures(text, font.size, sizeOf);
+      let width = 0;
+      if (!pictures.isOnly)
+        for (const line of shownCellText(text).split("\n")) width = Math.max(width, measure(line, font) + [...line].length * font.spacing);
+      widest = Math.max(widest, width + pictures.width);
     });
     return Math.ceil(widest) + cellPadding(fontSize);
   };

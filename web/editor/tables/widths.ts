@@ -1,5 +1,6 @@
 // The width style text of a table's rows: the delimiter row's width codes as CSS lengths, with
 // fit-to-content columns measured.
+import { decodedTarget } from "../../pictures/links";
 import { paddedDashes } from "./model";
 
 /// The width the table may take: the row's room without the table's side insets.
@@ -48,4 +49,20 @@ export function shownCellText(text: string): string {
     .replace(/<\/?u>/g, "")
     .replace(/\*\*|__|~~|[*_`]/g, "")
     .replace(/\\(.)/g, "$1");
+}
+
+/// A picture's size in pixels when known, else null.
+export type PictureSize = (path: string) => { width: number; height: number } | null;
+
+const picture = /!\[[^\]]*\]\(\s*(<[^>]*>|[^)\s]*)(?:\s+"[^"]*")?\s*\)/g;
+const onlyPicture = /^\s*(?:\[\s*)?!\[[^\]]*\]\([^)]*\)(?:\s*\]\([^)]*\))?\s*$/;
+
+/// What the pictures of a cell add to its width: a cell that is only a picture (perhaps as a link)
+/// takes the picture's width in place of its text; otherwise each picture stands as tall as the
+/// text, 1.25 of the font size. Pictures of unknown size add nothing.
+export function cellPictures(text: string, fontSize: number, sizeOf: PictureSize): { width: number; isOnly: boolean } {
+  const sizes = [...text.matchAll(picture)].map((match) => sizeOf(decodedTarget(match[1])));
+  if (sizes.length === 1 && onlyPicture.test(text)) return { width: sizes[0]?.width ?? 0, isOnly: true };
+  const width = sizes.reduce((sum, size) => sum + (size && size.height > 0 ? (1.25 * fontSize * size.width) / size.height : 0), 0);
+  return { width, isOnly: false };
 }
