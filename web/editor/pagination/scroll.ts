@@ -183,22 +183,48 @@ export function caretScrollTarget(view: EditorView): number {
 
 // A jump of the caret far off the drawn part (Ctrl+End, a search hit) lands among estimated page
 // heights; the pages measured there move the text, so the caret is followed until they settle.
+// Pages can go on moving after a follow has settled (a busy machine measures late), so every new
+// page layout follows it again, until the reader acts or the caret or the text changes.
+const followInput = ["wheel", "touchstart", "pointerdown", "keydown"];
 const caretFollower = ViewPlugin.fromClass(
   class {
     viewport: { from: number; to: number };
+    isFollowing = false;
     constructor(readonly view: EditorView) {
       this.viewport = view.viewport;
+    }
+    readonly release = () => this.stopFollowing();
+    stopFollowing() {
+      if (!this.isFollowing) return;
+      this.isFollowing = false;
+      for (const type of followInput) window.removeEventListener(type, this.release, true);
+    }
+    follow() {
+      const view = this.view;
+      keepScroll(view, () => caretScrollTarget(view), { isReady: () => !view.state.field(paginationField, false)?.pending });
     }
     update(update: ViewUpdate) {
       const { from, to } = this.viewport;
       this.viewport = update.view.viewport;
-      if (!update.selectionSet || !update.transactions.some((tr) => tr.scrollIntoView)) return;
       const pagination = update.state.field(paginationField, false);
+      const isJump = update.selectionSet && update.transactions.some((tr) => tr.scrollIntoView);
+      if (!isJump) {
+        if (!this.isFollowing) return;
+        if (update.docChanged || update.selectionSet || !pagination?.pages) return this.stopFollowing();
+        const before = update.startState.field(paginationField, false);
+        if (before?.starts !== pagination.starts || before?.fills !== pagination.fills || before?.pages !== pagination.pages) this.follow();
+        return;
+      }
+      this.stopFollowing();
       if (!pagination?.pages || pagination.pages.separator === "none") return;
       const head = update.state.selection.main.head;
       if (head >= from && head <= to) return;
-      const view = update.view;
-      keepScroll(view, () => caretScrollTarget(view), { isReady: () => !view.state.field(paginationField, false)?.pending });
+      this.isFollowing = true;
+      for (const type of followInput) window.addEventListener(type, this.release, { capture: true, passive: true });
+      this.follow();
+    }
+    destroy() {
+      this.stopFollowing();
     }
   },
 );
