@@ -11,9 +11,13 @@ import { mount } from "svelte";
 import Toolbar from "${root}web/ui/toolbar/Toolbar.svelte";
 import Editor from "${root}web/editor/Editor.svelte";
 import { editorStore } from "${root}web/editor/editor.svelte";
-import { editorHost } from "${root}web/editor/host.svelte";
+import { editorHost, provideEditorHost } from "${root}web/editor/host.svelte";
 import { windowStore } from "${root}web/window/window.svelte";
-window.__ui = { editor: editorStore.use(), window: windowStore.use(), host: editorHost };
+import { documentStore } from "${root}web/files/document.svelte";
+// The editor publishes to the document store the toolbar reads, as in a window.
+const documents = documentStore.use();
+provideEditorHost({ document: () => documents });
+window.__ui = { editor: editorStore.use(), window: windowStore.use(), host: editorHost, documents };
 mount(Toolbar, { target: document.getElementById("top") });
 mount(Editor, { target: document.getElementById("app") });
 `;

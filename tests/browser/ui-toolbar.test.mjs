@@ -94,10 +94,8 @@ test("widening by 3 px after a fold keeps it; 4 px more than the room of the fol
 
 test("a heading level folded and active shows its icon on the heading menu, which is on", async (t) => {
   const { page } = await openUiPage(t, { width: 1400 });
-  await page.evaluate(() => {
-    window.__ui.editor.load("### Third\n\ntext\n");
-    window.__ui.editor.formatState = { ...window.__ui.editor.formatState, heading: 3 };
-  });
+  // The caret stands in the heading, which the editor's formats tell the toolbar.
+  await page.evaluate(() => window.__ui.editor.load("### Third\n\ntext\n"));
   await page.setViewportSize({ width: 720, height: 500 });
   const menu = await page.waitForSelector(".button.headings-menu");
   assert.equal(await menu.evaluate((b) => b.classList.contains("active")), true);

@@ -8,7 +8,6 @@ import type { EditorComponent, EditorControllers, DropPlace, DropTarget } from "
 import { fileLength, textOf } from "./core/fileText";
 import { setPreviewing } from "./core/previewing";
 import { runFormat } from "./commands/formats";
-import { noFormat, type FormatState } from "./format/state";
 import { readDocumentSettings, writeDocumentSettings } from "./head/settingsLine";
 import { addVariable, removeVariable, renameVariable, setVariable } from "./head/variables";
 
@@ -40,8 +39,6 @@ export class EditorStore {
   #component = $state.raw<EditorComponent | null>(null);
   #pending: string | null = null;
   #settings: () => EditorSettings;
-  /// What formats cover the main selection, kept by the component as the editor changes.
-  formatState = $state<FormatState>(noFormat);
 
   constructor(settings: () => EditorSettings = () => settingsStore.use()) {
     this.#settings = settings;

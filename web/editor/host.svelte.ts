@@ -3,6 +3,8 @@
 // `provideEditorHost`, and until then a stand-in keeps the editor usable.
 import { windowStore } from "../window/window.svelte";
 import type { ViewId } from "./core/setup";
+import { noFormat } from "./format/state";
+import type { PublishedFormats } from "./outline/formats";
 import type { PageSource } from "../write/options";
 
 /// What the editor reads and writes of the window store.
@@ -54,6 +56,8 @@ export interface EditorDocument {
   sections?: readonly { id: string; title: string; level: number }[];
   activeSection?: number;
   focusedSections?: { first: number; last: number } | null;
+  /// What is active at the caret, for the toolbar and the format sidebar.
+  formats?: PublishedFormats;
   /// What the page view lays pages out with; null until the store has it.
   readonly pageSource?: PageSource | null;
 }
@@ -89,6 +93,7 @@ export class StandInDocument implements EditorDocument {
   sections = $state.raw<readonly { id: string; title: string; level: number }[]>([]);
   activeSection = $state(-1);
   focusedSections = $state.raw<{ first: number; last: number } | null>(null);
+  formats = $state.raw<PublishedFormats>({ ...noFormat, own: null });
   edits = 0;
   setVariables(list: { name: string; value: string }[]): void {
     this.variables = list;

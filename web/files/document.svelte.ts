@@ -4,6 +4,8 @@ import { whenIdle } from "../lib/idle";
 import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
 import { editorStore } from "../editor/editor.svelte";
+import { noFormat } from "../editor/format/state";
+import type { PublishedFormats } from "../editor/outline/formats";
 import { applyChange, familiesOf, getPath, settingsLineChange, writeSettingsLine, type Settings } from "../document";
 import { defaultPaper, matchPaper, settingsOfPaper } from "../document/style/paper";
 import platform from "../platform";
@@ -98,7 +100,7 @@ export class DocumentStore {
   sections = $state.raw<readonly { id: string; title: string; level: number }[]>([]);
   activeSection = $state(-1);
   focusedSections = $state.raw<{ first: number; last: number } | null>(null);
-  formats = $state.raw<Record<string, unknown>>({});
+  formats = $state.raw<PublishedFormats>({ ...noFormat, own: null });
   found = $state.raw<Found>({ count: 0, current: -1, isDone: false });
   variables = $state.raw<{ name: string; value: string }[]>([]);
   text = $state("");

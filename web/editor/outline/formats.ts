@@ -1,0 +1,75 @@
+// What is active at the caret, as the toolbar and the format sidebar read it from the document
+// store. The block at the caret carries an element counter, so a reader can tell a move to
+// another block from an edit of the same one even when both look alike.
+import type { EditorState } from "@codemirror/state";
+import type { ViewUpdate } from "@codemirror/view";
+import { formatStateOf, type FormatState, type OwnBlock } from "../format/state";
+import { withTableState } from "../tables/state";
+
+/// The format state with the element counter on its block.
+export type CaretFormats = Omit<FormatState, "own"> & { own: (OwnBlock & { element: number }) | null };
+
+/// What the formats source publishes: the caret's formats, or that a running row is being edited.
+export type PublishedFormats = CaretFormats | { running: true };
+
+/// The format state at the caret, table column and row included.
+export function caretFormatState(state: EditorState): FormatState {
+  return withTableState(formatStateOf(state), state);
+}
+
+/// Publishes the formats of one editor.
+export class FormatsSource {
+  #publish: (formats: PublishedFormats) => void;
+  // The start of the last block the caret was in, mapped through later edits, and its counter.
+  #block: { key: string; from: number } | null = null;
+  #element = 0;
+  #isRunning = false;
+  #last = "";
+
+  constructor(publish: (formats: PublishedFormats) => void) {
+    this.#publish = publish;
+  }
+
+  /// Follows an editor update: the block's start moves with edits before it.
+  update(update: Pick<ViewUpdate, "docChanged" | "selectionSet" | "transactions" | "changes" | "state">): void {
+    if (update.docChanged && this.#block) this.#block = { ...this.#block, from: update.changes.mapPos(this.#block.from, -1) };
+    if (update.docChanged || update.selectionSet || update.transactions.length > 0) this.send(update.state);
+  }
+
+  /// A new text: the block there counts as another one.
+  reset(state: EditorState): void {
+    this.#block = null;
+    this.send(state);
+  }
+
+  /// Whether a running header or footer row is being edited.
+  setRunning(isRunning: boolean, state: EditorState | null): void {
+    this.#isRunning = isRunning;
+    if (isRunning) this.#emit({ running: true });
+    else if (state) this.send(state);
+  }
+
+  /// Publishes the formats of a state.
+  send(state: EditorState): void {
+    if (this.#isRunning) return this.#emit({ running: true });
+    const format = caretFormatState(state);
+    let own: CaretFormats["own"] = null;
+    if (format.own) {
+      const block = this.#block;
+      if (!block || block.from !== format.own.from || block.key !== format.own.key) {
+        this.#element++;
+        this.#block = { key: format.own.key, from: format.own.from };
+      }
+      own = { ...format.own, element: this.#element };
+    }
+    this.#emit({ ...format, own });
+  }
+
+  // The store is written only when something changed, so typing does not redraw the toolbar.
+  #emit(formats: PublishedFormats): void {
+    const text = JSON.stringify(formats);
+    if (text === this.#last) return;
+    this.#last = text;
+    this.#publish(formats);
+  }
+}
