@@ -132,26 +132,57 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
 });
 
-test("a pinch's gesture events zoom live from where it began, settle keeping the point, and are not zoomed twice by a Ctrl+wheel beside them", async (t) => {
+// The page view scrolled into its text, the point under which a pinch is made, and a sender of a
+// platform gesture event there (WebKit's own kind, made here by hand), which resolves two frames
+// later with what it left: whether measuring ran, the scroll and where the text under the point is drawn.
+async function pinchScene(t) {
   const { page } = await pageView(t);
   await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop = 1500));
   const before = await page.evaluate(() => {
     const view = window.__editor.store.view();
     const rect = view.contentDOM.getBoundingClientRect();
     const x = rect.left + rect.width / 2;
-    return { width: rect.width, pos: view.posAtCoords({ x, y: 300 }), x, y: 300, percent: window.__editor.pageView.zoomPercent };
+    return {
+      width: rect.width,
+      pos: view.posAtCoords({ x, y: 300 }),
+      x,
+      y: 300,
+      percent: window.__editor.pageView.zoomPercent,
+      top: view.scrollDOM.scrollTop,
+    };
   });
-  // A platform gesture event: WebKit's own kind, made here by hand.
   const gesture = (type, scale) =>
     page.evaluate(
-      ({ type, scale, x, y }) => {
+      ({ type, scale, x, y, pos }) => {
         const event = new Event(type, { bubbles: true, cancelable: true });
         Object.assign(event, { scale, clientX: x, clientY: y });
-        window.__editor.store.view().contentDOM.dispatchEvent(event);
-        return { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+        const view = window.__editor.store.view();
+        let measured = false;
+        view.requestMeasure({ read: () => (measured = true) });
+        view.contentDOM.dispatchEvent(event);
+        const sent = { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+        // The measuring asked for before the step runs in the next frame, unless it is held.
+        return new Promise((done) =>
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() =>
+              done({
+                ...sent,
+                measured,
+                top: view.scrollDOM.scrollTop,
+                offset: view.coordsAtPos(pos).top - y,
+                line: view.defaultLineHeight,
+              }),
+            ),
+          ),
+        );
       },
-      { type, scale, x: before.x, y: before.y },
+      { type, scale, ...before },
     );
+  return { page, before, gesture };
+}
+
+test("a pinch's gesture events zoom live from where it began, settle keeping the point, and are not zoomed twice by a Ctrl+wheel beside them", async (t) => {
+  const { page, before, gesture } = await pinchScene(t);
   // A Ctrl+wheel beside the pinch's gesture events is not taken as a second zoom.
   const wheel = () =>
     page.evaluate(({ x, y }) => {
@@ -187,6 +218,23 @@ test("a pinch's gesture events zoom live from where it began, settle keeping the
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
   // Between pinches a mouse's Ctrl+wheel zooms as before.
   assert.equal(await wheel(), true);
+});
+
+test("a live pinch moves the sheet without scrolling and measures nothing until it ends, then scrolls to where it was drawn", async (t) => {
+  const { page, before, gesture } = await pinchScene(t);
+  await gesture("gesturestart", 1);
+  // The first step reads the place under the fingers; from then on nothing is measured.
+  await gesture("gesturechange", 1.3);
+  const live = await gesture("gesturechange", 1.6);
+  assert.equal(live.measured, false);
+  assert.equal(live.top, before.top);
+  // The text under the fingers stays under them: the sheet is moved, not scrolled.
+  assert.ok(Math.abs(live.offset) < 2 * live.line, `drawn ${live.offset} px away`);
+  const ended = await gesture("gestureend", 1.6);
+  assert.equal(ended.measured, true);
+  assert.notEqual(ended.top, before.top);
+  assert.ok(Math.abs(ended.offset) < 2 * ended.line, `settled ${ended.offset} px away`);
+  assert.equal(await page.evaluate(() => window.__editor.store.view().contentDOM.style.translate), "");
 });
 
 test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {

@@ -39,6 +39,18 @@ export class PageZoomController {
   #drawn = 0;
   #observer: ResizeObserver | null = null;
   #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
+  // While a pinch is live: the place it began at, the view's own measuring it put aside, and the
+  // scroll its translation stands for.
+  #live: {
+    x: number;
+    y: number;
+    pos: number;
+    below: number | null;
+    measure: unknown;
+    view: EditorView;
+    top: number;
+    left: number;
+  } | null = null;
   #stops: (() => void)[] = [];
   // While a pinch comes as gesture events, a Ctrl+wheel the platform may send beside them is left
   // alone; a mouse's Ctrl+wheel still zooms between pinches.
@@ -128,12 +140,16 @@ export class PageZoomController {
     const box = scroller.getBoundingClientRect();
     const at = point ?? { clientX: box.left + box.width / 2, clientY: box.top };
     const old = this.#drawn || 1;
-    // The point in the scroller's own (unscaled) coordinates, and the text under it.
+    // The text under the point as drawn (a live pinch's translation included), then the point in
+    // the scroller's own (unscaled) coordinates once that translation is scrolling again.
+    // A live pinch took the text under the point when it began: the editor's own geometry is
+    // not measured again until it ends.
+    const pos = this.#live?.pos ?? view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
+    const rect = this.#live ? null : view.coordsAtPos(pos, 1);
+    const below = this.#live ? this.#live.below : rect ? (at.clientY - rect.top) / old : null;
+    this.#releaseLive();
     const x = scroller.scrollLeft + (at.clientX - box.left) / old;
     const y = scroller.scrollTop + (at.clientY - box.top) / old;
-    const pos = view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
-    const rect = view.coordsAtPos(pos, 1);
-    const below = rect ? (at.clientY - rect.top) / old : null;
     this.store.setZoom(value, save);
     this.draw();
     // The editor takes the new scale first: its own scroll keeping would otherwise move the
@@ -182,7 +198,64 @@ export class PageZoomController {
     pinch.point = point;
     const percent = this.store.pinchFrom(pinch.start, factor);
     this.store.pinch = percent;
-    this.zoomTo(percent, point, false);
+    const view = this.host.view();
+    if (!view) return;
+    const scroller = view.scrollDOM;
+    if (!this.#live) {
+      const box = scroller.getBoundingClientRect();
+      const old = this.#drawn || 1;
+      const inner = view as unknown as { measure: unknown };
+      const pos = view.posAtCoords({ x: point.clientX, y: point.clientY }, false);
+      const rect = view.coordsAtPos(pos, 1);
+      // The editor would measure every drawn step and scroll to keep its own place: it waits
+      // until the pinch ends.
+      this.#live = {
+        x: scroller.scrollLeft + (point.clientX - box.left) / old,
+        y: scroller.scrollTop + (point.clientY - box.top) / old,
+        pos,
+        below: rect ? (point.clientY - rect.top) / old : null,
+        measure: Object.prototype.hasOwnProperty.call(inner, "measure") ? inner.measure : undefined,
+        view,
+        top: scroller.scrollTop,
+        left: scroller.scrollLeft,
+      };
+      inner.measure = () => {};
+    }
+    const live = this.#live;
+    this.store.setZoom(percent, false);
+    this.draw();
+    const scale = this.#drawn || 1;
+    const box = scroller.getBoundingClientRect();
+    // The scroll that would keep the point, clamped so that the sheet stays within its edges.
+    const bottomPadding = parseFloat(getComputedStyle(view.contentDOM).paddingBottom) || 0;
+    const height = Math.max(scroller.clientHeight, view.contentDOM.offsetHeight - bottomPadding + window.innerHeight / 2 / scale);
+    const top = Math.max(0, Math.min(live.y - (point.clientY - box.top) / scale, height - scroller.clientHeight));
+    const left = Math.max(0, Math.min(live.x - (point.clientX - box.left) / scale, scroller.scrollWidth - scroller.clientWidth + 24));
+    live.top = top;
+    live.left = left;
+    const translate = `${scroller.scrollLeft - left}px ${scroller.scrollTop - top}px`;
+    view.contentDOM.style.setProperty("translate", translate);
+    for (const gutter of view.dom.querySelectorAll<HTMLElement>(".cm-gutters")) gutter.style.setProperty("translate", translate);
+  }
+
+  // Turns the live pinch's translation back into scrolling and gives the editor its measuring back.
+  #releaseLive(): void {
+    const live = this.#live;
+    if (!live) return;
+    this.#live = null;
+    const view = live.view;
+    const inner = view as unknown as { measure: unknown };
+    if (live.measure === undefined) delete inner.measure;
+    else inner.measure = live.measure;
+    view.contentDOM.style.removeProperty("translate");
+    for (const gutter of view.dom.querySelectorAll<HTMLElement>(".cm-gutters")) gutter.style.removeProperty("translate");
+    view.scrollDOM.scrollTop = live.top;
+    view.scrollDOM.scrollLeft = live.left;
+  }
+
+  /// Whether a live pinch holds the editor's measuring.
+  get isPinching(): boolean {
+    return this.#live !== null;
   }
 
   #gesture(event: GestureLike): void {
@@ -222,11 +295,13 @@ export class PageZoomController {
     this.#pinch = null;
     this.store.pinch = null;
     if (isZoomed) this.zoomTo(this.store.pinchFrom(pinch.start, pinch.factor), pinch.point);
+    else this.#releaseLive();
   }
 
   destroy(): void {
     this.#observer?.disconnect();
     this.#pinch?.timer && clearTimeout(this.#pinch.timer);
+    this.#releaseLive();
     for (const stop of this.#stops) stop();
   }
 }
