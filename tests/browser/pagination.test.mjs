@@ -237,6 +237,33 @@ test("a live pinch moves the sheet without scrolling and measures nothing until 
   assert.equal(await page.evaluate(() => window.__editor.store.view().contentDOM.style.translate), "");
 });
 
+test("a new document look anchors a line shown at the top of the page view until the pages are laid out again; the wheel lets go at once", async (t) => {
+  const { page } = await pageView(t);
+  const anchored = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.scrollDOM.scrollTop = 1500;
+    return new Promise((done) =>
+      requestAnimationFrame(() => {
+        store.setDocumentSettings("<!-- lumisoria v1 -->");
+        const anchor = view.state.field(pages.anchorField);
+        done({ anchor, text: anchor && view.state.sliceDoc(anchor.pos, anchor.pos + 10), height: view.scrollDOM.clientHeight });
+      }),
+    );
+  });
+  assert.equal(anchored.anchor?.isWaiting, true);
+  // A paragraph's first line, within the upper half of the view.
+  assert.equal(anchored.text, "Paragraph ");
+  assert.ok(anchored.anchor.margin > -1 && anchored.anchor.margin < anchored.height, `margin ${anchored.anchor.margin}`);
+  const released = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.contentDOM.dispatchEvent(new WheelEvent("wheel", { deltaY: 10, bubbles: true }));
+    return view.state.field(pages.anchorField);
+  });
+  assert.equal(released, null);
+});
+
 test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
   const rows = Array.from({ length: 60 }, (_, i) => `| cell ${i} | more ${i} |`).join("\n");
   const table = `Paragraph 0 intro\n\n| **Name** | Value |\n|---|---|\n${rows}\n`;
