@@ -149,3 +149,35 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
   await page.mouse.wheel(0, 100);
   await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
 });
+
+test("a caret sent to the end is followed while the pages drawn there keep changing, not only for a fixed count of frames", async (t) => {
+  const { page } = await openPageView(t, bundle, {
+    text: paragraphsText(60, () => 30),
+    sizes: { page: 300, top: 32, bottom: 32, gap: 28 },
+    starts: Array.from({ length: 29 }, (_, i) => 2 * i + 2),
+  });
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const end = view.state.doc.length;
+    view.dispatch({ selection: { anchor: end }, scrollIntoView: true, userEvent: "select" });
+    // The layout there goes on changing for longer than a settle counts frames: every few frames
+    // the breaks grow, pushing the caret down, as the measurer's corrections do.
+    const { pages: record } = window.__state();
+    let frame = 0;
+    const grow = () => {
+      frame++;
+      if (frame % 5 === 0) pages.sendPages(view, { ...record, sizes: { ...record.sizes, gap: 28 + frame * 2 } });
+      if (frame < 120) requestAnimationFrame(grow);
+      else window.__grown = true;
+    };
+    requestAnimationFrame(grow);
+  });
+  await page.waitForFunction(() => window.__grown === true);
+  await page.waitForFunction(() => {
+    const view = window.__editor.store.view();
+    const caret = view.coordsAtPos(view.state.selection.main.head);
+    const frame = view.scrollDOM.getBoundingClientRect();
+    return caret !== null && caret.top >= frame.top && caret.bottom <= frame.bottom;
+  });
+});

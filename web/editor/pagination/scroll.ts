@@ -198,7 +198,19 @@ const caretFollower = ViewPlugin.fromClass(
       const head = update.state.selection.main.head;
       if (head >= from && head <= to) return;
       const view = update.view;
-      keepScroll(view, () => caretScrollTarget(view), { isReady: () => !view.state.field(paginationField, false)?.pending });
+      // The measurer corrects the pages drawn there over many frames: the caret is ready only
+      // once the page layout has stayed the same for a few frames.
+      let seen = update.state.field(paginationField, false);
+      let quiet = 0;
+      const isReady = () => {
+        const value = view.state.field(paginationField, false);
+        if (value !== seen) {
+          seen = value;
+          quiet = 0;
+        } else quiet++;
+        return !value?.pending && quiet >= settleFrames;
+      };
+      keepScroll(view, () => caretScrollTarget(view), { isReady });
     }
   },
 );
