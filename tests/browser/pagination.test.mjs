@@ -132,6 +132,35 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
 });
 
+test("a dense screen lays the page view out at its pixel ratio and draws the rest of the scale; the sheet's ends follow the scroll", async (t) => {
+  const { page } = await pageView(t);
+  const scales = () =>
+    page.evaluate(() => {
+      const style = document.querySelector(".editor.page").style;
+      const read = (name) => Number(style.getPropertyValue(name));
+      return { zoom: read("--page-zoom"), draw: read("--page-draw"), scale: read("--page-scale"), wanted: window.__editor.pageView.scale };
+    });
+  const ratioOne = await scales();
+  assert.deepEqual([ratioOne.zoom, ratioOne.draw * ratioOne.zoom], [1, ratioOne.wanted]);
+  await page.evaluate(() => (window.__editor.pageView.pixelRatio = 2));
+  await page.waitForFunction(() => document.querySelector(".editor.page").style.getPropertyValue("--page-zoom") === "2");
+  const dense = await scales();
+  assert.ok(Math.abs(dense.draw - dense.wanted / 2) < 1e-9 && Math.abs(dense.scale - dense.wanted) < 1e-9, JSON.stringify(dense));
+
+  const sheetTop = () => page.evaluate(() => parseFloat(document.querySelector(".editor .sheet").style.getPropertyValue("--sheet-top")));
+  const top = await sheetTop();
+  assert.ok(Number.isFinite(top));
+  await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop += 300));
+  await page.waitForFunction(
+    (top) =>
+      Math.abs(
+        parseFloat(document.querySelector(".editor .sheet").style.getPropertyValue("--sheet-top")) -
+          (top - 300 * window.__editor.store.view().scaleY),
+      ) <= 1,
+    top,
+  );
+});
+
 // The page view scrolled into its text, the point under which a pinch is made, and a sender of a
 // platform gesture event there (WebKit's own kind, made here by hand), which resolves two frames
 // later with what it left: whether measuring ran, the scroll and where the text under the point is drawn.

@@ -2,6 +2,7 @@
 // the point under the pointer in place when the zoom changes, and turns Ctrl+wheel and pinch
 // gestures into zooming.
 import { EditorView } from "@codemirror/view";
+import { scrollerOf } from "../pagination";
 import type { PageViewStore, Zoom } from "./pageView.svelte";
 
 /// Where the controller draws and what it asks.
@@ -37,6 +38,7 @@ function measureNow(view: EditorView): void {
 /// The page view's zoom controller.
 export class PageZoomController {
   #drawn = 0;
+  #layout = 1;
   #observer: ResizeObserver | null = null;
   #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
   // While a pinch is live: the place it began at, the view's own measuring it put aside, and the
@@ -80,13 +82,25 @@ export class PageZoomController {
       view.dom.addEventListener(name, onGesture, { passive: false });
       this.#stops.push(() => view.dom.removeEventListener(name, onGesture));
     }
+    // The sheet follows the page scroller sideways and along its ends.
+    const scroller = scrollerOf(view);
+    const onScroll = () => this.followEnds();
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    this.#stops.push(() => scroller.removeEventListener("scroll", onScroll));
     this.sendRoom();
     this.draw();
   }
 
-  /// The scale the sheets are drawn at (1 out of the page view).
+  /// The scale the editor is laid out at: the pixel ratio in the page view, so that text is set
+  /// for the screen's own pixels (1 out of the page view).
+  get layoutScale(): number {
+    return this.host.isPage() ? this.store.pixelRatio || 1 : 1;
+  }
+
+  /// The scale the laid-out editor is drawn at, so that both make the store's scale (1 out of the
+  /// page view).
   get drawScale(): number {
-    return this.host.isPage() ? this.store.scale : 1;
+    return this.host.isPage() ? this.store.scale / this.layoutScale : 1;
   }
 
   /// The drawn box: the scale of the content on screen.
@@ -99,16 +113,21 @@ export class PageZoomController {
     this.scaled(this.drawScale);
   }
 
-  /// Sets the scale properties for a draw scale.
+  /// Sets the scale properties for a draw scale (at the current layout scale).
   scaled(scale: number): void {
     const root = this.host.root();
     const view = this.host.view();
     if (!root) return;
-    const s = scale > 0 && Number.isFinite(scale) ? scale : 1;
-    if (s === this.#drawn) return;
+    const valid = (value: number) => (value > 0 && Number.isFinite(value) ? value : 1);
+    const layout = valid(this.layoutScale);
+    const drawn = valid(scale);
+    const s = layout * drawn;
+    const isShown = root.style.getPropertyValue("--page-scale") === String(s);
+    if (s === this.#drawn && layout === this.#layout && isShown) return;
     this.#drawn = s;
-    root.style.setProperty("--page-zoom", "1");
-    root.style.setProperty("--page-draw", String(s));
+    this.#layout = layout;
+    root.style.setProperty("--page-zoom", String(layout));
+    root.style.setProperty("--page-draw", String(drawn));
     root.style.setProperty("--page-scale", String(s));
     root.style.setProperty("--page-px", `${1 / s}px`);
     root.style.setProperty("--page-vh", `${1 / s}vh`);
@@ -177,8 +196,26 @@ export class PageZoomController {
     if (next !== null) this.zoomTo(next);
   }
 
-  /// Keeps the sheet's ends in view; the sheet is the text column itself, so nothing moves.
-  followEnds(): void {}
+  /// Moves the sheet's track with the page scroller's sideways scroll and sets where the sheet's
+  /// ends lie (page view only; each value is written only when it changed).
+  followEnds(): void {
+    const root = this.host.root();
+    const view = this.host.view();
+    const track = root?.querySelector<HTMLElement>(".sheet > .track");
+    if (!view || !track || !this.host.isPage()) return;
+    const sheet = track.parentElement!;
+    const shift = `${-scrollerOf(view).scrollLeft}px 0`;
+    if (track.style.getPropertyValue("translate") !== shift) track.style.setProperty("translate", shift);
+    const box = track.getBoundingClientRect();
+    const content = view.contentDOM.getBoundingClientRect();
+    const edge = view.contentDOM.querySelector(".cm-page-break.end .edge")?.getBoundingClientRect();
+    const ends = {
+      "--sheet-top": `${Math.round(content.top - box.top - 48)}px`,
+      "--sheet-bottom": `${Math.round(box.bottom - (edge ? edge.top : content.bottom) - 48)}px`,
+    };
+    for (const [name, value] of Object.entries(ends))
+      if (sheet.style.getPropertyValue(name) !== value) sheet.style.setProperty(name, value);
+  }
 
   /// A pinch step in the page view: started at the current zoom, each change drawn at the start's
   /// percentage times the scale, the end settled as the zoom with the point kept.
