@@ -149,3 +149,71 @@ test("an anchor keeps the paragraph at the top while the text reflows, until the
   await page.mouse.wheel(0, 100);
   await until(page, () => window.__editor.store.view().state.field(window.__editor.pages.anchorField) === null);
 });
+
+test("the outline's jump to a heading and the caret's scroll bring the page they lie on to the top", async (t) => {
+  // Paragraph 18 is a heading, on page 3; paragraph 10 lies inside page 2.
+  const headed = text.replace("Paragraph 18 ", "## Paragraph 18 ");
+  const { page } = await openPageView(t, bundle, { text: headed, sizes: { page: 900, top: 64, bottom: 64, gap: 28 }, starts: [8, 16] });
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  // Where the sheet of the page starting at paragraph n begins below the scroller's top (screen
+  // pixels), with the scroller's top padding (the window's gap) and the caret.
+  const edgeOf = (n) =>
+    page.evaluate((n) => {
+      const view = window.__editor.store.view();
+      const block = view.lineBlockAt(window.__at(n));
+      const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
+      const edge = view.documentTop + text.top - 64 * view.scaleY - view.scrollDOM.getBoundingClientRect().top;
+      const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) * view.scaleY;
+      return { edge, padding, scale: view.scaleY, scrolled: view.scrollDOM.scrollTop, head: view.state.selection.main.head };
+    }, n);
+  const at = (n) => page.evaluate((n) => window.__at(n), n);
+
+  await page.evaluate(() => window.__editor.store.selectSection(0));
+  const jumped = await edgeOf(16);
+  assert.ok(jumped.scrolled > 0 && Math.abs(jumped.edge - (jumped.padding - 5)) <= 1, JSON.stringify(jumped));
+  assert.equal(jumped.head, await at(18));
+
+  await page.evaluate(
+    (pos) => {
+      const { store } = window.__editor;
+      store.view().dispatch({ selection: { anchor: pos } });
+      store.scrollToCaret();
+    },
+    (await at(10)) + 4,
+  );
+  // The page's sheet shows from its top with the page gap above it.
+  const shown = await edgeOf(8);
+  assert.ok(Math.abs(shown.edge - 28 * shown.scale) <= 1, JSON.stringify(shown));
+});
+
+test("a caret sent to the end is followed while the pages drawn there keep changing, not only for a fixed count of frames", async (t) => {
+  const { page } = await openPageView(t, bundle, {
+    text: paragraphsText(60, () => 30),
+    sizes: { page: 300, top: 32, bottom: 32, gap: 28 },
+    starts: Array.from({ length: 29 }, (_, i) => 2 * i + 2),
+  });
+  await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const end = view.state.doc.length;
+    view.dispatch({ selection: { anchor: end }, scrollIntoView: true, userEvent: "select" });
+    // The layout there goes on changing for longer than a settle counts frames: every few frames
+    // the breaks grow, pushing the caret down, as the measurer's corrections do.
+    const { pages: record } = window.__state();
+    let frame = 0;
+    const grow = () => {
+      frame++;
+      if (frame % 5 === 0) pages.sendPages(view, { ...record, sizes: { ...record.sizes, gap: 28 + frame * 2 } });
+      if (frame < 120) requestAnimationFrame(grow);
+      else window.__grown = true;
+    };
+    requestAnimationFrame(grow);
+  });
+  await page.waitForFunction(() => window.__grown === true);
+  await page.waitForFunction(() => {
+    const view = window.__editor.store.view();
+    const caret = view.coordsAtPos(view.state.selection.main.head);
+    const frame = view.scrollDOM.getBoundingClientRect();
+    return caret !== null && caret.top >= frame.top && caret.bottom <= frame.bottom;
+  });
+});

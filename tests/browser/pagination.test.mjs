@@ -132,26 +132,86 @@ test("zoom draws the sheet at the new size and keeps the point under the pointer
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
 });
 
-test("a pinch's gesture events zoom live from where it began, settle keeping the point, and are not zoomed twice by a Ctrl+wheel beside them", async (t) => {
+test("a dense screen lays the page view out at its pixel ratio and draws the rest of the scale; the sheet's ends follow the scroll", async (t) => {
+  const { page } = await pageView(t);
+  const scales = () =>
+    page.evaluate(() => {
+      const style = document.querySelector(".editor.page").style;
+      const read = (name) => Number(style.getPropertyValue(name));
+      return { zoom: read("--page-zoom"), draw: read("--page-draw"), scale: read("--page-scale"), wanted: window.__editor.pageView.scale };
+    });
+  const ratioOne = await scales();
+  assert.deepEqual([ratioOne.zoom, ratioOne.draw * ratioOne.zoom], [1, ratioOne.wanted]);
+  await page.evaluate(() => (window.__editor.pageView.pixelRatio = 2));
+  await page.waitForFunction(() => document.querySelector(".editor.page").style.getPropertyValue("--page-zoom") === "2");
+  const dense = await scales();
+  assert.ok(Math.abs(dense.draw - dense.wanted / 2) < 1e-9 && Math.abs(dense.scale - dense.wanted) < 1e-9, JSON.stringify(dense));
+
+  const sheetTop = () => page.evaluate(() => parseFloat(document.querySelector(".editor .sheet").style.getPropertyValue("--sheet-top")));
+  const top = await sheetTop();
+  assert.ok(Number.isFinite(top));
+  await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop += 300));
+  await page.waitForFunction(
+    (top) =>
+      Math.abs(
+        parseFloat(document.querySelector(".editor .sheet").style.getPropertyValue("--sheet-top")) -
+          (top - 300 * window.__editor.store.view().scaleY),
+      ) <= 1,
+    top,
+  );
+});
+
+// The page view scrolled into its text, the point under which a pinch is made, and a sender of a
+// platform gesture event there (WebKit's own kind, made here by hand), which resolves two frames
+// later with what it left: whether measuring ran, the scroll and where the text under the point is drawn.
+async function pinchScene(t) {
   const { page } = await pageView(t);
   await page.evaluate(() => (window.__editor.store.view().scrollDOM.scrollTop = 1500));
   const before = await page.evaluate(() => {
     const view = window.__editor.store.view();
     const rect = view.contentDOM.getBoundingClientRect();
     const x = rect.left + rect.width / 2;
-    return { width: rect.width, pos: view.posAtCoords({ x, y: 300 }), x, y: 300, percent: window.__editor.pageView.zoomPercent };
+    return {
+      width: rect.width,
+      pos: view.posAtCoords({ x, y: 300 }),
+      x,
+      y: 300,
+      percent: window.__editor.pageView.zoomPercent,
+      top: view.scrollDOM.scrollTop,
+    };
   });
-  // A platform gesture event: WebKit's own kind, made here by hand.
   const gesture = (type, scale) =>
     page.evaluate(
-      ({ type, scale, x, y }) => {
+      ({ type, scale, x, y, pos }) => {
         const event = new Event(type, { bubbles: true, cancelable: true });
         Object.assign(event, { scale, clientX: x, clientY: y });
-        window.__editor.store.view().contentDOM.dispatchEvent(event);
-        return { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+        const view = window.__editor.store.view();
+        let measured = false;
+        view.requestMeasure({ read: () => (measured = true) });
+        view.contentDOM.dispatchEvent(event);
+        const sent = { isPrevented: event.defaultPrevented, pinch: window.__editor.pageView.pinch };
+        // The measuring asked for before the step runs in the next frame, unless it is held.
+        return new Promise((done) =>
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() =>
+              done({
+                ...sent,
+                measured,
+                top: view.scrollDOM.scrollTop,
+                offset: view.coordsAtPos(pos).top - y,
+                line: view.defaultLineHeight,
+              }),
+            ),
+          ),
+        );
       },
-      { type, scale, x: before.x, y: before.y },
+      { type, scale, ...before },
     );
+  return { page, before, gesture };
+}
+
+test("a pinch's gesture events zoom live from where it began, settle keeping the point, and are not zoomed twice by a Ctrl+wheel beside them", async (t) => {
+  const { page, before, gesture } = await pinchScene(t);
   // A Ctrl+wheel beside the pinch's gesture events is not taken as a second zoom.
   const wheel = () =>
     page.evaluate(({ x, y }) => {
@@ -187,6 +247,50 @@ test("a pinch's gesture events zoom live from where it began, settle keeping the
   assert.ok(Math.abs(after.offset) < after.line, `moved by ${after.offset} px`);
   // Between pinches a mouse's Ctrl+wheel zooms as before.
   assert.equal(await wheel(), true);
+});
+
+test("a live pinch moves the sheet without scrolling and measures nothing until it ends, then scrolls to where it was drawn", async (t) => {
+  const { page, before, gesture } = await pinchScene(t);
+  await gesture("gesturestart", 1);
+  // The first step reads the place under the fingers; from then on nothing is measured.
+  await gesture("gesturechange", 1.3);
+  const live = await gesture("gesturechange", 1.6);
+  assert.equal(live.measured, false);
+  assert.equal(live.top, before.top);
+  // The text under the fingers stays under them: the sheet is moved, not scrolled.
+  assert.ok(Math.abs(live.offset) < 2 * live.line, `drawn ${live.offset} px away`);
+  const ended = await gesture("gestureend", 1.6);
+  assert.equal(ended.measured, true);
+  assert.notEqual(ended.top, before.top);
+  assert.ok(Math.abs(ended.offset) < 2 * ended.line, `settled ${ended.offset} px away`);
+  assert.equal(await page.evaluate(() => window.__editor.store.view().contentDOM.style.translate), "");
+});
+
+test("a new document look anchors a line shown at the top of the page view until the pages are laid out again; the wheel lets go at once", async (t) => {
+  const { page } = await pageView(t);
+  const anchored = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.scrollDOM.scrollTop = 1500;
+    return new Promise((done) =>
+      requestAnimationFrame(() => {
+        store.setDocumentSettings("<!-- lumisoria v1 -->");
+        const anchor = view.state.field(pages.anchorField);
+        done({ anchor, text: anchor && view.state.sliceDoc(anchor.pos, anchor.pos + 10), height: view.scrollDOM.clientHeight });
+      }),
+    );
+  });
+  assert.equal(anchored.anchor?.isWaiting, true);
+  // A paragraph's first line, within the upper half of the view.
+  assert.equal(anchored.text, "Paragraph ");
+  assert.ok(anchored.anchor.margin > -1 && anchored.anchor.margin < anchored.height, `margin ${anchored.anchor.margin}`);
+  const released = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    view.contentDOM.dispatchEvent(new WheelEvent("wheel", { deltaY: 10, bubbles: true }));
+    return view.state.field(pages.anchorField);
+  });
+  assert.equal(released, null);
 });
 
 test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {

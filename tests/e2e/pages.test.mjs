@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { command, editorOn, visibleWindows, waitFor } from "./harness.mjs";
+import { clickInWindow, command, editorOn, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
@@ -99,4 +99,50 @@ test("a document typed in the page view saves as in the other views", async (t) 
   await waitFor("the typing redone", () => program.run(`return ${view}.state.doc.toString().includes("Paragraph 3 new ")`));
   xdotool("key", "ctrl+s");
   await waitFor("the file saved", () => fileText(program, "typed.md") === text.replace("Paragraph 3 ", "Paragraph 3 new "));
+});
+
+test("a click on a heading in the outline shows the page holding it from its top edge", async (t) => {
+  const sections = Array.from(
+    { length: 40 },
+    (_, i) => (i % 10 === 0 ? `# Section ${i / 10 + 1}\n\n` : "") + `Paragraph ${i} ` + "words ".repeat(40),
+  ).join("\n\n");
+  const program = await editorOn(t, "sections.md", sections + "\n", "Paragraph 0");
+  const [id] = visibleWindows("sections.md");
+  await toPages(program);
+  const row = await waitFor("the outline row of section 3", () =>
+    program.run(
+      `const row = [...document.querySelectorAll('.sidebar.outline .row')].find((each) => each.querySelector('.title')?.textContent === 'Section 3');
+       const r = row?.getBoundingClientRect();
+       return r && r.width > 0 ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+    ),
+  );
+  await clickInWindow(program, id, row[0], row[1]);
+  // The page's sheet begins the window's gap (less 5 px) below the scroller's top: the break
+  // above the heading ends one top margin lower.
+  const isPageShown = () =>
+    program.run(
+      `const view = ${view};
+         const heading = [...document.querySelectorAll('.cm-line')].find((line) => line.textContent === 'Section 3');
+         if (!heading || view.state.doc.lineAt(view.state.selection.main.head).text !== '# Section 3') return false;
+         const scale = view.scaleY || 1;
+         const top = heading.getBoundingClientRect().top;
+         const ends = [...document.querySelectorAll('.cm-page-break:not(.first)')].map((element) => element.getBoundingClientRect().bottom).filter((bottom) => bottom <= top + 1);
+         if (ends.length === 0) return false;
+         const margin = parseFloat(getComputedStyle(view.contentDOM).paddingTop);
+         const gap = parseFloat(getComputedStyle(view.scrollDOM).paddingTop);
+         const edge = Math.max(...ends) - margin * scale - view.scrollDOM.getBoundingClientRect().top;
+         return Math.abs(edge - (gap - 5) * scale) <= 2;`,
+    );
+  await waitFor("the heading's page shown from its top edge", isPageShown, { timeout: 30000 });
+  // It stays there once the scroll has come to rest.
+  const isStill = () =>
+    program.run(`const scroller = ${view}.scrollDOM;
+      const top = scroller.scrollTop;
+      return new Promise((done) => {
+        let frames = 0;
+        const frame = () => (scroller.scrollTop !== top ? done(false) : ++frames >= 30 ? done(true) : requestAnimationFrame(frame));
+        requestAnimationFrame(frame);
+      });`);
+  await waitFor("the scroll at rest", isStill, { timeout: 30000 });
+  assert.ok(await isPageShown());
 });

@@ -10,6 +10,7 @@ import { setPreviewing } from "./core/previewing";
 import { runFormat } from "./commands/formats";
 import { readDocumentSettings, writeDocumentSettings } from "./head/settingsLine";
 import { addVariable, removeVariable, renameVariable, setVariable } from "./head/variables";
+import { pageOf, scrollAnchorEffects } from "./pagination";
 
 /// What the store uses of the settings store.
 export type EditorSettings = Pick<
@@ -215,7 +216,11 @@ export class EditorStore {
   #writeSettings(text: string | null, isRecorded: boolean): void {
     const view = this.view();
     const spec = view && writeDocumentSettings(view.state, text, isRecorded);
-    if (view && spec) view.dispatch(spec);
+    if (!view || !spec) return;
+    // A new look reflows every page: the line at the top stays there until the new layout is drawn.
+    const changes = view.state.changes(spec.changes);
+    const effects = pageOf(view.state, 0) ? scrollAnchorEffects(view, changes) : [];
+    view.dispatch({ ...spec, changes, effects });
   }
 
   /// Shows a new document in the editor (a new undo history); held until the editor is connected.

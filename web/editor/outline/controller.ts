@@ -5,6 +5,7 @@ import { EditorView, type ViewUpdate } from "@codemirror/view";
 import { isolateHistory } from "@codemirror/commands";
 import { focusOf, outlineChange, setFocus } from "../focus/focus";
 import { userEvents } from "../core/tags";
+import { scrollToPosition } from "../pagination";
 import { activeIndex, headingText, outlineEntries, sectionRange, type OutlineEntry } from "./entries";
 import { dropLevel, moveSection, renameChanges, setLevelSpec, type DropTarget } from "./model";
 
@@ -74,13 +75,17 @@ export class OutlineModel {
   // The caret at a heading's text, scrolled to the top or into view.
   #caretAt(entry: OutlineEntry, extra: TransactionSpec = {}, y: "start" | "nearest" = "start"): void {
     const view = this.#view()!;
-    const text = headingText(view.state, entry.from);
-    const pos = text ? text.from : entry.from;
+    const pos = this.#textOf(entry);
     view.dispatch({
       ...extra,
       selection: { anchor: pos },
       effects: [...[extra.effects ?? []].flat(), EditorView.scrollIntoView(pos, { y, yMargin: 24 })],
     });
+  }
+
+  #textOf(entry: OutlineEntry): number {
+    const text = headingText(this.#view()!.state, entry.from);
+    return text ? text.from : entry.from;
   }
 
   /// Puts the caret at a heading; outside the focused sections it focuses that one instead.
@@ -91,7 +96,10 @@ export class OutlineModel {
     if (!view || !entry) return;
     const focused = this.#focusedRange(entries);
     if (focusOf(view.state) && (!focused || index < focused.first || index > focused.last)) return this.focusSection(index, isFocused);
-    this.#caretAt(entry);
+    // A jump: the heading's page (or line) is brought to the top smoothly.
+    const pos = this.#textOf(entry);
+    view.dispatch({ selection: { anchor: pos } });
+    scrollToPosition(view, pos);
     if (isFocused) view.focus();
     this.send();
   }

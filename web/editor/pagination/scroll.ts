@@ -2,6 +2,7 @@
 // anchor that holds a line until a new page layout has arrived, and smooth scrolling.
 import { StateEffect, StateField, Transaction, type ChangeSet, type EditorState, type StateEffect as Effect } from "@codemirror/state";
 import { BlockType, ViewPlugin, type BlockInfo, type EditorView, type ViewUpdate } from "@codemirror/view";
+import { breakPoint } from "./breaks";
 import { setPages } from "./effects";
 import { paginationField } from "./state";
 
@@ -201,7 +202,19 @@ const caretFollower = ViewPlugin.fromClass(
     }
     follow() {
       const view = this.view;
-      keepScroll(view, () => caretScrollTarget(view), { isReady: () => !view.state.field(paginationField, false)?.pending });
+      // The measurer corrects the pages drawn there over many frames: the caret is ready only
+      // once the page layout has stayed the same for a few frames.
+      let seen = view.state.field(paginationField, false);
+      let quiet = 0;
+      const isReady = () => {
+        const value = view.state.field(paginationField, false);
+        if (value !== seen) {
+          seen = value;
+          quiet = 0;
+        } else quiet++;
+        return !value?.pending && quiet >= settleFrames;
+      };
+      keepScroll(view, () => caretScrollTarget(view), { isReady });
     }
     update(update: ViewUpdate) {
       const { from, to } = this.viewport;
@@ -326,6 +339,21 @@ export function keepScroll(
   settle(view, scroller, target, { ...options, limit: followLimit, measure: true }, stopped);
 }
 
+// The top of a page's text in the scroller's coordinates: a page starting inside a paragraph
+// begins below its drawn break, else (or while that break is not drawn) at its line block's top.
+function pageTopOf(view: EditorView, from: number): number {
+  const point = breakPoint(view.state, from);
+  if (point.isInline) {
+    const drawn = [...view.contentDOM.querySelectorAll(".cm-page-break.inline")].find((element) => view.posAtDOM(element) === point.at);
+    if (drawn) {
+      const scroller = scrollerOf(view);
+      const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+      return scroller.scrollTop + (drawn.getBoundingClientRect().bottom - scroller.getBoundingClientRect().top) / scale;
+    }
+  }
+  return documentTopOf(view, from);
+}
+
 /// The page holding an offset while pages are shown: its start and the room above its text.
 export function pageOf(state: EditorState, pos: number): { from: number; margin: number; above: number } | null {
   const value = state.field(paginationField, false);
@@ -346,20 +374,34 @@ export function scrollTopFor(view: EditorView, pos: number): number {
 export function scrollToPosition(view: EditorView, pos: number): void {
   animatedScroll(view, () => {
     const page = pageOf(view.state, pos);
-    if (!page) return scrollTopFor(view, pos);
+    if (!page) {
+      // The line shows with the room the document's first line has above it.
+      const content = getComputedStyle(view.contentDOM);
+      const line = view.domAtPos(pos).node;
+      const element = (line instanceof HTMLElement ? line : line.parentElement)?.closest(".cm-line");
+      const border = element ? parseFloat(getComputedStyle(element).borderTopWidth) || 0 : 0;
+      return scrollTopFor(view, pos) - (parseFloat(content.paddingTop) || 0) - (parseFloat(content.marginTop) || 0) + border;
+    }
     if (page.from === 0) return 0;
     const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) || 0;
-    return documentTopOf(view, page.from) - (page.margin + padding) + 5;
+    return pageTopOf(view, page.from) - (page.margin + padding) + 5;
   });
 }
 
-/// Brings the caret's line near the top: in the page view below its page's top room, else a
-/// quarter of the window height down.
+/// Brings the caret near the top: in the page view its page shows from the top with the page's
+/// top room above it (further down when the caret would lie below the view), else the caret's
+/// line goes a quarter of the window height down.
 export function scrollToCaret(view: EditorView): void {
   const head = () => view.state.selection.main.head;
   animatedScroll(view, () => {
     const page = pageOf(view.state, head());
-    if (page) return documentTopOf(view, head()) - page.above;
+    if (page) {
+      const scroller = scrollerOf(view);
+      const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+      const line = textPart(view.lineBlockAt(head()));
+      const caretBottom = documentTopOf(view, head()) + (line.bottom - line.top) / scale;
+      return Math.max(pageTopOf(view, page.from) - page.above, caretBottom + caretRoom - scroller.clientHeight);
+    }
     const scrollerTop = scrollerOf(view).getBoundingClientRect().top;
     return documentTopOf(view, head()) - Math.max(0, window.innerHeight / 4 - scrollerTop);
   });

@@ -2,6 +2,7 @@
 // the point under the pointer in place when the zoom changes, and turns Ctrl+wheel and pinch
 // gestures into zooming.
 import { EditorView } from "@codemirror/view";
+import { scrollerOf } from "../pagination";
 import type { PageViewStore, Zoom } from "./pageView.svelte";
 
 /// Where the controller draws and what it asks.
@@ -37,8 +38,21 @@ function measureNow(view: EditorView): void {
 /// The page view's zoom controller.
 export class PageZoomController {
   #drawn = 0;
+  #layout = 1;
   #observer: ResizeObserver | null = null;
   #pinch: { start: number; factor: number; timer: ReturnType<typeof setTimeout> | null; point: ClientPoint } | null = null;
+  // While a pinch is live: the place it began at, the view's own measuring it put aside, and the
+  // scroll its translation stands for.
+  #live: {
+    x: number;
+    y: number;
+    pos: number;
+    below: number | null;
+    measure: unknown;
+    view: EditorView;
+    top: number;
+    left: number;
+  } | null = null;
   #stops: (() => void)[] = [];
   // While a pinch comes as gesture events, a Ctrl+wheel the platform may send beside them is left
   // alone; a mouse's Ctrl+wheel still zooms between pinches.
@@ -68,13 +82,25 @@ export class PageZoomController {
       view.dom.addEventListener(name, onGesture, { passive: false });
       this.#stops.push(() => view.dom.removeEventListener(name, onGesture));
     }
+    // The sheet follows the page scroller sideways and along its ends.
+    const scroller = scrollerOf(view);
+    const onScroll = () => this.followEnds();
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    this.#stops.push(() => scroller.removeEventListener("scroll", onScroll));
     this.sendRoom();
     this.draw();
   }
 
-  /// The scale the sheets are drawn at (1 out of the page view).
+  /// The scale the editor is laid out at: the pixel ratio in the page view, so that text is set
+  /// for the screen's own pixels (1 out of the page view).
+  get layoutScale(): number {
+    return this.host.isPage() ? this.store.pixelRatio || 1 : 1;
+  }
+
+  /// The scale the laid-out editor is drawn at, so that both make the store's scale (1 out of the
+  /// page view).
   get drawScale(): number {
-    return this.host.isPage() ? this.store.scale : 1;
+    return this.host.isPage() ? this.store.scale / this.layoutScale : 1;
   }
 
   /// The drawn box: the scale of the content on screen.
@@ -87,16 +113,21 @@ export class PageZoomController {
     this.scaled(this.drawScale);
   }
 
-  /// Sets the scale properties for a draw scale.
+  /// Sets the scale properties for a draw scale (at the current layout scale).
   scaled(scale: number): void {
     const root = this.host.root();
     const view = this.host.view();
     if (!root) return;
-    const s = scale > 0 && Number.isFinite(scale) ? scale : 1;
-    if (s === this.#drawn) return;
+    const valid = (value: number) => (value > 0 && Number.isFinite(value) ? value : 1);
+    const layout = valid(this.layoutScale);
+    const drawn = valid(scale);
+    const s = layout * drawn;
+    const isShown = root.style.getPropertyValue("--page-scale") === String(s);
+    if (s === this.#drawn && layout === this.#layout && isShown) return;
     this.#drawn = s;
-    root.style.setProperty("--page-zoom", "1");
-    root.style.setProperty("--page-draw", String(s));
+    this.#layout = layout;
+    root.style.setProperty("--page-zoom", String(layout));
+    root.style.setProperty("--page-draw", String(drawn));
     root.style.setProperty("--page-scale", String(s));
     root.style.setProperty("--page-px", `${1 / s}px`);
     root.style.setProperty("--page-vh", `${1 / s}vh`);
@@ -128,12 +159,16 @@ export class PageZoomController {
     const box = scroller.getBoundingClientRect();
     const at = point ?? { clientX: box.left + box.width / 2, clientY: box.top };
     const old = this.#drawn || 1;
-    // The point in the scroller's own (unscaled) coordinates, and the text under it.
+    // The text under the point as drawn (a live pinch's translation included), then the point in
+    // the scroller's own (unscaled) coordinates once that translation is scrolling again.
+    // A live pinch took the text under the point when it began: the editor's own geometry is
+    // not measured again until it ends.
+    const pos = this.#live?.pos ?? view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
+    const rect = this.#live ? null : view.coordsAtPos(pos, 1);
+    const below = this.#live ? this.#live.below : rect ? (at.clientY - rect.top) / old : null;
+    this.#releaseLive();
     const x = scroller.scrollLeft + (at.clientX - box.left) / old;
     const y = scroller.scrollTop + (at.clientY - box.top) / old;
-    const pos = view.posAtCoords({ x: at.clientX, y: at.clientY }, false);
-    const rect = view.coordsAtPos(pos, 1);
-    const below = rect ? (at.clientY - rect.top) / old : null;
     this.store.setZoom(value, save);
     this.draw();
     // The editor takes the new scale first: its own scroll keeping would otherwise move the
@@ -161,8 +196,26 @@ export class PageZoomController {
     if (next !== null) this.zoomTo(next);
   }
 
-  /// Keeps the sheet's ends in view; the sheet is the text column itself, so nothing moves.
-  followEnds(): void {}
+  /// Moves the sheet's track with the page scroller's sideways scroll and sets where the sheet's
+  /// ends lie (page view only; each value is written only when it changed).
+  followEnds(): void {
+    const root = this.host.root();
+    const view = this.host.view();
+    const track = root?.querySelector<HTMLElement>(".sheet > .track");
+    if (!view || !track || !this.host.isPage()) return;
+    const sheet = track.parentElement!;
+    const shift = `${-scrollerOf(view).scrollLeft}px 0`;
+    if (track.style.getPropertyValue("translate") !== shift) track.style.setProperty("translate", shift);
+    const box = track.getBoundingClientRect();
+    const content = view.contentDOM.getBoundingClientRect();
+    const edge = view.contentDOM.querySelector(".cm-page-break.end .edge")?.getBoundingClientRect();
+    const ends = {
+      "--sheet-top": `${Math.round(content.top - box.top - 48)}px`,
+      "--sheet-bottom": `${Math.round(box.bottom - (edge ? edge.top : content.bottom) - 48)}px`,
+    };
+    for (const [name, value] of Object.entries(ends))
+      if (sheet.style.getPropertyValue(name) !== value) sheet.style.setProperty(name, value);
+  }
 
   /// A pinch step in the page view: started at the current zoom, each change drawn at the start's
   /// percentage times the scale, the end settled as the zoom with the point kept.
@@ -182,7 +235,64 @@ export class PageZoomController {
     pinch.point = point;
     const percent = this.store.pinchFrom(pinch.start, factor);
     this.store.pinch = percent;
-    this.zoomTo(percent, point, false);
+    const view = this.host.view();
+    if (!view) return;
+    const scroller = view.scrollDOM;
+    if (!this.#live) {
+      const box = scroller.getBoundingClientRect();
+      const old = this.#drawn || 1;
+      const inner = view as unknown as { measure: unknown };
+      const pos = view.posAtCoords({ x: point.clientX, y: point.clientY }, false);
+      const rect = view.coordsAtPos(pos, 1);
+      // The editor would measure every drawn step and scroll to keep its own place: it waits
+      // until the pinch ends.
+      this.#live = {
+        x: scroller.scrollLeft + (point.clientX - box.left) / old,
+        y: scroller.scrollTop + (point.clientY - box.top) / old,
+        pos,
+        below: rect ? (point.clientY - rect.top) / old : null,
+        measure: Object.prototype.hasOwnProperty.call(inner, "measure") ? inner.measure : undefined,
+        view,
+        top: scroller.scrollTop,
+        left: scroller.scrollLeft,
+      };
+      inner.measure = () => {};
+    }
+    const live = this.#live;
+    this.store.setZoom(percent, false);
+    this.draw();
+    const scale = this.#drawn || 1;
+    const box = scroller.getBoundingClientRect();
+    // The scroll that would keep the point, clamped so that the sheet stays within its edges.
+    const bottomPadding = parseFloat(getComputedStyle(view.contentDOM).paddingBottom) || 0;
+    const height = Math.max(scroller.clientHeight, view.contentDOM.offsetHeight - bottomPadding + window.innerHeight / 2 / scale);
+    const top = Math.max(0, Math.min(live.y - (point.clientY - box.top) / scale, height - scroller.clientHeight));
+    const left = Math.max(0, Math.min(live.x - (point.clientX - box.left) / scale, scroller.scrollWidth - scroller.clientWidth + 24));
+    live.top = top;
+    live.left = left;
+    const translate = `${scroller.scrollLeft - left}px ${scroller.scrollTop - top}px`;
+    view.contentDOM.style.setProperty("translate", translate);
+    for (const gutter of view.dom.querySelectorAll<HTMLElement>(".cm-gutters")) gutter.style.setProperty("translate", translate);
+  }
+
+  // Turns the live pinch's translation back into scrolling and gives the editor its measuring back.
+  #releaseLive(): void {
+    const live = this.#live;
+    if (!live) return;
+    this.#live = null;
+    const view = live.view;
+    const inner = view as unknown as { measure: unknown };
+    if (live.measure === undefined) delete inner.measure;
+    else inner.measure = live.measure;
+    view.contentDOM.style.removeProperty("translate");
+    for (const gutter of view.dom.querySelectorAll<HTMLElement>(".cm-gutters")) gutter.style.removeProperty("translate");
+    view.scrollDOM.scrollTop = live.top;
+    view.scrollDOM.scrollLeft = live.left;
+  }
+
+  /// Whether a live pinch holds the editor's measuring.
+  get isPinching(): boolean {
+    return this.#live !== null;
   }
 
   #gesture(event: GestureLike): void {
@@ -222,11 +332,13 @@ export class PageZoomController {
     this.#pinch = null;
     this.store.pinch = null;
     if (isZoomed) this.zoomTo(this.store.pinchFrom(pinch.start, pinch.factor), pinch.point);
+    else this.#releaseLive();
   }
 
   destroy(): void {
     this.#observer?.disconnect();
     this.#pinch?.timer && clearTimeout(this.#pinch.timer);
+    this.#releaseLive();
     for (const stop of this.#stops) stop();
   }
 }
