@@ -106,6 +106,19 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
 });
 
+test("Help ▸ About shows the card from the keyboard; Escape closes it and the editor takes keys again", async (t) => {
+  const program = await editorOn(t, "escape.md", "Some text.\n", "Some text.");
+  await openAbout(program);
+  // No click into the page between: the keys go to it once the menu has closed.
+  xdotool("key", "Escape");
+  await waitFor("the card to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  xdotool("type", "--delay", "20", "Typed ");
+  await waitFor("the typed text", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("Typed"),
+  );
+});
+
 test("a save that fails is told in the window's own dialog over the dimmed text, and Escape closes it", async (t) => {
   const program = await startOnFile(t, "gone.md", "Some text.\n");
   await waitFor("the text drawn", async () =>
