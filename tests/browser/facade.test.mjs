@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleModule, launchBrowser, serveBuild } from "./harness.mjs";
+import { acceptTerms, bundleModule, launchBrowser, serveBuild } from "./harness.mjs";
 
 const facadeBundle = () => bundleModule("web/platform/index.ts", "facade");
 
@@ -12,6 +12,7 @@ async function openPlain(t) {
     await site.close();
   });
   const page = await browser.newPage();
+  await acceptTerms(page);
   const native = [];
   const failures = [];
   page.on("request", (request) => {

@@ -1,7 +1,7 @@
 // Serves the web build on loopback and opens it in Debian's Chromium through playwright-core.
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import { extname, join, normalize, resolve } from "node:path";
@@ -110,6 +110,18 @@ export async function bundleModule(entry, fileName = "module", { isOneFile = fal
   return (Array.isArray(result) ? result[0] : result).output[0].code;
 }
 
+/// The date of the current terms of use, as the web side has it.
+const termsDate = /termsDate = "([^"]+)"/.exec(readFileSync(join(root, "web", "settings", "terms.ts"), "utf8"))[1];
+
+/// Has the pages of a browser context (or a page) start with the current terms accepted, so that
+/// the interface does not ask about them.
+export function acceptTerms(target) {
+  return target.addInitScript(
+    (accepted) => localStorage.getItem("terms.accepted") === null && localStorage.setItem("terms.accepted", accepted),
+    JSON.stringify({ version: termsDate, at: new Date().toISOString() }),
+  );
+}
+
 /// The built page in a fresh Chromium, closed after the test; page errors are collected.
 export async function openBuiltPage(t) {
   const [site, browser] = await Promise.all([serveBuild(), launchBrowser()]);
@@ -118,6 +130,7 @@ export async function openBuiltPage(t) {
     await site.close();
   });
   const page = await browser.newPage();
+  await acceptTerms(page);
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(site.url);

@@ -2,7 +2,7 @@
 // and colours read back through the page's canvas rather than from their text.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, serveBuild } from "./harness.mjs";
+import { acceptTerms, launchBrowser, serveBuild } from "./harness.mjs";
 
 let shared;
 test.after(async () => {
@@ -18,6 +18,7 @@ async function pageWith(t, app, colorScheme = "light") {
   const [site, browser] = await shared;
   const context = await browser.newContext({ colorScheme });
   t.after(() => context.close());
+  await acceptTerms(context);
   await context.addInitScript((text) => localStorage.setItem("app.settings", text), JSON.stringify(app));
   const page = await context.newPage();
   const failures = [];

@@ -5,7 +5,17 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative, resolve } from "node:path";
-import { command, probeProgram, programWindows, startProgram, visibleWindows, waitFor, removeHome, clickInWindow } from "./harness.mjs";
+import {
+  acceptTerms,
+  command,
+  probeProgram,
+  programWindows,
+  startProgram,
+  visibleWindows,
+  waitFor,
+  removeHome,
+  clickInWindow,
+} from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
@@ -207,6 +217,7 @@ test("new windows made from the same front window cascade to frames of their own
 test("scripts/run started from another folder opens the relative path it is given from there", async (t) => {
   const home = mkdtempSync(join(tmpdir(), "lumisoria-run-"));
   for (const folder of ["config", "data", "cache", "docs"]) mkdirSync(join(home, folder));
+  acceptTerms(home);
   writeFileSync(join(home, "docs", "report.md"), "# Report\n");
   const script = relative(join(home, "docs"), resolve(import.meta.dirname, "../../scripts/run"));
   const env = {

@@ -71,9 +71,38 @@ async function driverReady(port) {
   return body?.value?.ready === true;
 }
 
+const identifier = JSON.parse(readFileSync(join(root, "manifest", "manifest.json"), "utf8")).identifier;
+/// The date of the current terms of use, as the web side has it.
+export const termsDate = /termsDate = "([^"]+)"/.exec(readFileSync(join(root, "web", "settings", "terms.ts"), "utf8"))[1];
+
+const localStore = (home) => join(home, "data", identifier, "localstorage", "lumisoria_app_0.localstorage");
+
+/// Stores the acceptance of the current terms in a home whose page has stored nothing yet.
+export function acceptTerms(home) {
+  if (!existsSync(localStore(home))) storeLocally(home, { "terms.accepted": { version: termsDate, at: new Date().toISOString() } });
+}
+
+/// Writes values into the page's local storage of a home before the program starts, in the
+/// web view's own store: a table of keys and UTF-16 texts.
+export function storeLocally(home, values) {
+  mkdirSync(dirname(localStore(home)), { recursive: true });
+  const rows = Object.entries(values).map(([key, value]) => [key, Buffer.from(JSON.stringify(value), "utf16le").toString("hex")]);
+  execFileSync("python3", [
+    "-c",
+    `import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE IF NOT EXISTS ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL)")
+db.executemany("INSERT INTO ItemTable VALUES (?, ?)", [(key, bytes.fromhex(value)) for key, value in json.loads(sys.argv[2])])
+db.commit()`,
+    localStore(home),
+    JSON.stringify(rows),
+  ]);
+}
+
 /// Starts the program; `copy` runs a copy of the binary from a folder that holds nothing else.
 /// `home` reuses the folders of an earlier run (started with `keepHome`), as a restart would;
-/// `prepare(home)` makes files before the start and gives more arguments (paths to open).
+/// `prepare(home)` makes files before the start and gives more arguments (paths to open);
+/// `isTermsAccepted` false leaves a new home without an acceptance of the terms of use.
 export async function startProgram({
   args = [],
   env = {},
@@ -81,10 +110,13 @@ export async function startProgram({
   program = builtProgram,
   home: reused,
   keepHome = false,
+  isTermsAccepted = true,
   prepare,
 } = {}) {
   const home = reused ?? mkdtempSync(join(tmpdir(), "lumisoria-e2e-"));
   for (const folder of ["config", "data", "cache", "run", "work"]) mkdirSync(join(home, folder), { recursive: true });
+  // A new home has accepted the current terms, so that only the tests of the question meet it.
+  if (isTermsAccepted) acceptTerms(home);
   if (prepare) args = [...args, ...((await prepare(home)) ?? [])];
   let binary = program;
   if (copy) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { clickInWindow, command, editorOn, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { clickInWindow, command, editorOn, programWindows, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const longText =
@@ -106,6 +106,19 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
 });
 
+test("Help ▸ About shows the card from the keyboard; Escape closes it and the editor takes keys again", async (t) => {
+  const program = await editorOn(t, "escape.md", "Some text.\n", "Some text.");
+  await openAbout(program);
+  // No click into the page between: the keys go to it once the menu has closed.
+  xdotool("key", "Escape");
+  await waitFor("the card to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+  xdotool("type", "--delay", "20", "Typed ");
+  await waitFor("the typed text", async () =>
+    (await program.run("return document.querySelector('.cm-content').innerText")).includes("Typed"),
+  );
+});
+
 test("a save that fails is told in the window's own dialog over the dimmed text, and Escape closes it", async (t) => {
   const program = await startOnFile(t, "gone.md", "Some text.\n");
   await waitFor("the text drawn", async () =>
@@ -126,4 +139,34 @@ test("a save that fails is told in the window's own dialog over the dimmed text,
   xdotool("key", "Escape");
   await waitFor("the message to close", () => program.run("return document.querySelector('.dialog-layer') === null"));
   await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
+});
+
+test("a new home is asked to agree to the terms at start, and once agreed it is not asked again", async (t) => {
+  const started = (options) => startProgram({ env: { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" }, ...options });
+  const first = await started({ isTermsAccepted: false, keepHome: true });
+  let stopping = null;
+  const stopFirst = () => (stopping ??= first.stop());
+  t.after(stopFirst);
+  await waitFor("the editor", () => first.run("return document.querySelector('.cm-content') !== null"));
+  assert.equal(await first.run("return document.querySelector('.dialog-layer') !== null"), true, "asked with the editor");
+  const question = await waitFor("the terms question", () =>
+    first.run("const card = document.querySelector('.dialog-layer .dialog-card'); return card ? card.innerText : null"),
+  );
+  assert.match(question, /Welcome to Lumisoria/);
+  assert.match(question, /Terms of Use/);
+  assert.match(question, /Privacy Policy/);
+  const [id] = await waitFor("the window", () => (programWindows().length === 1 ? programWindows() : null));
+  const agree = await first.run(
+    `const button = [...document.querySelectorAll(".dialog-card .buttons button")].find((each) => each.textContent.trim() === "Agree");
+     const box = button.getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
+  );
+  await clickInWindow(first, id, agree[0], agree[1]);
+  await waitFor("the question to close", () => first.run("return document.querySelector('.dialog-layer') === null"));
+  await stopFirst();
+
+  const again = await started({ home: first.home });
+  t.after(() => again.stop());
+  await waitFor("the editor", () => again.run("return document.querySelector('.cm-content') !== null"));
+  // The question is asked as the window is made, before its editor is mounted.
+  assert.equal(await again.run("return document.querySelector('.dialog-layer .dialog-card')?.innerText ?? null"), null, "not asked again");
 });

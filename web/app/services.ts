@@ -10,6 +10,7 @@ import { storeContext } from "../lib/store.svelte";
 import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../commands/dispatch.svelte";
 import { showAbout } from "../ui/about/about";
 import { startAutoCentered } from "../ui/autoCentered.svelte";
+import { watchTerms } from "../ui/terms.svelte";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;
@@ -66,7 +67,6 @@ function startMenus(): () => void {
 export type Stop = () => void;
 
 const none = () => undefined;
-const stopNothing = (): Stop => none;
 
 /// What the window store shows of itself to the interface root.
 export interface WindowView {
@@ -149,7 +149,7 @@ export const services: StartServices = {
     }),
   startMenus,
   startAutoCentered: () => startAutoCentered({ view: windowStore.use(), settings: settingsStore.use() }),
-  watchTerms: stopNothing,
+  watchTerms: () => watchTerms({ settings: settingsStore.use(), native: platform, app: __BUILD__.version }),
   shoot: none,
   document: {
     start: () => documentStore.use().start(),

@@ -29,6 +29,7 @@ import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
 import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";
 import { pageStored, type StoredSettings } from "./stored";
+import { acceptance, postponement, type TermsQuestion } from "./terms";
 import { lightness, presetValues, type Palette, type Theme, type Tone, type TopBar } from "./presets";
 
 // Whether settings leave room for text between the side margins of their paper.
@@ -79,6 +80,8 @@ export class SettingsStore {
   /// The stored answers of the terms question.
   termsAccepted = $state.raw<unknown>(null);
   termsLater = $state.raw<unknown>(null);
+  /// The makers' switch that shows a terms question regardless.
+  termsFake = $state.raw<unknown>(null);
 
   #stored: StoredSettings;
   #link: SettingsLineLink | null = null;
@@ -97,6 +100,7 @@ export class SettingsStore {
     this.quietVersion = stored.readStored("update.quiet", null);
     this.termsAccepted = stored.readStored("terms.accepted", null);
     this.termsLater = stored.readStored("terms.later", null);
+    this.termsFake = stored.readStored("terms.fake", null);
   }
 
   /// The app settings with the defaults filled in.
@@ -216,6 +220,24 @@ export class SettingsStore {
     else if (key === "update.quiet") this.quietVersion = value;
     else if (key === "terms.accepted") this.termsAccepted = value;
     else if (key === "terms.later") this.termsLater = value;
+  }
+
+  /// Stores the acceptance of the current terms.
+  acceptTerms(now = new Date()): void {
+    this.termsAccepted = acceptance(now);
+    this.#stored.writeStored("terms.accepted", this.termsAccepted);
+  }
+
+  /// Stores the postponement of the current terms in this application version.
+  postponeTerms(app: string, now = new Date()): void {
+    this.termsLater = postponement(app, now);
+    this.#stored.writeStored("terms.later", this.termsLater);
+  }
+
+  /// Shows the question of this kind regardless (null switches it off).
+  setTermsFake(kind: TermsQuestion | null): void {
+    this.termsFake = kind;
+    this.#stored.writeStored("terms.fake", kind);
   }
 
   /// Sets an app setting; null or the default removes it.

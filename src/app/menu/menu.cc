@@ -116,7 +116,7 @@ void attach(lib::Shell& shell, lib::Window& window) {
   gtk_widget_show_all(bar);
   g_object_set_data(G_OBJECT(window.gtk()), bar_key, bar);
   hide::set_up(window.gtk());
-  give_page_keys_first(window.gtk());
+  give_page_keys_first(window.gtk(), bar);
 }
 
 void run_command(lib::Shell& shell, const std::string& id) {
