@@ -289,8 +289,11 @@ test("a seeded random run of edits keeps the Markdown reading as the view shows 
       const [name, act] = steps[pick(steps.length)];
       log.push(name);
       await act(page, pick);
-      await page.waitForFunction(() => window.__fmt.parsed());
-      const [text, nodes] = await page.evaluate(() => [window.__fmt.text(), window.__fmt.nodes()]);
+      // Read in the same turn as the parse is found complete: a key still being taken could
+      // otherwise leave a tree that does not reach the end of the text.
+      const [text, nodes] = await (
+        await page.waitForFunction(() => window.__fmt.parsed() && [window.__fmt.text(), window.__fmt.nodes()])
+      ).jsonValue();
       const where = `seed ${seed}: ${log.join(", ")}: ${JSON.stringify(text)}`;
       const view = shownByView(text, nodes);
       const isClean = !view.some((c) => markChars.test(c[0]));

@@ -63,11 +63,14 @@ async function drawn(page, cdp, text) {
   const width = await page.evaluate((wanted) => {
     const view = window.__editor.store.view();
     const line = [...view.contentDOM.querySelectorAll(".cm-line")].find((element) => element.textContent === wanted);
+    if (!line) return null;
     line.id = "measured";
     const range = document.createRange();
     range.selectNodeContents(line);
     return range.getBoundingClientRect().width / view.scaleX;
   }, text);
+  // A line being drawn again is not in the page for a moment.
+  if (width === null) return { width: NaN, fonts: [] };
   const { root: document } = await cdp.send("DOM.getDocument", { depth: -1 });
   const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: document.nodeId, selector: "#measured" });
   const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
@@ -89,8 +92,15 @@ test("a paragraph and a code line are set in the same faces and widths in the fo
 
   await page.evaluate(() => (window.__editor.host.window().view = "page"));
   await page.waitForSelector(".editor.page:not(.pages-waiting)", { state: "attached", timeout: 60_000 });
-  await page.evaluate(() => document.fonts.ready.then(() => true));
-  const paged = [await drawn(page, cdp, paragraph), await drawn(page, cdp, code)];
+  // The page view sets its lines again and may load a face on the way: read until the drawing
+  // has settled on what it will keep, within a bound a loaded machine meets.
+  const isSame = (line, other) => JSON.stringify(line.fonts) === JSON.stringify(other.fonts) && Math.abs(line.width - other.width) < 0.5;
+  let paged;
+  for (const end = Date.now() + 60_000; ; await new Promise((done) => setTimeout(done, 250))) {
+    await page.evaluate(() => document.fonts.ready.then(() => true));
+    paged = [await drawn(page, cdp, paragraph), await drawn(page, cdp, code)];
+    if (paged.every((line, index) => isSame(line, formatted[index])) || Date.now() > end) break;
+  }
   for (const [index, line] of paged.entries()) {
     assert.deepEqual(line.fonts, formatted[index].fonts);
     assert.ok(Math.abs(line.width - formatted[index].width) < 0.5, `${line.width} against ${formatted[index].width}`);
