@@ -94,11 +94,15 @@ test("a font family or colour made to break out of its declaration stays inert a
 const german = { LANGUAGE: "", LC_ALL: "", LC_MESSAGES: "", LANG: "de_DE.UTF-8" };
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
-// Red marker pixels of the window (WebKit draws misspelt words with a red underline).
+// Red marker pixels of the window. WebKit draws a misspelt word's underline as soft red dots
+// over white, most of them blended (#ff7f7f, #ffbfbf): a pure-red count would see a handful.
 function redPixels(window) {
   const out = execFileSync("sh", ["-c", `import -window ${window} -depth 8 rgb:-`], { maxBuffer: 64 << 20 });
   let red = 0;
-  for (let i = 0; i + 2 < out.length; i += 3) if (out[i] > 170 && out[i + 1] < 90 && out[i + 2] < 90) red++;
+  for (let i = 0; i + 2 < out.length; i += 3) {
+    const [r, g, b] = [out[i], out[i + 1], out[i + 2]];
+    if (r > 200 && r - g > 50 && r - b > 50 && Math.abs(g - b) < 30) red++;
+  }
   return red;
 }
 
@@ -143,8 +147,24 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
   const before = redPixels(window);
   await typeAtEndOf(".cm-block--paragraph", "Fehlerwortt");
   let after = 0;
-  // The checker answers on its own time: a loaded machine can take many seconds.
-  await waitFor("the paragraph's word marked", () => (after = redPixels(window)) > 5, { timeout: 45000, every: 250 }).catch(() => {});
+  let polls = 0;
+  // The checker answers on its own time, and WebKit may paint a new mark only where the last key
+  // was drawn: on a loaded machine the line is painted again now and then (a colour it does not
+  // show), which draws the whole mark, until it shows.
+  await waitFor(
+    "the paragraph's word marked",
+    async () => {
+      if ((after = redPixels(window)) > 20) return true;
+      if (++polls % 8 === 0) {
+        await program.run(
+          `const line = [...document.querySelectorAll('.cm-block--paragraph')].find((l) => l.innerText.includes('Fehlerwortt'));
+           line.style.color = line.style.color ? '' : 'rgb(0, 0, 1)';`,
+        );
+      }
+      return false;
+    },
+    { timeout: 60000, every: 250 },
+  ).catch(() => {});
   assert.equal(before, 0, "a word is marked before the misspelt one is typed in the paragraph");
-  assert.ok(after > 5, `${after} red pixels under the misspelt word`);
+  assert.ok(after > 20, `${after} red pixels under the misspelt word`);
 });
