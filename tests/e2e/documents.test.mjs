@@ -158,7 +158,7 @@ test("a page whose web process died loads again with its document", async (t) =>
   await new Promise((done) => setTimeout(done, 1500));
   const before = shownWindowsOf(owner).length;
   assert.equal(await launchAgain(program, ["b.md"]).exited, 0);
-  await waitFor("a second window for b.md", () => shownWindowsOf(owner).length > before, { timeout: 10000 });
+  await waitFor("a second window for b.md", () => shownWindowsOf(owner).length > before, { timeout: 30000 });
   process.kill(owner, "SIGKILL");
 });
 

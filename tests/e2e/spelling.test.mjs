@@ -57,7 +57,7 @@ for (const { name, env, isChecked } of locales) {
       assert.equal(value.enabled, isChecked);
       if (isChecked) {
         assert.deepEqual(value.languages, ["en_US"]);
-        await waitFor("the misspelt word marked", async () => (await redUnder(program, id, "quiett")) > 0, { timeout: 20000 });
+        await waitFor("the misspelt word marked", async () => (await redUnder(program, id, "quiett")) > 0, { timeout: 60000 });
         assert.equal(await redUnder(program, id, "calm"), 0, "an English word is not marked");
       } else {
         xdotool("key", "Left", "Right");

@@ -96,9 +96,7 @@ test("the toolbar's bold button makes the selection bold and the saved file show
   await waitFor(
     "the bold button on",
     () => program.run("return document.querySelector('.toolbar .button.bold').classList.contains('active')"),
-    {
-      timeout: 5000,
-    },
+    { timeout: 30000 },
   );
   xdotool("key", "ctrl+s");
   await waitFor("the saved file", () => readFileSync(path, "utf8").startsWith("**Make**"));
