@@ -58,7 +58,9 @@ test("after start the page holds the embedded code faces, loaded", async (t) => 
   assert.deepEqual(await facesOf(page, "Source Code Pro"), ["loaded", "loaded", "loaded", "loaded"]);
 });
 
-// The faces the browser really drew a line's text with, and the line's text width in unscaled pixels.
+// The faces the browser really drew a line's text with, and the line's text width in unscaled
+// pixels; null while the line is being drawn again (it leaves the page for a moment, and the
+// browser's node ids with it).
 async function drawn(page, cdp, text) {
   const width = await page.evaluate((wanted) => {
     const view = window.__editor.store.view();
@@ -69,13 +71,31 @@ async function drawn(page, cdp, text) {
     range.selectNodeContents(line);
     return range.getBoundingClientRect().width / view.scaleX;
   }, text);
-  // A line being drawn again is not in the page for a moment.
-  if (width === null) return { width: NaN, fonts: [] };
-  const { root: document } = await cdp.send("DOM.getDocument", { depth: -1 });
-  const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: document.nodeId, selector: "#measured" });
-  const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
-  await page.evaluate(() => document.getElementById("measured").removeAttribute("id"));
-  return { width, fonts: fonts.map((font) => `${font.familyName}${font.isCustomFont ? " (embedded)" : ""}`) };
+  if (width === null) return null;
+  try {
+    const { root: document } = await cdp.send("DOM.getDocument", { depth: -1 });
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: document.nodeId, selector: "#measured" });
+    if (!nodeId) return null;
+    const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+    return { width, fonts: fonts.map((font) => `${font.familyName}${font.isCustomFont ? " (embedded)" : ""}`) };
+  } catch (error) {
+    if (/Could not find node|No node with given id/.test(error.message)) return null;
+    throw error;
+  } finally {
+    await page.evaluate(() => document.getElementById("measured")?.removeAttribute("id"));
+  }
+}
+
+// The lines as drawn once every one is in the page and `isDone` accepts them, or as last drawn
+// when a bound a loaded machine meets runs out.
+async function drawnWhen(page, cdp, texts, isDone) {
+  let lines;
+  for (const end = Date.now() + 60_000; ; await new Promise((done) => setTimeout(done, 250))) {
+    await page.evaluate(() => document.fonts.ready.then(() => true));
+    lines = [];
+    for (const text of texts) lines.push(await drawn(page, cdp, text));
+    if ((lines.every((line) => line !== null) && isDone(lines)) || Date.now() > end) return lines;
+  }
 }
 
 test("a paragraph and a code line are set in the same faces and widths in the formatted view and in the page view", async (t) => {
@@ -87,20 +107,15 @@ test("a paragraph and a code line are set in the same faces and widths in the fo
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("DOM.enable");
   await cdp.send("CSS.enable");
-  const formatted = [await drawn(page, cdp, paragraph), await drawn(page, cdp, code)];
+  const formatted = await drawnWhen(page, cdp, [paragraph, code], () => true);
   assert.deepEqual(formatted[1].fonts, ["Source Code Pro (embedded)"]);
 
   await page.evaluate(() => (window.__editor.host.window().view = "page"));
   await page.waitForSelector(".editor.page:not(.pages-waiting)", { state: "attached", timeout: 60_000 });
   // The page view sets its lines again and may load a face on the way: read until the drawing
-  // has settled on what it will keep, within a bound a loaded machine meets.
+  // has settled on what it will keep.
   const isSame = (line, other) => JSON.stringify(line.fonts) === JSON.stringify(other.fonts) && Math.abs(line.width - other.width) < 0.5;
-  let paged;
-  for (const end = Date.now() + 60_000; ; await new Promise((done) => setTimeout(done, 250))) {
-    await page.evaluate(() => document.fonts.ready.then(() => true));
-    paged = [await drawn(page, cdp, paragraph), await drawn(page, cdp, code)];
-    if (paged.every((line, index) => isSame(line, formatted[index])) || Date.now() > end) break;
-  }
+  const paged = await drawnWhen(page, cdp, [paragraph, code], (lines) => lines.every((line, index) => isSame(line, formatted[index])));
   for (const [index, line] of paged.entries()) {
     assert.deepEqual(line.fonts, formatted[index].fonts);
     assert.ok(Math.abs(line.width - formatted[index].width) < 0.5, `${line.width} against ${formatted[index].width}`);

@@ -1,4 +1,4 @@
-import { describe, expect, test } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import type { Command } from "@codemirror/view";
 import { chain } from "../commands/keymaps";
 import { marked, run, viewOf } from "../format/cases";
@@ -142,4 +142,18 @@ describe("Enter without new paragraphs, and before a picture", () => {
   ])("%s", (_name, before, after) => {
     expect(run(before, keys.Enter)).toBe(after);
   });
+});
+
+test("Tab renumbers the rest of the list even when the parse of its own edit ran out of time", () => {
+  const view = viewOf("1. one\n2. ‸two\n3. three\n4. four\n5. five");
+  // Every clock read a little later: the edit's parse stops at its first time check, as on a
+  // machine too busy to give it its slice.
+  let now = Date.now();
+  const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += 30));
+  try {
+    formattedTab(view);
+  } finally {
+    clock.mockRestore();
+  }
+  expect(marked(view)).toBe("1. one\n   1. ‸two\n2. three\n3. four\n4. five");
 });

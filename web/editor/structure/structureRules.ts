@@ -75,7 +75,9 @@ function renumberList(state: EditorState, list: SyntaxNode, changed: ChangedRang
 
 /// The changes that renumber every ordered list overlapping `from`..`to`, nested lists included, sorted by position.
 export function renumberOrderedLists(state: EditorState, from: number, to: number, changed: ChangedRange | null = null): ChangeSpec[] {
-  const tree = ensureSyntaxTree(state, Math.min(state.doc.length, to + 1), 1000) ?? syntaxTree(state);
+  // A list goes on past the edit: a tree parsed only to it would leave the later items unnumbered
+  // whenever the edit's own parse ran out of time.
+  const tree = ensureSyntaxTree(state, state.doc.length, 1000) ?? syntaxTree(state);
   const changes: { from: number; to: number; insert: string }[] = [];
   const visit = (list: SyntaxNode, isNested: boolean) => {
     changes.push(...(renumberList(state, list, changed, isNested) as { from: number; to: number; insert: string }[]));

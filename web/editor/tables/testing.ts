@@ -15,8 +15,10 @@ export function tableState(marked: string, extensions: Extension = []): EditorSt
     selection: EditorSelection.cursor(Math.max(0, at)),
     extensions: [dialectLanguage(), extensions],
   });
+  // A state keeps the tree its creation parsed within a time budget, which a busy machine cuts
+  // short: only the next state holds the finished parse.
   ensureSyntaxTree(state, doc.length, Infinity);
-  return state;
+  return state.update({}).state;
 }
 
 /// The text after a transaction, the caret marked when it is one.
