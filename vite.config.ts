@@ -139,6 +139,7 @@ export default defineConfig({
     root: ".",
     // A guard against hangs, not a speed check: a busy machine can take seconds over real documents.
     testTimeout: 30_000,
+    hookTimeout: 60_000,
     // The PDF library's parser and the editor's HTML support go through the plugins, as they do in
     // the bundle.
     server: { deps: { inline: [pdfWorker, "@codemirror/lang-markdown", "@codemirror/lang-html"] } },
