@@ -8,7 +8,10 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 const entry = "\0lumisoria-state-page";
 const entryCode = `
 import { EditorView } from "@codemirror/view";
+import { StateEffect } from "@codemirror/state";
 import { syntaxTree } from "@codemirror/language";
+import { imageUrlResolver } from "${root}web/editor/core/facets";
+import { pictures } from "${root}web/editor/pictures";
 import { createState } from "${root}web/editor/core/setup";
 import { markupRefresh } from "${root}web/editor/formatted/formatted";
 import { setLooks } from "${root}web/editor/core/setup";
@@ -31,6 +34,9 @@ window.__fmt = {
   // The parse's nodes as [name, from, to], for reading back what the view shows.
   nodes: () => { const out = []; syntaxTree(view.state).iterate({ enter: (n) => { out.push([n.name, n.from, n.to]); } }); return out; },
   useLooks,
+  // Pictures drawn, loaded from this address followed by their path.
+  picturesFrom: (base) =>
+    view.dispatch({ effects: StateEffect.appendConfig.of([pictures(), imageUrlResolver.of((path) => base + path)]) }),
 };
 `;
 
@@ -68,6 +74,7 @@ export async function openStatePage(t, text, options = { view: "text" }) {
     body { margin: 0; font: 16px sans-serif; } .cm-editor { height: 100vh; } .cm-collapsed-line { display: none; } .cm-bullet::before { content: "•"; }
   </style></head><body><div id="app"></div><script type="module" src="/state.js"></script></body></html>`;
   await page.route("http://state.test/**", (route) => {
+    if (new URL(route.request().url()).pathname.startsWith("/pictures/")) return route.fallback();
     const script = code.get(new URL(route.request().url()).pathname.slice(1));
     route.fulfill({ body: script ?? html, contentType: script !== undefined ? "text/javascript" : "text/html" });
   });

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { editorOn, waitFor } from "./harness.mjs";
+import { clickInWindow, editorOn, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
@@ -86,4 +86,32 @@ test("a part of a formatted line copied after selecting by words pastes back as 
   });
   xdotool("key", "ctrl+End", "ctrl+v");
   await saved(program, "copy.md", "copy **this part** please **this**");
+});
+
+test("a colour given to the end of a bold word through the toolbar closes the bold before the span and reopens it inside", async (t) => {
+  const name = "colour.md";
+  const program = await editorOn(t, name, "Some **bold** text", "Some");
+  const id = visibleWindows(name)[0];
+  // The caret after "Some bo" steps over the hidden marks; the selection reaches the line's end.
+  xdotool("key", "ctrl+Home", ...Array(7).fill("Right"), "shift+End");
+  await waitFor(
+    "the selection made",
+    async () =>
+      (
+        await program.run("const s = document.querySelector('.cm-content').cmTile.root.view.state.selection.main; return [s.from, s.to];")
+      ).join() === "9,18",
+  );
+  const centre = (selector) =>
+    program.run(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+      selector,
+    );
+  const button = await centre(".toolbar .button.highlight");
+  await clickInWindow(program, id, button[0], button[1]);
+  await waitFor("the colours shown", () =>
+    program.run("return document.querySelector('.highlight-popover .column.color .choice[data-color=red]') !== null"),
+  );
+  const red = await centre(".highlight-popover .column.color .choice[data-color=red]");
+  await clickInWindow(program, id, red[0], red[1]);
+  await saved(program, name, "Some **bo**[**ld** text]{color:red}");
 });

@@ -3,10 +3,11 @@ import { syntaxTree } from "@codemirror/language";
 import { EditorSelection, type EditorState } from "@codemirror/state";
 import type { Command } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
-import { spanColors, writePairs } from "../../document";
+import { spanColors } from "../../document";
 import { userEvents } from "../core/tags";
 import { pending, pendingAt, setPending, type PendingSpan } from "./pending";
 import { piecesOf, type Piece } from "./pieces";
+import { withFormatsClosed } from "./cuts";
 
 /// The settings key a colour command writes.
 export type SpanKey = "color" | "background.color";
@@ -38,11 +39,6 @@ export function spansAround(state: EditorState, from: number, to: number): SpanE
   return found;
 }
 
-const written = (text: string, settings: PendingSpan) => {
-  const pairs = Object.entries(settings).filter(([, value]) => value);
-  return pairs.length === 0 ? text : `[${text}]{${writePairs(pairs).join(" ")}}`;
-};
-
 const withKey = (settings: PendingSpan, key: SpanKey, value: string | null): PendingSpan => {
   const next = { ...settings };
   if (value === null) delete next[key];
@@ -52,8 +48,9 @@ const withKey = (settings: PendingSpan, key: SpanKey, value: string | null): Pen
 
 // One range recoloured. The spans overlapping it, up to the innermost enclosing span that stays,
 // are flattened into runs of text with their settings; the range's runs take the new value (nested
-// spans lose the key) and the runs are written back, each run without settings as plain text.
-type Rewrite = { from: number; to: number; insert: string; at: (pos: number) => number };
+// spans lose the key) and the runs are written back, each run without settings as plain text, and
+// the formats the new brackets cut closed and reopened around them.
+type Rewrite = { from: number; to: number; insert: string; at: (pos: number) => number; end: (pos: number) => number };
 
 /// The colour spans that reach into `from`..`to`.
 function spansTouching(state: EditorState, from: number, to: number): SpanElement[] {
@@ -89,34 +86,35 @@ function rewrite(state: EditorState, piece: Piece, key: SpanKey, value: string |
   const flattened = spansTouching(state, piece.from, piece.to).filter(
     (span) => inBound(span) && ((span.textFrom < piece.to && span.textTo > piece.from) || (span.from >= piece.from && span.to <= piece.to)),
   );
-  const from = Math.min(piece.from, ...flattened.map((span) => span.from));
-  const to = Math.max(piece.to, ...flattened.map((span) => span.to));
+  let from = Math.min(piece.from, ...flattened.map((span) => span.from));
+  let to = Math.max(piece.to, ...flattened.map((span) => span.to));
+  // The blanks beside the range are taken in, so that a format closed or reopened there keeps
+  // them outside its marks.
+  while (from > 0 && /[ \t]/.test(state.sliceDoc(from - 1, from))) from--;
+  while (to < state.doc.length && /[ \t]/.test(state.sliceDoc(to, to + 1))) to++;
   const inner = spansTouching(state, from, to).filter((span) => span.from >= from && span.to <= to);
   if (inner.length === 0 && value === null) return null;
   // The text's characters with their settings, the spans' brackets and settings left out.
-  const runs: { text: string; settings: PendingSpan; pos: number[] }[] = [];
+  const runs: { settings: PendingSpan; pos: number[] }[] = [];
   for (let pos = from; pos < to; pos++) {
     if (inner.some((span) => (pos >= span.from && pos < span.textFrom) || (pos >= span.textTo && pos < span.to))) continue;
     let settings: PendingSpan = {};
     for (const span of inner) if (span.textFrom <= pos && pos < span.textTo) settings = { ...settings, ...span.settings };
     if (pos >= piece.from && pos < piece.to) settings = withKey(settings, key, value === inherited ? null : value);
     const last = runs[runs.length - 1];
-    if (last && sameSettings(last.settings, settings)) {
-      last.text += state.sliceDoc(pos, pos + 1);
-      last.pos.push(pos);
-    } else runs.push({ text: state.sliceDoc(pos, pos + 1), settings, pos: [pos] });
+    if (last && sameSettings(last.settings, settings)) last.pos.push(pos);
+    else runs.push({ settings, pos: [pos] });
   }
   const offsets = new Map<number, number>();
   let insert = "";
-  for (const run of runs) {
-    const text = written(run.text, run.settings);
-    const opening = text === run.text ? 0 : 1;
-    run.pos.forEach((pos, i) => offsets.set(pos, insert.length + opening + i));
-    insert += text;
+  for (const token of withFormatsClosed(state, from, to, runs)) {
+    if ("pos" in token) for (let pos = token.pos; pos < token.end; pos++) offsets.set(pos, insert.length);
+    insert += token.text;
   }
   // Where a position of the range's text ends up, counted from the rewrite's start.
-  const at = (pos: number) => (offsets.has(pos) ? offsets.get(pos)! : (offsets.get(pos - 1) ?? -1) + 1);
-  return { from, to, insert, at };
+  const at = (pos: number) => (offsets.has(pos) ? offsets.get(pos)! : end(pos));
+  const end = (pos: number) => (offsets.get(pos - 1) ?? -1) + 1;
+  return { from, to, insert, at, end };
 }
 
 let highlightColour = "yellow";
@@ -151,13 +149,13 @@ export function setSpanColour(key: SpanKey, value: string | null): Command {
       .filter((each): each is { piece: Piece; edit: Rewrite } => each.edit !== null);
     if (edits.length === 0) return true;
     const changes = state.changes(edits.map((each) => each.edit));
-    const placed = (edit: Rewrite, pos: number) => changes.mapPos(edit.from, -1) + edit.at(pos);
+    const placed = (edit: Rewrite, pos: number, isEnd = false) => changes.mapPos(edit.from, -1) + (isEnd ? edit.end(pos) : edit.at(pos));
     const first = edits[0];
     const last = edits[edits.length - 1];
     // A caret keeps its offset in the word it coloured.
     const selection = main.empty
       ? EditorSelection.cursor(placed(first.edit, main.head))
-      : EditorSelection.range(placed(first.edit, first.piece.from), placed(last.edit, last.piece.to));
+      : EditorSelection.range(placed(first.edit, first.piece.from), placed(last.edit, last.piece.to, true));
     view.dispatch({ changes, selection, userEvent: userEvents.formatSpan, scrollIntoView: true });
     return true;
   };

@@ -1,5 +1,6 @@
 // The widgets that show pictures in the formatted view: a block picture with its caption and
 // resize handles, an inline picture, and the missing-picture stand-in.
+import { StateEffect } from "@codemirror/state";
 import { WidgetType, type EditorView } from "@codemirror/view";
 import type { ImageUrlResolver } from "../core/facets";
 import { startResize } from "./resize";
@@ -11,6 +12,9 @@ const naturalSizes = new Map<string, { width: number; height: number }>();
 
 /// The size a picture showed in, once it has loaded, or null.
 export const knownPictureSize = (path: string) => naturalSizes.get(path) ?? null;
+
+/// Sent when a picture's size first becomes known (its path), for what is measured with it.
+export const pictureSized = StateEffect.define<string>();
 
 // The stand-in, with the reason a picture is not shown when there is one.
 function missing(text: string, reason: string | null): HTMLElement {
@@ -25,6 +29,7 @@ function missing(text: string, reason: string | null): HTMLElement {
 const reasonOf = (failure: unknown) => (failure instanceof Error && failure.message !== "" ? failure.message : null);
 
 function load(
+  view: EditorView,
   img: HTMLImageElement,
   path: string,
   resolve: ImageUrlResolver,
@@ -43,8 +48,12 @@ function load(
   img.addEventListener(
     "load",
     () => {
-      if (img.naturalWidth > 0) naturalSizes.set(path, { width: img.naturalWidth, height: img.naturalHeight });
+      const known = naturalSizes.get(path);
+      const size = { width: img.naturalWidth, height: img.naturalHeight };
+      if (size.width > 0) naturalSizes.set(path, size);
       onLoad();
+      const isNew = size.width > 0 && (known?.width !== size.width || known.height !== size.height);
+      if (isNew && view.dom.isConnected) view.dispatch({ effects: pictureSized.of(path) });
     },
     { once: true },
   );
@@ -148,6 +157,7 @@ export class BlockPictureWidget extends WidgetType {
       root.classList.add("cm-image-captioned");
     }
     load(
+      view,
       img,
       this.path,
       this.resolve,
@@ -207,6 +217,7 @@ export class InlinePictureWidget extends WidgetType {
     img.decoding = "async";
     root.append(img);
     load(
+      view,
       img,
       this.path,
       this.resolve,

@@ -9,7 +9,7 @@ import { markupRefresh } from "../formatted/decorations";
 import { getPath } from "../../document";
 import { boldOf } from "../style/lookProperties";
 import { cellSpan, tableOf, type Table } from "./model";
-import { knownPictureSize } from "../pictures/widgets";
+import { knownPictureSize, pictureSized } from "../pictures/widgets";
 import { cellPictures, shownCellText, widthsText, type PictureSize } from "./widths";
 
 class CellEdgeWidget extends WidgetType {
@@ -382,7 +382,15 @@ const tablePlugin = ViewPlugin.fromClass(
       // Widths measured in an old font are stale after a refresh.
       const isRefreshed = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(markupRefresh)));
       if (isRefreshed) this.measured = canvasMeasure(update.view);
-      if (isRefreshed || update.docChanged || update.viewportChanged || syntaxTree(update.state) !== syntaxTree(update.startState)) {
+      // A picture's size, once loaded, widens the fit-to-content columns it stands in.
+      const isSized = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(pictureSized)));
+      if (
+        isRefreshed ||
+        isSized ||
+        update.docChanged ||
+        update.viewportChanged ||
+        syntaxTree(update.state) !== syntaxTree(update.startState)
+      ) {
         this.built = build(update.view, this.measured);
       }
     }
