@@ -151,6 +151,21 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   const notices = await waitFor("the notices", () =>
     program.run("return document.querySelector('.dialog-card.document .document-body')?.textContent ?? null"),
   );
+  // The card's content cross-fades to the reader while the card takes the reader's size, and both
+  // play to their end in this web view.
+  await waitFor("the swap to the reader played", () => program.run("return document.querySelector('.dialog-card')?.dataset.swaps === '1'"));
+  const swapped = await program.run(`
+    const card = document.querySelector(".dialog-card");
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return {
+      opacity: getComputedStyle(card.querySelector(".swap")).opacity,
+      outgoing: card.querySelectorAll(".swap-outgoing").length,
+      width: card.getBoundingClientRect().width,
+      expected: Math.min(40 * rem, innerWidth - 2 * rem - 2),
+    };`);
+  assert.equal(swapped.opacity, "1");
+  assert.equal(swapped.outgoing, 0, "the old content is gone");
+  assert.ok(Math.abs(swapped.width - swapped.expected) < 1, `the reader's width ${swapped.width}, not ${swapped.expected}`);
   for (const name of ["@codemirror/view", "svelte", "libwebkit2gtk-4.1-dev", "libgtk-3-dev"])
     assert.ok(notices.includes(name), `the notices name ${name}`);
   // Close in the reader closes the card under it too, and the editor has the focus again.
