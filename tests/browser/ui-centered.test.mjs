@@ -33,13 +33,17 @@ async function openScrollerPage(t) {
   return page;
 }
 
-const withContent = (page, height) =>
-  page.evaluate((height) => {
-    document.getElementById("content").style.height = `${height}px`;
-    window.__bar?.destroy();
-    const scroller = document.getElementById("scroller");
-    window.__bar = new window.__Scrollbar({ scroller, content: document.getElementById("content"), host: document.getElementById("host") });
-  }, height);
+const withContent = (page, height, isDriven) =>
+  page.evaluate(
+    ([height, isDriven]) => {
+      document.getElementById("content").style.height = `${height}px`;
+      window.__bar?.destroy();
+      const scroller = document.getElementById("scroller");
+      const options = { scroller, content: document.getElementById("content"), host: document.getElementById("host") };
+      window.__bar = new window.__Scrollbar(isDriven === undefined ? options : { ...options, isDriven });
+    },
+    [height, isDriven],
+  );
 
 test("a content only 1 px taller than its scroller shows no scrollbar; 2 px taller does", async (t) => {
   const page = await openScrollerPage(t);
@@ -70,14 +74,44 @@ test("a very long content shows a 24 px thumb that the pointer drags, and a pres
   const scrolled = await page.evaluate(() => document.getElementById("scroller").scrollTop);
   const expected = (100 * (300_000 - 300)) / (300 - 4 - 24);
   assert.ok(Math.abs(scrolled - expected) < 2, `scrolled ${scrolled}, expected ${expected}`);
-  const moved = await page.evaluate(() => document.querySelector(".scrollbar .thumb").getBoundingClientRect().y);
-  assert.ok(Math.abs(moved - (thumb.y + 100)) < 1.5, `the thumb followed the pointer to ${moved}`);
+  // A driven thumb moves with the web view's next frame.
+  await page.waitForFunction(
+    (y) => Math.abs(document.querySelector(".scrollbar .thumb").getBoundingClientRect().y - y) < 1.5,
+    thumb.y + 100,
+    { timeout: 30000 },
+  );
 
   // A press below the thumb scrolls down by 0.9 of the visible height.
   const bar = await page.evaluate(() => document.querySelector(".scrollbar").getBoundingClientRect().toJSON());
   await page.mouse.click(x, bar.bottom - 5);
   const paged = await page.evaluate(() => document.getElementById("scroller").scrollTop);
   assert.ok(Math.abs(paged - (scrolled + 0.9 * 300)) < 1, `paged to ${paged}`);
+});
+
+test("the thumb stands at the scroll's share of its travel, driven by the scroll itself or placed by the script", async (t) => {
+  const page = await openScrollerPage(t);
+  const canDrive = await page.evaluate(() => CSS.supports("animation-timeline", "--a") && CSS.supports("timeline-scope", "--a"));
+  for (const isDriven of canDrive ? [false, true] : [false]) {
+    await withContent(page, 3000, isDriven);
+    const bar = await page.evaluate(() => {
+      const element = document.querySelector(".scrollbar");
+      return { top: element.getBoundingClientRect().top, track: element.clientHeight, isDriven: element.classList.contains("driven") };
+    });
+    assert.equal(bar.isDriven, isDriven);
+    const thumb = Math.round((bar.track * 300) / 3000);
+    for (const share of [0.3, 1, 0]) {
+      await page.evaluate((top) => (document.getElementById("scroller").scrollTop = top), share * 2700);
+      await page.waitForFunction(
+        (at) => Math.abs(document.querySelector(".scrollbar .thumb").getBoundingClientRect().top - at) < 1,
+        bar.top + share * (bar.track - thumb),
+        { timeout: 30000 },
+      );
+    }
+  }
+  // Destroyed bars leave no timeline names behind.
+  await page.evaluate(() => window.__bar.destroy());
+  assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue("timeline-scope")), "");
+  assert.equal(await page.evaluate(() => document.getElementById("scroller").style.getPropertyValue("scroll-timeline-name")), "");
 });
 
 test("dragging a guideline outward by 15 px widens the text by 30 px; dragging to the full room leaves the centred layout", async (t) => {

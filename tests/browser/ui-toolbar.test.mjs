@@ -152,3 +152,118 @@ test("the outline button acts on the pointer's press, before the release", async
   await page.mouse.up();
   assert.equal(await page.evaluate(() => window.__ui.window.isOutlineShown), !before, "the release does not toggle it back");
 });
+
+// Each group's capsule marks: the names of its first and last shown buttons, its glyph offsets,
+// and the capsule's box against the group's.
+function readCapsules() {
+  const row = document.querySelector(".toolbar .buttons");
+  return Object.fromEntries(
+    [...row.querySelectorAll(".section .group")].map((group) => {
+      const name = (selector) => group.querySelector(`.button[${selector}]`)?.dataset.name ?? null;
+      const box = group.getBoundingClientRect();
+      const capsule = getComputedStyle(group, "::before");
+      return [
+        group.dataset.group,
+        {
+          start: name("data-capsule-start"),
+          end: name("data-capsule-end"),
+          marks: group.querySelectorAll("[data-capsule-start], [data-capsule-end]").length,
+          startX: group.style.getPropertyValue("--start-x"),
+          capsule: capsule.content === "none" ? null : { left: parseFloat(capsule.left), width: parseFloat(capsule.width), box: box.width },
+        },
+      ];
+    }),
+  );
+}
+
+test("the capsule marks hug each group's first and last shown button, following folds and glyph offsets", async (t) => {
+  const { page, failures } = await openUiPage(t, { width: 1400 });
+  await page.evaluate(() => document.documentElement.setAttribute("data-buttons", "soft"));
+  const wide = await page.evaluate(readCapsules);
+  assert.deepEqual(
+    [wide.headings.start, wide.headings.end, wide.headings.marks],
+    ["heading1", "heading6", 2],
+    "six heading buttons: the first and the last",
+  );
+  assert.deepEqual([wide.files.start, wide.files.end], ["new", "saveCopy"]);
+  for (const [name, group] of Object.entries(wide)) {
+    assert.ok(group.capsule, `${name} has a capsule`);
+    assert.ok(Math.abs(group.capsule.width - (group.capsule.box - 2)) < 1, `${name}'s capsule spans the group`);
+  }
+  // A glyph nudged sideways moves its capsule's edge with it.
+  await page.evaluate(() => document.querySelector(".toolbar .button.outline .glyph").style.setProperty("--x", "2px"));
+  // Folded headings end in their menu button, not in a hidden heading.
+  await page.setViewportSize({ width: 900, height: 500 });
+  await page.waitForSelector(".toolbar .button.headings-menu");
+  const folded = await page.waitForFunction(() => {
+    const group = document.querySelector('.toolbar [data-group="headings"]');
+    return group.querySelector(".button[data-capsule-end]")?.dataset.name === "headings-menu";
+  });
+  assert.ok(folded);
+  const narrow = await page.evaluate(readCapsules);
+  assert.equal(narrow["sidebars-left"].startX, "2px");
+  assert.ok(Math.abs(narrow["sidebars-left"].capsule.left - 3) < 0.5, "the capsule starts 2 px further in");
+  // Only soft and contrast draw capsules.
+  for (const look of ["color", "colorful", "accent", "accentful", "minimal"]) {
+    await page.evaluate((value) => document.documentElement.setAttribute("data-buttons", value), look);
+    const capsules = await page.evaluate(readCapsules);
+    assert.equal(capsules.headings.capsule, null, `no capsule with ${look}`);
+  }
+  assert.deepEqual(failures, []);
+});
+
+test("each button look draws the on button's plate and the glyphs in its group's tone or the accent", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  // The end colours, not a moment of the hover fade.
+  await page.addStyleTag({ content: "*, *::before { transition: none !important; }" });
+  await page.evaluate(() => {
+    document.documentElement.style.setProperty("--color--accent", "rgb(1, 2, 3)");
+    window.__ui.editor.load("### Third\n\ntext\n");
+  });
+  await page.waitForSelector(".toolbar .button.heading3.active");
+  // The colours as the page resolves them: the on plate and glyph, an off glyph, and the
+  // expected texts resolved inside the same group.
+  const read = (look) =>
+    page.evaluate((value) => {
+      document.documentElement.setAttribute("data-buttons", value);
+      const group = document.querySelector('.toolbar [data-group="headings"]');
+      const resolve = (css) => {
+        const probe = document.createElement("i");
+        probe.style.color = css;
+        group.append(probe);
+        const colour = getComputedStyle(probe).color;
+        probe.remove();
+        return colour;
+      };
+      const on = group.querySelector(".button.heading3");
+      const off = group.querySelector(".button.heading1");
+      return {
+        plate: getComputedStyle(on.querySelector(".plate")).backgroundColor,
+        glyph: getComputedStyle(on).color,
+        off: getComputedStyle(off).color,
+        offPlate: getComputedStyle(off.querySelector(".plate")).backgroundColor,
+        tone: resolve("var(--tone)"),
+        toneSoft: resolve("color-mix(in srgb, var(--tone) 16%, transparent)"),
+        accent: resolve("rgb(1, 2, 3)"),
+        accentSoft: resolve("color-mix(in srgb, rgb(1, 2, 3) 16%, transparent)"),
+      };
+    }, look);
+  const cases = [
+    ["soft", (c) => [c.plate === "rgb(255, 255, 255)", c.glyph === c.tone]],
+    ["contrast", (c) => [c.plate === c.tone, c.glyph === "rgb(255, 255, 255)"]],
+    ["color", (c) => [c.plate === c.tone, c.glyph === "rgb(255, 255, 255)", c.off !== c.tone]],
+    ["colorful", (c) => [c.plate === c.toneSoft, c.off === c.tone]],
+    ["accent", (c) => [c.plate === c.accent, c.glyph === "rgb(255, 255, 255)"]],
+    ["accentful", (c) => [c.plate === c.accentSoft, c.off === c.accent]],
+    ["minimal", (c) => [c.plate === "rgba(0, 0, 0, 0)", c.off !== c.tone && c.off !== c.accent]],
+  ];
+  for (const [look, expect] of cases) {
+    const colours = await read(look);
+    assert.deepEqual(
+      expect(colours).map(Boolean),
+      expect(colours).map(() => true),
+      `${look}: ${JSON.stringify(colours)}`,
+    );
+    assert.equal(colours.offPlate, "rgba(0, 0, 0, 0)", `${look}: an off button has no plate`);
+  }
+});

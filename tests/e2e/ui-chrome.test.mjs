@@ -20,35 +20,89 @@ const scrollState = (program) =>
     return { top: view.scrollDOM.scrollTop, isCaretShown: caret !== null && caret.top >= scroller.top && caret.bottom <= scroller.bottom };
   `);
 
+// A bar's thumb centre and length, or null while it shows no thumb.
+const thumbOf = (program, selector) =>
+  program.run(
+    `const bar = document.querySelector(arguments[0]);
+     if (!bar || !bar.classList.contains("scrollable")) return null;
+     const box = bar.querySelector(".thumb").getBoundingClientRect();
+     return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2), height: box.height };`,
+    selector,
+  );
+
+// Presses a thumb with the real pointer and drags it down by `by` px in steps.
+async function dragThumb(program, id, selector, thumb, by) {
+  xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y));
+  await waitFor("the bar to show under the pointer", () =>
+    program.run("return document.querySelector(arguments[0]).classList.contains('shown')", selector),
+  );
+  xdotool("mousedown", "1");
+  for (let step = 1; step <= 10; step++) xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y + (step * by) / 10));
+  xdotool("mouseup", "1");
+}
+
 test("a long document shows a scrollbar, and dragging its thumb scrolls the text", async (t) => {
   const program = await editorOn(t, "long.md", longText, "Paragraph 1 ");
   const [id] = visibleWindows("long.md");
-  const thumb = await waitFor("the scrollbar", () =>
-    program.run(`
-      const bar = document.querySelector(".editor > .scrollbar.scrollable");
-      if (!bar) return null;
-      const box = bar.querySelector(".thumb").getBoundingClientRect();
-      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2), height: box.height };
-    `),
-  );
+  const selector = ".editor > .scrollbar";
+  const thumb = await waitFor("the scrollbar", () => thumbOf(program, selector));
   assert.ok(thumb.height >= 24, `a thumb of ${thumb.height} px`);
   assert.equal((await scrollState(program)).top, 0);
   // A real pointer: onto the thumb, pressed, moved down and let go.
-  xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y));
-  await waitFor("the bar to show under the pointer", () =>
-    program.run("return document.querySelector('.editor > .scrollbar').classList.contains('shown')"),
-  );
-  xdotool("mousedown", "1");
-  for (let step = 1; step <= 10; step++) xdotool("mousemove", "--window", id, String(thumb.x), String(thumb.y + step * 20));
-  xdotool("mouseup", "1");
+  await dragThumb(program, id, selector, thumb, 200);
   const scrolled = await waitFor("the text to scroll", async () => {
     const { top } = await scrollState(program);
     return top > 1000 ? top : null;
   });
-  const thumbNow = await program.run(
-    "const box = document.querySelector('.editor > .scrollbar .thumb').getBoundingClientRect(); return box.top + box.height / 2",
+  // The thumb follows with the web view's next frame, driven by the scroll itself.
+  await waitFor(`the thumb to move down with the text (${scrolled} px scrolled)`, () =>
+    program.run(
+      "const box = document.querySelector('.editor > .scrollbar .thumb').getBoundingClientRect(); return box.top + box.height / 2 > arguments[0]",
+      thumb.y + 100,
+    ),
   );
-  assert.ok(thumbNow > thumb.y + 100, `the thumb moved down with the text, to ${thumbNow} from ${thumb.y} (${scrolled} px scrolled)`);
+});
+
+test("in the page view a long document shows the page scroller's bar, and dragging it scrolls the pages", async (t) => {
+  const program = await editorOn(t, "pages.md", longText, "Paragraph 1 ");
+  const [id] = visibleWindows("pages.md");
+  xdotool("key", "ctrl+equal");
+  await waitFor("the page view", () => program.run("return document.querySelector('.editor.page') !== null"));
+  const selector = ".editor.page > .scrollbars > .scrollbar:not(.sideways)";
+  const thumb = await waitFor("the page view's bar", () => thumbOf(program, selector), { timeout: 60000 });
+  assert.ok(thumb.height >= 24, `a thumb of ${thumb.height} px`);
+  // The editor's own bar stays away in the page view: one bar on the right.
+  assert.equal(await program.run("return getComputedStyle(document.querySelector('.editor > .scrollbar')).display"), "none");
+  const pageTop = () =>
+    program.run(
+      "const view = document.querySelector('.cm-content').cmTile.root.view; return Math.max(view.scrollDOM.scrollTop, view.dom.parentElement.scrollTop)",
+    );
+  const before = await pageTop();
+  await dragThumb(program, id, selector, thumb, 200);
+  await waitFor("the pages to scroll", async () => (await pageTop()) > before + 1000);
+});
+
+test("the outline of a long document shows a bar when its headings overflow the sidebar", async (t) => {
+  const headings = Array.from({ length: 120 }, (_, index) => `# Heading ${index + 1}\n\nText ${index + 1}.`).join("\n\n") + "\n";
+  const program = await editorOn(t, "headings.md", headings, "Heading 1");
+  const [id] = visibleWindows("headings.md");
+  const isOutlineShown = () => program.run("return document.querySelector('.sidebar.outline .row') !== null");
+  if (!(await isOutlineShown())) {
+    const button = await program.run(
+      "const box = document.querySelector('.toolbar .button.outline').getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]",
+    );
+    xdotool("mousemove", "--window", id, String(button[0]), String(button[1]), "click", "1");
+  }
+  await waitFor(
+    "the outline's rows",
+    async () => (await program.run("return document.querySelectorAll('.sidebar.outline .row').length")) >= 120,
+  );
+  const selector = ".sidebar.outline .frame > .scrollbar";
+  const thumb = await waitFor("the outline's bar", () => thumbOf(program, selector));
+  assert.ok(thumb.height >= 24, `a thumb of ${thumb.height} px`);
+  const roomTop = () => program.run("return document.querySelector('.sidebar.outline .room').scrollTop");
+  await dragThumb(program, id, selector, thumb, 100);
+  await waitFor("the outline to scroll", async () => (await roomTop()) > 100);
 });
 
 test("Ctrl+J brings the selection back into view", async (t) => {
@@ -97,6 +151,21 @@ test("Help ▸ About shows the card with its picture and the notices of what the
   const notices = await waitFor("the notices", () =>
     program.run("return document.querySelector('.dialog-card.document .document-body')?.textContent ?? null"),
   );
+  // The card's content cross-fades to the reader while the card takes the reader's size, and both
+  // play to their end in this web view.
+  await waitFor("the swap to the reader played", () => program.run("return document.querySelector('.dialog-card')?.dataset.swaps === '1'"));
+  const swapped = await program.run(`
+    const card = document.querySelector(".dialog-card");
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return {
+      opacity: getComputedStyle(card.querySelector(".swap")).opacity,
+      outgoing: card.querySelectorAll(".swap-outgoing").length,
+      width: card.getBoundingClientRect().width,
+      expected: Math.min(40 * rem, innerWidth - 2 * rem - 2),
+    };`);
+  assert.equal(swapped.opacity, "1");
+  assert.equal(swapped.outgoing, 0, "the old content is gone");
+  assert.ok(Math.abs(swapped.width - swapped.expected) < 1, `the reader's width ${swapped.width}, not ${swapped.expected}`);
   for (const name of ["@codemirror/view", "svelte", "libwebkit2gtk-4.1-dev", "libgtk-3-dev"])
     assert.ok(notices.includes(name), `the notices name ${name}`);
   // Close in the reader closes the card under it too, and the editor has the focus again.

@@ -36,6 +36,46 @@ export function draggedScroll(scroll: number, moved: number, sizes: ScrollSizes)
   return travel > 0 ? scroll + (moved * (sizes.whole - sizes.room)) / travel : scroll;
 }
 
+/// Whether the web view can drive a thumb by a named scroll timeline seen outside its scroller.
+export function canDriveThumbs(): boolean {
+  return (
+    typeof CSS !== "undefined" &&
+    CSS.supports("animation-timeline", "--scrollbar-0") &&
+    CSS.supports("timeline-scope", "--scrollbar-0") &&
+    CSS.supports("scroll-timeline-name", "--scrollbar-0")
+  );
+}
+
+// The timelines of each scroller, and every name the document must see: a bar is not inside the
+// scroller whose timeline drives it.
+let timelineCount = 0;
+const timelinesOf = new WeakMap<HTMLElement, { name: string; axis: "x" | "y" }[]>();
+const scopedNames = new Set<string>();
+
+function writeTimelines(scroller: HTMLElement): void {
+  const timelines = timelinesOf.get(scroller) ?? [];
+  scroller.style.setProperty("scroll-timeline-name", timelines.map((each) => each.name).join(", ") || null);
+  scroller.style.setProperty("scroll-timeline-axis", timelines.map((each) => each.axis).join(", ") || null);
+  document.documentElement.style.setProperty("timeline-scope", [...scopedNames].join(", ") || null);
+}
+
+function addTimeline(scroller: HTMLElement, axis: "x" | "y"): string {
+  const name = `--scrollbar-${++timelineCount}`;
+  timelinesOf.set(scroller, [...(timelinesOf.get(scroller) ?? []), { name, axis }]);
+  scopedNames.add(name);
+  writeTimelines(scroller);
+  return name;
+}
+
+function removeTimeline(scroller: HTMLElement, name: string): void {
+  timelinesOf.set(
+    scroller,
+    (timelinesOf.get(scroller) ?? []).filter((each) => each.name !== name),
+  );
+  scopedNames.delete(name);
+  writeTimelines(scroller);
+}
+
 /// What a bar is made for.
 export interface ScrollbarOptions {
   /// The element that scrolls.
@@ -48,6 +88,8 @@ export interface ScrollbarOptions {
   axis?: "down" | "sideways";
   /// The clock, for tests.
   now?: () => number;
+  /// Whether the scroll itself moves the thumb (by default where the web view can).
+  isDriven?: boolean;
 }
 
 /// One overlay scrollbar of a scroller and an axis.
@@ -62,15 +104,22 @@ export class OverlayScrollbar {
   #timer: ReturnType<typeof setTimeout> | null = null;
   #observer: ResizeObserver | null = null;
   #stops: (() => void)[] = [];
+  #timeline: string | null = null;
 
   constructor(options: ScrollbarOptions) {
-    this.#options = { axis: "down", now: () => performance.now(), ...options };
+    this.#options = { axis: "down", now: () => performance.now(), isDriven: canDriveThumbs(), ...options };
     const { scroller, content, host, axis } = this.#options;
     this.bar = document.createElement("div");
     this.bar.className = axis === "sideways" ? "scrollbar sideways" : "scrollbar";
     this.#thumb = document.createElement("div");
     this.#thumb.className = "thumb";
     this.bar.append(this.#thumb);
+    if (this.#options.isDriven) {
+      // The thumb follows the scroll in the web view's own frame, without a script between.
+      this.#timeline = addTimeline(scroller, axis === "sideways" ? "x" : "y");
+      this.bar.classList.add("driven");
+      this.bar.style.setProperty("--timeline", this.#timeline);
+    }
     host.append(this.bar);
 
     const listen = <K extends keyof HTMLElementEventMap>(
@@ -126,7 +175,7 @@ export class OverlayScrollbar {
   }
 
   #place(): void {
-    this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
+    if (this.#timeline === null) this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
   }
 
   // A scroll measures again: a content can grow without its box telling an observer.
@@ -184,9 +233,11 @@ export class OverlayScrollbar {
     this.#show();
   }
 
-  /// Removes the bar, its observers and its listeners.
+  /// Removes the bar, its observers, its listeners and its timeline name.
   destroy(): void {
     if (this.#timer !== null) clearTimeout(this.#timer);
+    if (this.#timeline !== null) removeTimeline(this.#options.scroller, this.#timeline);
+    this.#timeline = null;
     this.#observer?.disconnect();
     for (const stop of this.#stops) stop();
     this.#stops = [];
