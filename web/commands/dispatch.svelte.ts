@@ -167,6 +167,13 @@ export function wireMenu(on: Platform = platform, target: EventTarget | undefine
   };
 }
 
+/// Holds this window's native menu accelerators off while it records keys, or lets them go. A
+/// window closed or reloaded while holding lets go on the native side, and other windows keep
+/// theirs throughout.
+export function holdAccelerators(isHeld: boolean, on: Platform = platform): void {
+  void on.holdShortcuts(isHeld).catch(ignore);
+}
+
 /// @internal Lets a test subscribe again.
 export function resetMenuSubscription(): void {
   isSubscribed = false;

@@ -1,5 +1,6 @@
-// The page's commands: the shortcut table, key names, and the menu dispatcher (imported from
-// "./dispatch.svelte" directly, since it reaches the platform).
+// The page's commands: the shortcut table, key names, the shortcut settings, and the menu
+// dispatcher with the accelerator hold (imported from "./dispatch.svelte" directly, since it
+// reaches the platform).
 export { keySymbols, combinationOf, keymapKey, displayCombination, type KeyPress } from "./keys";
 export {
   shortcutTable,
@@ -16,6 +17,10 @@ export {
   menuAccelerators,
   noAccelerators,
   keyCommandFor,
+  isValidCombination,
+  reservedName,
+  takenBy,
   type ShortcutAction,
   type UserShortcuts,
 } from "./shortcuts.svelte";
+export { shortcutSection, enterKeys, setKeys, resetKeys, type ShortcutNote } from "./shortcutSettings.svelte";

@@ -1,4 +1,4 @@
-import { displayCombination, keymapKey } from "./keys";
+import { displayCombination, keymapKey, namedKeys } from "./keys";
 
 /// Group name to action id to factory combination ("" for none).
 export type ShortcutGroups = Readonly<Record<string, Readonly<Record<string, string>>>>;
@@ -176,6 +176,39 @@ export function keyCommandFor(combination: string): string | null {
   for (const action of shortcutActions.values()) {
     const isKeyed = keyGroups.has(action.group) || action.id === "print" || action.id === "settings";
     if (isKeyed && shortcutOf(action.id) === combination) return action.id;
+  }
+  return null;
+}
+
+const alongAlt = new Set(namedKeys);
+
+/// Whether a combination may be a shortcut: with Ctrl, a function key, or Alt with an arrow,
+/// Enter, Tab or Space. Other keys with only Shift or Alt would type or open a menu.
+export function isValidCombination(combination: string): boolean {
+  const parts = combination.split("+");
+  const key = parts[parts.length - 1];
+  if (parts.includes("Mod") || parts.includes("Ctrl")) return true;
+  if (/^F[0-9]/.test(key)) return true;
+  return parts.includes("Alt") && alongAlt.has(key);
+}
+
+/// The name of the reserved combination equal to it, or null.
+export function reservedName(combination: string): string | null {
+  return Object.entries(reservedCombinations).find(([, reserved]) => reserved === combination)?.[0] ?? null;
+}
+
+// Table keys act only inside a table and may repeat the keys of other editing actions; a menu
+// accelerator would shadow them there, so menu actions meet every action.
+function meets(one: ShortcutAction, other: ShortcutAction): boolean {
+  return one.isMenu || other.isMenu || (one.group === "tables") === (other.group === "tables");
+}
+
+/// The first other action, in table order, that holds the combination and would clash with the
+/// action; null when none.
+export function takenBy(combination: string, action: ShortcutAction): ShortcutAction | null {
+  if (combination === "") return null;
+  for (const other of shortcutActions.values()) {
+    if (other.id !== action.id && meets(action, other) && shortcutOf(other.id) === combination) return other;
   }
   return null;
 }

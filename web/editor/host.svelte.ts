@@ -1,6 +1,7 @@
-// What the editor component reads of the window and document stores, as one small seam: the
-// window store serves at once; the document store and the shortcut table plug themselves in with
-// `provideEditorHost`, and until then a stand-in keeps the editor usable.
+// What the editor component reads of the window and document stores and the shortcut table, as
+// one small seam: the window store and the table serve at once; the document store plugs itself
+// in with `provideEditorHost`, and until then a stand-in keeps the editor usable.
+import { shortcutOf, userShortcuts } from "../commands";
 import { windowStore } from "../window/window.svelte";
 import type { ViewId } from "./core/setup";
 import { noFormat } from "./format/state";
@@ -112,11 +113,17 @@ export interface EditorHost {
 
 const standInDocument = new StandInDocument();
 
+// A new record each time the user's shortcuts change, so the editor rebuilds its keymap.
+function tableShortcuts(): ShortcutTable {
+  userShortcuts();
+  return { combinationOf: (id) => shortcutOf(id) || null };
+}
+
 /// The host of this page.
 export const editorHost: EditorHost = {
   window: (): EditorWindow => windowStore.use(),
   document: () => standInDocument,
-  shortcuts: () => null,
+  shortcuts: tableShortcuts,
 };
 
 /// Plugs stores into the editor's host (the window store, the document store, the shortcut table).

@@ -17,6 +17,7 @@ const commands: Case[] = [
   ["quit", [], "quit_app", {}, false],
   ["openWebsite", ["https://a.example"], "open_website", { address: "https://a.example" }, false],
   ["setShortcuts", [{ save: "<Primary>s" }], "set_shortcuts", { shortcuts: { save: "<Primary>s" } }, true],
+  ["holdShortcuts", [true], "hold_shortcuts", { held: true }, true],
   ["setLanguage", ["de"], "set_language", { language: "de" }, true],
   ["newVersion", [], "new_version", {}, false],
   ["setUpdateCheck", [true], "set_update_check", { isOn: true }, false],

@@ -14,6 +14,7 @@ export const commandMembers = [
   ["quit", "quit_app", []],
   ["openWebsite", "open_website", ["address"]],
   ["setShortcuts", "set_shortcuts", ["shortcuts"], true],
+  ["holdShortcuts", "hold_shortcuts", ["held"], true],
   ["setLanguage", "set_language", ["language"], true],
   ["newVersion", "new_version", []],
   ["setUpdateCheck", "set_update_check", ["isOn"]],

@@ -280,6 +280,8 @@ export interface Platform extends FileMembers {
   openWebsite(address: string): Promise<void>;
   /// Gives the native menu the user's key combinations.
   setShortcuts(shortcuts: Record<string, string | null>): Promise<void>;
+  /// Holds this window's menu accelerators off while it records keys (false lets them go).
+  holdShortcuts(held: boolean): Promise<void>;
   /// Gives the native menu its language.
   setLanguage(language: string): Promise<void>;
   /// The newer release that was found, or null.

@@ -159,6 +159,14 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
     if (auto done = labels::set_shortcuts(call.shell, shortcuts); !done) return done.error();
     return Outcome::none();
   });
+  // The calling window's accelerators only: keys are recorded where the focus is, and the other
+  // windows keep theirs whatever becomes of this one.
+  dispatcher.add_sync("hold_shortcuts", [](Call& call) -> Outcome {
+    const auto held = call.args.required<bool>("held");
+    const auto model = call.shell.states().find<Model>();
+    if (lib::Window* window = call.shell.window(call.label); model && window && window->gtk()) model->set_held(window->gtk(), held);
+    return Outcome::none();
+  });
   dispatcher.add_sync("set_view_item", [](Call& call) -> Outcome {
     const auto id = call.args.required<std::string>("id");
     const auto shown = call.args.required<bool>("shown");

@@ -27,7 +27,7 @@ GtkWidget* bar_of(GtkWindow* window);
 /// Runs a chosen menu item; never fails.
 void run_command(lib::Shell& shell, const std::string& id);
 
-/// Registers `set_shortcuts` and `set_view_item`.
+/// Registers `set_shortcuts`, `hold_shortcuts` and `set_view_item`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);
 
 }  // namespace app::menu

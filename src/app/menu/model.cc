@@ -83,6 +83,7 @@ struct Model::Bar {
   WebKitWebView* web_view = nullptr;
   GtkWidget* bar = nullptr;
   lib::GObjectPtr<GtkAccelGroup> group;
+  bool held = false;                        ///< the group is taken off the window
   std::map<const Node*, GtkWidget*> items;  ///< the menu item showing each node
   std::map<const Node*, GtkWidget*> menus;  ///< the menu holding each submenu's children
 
@@ -102,6 +103,30 @@ struct Model::Bar {
     } else {
       gtk_window_fullscreen(bar->window);
     }
+  }
+
+  void hold(bool wanted) {
+    if (held == wanted) return;
+    held = wanted;
+    if (held) {
+      gtk_window_remove_accel_group(window, group.get());
+    } else {
+      gtk_window_add_accel_group(window, group.get());
+    }
+  }
+
+  // A page that loads again or whose process ended can no longer let go of the keys it held.
+  static void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) static_cast<Bar*>(self)->hold(false);
+  }
+  static void on_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) { static_cast<Bar*>(self)->hold(false); }
+
+  void watch_page() {
+    if (!web_view) return;
+    // The view may go before the bar: the pointer is cleared when it is finalized.
+    g_object_add_weak_pointer(G_OBJECT(web_view), reinterpret_cast<gpointer*>(&web_view));
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load), this);
+    g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_ended), this);
   }
 
   static void on_destroy(GtkWidget*, gpointer self) {
@@ -174,6 +199,11 @@ struct Model::Bar {
   }
 
   void disconnect() {
+    if (web_view) {
+      g_signal_handlers_disconnect_by_data(web_view, this);
+      g_object_remove_weak_pointer(G_OBJECT(web_view), reinterpret_cast<gpointer*>(&web_view));
+      web_view = nullptr;
+    }
     g_signal_handlers_disconnect_by_data(bar, this);
     for (const auto& [node, widget] : items) {
       g_signal_handlers_disconnect_by_data(widget, model);
@@ -200,6 +230,7 @@ GtkWidget* Model::attach(GtkWindow* window, WebKitWebView* web_view) {
   for (const auto& menu : menus_) gtk_menu_shell_append(GTK_MENU_SHELL(bar->bar), bar->make(menu));
   gtk_window_add_accel_group(window, bar->group.get());
   g_signal_connect(bar->bar, "destroy", G_CALLBACK(Bar::on_destroy), bar.get());
+  bar->watch_page();
   GtkWidget* widget = bar->bar;
   bars_.push_back(std::move(bar));
   return widget;
@@ -209,7 +240,7 @@ void Model::forget(Bar* bar) {
   const auto found = std::find_if(bars_.begin(), bars_.end(), [&](const auto& each) { return each.get() == bar; });
   if (found == bars_.end()) return;
   bar->disconnect();
-  gtk_window_remove_accel_group(bar->window, bar->group.get());
+  if (!bar->held) gtk_window_remove_accel_group(bar->window, bar->group.get());
   bars_.erase(found);
 }
 
@@ -233,6 +264,12 @@ void Model::set_accel(const NodePtr& node, std::optional<Accel> accel) {
     bar->add_accel(found->second, accel);
   }
   node->accel = accel;
+}
+
+void Model::set_held(GtkWindow* window, bool held) {
+  for (const auto& bar : bars_) {
+    if (bar->window == window) bar->hold(held);
+  }
 }
 
 void Model::set_enabled(const NodePtr& node, bool enabled) {

@@ -66,6 +66,9 @@ public:
   void set_label(const NodePtr& node, std::string label);
   /// Changes or removes a node's accelerator in every bar.
   void set_accel(const NodePtr& node, std::optional<Accel> accel);
+  /// Holds a window's accelerators off (while its page records keys) or gives them back. A page
+  /// that loads again or ends gives them back by itself.
+  void set_held(GtkWindow* window, bool held);
   /// Enables or disables a node in every bar.
   void set_enabled(const NodePtr& node, bool enabled);
   /// Replaces a submenu's children in every bar.

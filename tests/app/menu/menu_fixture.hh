@@ -132,12 +132,13 @@ protected:
 
   /// A shown window whose box holds the bar and an entry standing for the web view, with the
   /// bar hidden as in the program; the entry has the focus and counts the keys it receives.
-  GtkWindow* make_window() {
+  /// A page given is the one the bar watches (it needs no place in the window).
+  GtkWindow* make_window(WebKitWebView* page = nullptr) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     windows_.push_back(window);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window), box);
-    GtkWidget* bar = menus().model->attach(GTK_WINDOW(window), nullptr);
+    GtkWidget* bar = menus().model->attach(GTK_WINDOW(window), page);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
     GtkWidget* entry = gtk_entry_new();
     gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);

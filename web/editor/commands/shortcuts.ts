@@ -1,7 +1,9 @@
-// The shortcut keymap: the user's combinations for the editor's actions, rebuilt when they change.
+// The shortcut keymap: the shortcut table's combinations for the editor's actions, rebuilt when
+// the user's change.
 import { redo, undo } from "@codemirror/commands";
 import { Prec, type Extension } from "@codemirror/state";
 import { keymap, type Command, type KeyBinding } from "@codemirror/view";
+import { keymapKey, shortcutActions } from "../../commands";
 import { applyFormat, type FormatName } from "./formats";
 
 /// What the shortcut keymap calls outside the editor.
@@ -17,73 +19,14 @@ export interface ShortcutOptions extends ShortcutCallbacks {
   combinationOf(id: string): string | null;
 }
 
-/// The factory combinations of the actions the editor binds.
-export const factoryShortcuts: Readonly<Record<string, string | null>> = Object.freeze({
-  undo: "Mod+Z",
-  redo: "Mod+Shift+Z",
-  moveBlockUp: "Alt+ArrowUp",
-  moveBlockDown: "Alt+ArrowDown",
-  markdown: "Mod+Minus",
-  centered: null,
-  code: "Mod+E",
-  heading1: "Mod+1",
-  heading2: "Mod+2",
-  heading3: "Mod+3",
-  heading4: "Mod+4",
-  heading5: "Mod+5",
-  heading6: "Mod+6",
-  ordered: "Mod+7",
-  bullet: "Mod+8",
-  task: "Mod+9",
-  table: "Mod+0",
-  toggleTask: "Mod+Enter",
-  bold: "Mod+B",
-  italic: "Mod+I",
-  underline: "Mod+U",
-  strikethrough: "Mod+Shift+X",
-  highlight: "Mod+Shift+H",
-  link: "Mod+K",
-  rowBelow: "Mod+Enter",
-  columnRight: "Mod+Tab",
-  mergeUp: "Mod+Shift+Enter",
-  mergeLeft: "Mod+Shift+Tab",
-  moveColumnLeft: "Alt+ArrowLeft",
-  moveColumnRight: "Alt+ArrowRight",
-});
-
 /// Options with the factory combinations and callbacks that do nothing.
 export const defaultShortcutOptions: ShortcutOptions = {
-  combinationOf: (id) => factoryShortcuts[id] ?? null,
+  combinationOf: (id) => shortcutActions.get(id)?.factory || null,
   onToggleMarkdown: () => undefined,
   onToggleCentered: () => undefined,
   isCodeEnabled: () => true,
   isUnderlineEnabled: () => false,
 };
-
-const namedKeys: Record<string, string> = {
-  Minus: "-",
-  Equal: "=",
-  Comma: ",",
-  Period: ".",
-  Slash: "/",
-  Backslash: "\\",
-  Semicolon: ";",
-  Quote: "'",
-  Backquote: "`",
-  BracketLeft: "[",
-  BracketRight: "]",
-  Plus: "+",
-};
-
-/// A combination such as "Mod+Shift+X" in the key notation of the editor ("Mod-Shift-x"), or null.
-export function keyOf(combination: string | null): string | null {
-  if (!combination) return null;
-  const parts = combination.split("+").filter((part) => part !== "");
-  if (parts.length === 0) return null;
-  let last = parts.pop() as string;
-  last = namedKeys[last] ?? (last.length === 1 ? last.toLowerCase() : last);
-  return [...parts.map((p) => (p === "Ctrl" ? "Mod" : p)), last].join("-");
-}
 
 const commands = new Map<string, Command>();
 
@@ -133,13 +76,14 @@ export function shortcutBindings(options: ShortcutOptions): KeyBinding[] {
   ];
   const bindings: KeyBinding[] = [];
   for (const [id, run] of entries) {
-    const key = keyOf(options.combinationOf(id));
-    if (key) bindings.push({ key, run, preventDefault: true });
+    const combination = options.combinationOf(id);
+    if (combination) bindings.push({ key: keymapKey(combination), run, preventDefault: true });
   }
   for (let level = 1; level <= 6; level++)
     bindings.push({ key: `Mod-Alt-${level}`, run: provided(`heading${level}`), preventDefault: true });
   // Mod-y is the other common Redo key; it stays with Redo while Redo keeps its factory combination.
-  if (options.combinationOf("redo") === factoryShortcuts.redo) bindings.push({ key: "Mod-y", run: redo, preventDefault: true });
+  if (options.combinationOf("redo") === shortcutActions.get("redo")?.factory)
+    bindings.push({ key: "Mod-y", run: redo, preventDefault: true });
   return bindings;
 }
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { keymap } from "@codemirror/view";
 import { createState, setCommentsShown, setShortcuts, setSpelling, switchView } from "./setup";
 import { editorDefaultKeymap, editorHistoryKeymap, markdownViewKeymap } from "../commands/keymaps";
-import { defaultShortcutOptions, keyOf, shortcutBindings } from "../commands/shortcuts";
+import { defaultShortcutOptions, shortcutBindings } from "../commands/shortcuts";
 import { collapsedLines } from "../markdown/collapsedLines";
 import { commentsShown, markdownView } from "./facets";
 import { spellingAttributes } from "./spelling";
@@ -10,6 +10,8 @@ import { readDocumentSettings, writeDocumentSettings } from "../head/settingsLin
 import { bareView, parsedToEnd } from "./testing";
 import { textOf } from "./fileText";
 import { EditorView } from "@codemirror/view";
+import { setUserShortcuts } from "../../commands";
+import { editorHost } from "../host.svelte";
 
 const keysOf = (bindings: readonly { key?: string }[]) => bindings.map((b) => b.key).filter(Boolean);
 
@@ -63,16 +65,20 @@ describe("key bindings", () => {
 });
 
 describe("shortcut keymap", () => {
-  it.each([
-    ["Mod+Shift+X", "Mod-Shift-x"],
-    ["Mod+Minus", "Mod--"],
-    ["Ctrl+B", "Mod-b"],
-    ["Alt+ArrowUp", "Alt-ArrowUp"],
-    ["Mod+Enter", "Mod-Enter"],
-    ["", null],
-    [null, null],
-  ])("reads %s as %s", (combination, key) => {
-    expect(keyOf(combination)).toBe(key);
+  it("follows the shortcut table: with Ctrl+B given to Italic, Ctrl+B makes a word italic", () => {
+    setUserShortcuts({ styles: { bold: "", italic: "Mod+B" } });
+    try {
+      const combinationOf = editorHost.shortcuts()!.combinationOf;
+      const bindings = shortcutBindings({ ...defaultShortcutOptions, combinationOf });
+      const view = bareView("a word");
+      view.dispatch({ selection: { anchor: 2, head: 6 } });
+      expect(bindings.filter((b) => b.key === "Mod-b")).toHaveLength(1);
+      expect(bindings.find((b) => b.key === "Mod-b")?.run?.(view)).toBe(true);
+      expect(bindings.some((b) => b.key === "Mod-i")).toBe(false);
+      expect(view.state.doc.toString()).toBe("a *word*");
+    } finally {
+      setUserShortcuts({});
+    }
   });
 
   it("binds undo only to the user's combination, and every entry stops the browser's own handling", () => {
