@@ -174,9 +174,9 @@ export const services: StartServices = {
   },
   settings: {
     readDocumentSettings: () => settingsStore.use().readDocumentSettings(),
-    setNewRelease: none,
-    startUpdate: none,
-    setUpdateProgress: none,
+    setNewRelease: (release, options) => settingsStore.use().update.setNewRelease(release, options),
+    startUpdate: () => void settingsStore.use().update.startUpdate(),
+    setUpdateProgress: (progress) => settingsStore.use().update.setUpdateProgress(progress),
   },
   editor: {
     applySetting: (key, value) => editorStore.use().applySetting(key, value),

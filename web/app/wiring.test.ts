@@ -83,6 +83,18 @@ describe("the native events of a document window", () => {
     expect(element.style).toEqual({ "--window--corners": "8px" });
   });
 
+  it("reports a failed read of the newer release instead of taking it for none", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { calls } = await wired(null, {
+      new_version: () => {
+        throw new Error("unknown command new_version");
+      },
+    });
+    expect(calls.map(([name]) => name)).not.toContain("settings.setNewRelease");
+    expect(errors).toHaveBeenCalledWith("the newer release could not be read", expect.any(Error));
+    errors.mockRestore();
+  });
+
   it("closes the window when the document is released", async () => {
     const { shell, calls } = await wired(null);
     shell.sent.length = 0;

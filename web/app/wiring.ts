@@ -39,7 +39,11 @@ function connect(platform: Platform, services: StartServices, root: CornerTarget
 
   quietly(platform.onSetting((key, value) => editor.applySetting(key, value)));
   if (!scene) {
-    quietly(platform.newVersion().then((release) => settings.setNewRelease(release)));
+    // A failed request is reported, never taken for "no newer release".
+    void platform.newVersion().then(
+      (release) => settings.setNewRelease(release),
+      (failure) => console.error("the newer release could not be read", failure),
+    );
     quietly(platform.onNewVersion(({ release, isAsked }) => settings.setNewRelease(release, { isAsked })));
     settings.startUpdate();
     quietly(platform.onUpdateProgress((progress) => settings.setUpdateProgress(progress)));

@@ -30,6 +30,9 @@ import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } fro
 import { editRunning, type RunningAction, type RunningEdit } from "./running";
 import { pageStored, type StoredSettings } from "./stored";
 import { acceptance, postponement, type TermsQuestion } from "./terms";
+import { UpdateState, type UpdateNative } from "./update/update.svelte";
+import { languageCode } from "../words";
+import platform from "../platform";
 import { lightness, presetValues, type Palette, type Theme, type Tone, type TopBar } from "./presets";
 
 // Whether settings leave room for text between the side margins of their paper.
@@ -91,8 +94,22 @@ export class SettingsStore {
     return getPath(this.app, "appearance");
   }
 
-  constructor(stored: StoredSettings) {
+  /// The update state: the newer release, the user's checks and an update's progress.
+  update: UpdateState;
+
+  constructor(stored: StoredSettings, native: UpdateNative = platform) {
     this.#stored = stored;
+    this.update = new UpdateState({
+      native,
+      quiet: () => this.quietVersion,
+      keepQuiet: (version) => {
+        this.quietVersion = version;
+        this.#stored.writeStored("update.quiet", version);
+      },
+      isAutomatic: () => getPath(this.app, "about.updates") === true,
+      language: () => languageCode(),
+      report: (what, failure) => console.error(what, failure),
+    });
     this.appOwn = asRecord(stored.readStored("app.settings", {}));
     this.editorOwn = asRecord(stored.readStored("editor.settings", {}));
     this.editorDefaults = asRecord(stored.readStored("editor.defaults", {}));
@@ -220,6 +237,11 @@ export class SettingsStore {
     else if (key === "update.quiet") this.quietVersion = value;
     else if (key === "terms.accepted") this.termsAccepted = value;
     else if (key === "terms.later") this.termsLater = value;
+  }
+
+  /// Tells the native side the user's automatic update checking.
+  tellUpdateCheck(isOn: unknown): void {
+    this.update.tellUpdateCheck(isOn);
   }
 
   /// Stores the acceptance of the current terms.
