@@ -121,7 +121,7 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
   const std::string& label = window.label();
   switch (event) {
     case WindowEvent::resized:
-      shot::fill::show_size(window);
+      shot::fill::show_size(shell, window);
       window::state::changed(shell, label);
       break;
     case WindowEvent::moved: window::state::changed(shell, label); break;
@@ -137,7 +137,7 @@ void window_event(Shell& shell, Window& window, WindowEvent event) {
     case WindowEvent::focus_gained:
       window::documents::focused(shell, label);
       shot::fill::list(shell);
-      shot::fill::show_size(window);
+      shot::fill::show_size(shell, window);
       break;
     case WindowEvent::page_gone: {
       bool quitting = false;

@@ -1,10 +1,16 @@
-// The makers' screenshot tooling; an ordinary build has no Shot menu, so these do nothing.
+// The makers' screenshot tooling. Its menu states are registered only by the makers' build, so
+// in an ordinary build these calls find nothing to fill and read no file.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
 #include "lib/types.hh"
+#include "shot/scenarios/shots.hh"
 
 namespace shot {
 
@@ -15,15 +21,47 @@ struct Shots {
 };
 
 namespace fill {
+
+/// One item of the Window Size submenu after its fixed ones.
+struct SizeItem {
+  std::string id;     ///< "windowSize:" width ":" height
+  std::string label;  ///< width " × " height, whole numbers
+  bool separated = false;
+};
+
+/// The Window Size submenu, given by the menu builder of the makers' build.
+struct WindowSizes {
+  /// Replaces the items after the fixed ones.
+  std::function<void(const std::vector<SizeItem>&)> set_items;
+  /// Writes the focused window's size on the fixed size item.
+  std::function<void(const std::string&)> show;
+};
+
+/// The last loading failure already told, so a broken file is told once.
+struct Told {
+  std::mutex lock;
+  std::optional<std::string> failure;
+};
+
+/// The size items: the first size, then a separator and every further one.
+std::vector<SizeItem> size_items(const std::vector<scenarios::shots::Size>& sizes);
+/// A logical size as a menu shows it: rounded, a half to the even number.
+std::string size_label(double width, double height);
+/// Whether a failure is to be told now; a success clears the memory.
+bool is_news(Told& told, const std::optional<std::string>& failure);
+
 /// Fills the screenshot menu when it exists.
 void list(lib::Shell& shell);
 /// Writes the focused window's size on the window-size item when it exists.
-void show_size(lib::Window& window);
+void show_size(lib::Shell& shell, lib::Window& window);
+
 }  // namespace fill
 
 namespace take {
 /// Stops the screenshot run of a closing screenshot window.
 void closed(lib::Shell& shell, const std::string& label);
+/// Shows a message titled "Shot" without waiting for it.
+void tell(lib::Shell& shell, const std::string& message);
 }  // namespace take
 
 }  // namespace shot

@@ -104,9 +104,17 @@ error::Result<Menus> make_menus(Model::Run run) {
       std::make_shared<app::menu::items::ViewItems>(app::menu::items::ViewItems{{centered, markdown, page, note, format}, view, zoom});
 
   auto help = maker.menu("help", {maker.item("terms"), maker.item("privacy"), separator(), maker.item("about")});
+  std::vector<NodePtr> menus{file, edit, view, help};
+#ifdef LUMISORIA_MAKERS
+  // The size item shows the focused window's size; the scenarios' sizes follow the separator.
+  made.window_size = make_item("windowSize", "");
+  made.window_size->enabled = false;
+  made.window_sizes = maker.menu("windowSizes", {made.window_size, separator()});
+  menus.insert(menus.end() - 1, maker.menu("shot", {made.window_sizes}));
+#endif
   if (maker.failure()) return *maker.failure();
 
-  made.model = std::make_shared<Model>(std::vector<NodePtr>{file, edit, view, help}, std::move(run));
+  made.model = std::make_shared<Model>(std::move(menus), std::move(run));
   return made;
 }
 

@@ -15,6 +15,7 @@
 #include "lib/bridge/events.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
+#include "shot/shot.hh"
 #include "app/menu/items.hh"
 #include "window/documents/documents.hh"
 
@@ -94,6 +95,25 @@ error::Result<MenuBar> build(lib::Shell& shell) {
   shell.states().manage(menus.view_items);
   shell.states().manage(menus.model);
   shell.states().manage(menus.labels);
+  if (menus.window_sizes) {
+    const std::weak_ptr<Model> model = menus.model;
+    const NodePtr submenu = menus.window_sizes, size = menus.window_size;
+    shell.states().manage(std::make_shared<shot::fill::WindowSizes>(
+        shot::fill::WindowSizes{[model, submenu, size](const std::vector<shot::fill::SizeItem>& items) {
+                                  const auto held = model.lock();
+                                  if (!held) return;
+                                  std::vector<NodePtr> children{size, make_predefined(Kind::separator)};
+                                  for (const auto& item : items) {
+                                    if (item.separated) children.push_back(make_predefined(Kind::separator));
+                                    children.push_back(make_item(item.id, item.label));
+                                  }
+                                  held->set_children(submenu, std::move(children));
+                                },
+                                [model, size](const std::string& text) {
+                                  if (const auto held = model.lock()) held->set_label(size, text);
+                                }}));
+    shell.states().manage(std::make_shared<shot::fill::Told>());
+  }
   return MenuBar{};
 }
 

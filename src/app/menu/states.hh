@@ -61,6 +61,9 @@ struct Menus {
   std::shared_ptr<file::recent::Menu> recent;
   std::shared_ptr<file::SaveCopy> save_copy;
   std::shared_ptr<app::menu::items::ViewItems> view_items;
+  /// The makers' Window Size submenu and its size item; none in an ordinary build.
+  NodePtr window_sizes;
+  NodePtr window_size;
 };
 
 /// Builds the model from the menu table with labels in the current language.

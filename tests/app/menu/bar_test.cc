@@ -20,7 +20,14 @@ class MenuBar : public menu_test::WithBars {};
 TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
   GtkWidget* bar = bar_in(make_window());
   ASSERT_NE(bar, nullptr);
+#ifdef LUMISORIA_MAKERS
+  EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "shot", "help"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))), (Ids{"windowSizes"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "windowSizes"))), (Ids{"windowSize", "-"}));
+#else
+  // Only the makers' build has a Shot or Dev menu.
   EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "help"}));
+#endif
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "file"))),
             (Ids{"new", "open", "openRecent", "-", "close", "save", "saveAs", "saveCopy", "-", "print", "-", "settings", "quit"}));
   // The editing items and Full Screen are the shell's own, without ids.
