@@ -293,17 +293,25 @@ test("a new document look anchors a line shown at the top of the page view until
   assert.equal(released, null);
 });
 
-test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
+// A long table under a header row, with page 2 starting at its row 12 once the repeated header is drawn; `style` is
+// added to the page first.
+async function tablePages(t, header, style = "") {
   const rows = Array.from({ length: 60 }, (_, i) => `| cell ${i} | more ${i} |`).join("\n");
-  const table = `Paragraph 0 intro\n\n| **Name** | Value |\n|---|---|\n${rows}\n`;
-  const { page } = await openPageView(t, bundle, { text: table, sizes, starts: [] });
-  await page.evaluate(() => {
+  const table = `Paragraph 0 intro\n\n${header}\n|---|---|\n${rows}\n`;
+  const opened = await openPageView(t, bundle, { text: table, sizes, starts: [] });
+  if (style) await opened.page.addStyleTag({ content: style });
+  await opened.page.evaluate(() => {
     const { store, pages } = window.__editor;
     const view = store.view();
     const at = view.state.doc.toString().indexOf("| cell 12 |");
     pages.sendPages(view, { separator: "full", sizes: window.__state().pages.sizes, starts: [at] });
   });
-  await page.waitForFunction(() => document.querySelector(".cm-page-header .cm-table-header") !== null);
+  await opened.page.waitForFunction(() => document.querySelector(".cm-page-header .cm-table-header .cm-table-cell") !== null);
+  return opened;
+}
+
+test("a page starting inside a table repeats the drawn header row; the row before ends the page", async (t) => {
+  const { page } = await tablePages(t, "| **Name** | Value |");
   const drawn = await page.evaluate(() => ({
     // Cells begin with a word joiner, which the text does not hold.
     header: document
@@ -319,6 +327,35 @@ test("a page starting inside a table repeats the drawn header row; the row befor
   }));
   assert.match(drawn.header, /^Name\s*Value$/);
   assert.match(drawn.end, /^cell 11\s*more 11$/);
+});
+
+test("a repeated table header takes the header's own letter spacing, as the header row does, and keeps the page layout", async (t) => {
+  // The header's spacing as the look properties write it on the root.
+  const { page, failures } = await tablePages(t, "| Name | Value |", ".editor { --table-header--letter-spacing: 0.12 !important; }");
+  await page.waitForFunction((count) => window.__state().fills.length === count, 2);
+  const drawn = await page.evaluate(() => {
+    const look = (line) => {
+      const cell = line.querySelector(".cm-table-cell");
+      const style = getComputedStyle(cell);
+      const borders = parseFloat(getComputedStyle(line).borderTopWidth) + parseFloat(getComputedStyle(line).borderBottomWidth);
+      // The row without the block's spacing, which only the row in the flow has.
+      const height = line.getBoundingClientRect().height - borders;
+      return { spacing: parseFloat(style.letterSpacing) || 0, size: parseFloat(style.fontSize), height };
+    };
+    return {
+      flow: look(document.querySelector(".cm-content > .cm-line.cm-table-header")),
+      repeated: look(document.querySelector(".cm-page-header .cm-table-header")),
+      body: look(document.querySelector(".cm-content > .cm-line.cm-table-row:not(.cm-table-header)")),
+    };
+  });
+  assert.ok(Math.abs(drawn.flow.spacing - 0.12 * drawn.flow.size) < 0.01, `header row spacing ${drawn.flow.spacing}`);
+  assert.ok(Math.abs(drawn.repeated.spacing - drawn.flow.spacing) < 0.01, `repeated ${drawn.repeated.spacing}, row ${drawn.flow.spacing}`);
+  assert.ok(Math.abs(drawn.body.spacing) < 0.01, "body rows keep their own spacing");
+  assert.ok(Math.abs(drawn.repeated.height - drawn.flow.height) < 0.5, `repeated ${drawn.repeated.height}, row ${drawn.flow.height}`);
+  for (const { index, drawn: height, expected } of await drawnBreaks(page)) {
+    assert.ok(Math.abs(height - expected) < 0.5, `break ${index}: drawn ${height}, expected ${expected}`);
+  }
+  assert.deepEqual(failures, []);
 });
 
 test("running rows draw in the breaks with their page's number, and the first page's header above the text", async (t) => {

@@ -167,4 +167,15 @@ describe("page tracking", () => {
     expect(properties["--code-block--letter-spacing"]).toBeUndefined();
     expect(trackingProperties(looks, {})).toEqual({});
   });
+
+  it("tracks the table header at its own size only when it sets its own font, size or spacing", () => {
+    const tracking = { "Lumisoria System": (size: number) => size / 1000 };
+    const spacing = (table: Record<string, unknown>) =>
+      trackingProperties(resolve({ text: { font: { family: "", size: 12 } }, table }), tracking)["--table-header--letter-spacing"];
+    expect(spacing({})).toBeUndefined();
+    // 1.5 × 12 pt are 24 px.
+    expect(Number(spacing({ header: { font: { size: 1.5 } } }))).toBeCloseTo(0.024, 6);
+    expect(Number(spacing({ header: { letter: { spacing: 5 } } }))).toBeCloseTo(0.05 + 0.016, 6);
+    expect(spacing({ header: { font: { family: "Inter", size: 1.5 } } })).toBeUndefined();
+  });
 });

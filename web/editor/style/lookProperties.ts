@@ -200,6 +200,16 @@ export function trackingProperties(looks: Looks, tracking: Readonly<Record<strin
     const spacing = (isNumber(look?.letter?.spacing) ? look.letter.spacing : 0) / 100;
     out[cssVar(role === "image" ? "image.caption" : role, "letter.spacing")] = num(spacing + system((size * 4) / 3));
   }
+  // A header that keeps the table's font, size and spacing inherits the tracked spacing already.
+  const header = looks.table?.header;
+  const headerSize = header?.font?.size;
+  const isOwn = header?.font?.family != null || isNumber(headerSize) || isNumber(header?.letter?.spacing);
+  const textSize = looks.text?.sizePt;
+  if (isOwn && faceOf(looks, headerLook(looks, undefined), true)[0] === "" && isNumber(textSize)) {
+    const size = isNumber(headerSize) ? headerSize * textSize : (looks.table?.sizePt ?? textSize);
+    const own = header?.letter?.spacing ?? looks.table?.letter?.spacing ?? looks.text?.letter?.spacing;
+    out[cssVar("table.header", "letter.spacing")] = num((isNumber(own) ? own : 0) / 100 + system((size * 4) / 3));
+  }
   return out;
 }
 

@@ -280,6 +280,8 @@ const inlineRules: Rules = {
     fontFamily: "var(--table-header--font-family, inherit)",
     fontWeight: "var(--table-header--font-weight, var(--text--bold, 650))",
     color: "var(--table-header--color, inherit)",
+    // Unset without a header spacing of its own, so the row's spacing is inherited.
+    letterSpacing: "calc(var(--table-header--letter-spacing) * 1em)",
   },
 };
 
