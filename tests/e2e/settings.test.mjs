@@ -19,7 +19,9 @@ test("a setting changed in one window reaches another live and survives a restar
 
   // The user picks German in the settings sidebar of "main".
   await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
-  await program.run("document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))");
+  await program.run(
+    "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+  );
   await waitFor("the settings sidebar", () =>
     program.run("return document.querySelector('.sidebar.settings.shown .dropdown.language') !== null"),
   );

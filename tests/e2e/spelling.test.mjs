@@ -79,7 +79,9 @@ test("turning spelling off in the settings sidebar removes the marks from the op
 
   const row = ".sidebar.settings.shown .param[data-key='app.functionality.editor.spelling.check']";
   await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
-  await program.run("document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))");
+  await program.run(
+    "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+  );
   await waitFor("the spelling row", () => program.run(`return document.querySelector("${row} .check") !== null`));
   assert.equal(await program.run(`return document.querySelector("${row} .check").getAttribute("aria-checked")`), "true");
   await program.run(`document.querySelector("${row} .check").click()`);

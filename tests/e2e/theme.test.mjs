@@ -238,7 +238,9 @@ test(
   async (t) => {
     const { program, id } = await startOn(t, "harbour.md", "# Harbour\n\nBoats.\n", lightDesktop);
     await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
-  await program.run("document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))");
+    await program.run(
+      "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+    );
     const theme = ".sidebar.settings.shown .param[data-key='app.appearance.theme']";
     await waitFor("the settings sidebar", () =>
       program.run(`return document.querySelector("${theme} .choice[aria-label='Dark']") !== null`),
