@@ -1,6 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { command, probeProgram, startProgram, waitFor, removeHome } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import { command, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
 const language = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 const evaluate = async (program, label, script) => (await command(program, "probe_eval", { label, script })).value;
@@ -41,4 +44,18 @@ test("a setting changed in one window reaches another live and survives a restar
   program = await startProgram({ program: probeProgram, env: language, home, keepHome: true });
   await waitFor("the restarted page in German", () => program.run("return document.documentElement.lang === 'de'"));
   assert.deepEqual(JSON.parse(await program.run("return localStorage.getItem('app.settings')")), record);
+});
+
+test("File ▸ Settings…, reached by its access keys, shows the settings sidebar and hides it again", { timeout: 120000 }, async (t) => {
+  const program = await startOnFile(t, "notes.md", "# Notes\n\nThe morning.\n");
+  const [id] = await waitFor("the window", () => (visibleWindows("notes.md").length === 1 ? visibleWindows("notes.md") : null));
+  const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown .section.appearance') !== null");
+  await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
+  for (const shown of [true, false]) {
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "alt+f");
+    await waitFor("the File menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+    xdotool("key", "t");
+    await waitFor(shown ? "the settings sidebar shown" : "the settings sidebar hidden", async () => (await isShown()) === shown);
+  }
 });
