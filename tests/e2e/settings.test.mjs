@@ -1,6 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { command, probeProgram, startProgram, waitFor, removeHome } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import { command, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
 const language = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 const evaluate = async (program, label, script) => (await command(program, "probe_eval", { label, script })).value;
@@ -17,18 +20,42 @@ test("a setting changed in one window reaches another live and survives a restar
   await command(program, "open_window");
   await waitFor("the second page", async () => (await evaluate(program, "document-1", "document.documentElement.lang")) === "en");
 
-  // What the settings store of "main" does when the user picks German: store the record, share it.
+  // The user picks German in the settings sidebar of "main".
+  await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
+  await program.run(
+    "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+  );
+  await waitFor("the settings sidebar", () =>
+    program.run("return document.querySelector('.sidebar.settings.shown .dropdown.language') !== null"),
+  );
+  await program.run("document.querySelector('.sidebar.settings .dropdown.language').click()");
+  await waitFor("the language menu", () =>
+    program.run("return [...document.querySelectorAll('.popover .item')].some((item) => item.textContent.includes('Deutsch'))"),
+  );
+  await program.run("[...document.querySelectorAll('.popover .item')].find((item) => item.textContent.includes('Deutsch')).click()");
   const record = { appearance: { language: "de" } };
-  await program.run("localStorage.setItem('app.settings', JSON.stringify(arguments[0]))", record);
-  assert.equal((await command(program, "share_setting", { key: "app.settings", value: record })).status, 200);
+  await waitFor("the window that chose it in German", () => program.run("return document.documentElement.lang === 'de'"));
   await waitFor(
     "the second window to follow",
     async () => (await evaluate(program, "document-1", "document.documentElement.lang")) === "de",
   );
-  assert.equal(await program.run("return document.documentElement.lang"), "en", "the window that shared it is not told again");
 
   await program.stop();
   program = await startProgram({ program: probeProgram, env: language, home, keepHome: true });
   await waitFor("the restarted page in German", () => program.run("return document.documentElement.lang === 'de'"));
   assert.deepEqual(JSON.parse(await program.run("return localStorage.getItem('app.settings')")), record);
+});
+
+test("File ▸ Settings…, reached by its access keys, shows the settings sidebar and hides it again", { timeout: 120000 }, async (t) => {
+  const program = await startOnFile(t, "notes.md", "# Notes\n\nThe morning.\n");
+  const [id] = await waitFor("the window", () => (visibleWindows("notes.md").length === 1 ? visibleWindows("notes.md") : null));
+  const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown .section.appearance') !== null");
+  await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
+  for (const shown of [true, false]) {
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "alt+f");
+    await waitFor("the File menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+    xdotool("key", "t");
+    await waitFor(shown ? "the settings sidebar shown" : "the settings sidebar hidden", async () => (await isShown()) === shown);
+  }
 });

@@ -67,3 +67,28 @@ for (const { name, env, isChecked } of locales) {
     },
   );
 }
+
+test("turning spelling off in the settings sidebar removes the marks from the open document at once", { timeout: 180000 }, async (t) => {
+  const program = await startOnFile(t, "notes.md", "# Notes\n\nThe morning.\n", locales[0].env);
+  const [id] = await waitFor("the window", () => (visibleWindows("notes.md").length === 1 ? visibleWindows("notes.md") : null));
+  xdotool("windowfocus", "--sync", id);
+  await program.run("document.querySelector('.cm-content').focus()");
+  xdotool("key", "ctrl+End");
+  xdotool("type", "--delay", "30", " The quiett sea is calm. ");
+  await waitFor("the misspelt word marked", async () => (await redUnder(program, id, "quiett")) > 0, { timeout: 30000 });
+
+  const row = ".sidebar.settings.shown .param[data-key='app.functionality.editor.spelling.check']";
+  await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
+  await program.run(
+    "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+  );
+  await waitFor("the spelling row", () => program.run(`return document.querySelector("${row} .check") !== null`));
+  assert.equal(await program.run(`return document.querySelector("${row} .check").getAttribute("aria-checked")`), "true");
+  await program.run(`document.querySelector("${row} .check").click()`);
+  await waitFor("the editor no longer checked", () => program.run("return document.querySelector('.cm-content').spellcheck === false"));
+  assert.equal(await program.run(`return document.querySelector("${row} .check").getAttribute("aria-checked")`), "false");
+  await waitFor("the marks gone", async () => (await redUnder(program, id, "quiett")) === 0, { timeout: 30000 });
+  assert.deepEqual(JSON.parse(await program.run("return localStorage.getItem('app.settings')")), {
+    functionality: { editor: { spelling: { check: false } } },
+  });
+});

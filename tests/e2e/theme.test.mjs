@@ -231,3 +231,37 @@ test("task boxes exported to PDF from a dark window take the paper's secondary t
   assert.ok((colours["#cc3300"] ?? 0) > 100, most);
   assert.equal(colours["#777777"] ?? 0, 0, most);
 });
+
+test(
+  "choosing the dark theme and a dark preset in the settings sidebar repaints the title bar in the preset's colour",
+  { timeout: 240000 },
+  async (t) => {
+    const { program, id } = await startOn(t, "harbour.md", "# Harbour\n\nBoats.\n", lightDesktop);
+    await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
+    await program.run(
+      "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+    );
+    const theme = ".sidebar.settings.shown .param[data-key='app.appearance.theme']";
+    await waitFor("the settings sidebar", () =>
+      program.run(`return document.querySelector("${theme} .choice[aria-label='Dark']") !== null`),
+    );
+    await program.run(`document.querySelector("${theme} .choice[aria-label='Dark']").click()`);
+    await waitFor("the dark theme", () => program.run("return document.documentElement.dataset.theme === 'dark'"));
+    const original = await tokenColour(program, "--color--background--primary");
+    await program.run("document.querySelector('.sidebar.settings .group.tones .param[data-key=\"preset-tones\"] .select').click()");
+    await waitFor("the tones presets", () =>
+      program.run("return [...document.querySelectorAll('.popover .item')].some((item) => item.textContent.trim() === 'Midnight')"),
+    );
+    await program.run("[...document.querySelectorAll('.popover .item')].find((item) => item.textContent.trim() === 'Midnight').click()");
+    await waitFor("the preset stored", async () =>
+      (await program.run("return localStorage.getItem('app.settings')"))?.includes('"midnight"'),
+    );
+    const token = await program.run(
+      "return document.documentElement.getAttribute('data-title-bar') === 'sidebar' ? '--color--toolbar-gradient' : '--color--background--primary'",
+    );
+    const bar = await tokenColour(program, token);
+    assert.notDeepEqual(await tokenColour(program, "--color--background--primary"), original, "the preset changes the tones");
+    const shown = await showMenuBar(program, id);
+    await assertShown("the title bar in the preset's colour", [titleBarPoint(shown)], [bar]);
+  },
+);

@@ -213,3 +213,34 @@ describe("document settings", () => {
     expect(stored(storage, "defaults.settings")).toEqual({});
   });
 });
+
+describe("settings sidebar keys", () => {
+  it("edit the shown theme's appearance overrides and go back to the preset", () => {
+    const storage = sharedStorage();
+    const { settings } = windowOn(storage);
+    const key = "app.appearance.topBar.buttons";
+    const preset = settings.settingValue(key, "light");
+    settings.setSetting(key, "accent", "light");
+    expect(stored(storage, "app.settings")).toEqual({ appearance: { topBar: { light: { buttons: "accent" } } } });
+    expect([settings.settingValue(key, "light"), settings.settingValue(key, "dark")]).toEqual(["accent", preset]);
+    expect([settings.isSettingChanged(key, "light"), settings.isSettingChanged(key, "dark")]).toEqual([true, false]);
+    expect([settings.hasOverrides("topBars", "light"), settings.defaultSettingValue(key, "light")]).toEqual([true, preset]);
+    // The preset chosen again drops the theme's overrides with it.
+    settings.choosePreset("topBars", "original", "light");
+    expect(stored(storage, "app.settings")).toEqual({});
+    settings.setSetting("app.appearance.tone.tint", null, "dark");
+    settings.choosePreset("tones", "slate", "dark");
+    expect(stored(storage, "app.settings")).toEqual({ appearance: { tones: { dark: "slate" } } });
+  });
+
+  it("edit plain app settings through their key and reset them to the default", () => {
+    const storage = sharedStorage();
+    const { settings } = windowOn(storage);
+    const key = "app.functionality.editor.spelling.check";
+    expect([settings.settingValue(key, "light"), settings.isSettingChanged(key, "light")]).toEqual([true, false]);
+    settings.setSetting(key, false, "light");
+    expect([settings.settingValue(key, "light"), settings.isSettingChanged(key, "light")]).toEqual([false, true]);
+    settings.resetSetting(key, "light");
+    expect(stored(storage, "app.settings")).toEqual({});
+  });
+});

@@ -33,7 +33,28 @@ import { acceptance, postponement, type TermsQuestion } from "./terms";
 import { UpdateState, type UpdateNative } from "./update/update.svelte";
 import { languageCode } from "../words";
 import platform from "../platform";
-import { lightness, presetValues, type Palette, type Theme, type Tone, type TopBar } from "./presets";
+import {
+  lightness,
+  ownValueFor,
+  presetOf,
+  presetFamilies,
+  presetKinds,
+  presetValues,
+  type Palette,
+  type PresetKind,
+  type Theme,
+  type Tone,
+  type TopBar,
+} from "./presets";
+
+/// The family whose shown theme's field an "app.appearance." + own key + "." + field key edits.
+function overrideOf(key: string): { kind: PresetKind; own: string; field: string } | null {
+  const match = /^app\.appearance\.(\w+)\.(\w+)$/.exec(key);
+  const kind = match ? presetKinds.find((each) => presetFamilies[each].own === match[1]) : undefined;
+  return match && kind ? { kind, own: match[1], field: match[2] } : null;
+}
+
+const appPath = (key: string) => (key.startsWith("app.") ? key.slice(4) : key);
 
 // Whether settings leave room for text between the side margins of their paper.
 const hasTextWidth = (settings: Plain) => leavesTextWidth(asRecord(settings.page) as Parameters<typeof leavesTextWidth>[0]);
@@ -276,6 +297,59 @@ export class SettingsStore {
   /// Sets the user's editor default; null or the factory value removes it.
   setEditorDefault(path: string, value: unknown): void {
     this.#change("editor.defaults", "editorDefaults", (record) => withChange(record, path, value, getPath(editorFactory, path)));
+  }
+
+  /// The value a settings sidebar key shows; an appearance override key reads the shown theme's.
+  settingValue(key: string, theme: Theme): unknown {
+    const override = overrideOf(key);
+    if (override) return presetValues(this.#appearance, override.kind, theme)[override.field] ?? null;
+    return getPath(this.app, appPath(key)) ?? null;
+  }
+
+  /// Sets a settings sidebar key; an appearance override is stored for the shown theme.
+  setSetting(key: string, value: unknown, theme: Theme): void {
+    const override = overrideOf(key);
+    if (!override) return this.setApp(appPath(key), value);
+    const own = ownValueFor(this.#appearance, override.kind, theme, override.field, value);
+    this.setApp(`appearance.${override.own}.${theme}.${override.field}`, own);
+  }
+
+  /// The value a key goes back to: the preset's for an override, else the app default.
+  defaultSettingValue(key: string, theme: Theme): unknown {
+    const override = overrideOf(key);
+    if (override) return presetOf(this.#appearance, override.kind, theme)[override.field] ?? null;
+    return getPath(appDefaults, appPath(key)) ?? null;
+  }
+
+  /// Whether a key holds an override for the shown theme or differs from its default.
+  isSettingChanged(key: string, theme: Theme): boolean {
+    const override = overrideOf(key);
+    if (override) return getPath(this.appOwn, `appearance.${override.own}.${theme}.${override.field}`) != null;
+    return getPath(this.appOwn, appPath(key)) !== undefined;
+  }
+
+  /// Puts a key back: clears the shown theme's override or the stored app setting.
+  resetSetting(key: string, theme: Theme): void {
+    const override = overrideOf(key);
+    this.setApp(override ? `appearance.${override.own}.${theme}.${override.field}` : appPath(key), null);
+  }
+
+  /// Whether a preset family has any override for the theme.
+  hasOverrides(kind: PresetKind, theme: Theme): boolean {
+    return hasLeaves(getPath(this.appOwn, `appearance.${presetFamilies[kind].own}.${theme}`));
+  }
+
+  /// Chooses a family's preset for the theme, dropping the family's overrides of that theme.
+  choosePreset(kind: PresetKind, name: string, theme: Theme): void {
+    const fallback = getPath(appDefaults, `appearance.${kind}.${theme}`);
+    this.#change("app.settings", "appOwn", (record) =>
+      withChange(
+        withChange(record, `appearance.${presetFamilies[kind].own}.${theme}`, null, undefined),
+        `appearance.${kind}.${theme}`,
+        name,
+        fallback,
+      ),
+    );
   }
 
   /// Shows or hides the centred layout's guidelines.

@@ -70,8 +70,6 @@ error::Result<Menus> make_menus(Model::Run run) {
   auto save_copy = maker.item("saveCopy", "CmdOrCtrl+Shift+E");
   auto print = maker.item("print", "CmdOrCtrl+P");
   auto settings = maker.item("settings", "CmdOrCtrl+Comma");
-  // Greyed until the settings sidebar exists, so the item never does nothing.
-  settings->enabled = false;
   auto quit = maker.item_said("quit", "menu.exit", "CmdOrCtrl+Q");
   auto file = maker.menu(
       "file", {new_item, open, open_recent, separator(), close, save, save_as, save_copy, separator(), print, separator(), settings, quit});

@@ -40,7 +40,7 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
             (Ids{"zoomIn", "zoomOut", "-", "zoomEditor", "zoomActual", "zoomWidth", "zoomHeight"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "help"))), (Ids{"terms", "privacy", "-", "about"}));
   EXPECT_FALSE(gtk_widget_get_sensitive(item_in(bar, "openRecent")));
-  EXPECT_FALSE(gtk_widget_get_sensitive(item_in(bar, "settings")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(item_in(bar, "settings")));
 }
 
 TEST_F(MenuBar, BindsTheFactoryAccelerators) {

@@ -1,0 +1,107 @@
+// The settings controls, sections and sidebar in Chromium: the stepping button's repeat under an
+// installed clock, the list search from sixteen items, accent-blind search and remembered folds.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { launchBrowser } from "./harness.mjs";
+import { bundleEntry } from "./editor-page.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entryCode = `
+import { mount } from "svelte";
+import SettingsControls from "${root}tests/browser/SettingsControls.svelte";
+import Settings from "${root}web/ui/settings/Settings.svelte";
+mount(SettingsControls, { target: document.getElementById("controls") });
+mount(Settings, { target: document.getElementById("settings") });
+`;
+let bundled = null;
+const bundle = () => (bundled ??= bundleEntry(entryCode, "settings"));
+
+async function openPage(t, { clock = false } = {}) {
+  const [browser, made] = await Promise.all([launchBrowser(), bundle()]);
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 900, height: 900 } });
+  // A machine busy with builds can take long over a bundle's first run.
+  page.setDefaultTimeout(60000);
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  if (clock) await page.clock.install();
+  const html = `<!doctype html><html><head><meta charset="utf-8"><style>${made.css}
+    html, body { margin: 0; height: 100%; } body { display: flex; } #controls { width: 400px; } #settings { width: 320px; height: 100%; }</style></head>
+    <body><div id="controls"></div><div id="settings"></div><script type="module" src="/settings.js"></script></body></html>`;
+  await page.route("http://settings.test/**", (route) => {
+    const name = new URL(route.request().url()).pathname.slice(1);
+    if (name === "settings.js") return route.fulfill({ body: made.script, contentType: "text/javascript" });
+    route.fulfill({ body: html, contentType: "text/html" });
+  });
+  await page.goto("http://settings.test/", { timeout: 60000 });
+  await page.waitForSelector("#settings .section.appearance", { timeout: 60000 });
+  return { page, failures };
+}
+
+test("a stepping button held for one second steps at once, after 400 ms, then every 60 ms: twelve times", async (t) => {
+  const { page, failures } = await openPage(t, { clock: true });
+  const box = await page.locator("#controls .step").boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.clock.runFor(1000);
+  await page.mouse.up();
+  await page.waitForFunction(() => document.querySelector("#controls .steps").textContent === "12", null, { timeout: 30000 });
+  // Released, it steps no more.
+  await page.clock.runFor(1000);
+  assert.equal(await page.textContent("#controls .steps"), "12");
+  assert.deepEqual(failures, []);
+});
+
+test("a list shows its search field from sixteen items, not fifteen, and a typed letter opens it searching", async (t) => {
+  const { page } = await openPage(t);
+  for (const [count, hasSearch] of [
+    [15, false],
+    [16, true],
+  ]) {
+    await page.click(`#controls .list-${count} .select`);
+    await page.waitForSelector(".popover .item", { timeout: 30000 });
+    assert.equal((await page.$$(".popover .query")).length, hasSearch ? 1 : 0, `${count} items`);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".popover", { state: "detached", timeout: 30000 });
+  }
+  await page.focus("#controls .list-16 .select");
+  await page.keyboard.press("1");
+  await page.waitForSelector(".popover .query", { timeout: 30000 });
+  assert.equal(await page.inputValue(".popover .query"), "1");
+  const shown = await page.$$eval(".popover .item .title", (titles) => titles.map((title) => title.textContent));
+  assert.deepEqual(shown, ["Item 1", "Item 10", "Item 11", "Item 12", "Item 13", "Item 14", "Item 15"]);
+});
+
+test("the search ignores accents and takes every word: Ubersicht finds the Übersicht group with its rows", async (t) => {
+  const { page } = await openPage(t);
+  const shownRows = () =>
+    page.$$eval("#controls .param", (rows) => rows.filter((row) => !row.hidden).map((row) => row.querySelector(".name").textContent));
+  await page.fill("#controls .own-search", "Ubersicht");
+  await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
+  assert.deepEqual(await shownRows(), ["Harbour"]);
+  await page.fill("#controls .own-search", "font size");
+  await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
+  assert.deepEqual(await shownRows(), ["Font size"]);
+});
+
+test("sections and groups folded in the settings sidebar stay folded after a reload, and opening them forgets them", async (t) => {
+  const { page } = await openPage(t);
+  const isOpen = (selector) => page.$eval(selector, (element) => element.querySelector(":scope > .drawer > .content") !== null);
+  const folded = () => page.evaluate(() => [localStorage.getItem("settings.sections"), localStorage.getItem("settings.groups")]);
+  assert.equal(await isOpen("#settings .section.functionality"), true);
+  await page.click("#settings .section.functionality .header .press");
+  await page.click("#settings .section.appearance .group.topBars .header .press");
+  await page.waitForFunction(() => document.querySelector("#settings .section.functionality .content") === null, null, { timeout: 30000 });
+  assert.deepEqual(await folded(), ['{"functionality":true}', '{"topBars":true}']);
+
+  await page.reload();
+  await page.waitForSelector("#settings .section.appearance", { timeout: 60000 });
+  assert.equal(await isOpen("#settings .section.functionality"), false);
+  assert.equal(await page.$("#settings .group.topBars .param"), null, "the folded group builds no rows");
+  assert.ok(await page.$("#settings .group.tones .param"), "the other groups are open");
+
+  await page.click("#settings .section.functionality .header .press");
+  await page.waitForSelector("#settings .section.functionality .content", { timeout: 30000 });
+  assert.deepEqual(await folded(), ["{}", '{"topBars":true}']);
+});

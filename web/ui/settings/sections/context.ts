@@ -1,0 +1,49 @@
+// What the settings sidebars give their sections and groups, and what these pass on to their rows.
+import { getContext, setContext } from "svelte";
+
+/// A narrowed search: on while the sidebar's search is, with the query only where no title above matched.
+export type SectionSearch = () => { isOn: boolean; query: string | null };
+
+/// A registered section or group that the sidebar can fold or open.
+export interface Foldable {
+  name: string;
+  title: string;
+  isVisible(): boolean;
+  isOpen(): boolean;
+  foldTo(isFolded: boolean): void;
+}
+
+/// What a sidebar offers its sections.
+export interface SectionsSidebar {
+  sections: Foldable[];
+  foldGroups: Foldable[];
+  foldsKey: string;
+  groupsKey: string;
+  openAtOnce(run: () => void): void;
+  isInstant(): boolean;
+}
+
+const searchKey = Symbol("section-search");
+const sidebarKey = Symbol("sections-sidebar");
+const groupsKey = Symbol("section-groups");
+
+export const provideSectionSearch = (search: SectionSearch) => setContext(searchKey, search);
+/// The search of the section or group around, or one that is off.
+export const sectionSearch = (): SectionSearch =>
+  getContext<SectionSearch | undefined>(searchKey) ?? (() => ({ isOn: false, query: null }));
+
+export const provideSectionsSidebar = (sidebar: SectionsSidebar) => setContext(sidebarKey, sidebar);
+export const sectionsSidebar = (): SectionsSidebar | undefined => getContext<SectionsSidebar | undefined>(sidebarKey);
+
+/// The groups of the section around, which register themselves while mounted.
+export const provideSectionGroups = (list: Foldable[]) => setContext(groupsKey, list);
+export const sectionGroups = (): Foldable[] | undefined => getContext<Foldable[] | undefined>(groupsKey);
+
+/// Registers an entry in a list while the component is mounted; returns the unregister.
+export function register(list: Foldable[] | undefined, entry: Foldable): () => void {
+  list?.push(entry);
+  return () => {
+    const at = list?.indexOf(entry) ?? -1;
+    if (at >= 0) list!.splice(at, 1);
+  };
+}
