@@ -114,13 +114,15 @@ export function sectionEnd(list: readonly BlockEntry[], index: number): number {
   return end;
 }
 
-/// The section of the heading at a position (from its first line's start to its last block's end),
-/// or null when the position is not in a heading.
-export function sectionRange(state: EditorState, pos: number): { from: number; to: number } | null {
+/// The section of the heading at a position: from its first line's start to its last block's end
+/// (`to`) or to the next block's start or the document's end (`end`); null when the position is
+/// not in a heading.
+export function sectionRange(state: EditorState, pos: number): { from: number; to: number; end: number } | null {
   const list = wholeBlockList(state, { complete: true });
   const index = indexOfBlock(list, pos);
   if (index < 0 || list[index].type !== "heading" || pos > list[index].to) return null;
-  return { from: list[index].from, to: list[sectionEnd(list, index)].to };
+  const last = sectionEnd(list, index);
+  return { from: list[index].from, to: list[last].to, end: list[last + 1]?.from ?? state.doc.length };
 }
 
 // The group of blocks the selection covers, a heading widened to its section.

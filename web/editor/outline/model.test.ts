@@ -92,6 +92,13 @@ describe("moving sections", () => {
       null,
     ],
     ["into its own section: refused", sections, 0, { index: 1, position: "after" }, null],
+    [
+      "a section with a heading of marks only in it, which is body text as in block moves",
+      ["# A", "", "Text a.", "", "#", "", "Loose.", "", "# B", "", "Text b."].join("\n"),
+      0,
+      { index: 1, position: "after" },
+      ["# B", "", "Text b.", "", "# A", "", "Text a.", "", "#", "", "Loose."].join("\n"),
+    ],
   ])("%s", (_name, text, moved, target, expected) => {
     const state = stateOf(text);
     const spec = moveSection(state, outlineEntries(state), moved, target);
