@@ -30,7 +30,8 @@ export function withImageLinks(text: string, links: ReadonlyMap<string, string>)
 }
 
 const isAbsolute = (link: string) => /^[\\/]/.test(link) || /^[A-Za-z]:[\\/]/.test(link);
-const hasScheme = (link: string) => /^[A-Za-z][A-Za-z0-9+.-]*:/.test(link);
+// Browsers drop control characters and spaces from addresses before reading the scheme.
+const hasScheme = (link: string) => /^[A-Za-z][A-Za-z0-9+.-]*:/.test(link.replace(/[\u0000-\u0020\u007f-\u009f]/g, ""));
 
 /// Whether a link names a file in the document's folder or below it: relative, no scheme, and
 /// no ".." segment, written plainly or percent-encoded.

@@ -7,7 +7,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { importDocument } from "./dispatch";
 import { isReaderError } from "./result";
-import { isInsideFolder } from "./safety";
+import { isInsideFolder } from "../pictures";
 import { enginePdf, useInstalledResources } from "./pdf/testPdf";
 import { makeDocx, paragraph, pngOf, useXmlDom } from "./testDocx";
 import { makeOdt } from "./testOdt";

@@ -69,9 +69,14 @@ describe("pictures", () => {
   test.each([
     ["https://example.org/a.png", true],
     ["pics/a.png", true],
-    ["./pics/../a.png", true],
+    // A ".." leads out when the folder before it is a link to elsewhere.
+    ["./pics/../a.png", false],
     ["../a.png", false],
     ["pics/../../a.png", false],
+    ["pics?/../../a.png", false],
+    ["pics#/../../a.png", false],
+    ["..%2fa.png", false],
+    ["java\tscript:a.png", false],
     ["pics/%2e%2e/%2e%2e/a.png", false],
     ["/etc/a.png", false],
     ["file:///etc/a.png", false],

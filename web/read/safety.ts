@@ -1,6 +1,8 @@
 // What addresses an imported document may carry: links that open only what a reader expects,
 // and picture sources that stay on the web or inside the imported file's folder.
 
+import { isInsideFolder } from "../pictures";
+
 // Browsers drop these from addresses before reading the scheme, so "java\tscript:" is a scheme too.
 const invisible = /[\u0000-\u0020\u007f-\u009f]/g;
 const scheme = /^([a-z][a-z0-9+.-]*):/i;
@@ -22,28 +24,7 @@ export function webHref(raw: string | null): string | null {
   return href !== null && scheme.test(href.replace(invisible, "")) ? href : null;
 }
 
-/// Whether a relative address names a file inside the folder it is relative to: no scheme, no
-/// absolute or network path, and no ".." that climbs above the folder.
-export function isInsideFolder(raw: string): boolean {
-  const path = raw.trim();
-  if (path === "" || scheme.test(path.replace(invisible, "")) || /^[/\\]/.test(path)) return false;
-  let depth = 0;
-  let decoded: string;
-  try {
-    decoded = decodeURIComponent(path.split(/[?#]/)[0]);
-  } catch {
-    return false;
-  }
-  if (decoded.includes("\0")) return false;
-  for (const part of decoded.split(/[/\\]/)) {
-    if (part === "..") depth--;
-    else if (part !== "." && part !== "") depth++;
-    if (depth < 0) return false;
-  }
-  return true;
-}
-
 /// Whether a picture source written in a page may stay: a web address or a path inside its folder.
 export function isKeptSource(raw: string): boolean {
-  return /^https?:\/\//i.test(raw.trim()) || isInsideFolder(raw);
+  return /^https?:\/\//i.test(raw.trim()) || isInsideFolder(raw.trim());
 }

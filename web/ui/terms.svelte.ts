@@ -1,11 +1,12 @@
 // The terms-of-use question asked at start, and what its answers store.
 import { effectScope, watch } from "../lib/store.svelte";
 import { vendorSite } from "../commands/dispatch.svelte";
+import { failureText } from "../platform/fileError";
 import type { Platform } from "../platform/types";
 import type { SettingsStore } from "../settings/settings.svelte";
 import { termsQuestion, type TermsQuestion } from "../settings/terms";
 import { say } from "../words";
-import { dialogs, showDialog, type DialogLink, type PageDialogRequest } from "./dialogs.svelte";
+import { dialogs, readDocument, showDialog, type DialogLink, type PageDialogRequest } from "./dialogs.svelte";
 
 // Stand-ins for the links while the text is filled in; no catalogue text holds them.
 const marks = { terms: "\u{E000}terms\u{E000}", privacy: "\u{E000}privacy\u{E000}" } as const;
@@ -38,9 +39,21 @@ export interface TermsSources {
 /// Asks the question the stored answers call for, once at start; a change of the stored answers
 /// (also from another window) closes an open question.
 export function watchTerms({ settings, native, app }: TermsSources): () => void {
+  // A page that did not open is told on top of the question, which stays to be answered.
+  const open = async (address: string): Promise<void> => {
+    try {
+      await native.openWebsite(address);
+    } catch (failure) {
+      await readDocument({
+        title: say("messages.website"),
+        plain: failureText(failure),
+        buttons: [{ label: say("messages.ok"), press: () => undefined, isCancel: true }],
+      });
+    }
+  };
   const link = (page: "terms" | "privacy"): DialogLink => ({
     label: say(`terms.${page}`),
-    press: () => void native.openWebsite(`${vendorSite}/${page}`),
+    press: () => void open(`${vendorSite}/${page}`),
   });
   const kind = termsQuestion({
     accepted: settings.termsAccepted,

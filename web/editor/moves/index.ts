@@ -9,7 +9,18 @@ import { userEvents } from "../core/tags";
 import { blockMoveAt, isMove, type Bump, type Direction, type Move, type Slide } from "./moves";
 import { bumpEffect, moveAnimations, slideEffect } from "./slide";
 
-export { blockMoveAt, isMove, sectionEnd, sectionRange, type Bump, type Direction, type Move, type Slide, type SlideSpan } from "./moves";
+export {
+  blockMoveAt,
+  blocksMoveTo,
+  isMove,
+  sectionEnd,
+  sectionRange,
+  type Bump,
+  type Direction,
+  type Move,
+  type Slide,
+  type SlideSpan,
+} from "./moves";
 export { bumpEffect, slideEffect, type SlideStart } from "./slide";
 
 /// The move of the block at a position (a heading with its section) as if the caret stood there:
@@ -47,9 +58,15 @@ export function applyMove(
   userEvent: string = userEvents.moveBlock,
   extra: Partial<{ isDrop: boolean }> = {},
 ): void {
-  const { above, below } = move.slide;
+  slideThrough(view, move.slide, () => view.dispatch(moveTransaction(move, userEvent)), extra.isDrop);
+}
+
+/// Runs a dispatch that moves lines as a slide record says, and slides them from their old place
+/// to the new one.
+export function slideThrough(view: EditorView, slide: Slide, dispatch: () => void, isDrop = false): void {
+  const { above, below } = slide;
   const before = [lineTop(view, above.first), lineTop(view, below.first)];
-  view.dispatch(moveTransaction(move, userEvent));
+  dispatch();
   const after = [lineTop(view, above.to), lineTop(view, below.to)];
   if (before.some((t) => t === null) || after.some((t) => t === null)) return;
   view.dispatch({
@@ -58,7 +75,7 @@ export function applyMove(
         { first: above.to, last: above.to + above.last - above.first, shift: before[0]! - after[0]! },
         { first: below.to, last: below.to + below.last - below.first, shift: before[1]! - after[1]! },
       ],
-      isDrop: extra.isDrop ?? false,
+      isDrop,
     }),
   });
 }

@@ -111,7 +111,11 @@ describe("block moves", () => {
   it("finds a heading's section", () => {
     const text = "# T\n\n## A\n\na\n\n### A1\n\n## B";
     const view = viewOf(text.replace("## A", "## ‸A"));
-    expect(sectionRange(view.state, view.state.selection.main.head)).toEqual({ from: 5, to: text.indexOf("\n\n## B") });
+    expect(sectionRange(view.state, view.state.selection.main.head)).toEqual({
+      from: 5,
+      to: text.indexOf("\n\n## B"),
+      end: text.indexOf("## B"),
+    });
     expect(sectionRange(view.state, text.indexOf("a\n"))).toBeNull();
     // The outline moves a section it names, wherever the caret is.
     const move = blockMoveFrom(view.state, text.indexOf("## B"), -1);

@@ -114,13 +114,15 @@ export function sectionEnd(list: readonly BlockEntry[], index: number): number {
   return end;
 }
 
-/// The section of the heading at a position (from its first line's start to its last block's end),
-/// or null when the position is not in a heading.
-export function sectionRange(state: EditorState, pos: number): { from: number; to: number } | null {
+/// The section of the heading at a position: from its first line's start to its last block's end
+/// (`to`) or to the next block's start or the document's end (`end`); null when the position is
+/// not in a heading.
+export function sectionRange(state: EditorState, pos: number): { from: number; to: number; end: number } | null {
   const list = wholeBlockList(state, { complete: true });
   const index = indexOfBlock(list, pos);
   if (index < 0 || list[index].type !== "heading" || pos > list[index].to) return null;
-  return { from: list[index].from, to: list[sectionEnd(list, index)].to };
+  const last = sectionEnd(list, index);
+  return { from: list[index].from, to: list[last].to, end: list[last + 1]?.from ?? state.doc.length };
 }
 
 // The group of blocks the selection covers, a heading widened to its section.
@@ -212,7 +214,19 @@ function blockMove(state: EditorState, direction: Direction, list: readonly Bloc
       while (uLast + 1 < list.length && !(list[uLast + 1].type === "heading" && list[uLast + 1].level <= head.level)) uLast++;
     }
   }
-  const [top, bottom] = direction < 0 ? [{ first: uFirst, last: uLast }, group] : [group, { first: uFirst, last: uLast }];
+  return swap(state, list, group, { first: uFirst, last: uLast }, direction);
+}
+
+// The group and the unit beside it (above for up, below for down) change places; the separators
+// between them are repaired.
+function swap(
+  state: EditorState,
+  list: readonly BlockEntry[],
+  group: { first: number; last: number },
+  unit: { first: number; last: number },
+  direction: Direction,
+): Move {
+  const [top, bottom] = direction < 0 ? [unit, group] : [group, unit];
   const topFirst = lineOf(state, list[top.first].from);
   const topLast = lineOf(state, list[top.last].to);
   const bottomFirst = lineOf(state, list[bottom.first].from);
@@ -236,6 +250,25 @@ function blockMove(state: EditorState, direction: Direction, list: readonly Bloc
     below: { first: bottomFirst, last: bottomLast, to: built.placed.get(index(bottomFirst))! },
   };
   return finish(state, built, slide, direction < 0 ? slide.below.to : slide.above.to);
+}
+
+/// The move of the whole blocks from `from` to `end` (the next block's start or the document's
+/// end) to the block boundary `to`, past every block between, repaired as a keyboard move is;
+/// null when `to` lies within them or next to them.
+export function blocksMoveTo(state: EditorState, { from, end }: { from: number; end: number }, to: number): Move | null {
+  const list = wholeBlockList(state, { complete: true });
+  const first = indexOfBlock(list, from);
+  const last = indexOfBlock(list, Math.max(from, end - 1));
+  if (first < 0 || list[first].type === "frontmatter") return null;
+  if (to < from) {
+    const unit = indexOfBlock(list, to);
+    return unit >= 0 && unit < first && list[unit].type !== "frontmatter"
+      ? swap(state, list, { first, last }, { first: unit, last: first - 1 }, -1)
+      : null;
+  }
+  if (to < end) return null;
+  const unitLast = to >= state.doc.length ? list.length - 1 : indexOfBlock(list, to) - 1;
+  return unitLast > last ? swap(state, list, { first, last }, { first: last + 1, last: unitLast }, 1) : null;
 }
 
 // --- Table rows ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@ import { EditorView, type ViewUpdate } from "@codemirror/view";
 import { isolateHistory } from "@codemirror/commands";
 import { focusOf, outlineChange, setFocus } from "../focus/focus";
 import { userEvents } from "../core/tags";
+import { slideThrough } from "../moves";
 import { scrollToPosition } from "../pagination";
 import { activeIndex, headingText, outlineEntries, sectionRange, type OutlineEntry } from "./entries";
 import { dropLevel, moveSection, renameChanges, setLevelSpec, type DropTarget } from "./model";
@@ -135,7 +136,10 @@ export class OutlineModel {
     if (!spec) return;
     const focus = focusOf(view.state);
     const wasFocused = focus !== null && focus.from === sectionRange(view.state, entries, index).from;
-    view.dispatch(focus && !wasFocused ? { ...spec, effects: setFocus.of(null) } : spec);
+    const { slide, ...transaction } = spec;
+    const dispatch = () => view.dispatch(focus && !wasFocused ? { ...transaction, effects: setFocus.of(null) } : transaction);
+    if (slide) slideThrough(view, slide, dispatch);
+    else dispatch();
     if (wasFocused) {
       const moved = activeIndex(this.entries(), view.state.selection.main.head);
       view.dispatch({ effects: setFocus.of(sectionRange(view.state, this.entries(), moved)) });

@@ -4,6 +4,7 @@ import { syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarksOnlyHeading } from "../../document";
+import { sectionRange as blockSection } from "../moves";
 import { wholeBlockList } from "../structure/structure";
 
 /// One heading of the outline: `from` is the start of its line, `block` the start of its block
@@ -92,11 +93,11 @@ export function sectionLast(entries: readonly OutlineEntry[], index: number): nu
   return last;
 }
 
-/// The section of entry `index`: from its block to the block of the next heading of the same or a
-/// higher level, or the document's end.
+/// The section of entry `index` as block moves see it: from its block to the block of the next
+/// heading of the same or a higher level (one of marks only too), or the document's end.
 export function sectionRange(state: EditorState, entries: readonly OutlineEntry[], index: number): { from: number; end: number } {
-  const next = entries[sectionLast(entries, index) + 1];
-  return { from: entries[index].block, end: next ? next.block : state.doc.length };
+  const section = blockSection(state, entries[index].from);
+  return { from: entries[index].block, end: section ? section.end : state.doc.length };
 }
 
 /// The index of the last entry starting at or before a position; -1 before the first.

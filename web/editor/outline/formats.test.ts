@@ -1,28 +1,59 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { EditorState, TransactionSpec } from "@codemirror/state";
 import { createState } from "../core/setup";
 import { parsedToEnd } from "../core/testing";
+import { formatStateOf } from "../format/state";
 import { FormatsSource, type CaretFormats, type PublishedFormats } from "./formats";
 
-// A source fed by a state that transactions move on, as the editor's updates would.
+vi.mock("../format/state", async (original) => {
+  const real = await original<typeof import("../format/state")>();
+  return { ...real, formatStateOf: vi.fn(real.formatStateOf) };
+});
+
+// A source fed by a state that transactions move on, as the editor's updates would; `step` runs
+// the idle send after its update, `type` leaves it waiting.
 function setUp(text: string) {
   const published: PublishedFormats[] = [];
-  const source = new FormatsSource((formats) => published.push(formats));
+  let scheduled = 0;
+  const source = new FormatsSource(
+    (formats) => published.push(formats),
+    () => scheduled++,
+  );
   let state: EditorState = parsedToEnd(createState(text, { view: "text" }));
   source.reset(state);
-  const step = (spec: TransactionSpec) => {
+  const type = (spec: TransactionSpec) => {
     const tr = state.update(spec);
     state = parsedToEnd(tr.state);
     source.update({ docChanged: tr.docChanged, selectionSet: tr.selection !== undefined, transactions: [tr], changes: tr.changes, state });
   };
+  const step = (spec: TransactionSpec) => {
+    type(spec);
+    source.flush(state);
+  };
   const last = () => published[published.length - 1] as CaretFormats;
-  return { published, source, step, last, state: () => state };
+  return { published, source, step, type, last, state: () => state, scheduled: () => scheduled };
 }
 
 const text = "Intro\n\n<!-- align:center -->\nFirst **bold** text\n\n<!-- align:right -->\nSecond\n";
 const at = (word: string) => text.indexOf(word) + 1;
 
 describe("formats source", () => {
+  it("works the formats out at the idle send, not on every key", () => {
+    const { source, type, last, state, scheduled } = setUp(text);
+    const computed = vi.mocked(formatStateOf).mock.calls.length;
+    type({ selection: { anchor: at("bold") } });
+    for (const letter of "abc") type({ changes: { from: at("bold"), insert: letter }, selection: { anchor: at("bold") + 1 } });
+    expect(vi.mocked(formatStateOf).mock.calls.length).toBe(computed);
+    expect(scheduled()).toBeGreaterThan(0);
+    expect(last().bold).toBe(false);
+    source.flush(state());
+    expect(vi.mocked(formatStateOf).mock.calls.length).toBe(computed + 1);
+    expect(last()).toMatchObject({ bold: true, own: { key: "text", settings: { align: "center" } } });
+    // Nothing new to send: the next idle send computes nothing.
+    source.flush(state());
+    expect(vi.mocked(formatStateOf).mock.calls.length).toBe(computed + 1);
+  });
+
   it("publishes the format state at the caret, table column and row included", () => {
     const { step, last } = setUp(text + "\n| a | b |\n| --- | --- |\n| c | d |\n");
     step({ selection: { anchor: at("bold") } });

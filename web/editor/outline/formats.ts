@@ -26,14 +26,28 @@ export class FormatsSource {
   #isRunning = false;
   #last = "";
 
-  constructor(publish: (formats: PublishedFormats) => void) {
+  #schedule: () => void;
+  #isDue = false;
+
+  /// `schedule` asks for the idle send, which calls `flush`.
+  constructor(publish: (formats: PublishedFormats) => void, schedule: () => void) {
     this.#publish = publish;
+    this.#schedule = schedule;
   }
 
-  /// Follows an editor update: the block's start moves with edits before it.
+  /// Follows an editor update: the block's start moves with edits before it, and the formats are
+  /// worked out at the idle send, not on every key.
   update(update: Pick<ViewUpdate, "docChanged" | "selectionSet" | "transactions" | "changes" | "state">): void {
     if (update.docChanged && this.#block) this.#block = { ...this.#block, from: update.changes.mapPos(this.#block.from, -1) };
-    if (update.docChanged || update.selectionSet || update.transactions.length > 0) this.send(update.state);
+    if (update.docChanged || update.selectionSet || update.transactions.length > 0) {
+      this.#isDue = true;
+      this.#schedule();
+    }
+  }
+
+  /// The idle send: publishes the formats of a state when an update called for them.
+  flush(state: EditorState): void {
+    if (this.#isDue) this.send(state);
   }
 
   /// A new text: the block there counts as another one.
@@ -51,6 +65,7 @@ export class FormatsSource {
 
   /// Publishes the formats of a state.
   send(state: EditorState): void {
+    this.#isDue = false;
     if (this.#isRunning) return this.#emit({ running: true });
     const format = caretFormatState(state);
     let own: CaretFormats["own"] = null;

@@ -6,6 +6,7 @@ import { createState } from "../core/setup";
 import { outlineEntries } from "./entries";
 import { dropLevel, moveSection, setLevelSpec, type DropTarget } from "./model";
 import { OutlineModel } from "./controller";
+import { moveBlockDown, moveBlockUp } from "../moves";
 
 const stateOf = (text: string) => parsedToEnd(createState(text, { view: "text" }));
 const apply = (state: EditorState, spec: TransactionSpec | null) => (spec ? state.update(spec).state.doc.toString() : null);
@@ -92,6 +93,13 @@ describe("moving sections", () => {
       null,
     ],
     ["into its own section: refused", sections, 0, { index: 1, position: "after" }, null],
+    [
+      "a section with a heading of marks only in it, which is body text as in block moves",
+      ["# A", "", "Text a.", "", "#", "", "Loose.", "", "# B", "", "Text b."].join("\n"),
+      0,
+      { index: 1, position: "after" },
+      ["# B", "", "Text b.", "", "# A", "", "Text a.", "", "#", "", "Loose."].join("\n"),
+    ],
   ])("%s", (_name, text, moved, target, expected) => {
     const state = stateOf(text);
     const spec = moveSection(state, outlineEntries(state), moved, target);
@@ -118,6 +126,39 @@ describe("moving sections", () => {
     expect(view.state.doc.toString()).toBe(once);
     undo(view);
     expect(view.state.doc.toString()).toBe(sections);
+  });
+
+  it.each<[string, string, number, DropTarget, -1 | 1]>([
+    ["down past the next section", ["# A", "", "a", "", "# B", "", "b"].join("\n"), 0, { index: 1, position: "after" }, 1],
+    ["up past the previous section", ["# A", "", "a", "", "# B", "", "b"].join("\n"), 1, { index: 0, position: "before" }, -1],
+    [
+      "with two blank lines and a line end at the end",
+      ["# A", "", "a", "", "", "# B", "", "b", ""].join("\n"),
+      0,
+      { index: 1, position: "after" },
+      1,
+    ],
+    [
+      "ending in a list, before a list",
+      ["# A", "", "1. x", "2. y", "", "# B", "", "1. z"].join("\n"),
+      1,
+      { index: 0, position: "before" },
+      -1,
+    ],
+    ["with sub-sections", ["# A", "", "## A1", "", "# B", "", "## B1", "", "b"].join("\n"), 0, { index: 2, position: "after" }, 1],
+    [
+      "with its settings comment",
+      ["<!-- align:center -->", "# A", "", "a", "", "# B", "", "b"].join("\n"),
+      0,
+      { index: 1, position: "after" },
+      1,
+    ],
+  ])("gives the text of the keyboard move: %s", (_name, text, moved, target, direction) => {
+    const state = stateOf(text);
+    const view = bareView(text);
+    view.dispatch({ selection: { anchor: outlineEntries(state)[moved].from } });
+    (direction < 0 ? moveBlockUp : moveBlockDown)(view);
+    expect(apply(state, moveSection(state, outlineEntries(state), moved, target))).toBe(view.state.doc.toString());
   });
 
   it("gives the level of the next deeper heading to a drop onto a heading", () => {

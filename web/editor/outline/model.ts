@@ -5,7 +5,7 @@ import { isolateHistory } from "@codemirror/commands";
 import { outlineChange } from "../focus/focus";
 import { userEvents } from "../core/tags";
 import { headingAt, headingText, sectionLast, sectionRange, type OutlineEntry } from "./entries";
-import { moveBlocks } from "./moving";
+import { blocksMoveTo, type Slide } from "../moves";
 
 /// Where a dragged entry goes: before or after the target's section, or onto the target (as its
 /// first sub-section).
@@ -60,7 +60,7 @@ export function moveSection(
   entries: readonly OutlineEntry[],
   moved: number,
   target: DropTarget,
-): TransactionSpec | null {
+): (TransactionSpec & { slide: Slide | null }) | null {
   const level = dropLevel(entries, moved, target);
   if (level === null) return null;
   const shift = level - entries[moved].level;
@@ -73,13 +73,13 @@ export function moveSection(
   const at = destination(state, entries, target);
   const releveled = state.update({ changes: first }).state;
   const piece = { from: first.mapPos(range.from, -1), end: first.mapPos(range.end, 1) };
-  const move = moveBlocks(releveled, piece, first.mapPos(at, at === range.end ? 1 : -1));
+  const move = blocksMoveTo(releveled, piece, first.mapPos(at, at === range.end ? 1 : -1));
   if (!move && shift === 0) return null;
   const changes = move ? first.compose(move.changes) : first;
+  const after = state.update({ changes }).state;
   // The caret goes with the moved heading.
   const headingFrom = first.mapPos(entries[moved].from, -1);
-  const head = move ? move.placed + (headingFrom - piece.from) : headingFrom;
-  const after = state.update({ changes }).state;
+  const head = move ? after.doc.line(move.line).from + (headingFrom - piece.from) : headingFrom;
   const text = headingText(after, head);
   return {
     changes,
@@ -87,6 +87,7 @@ export function moveSection(
     userEvent: userEvents.moveBlock,
     // An undo step of its own, never joined with the move before it.
     annotations: [outlineChange.of(true), isolateHistory.of("full")],
+    slide: move?.slide ?? null,
   };
 }
 

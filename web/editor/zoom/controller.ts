@@ -290,11 +290,6 @@ export class PageZoomController {
     view.scrollDOM.scrollLeft = live.left;
   }
 
-  /// Whether a live pinch holds the editor's measuring.
-  get isPinching(): boolean {
-    return this.#live !== null;
-  }
-
   #gesture(event: GestureLike): void {
     this.#isGesturing = event.type !== "gestureend";
     if (!this.host.isPage()) return;
