@@ -25,6 +25,7 @@ function fakePlatform() {
     close: vi.fn(async () => undefined),
     quit: vi.fn(async () => undefined),
     openWebsite: vi.fn(async () => undefined),
+    tellInWindow: vi.fn(async () => undefined),
   };
   return { platform: fake as unknown as Platform, fake, menus, calls };
 }
@@ -71,6 +72,17 @@ describe("runMenuCommand", () => {
     expect(fake.close).toHaveBeenCalledOnce();
     expect(fake.openWebsite).toHaveBeenCalledWith(vendorSite + "/terms");
     expect(recorded).toEqual(["save", "find", "close", "terms", "unknown", "recent:x"]);
+  });
+
+  it("tells a terms page that did not open, instead of dropping the failure", async () => {
+    const { platform, fake } = fakePlatform();
+    fake.openWebsite.mockRejectedValueOnce(new Error("no browser"));
+    runMenuCommand("privacy", platform);
+    await vi.waitFor(() => expect(fake.tellInWindow).toHaveBeenCalledOnce());
+    expect(fake.tellInWindow.mock.calls[0]).toEqual([
+      "The page could not be opened in the browser.",
+      expect.stringContaining("no browser"),
+    ]);
   });
 
   it("does nothing under a dialog but start and stop recording", () => {

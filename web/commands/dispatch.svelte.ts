@@ -1,6 +1,8 @@
 import { untrack } from "svelte";
 import platform from "../platform";
 import type { Platform } from "../platform/types";
+import { failureText } from "../platform/fileError";
+import { say } from "../words";
 import { combinationOf, type KeyPress } from "./keys";
 import { keyCommandFor, menuAccelerators, setUserShortcuts, type UserShortcuts } from "./shortcuts.svelte";
 
@@ -85,7 +87,7 @@ function runOwnActions(id: string, on: Platform): boolean {
       return true;
     case "terms":
     case "privacy":
-      void on.openWebsite(vendorSite + "/" + id).catch(() => undefined);
+      void on.openWebsite(vendorSite + "/" + id).catch((failure) => on.tellInWindow(say("messages.website"), failureText(failure)));
       return true;
     case "undo":
     case "redo":
