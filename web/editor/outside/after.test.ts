@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { EditorSelection } from "@codemirror/state";
+import { undo } from "@codemirror/commands";
 import { bareView } from "../core/testing";
 import { endBlockOf, isOutsideAfter, outsideKeymap, typeOutside } from "./after";
 
@@ -86,5 +87,16 @@ describe("the place after a table or code block that ends the document", () => {
     expect(press(viewOf("Text‸\n"), "Mod-End")).toBe(false);
     expect(press(viewOf("| a‸ |\n| --- |\n| 1 |\n"), "ArrowDown")).toBe(false);
     expect(press(viewOf("```\nco‸de\n```\n"), "ArrowRight")).toBe(false);
+  });
+
+  it("is where Undo of a paragraph typed there puts the caret back, so what is typed next starts a paragraph again", () => {
+    const view = viewOf("‸Intro\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n");
+    press(view, "Mod-End");
+    typeOutside(view, "xyz");
+    expect(undo(view)).toBe(true);
+    expect(view.state.doc.toString()).toBe("Intro\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n");
+    expect(isOutsideAfter(view.state)).toBe(true);
+    expect(typeOutside(view, "abc")).toBe(true);
+    expect(shown(view)).toBe("Intro\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\nabc‸\n");
   });
 });

@@ -69,6 +69,15 @@ const outside = StateField.define<boolean>({
   create: () => false,
   update(value, tr) {
     for (const effect of tr.effects) if (effect.is(setOutside)) return effect.value;
+    // Undoing a paragraph typed at the place takes the caret back there, not into the block.
+    if (tr.isUserEvent("undo") && tr.docChanged) {
+      const after = endBlockOf(tr.state)?.after;
+      let isTakenBack = false;
+      tr.changes.iterChanges((fromA, toA, fromB, toB) => {
+        if (fromB === after && toB === fromB && toA > fromA) isTakenBack = true;
+      });
+      if (isTakenBack) return true;
+    }
     return value && !tr.docChanged && !tr.selection ? value : false;
   },
   provide: (field) => [
