@@ -98,3 +98,43 @@ test(
     assert.equal(await isDotted(), false);
   },
 );
+
+test(
+  "a release found by the user's check is quiet at once, and showing the settings sidebar again asks the endpoint again",
+  { timeout: 180000 },
+  async (t) => {
+    const { origin, asked } = await releaseServer(t);
+    const program = await startProgram({ env: { ...englishLocale, LUMISORIA_UPDATE_TEST_ORIGIN: origin } });
+    t.after(() => program.stop());
+    const toggleSettings = () =>
+      program.run(
+        "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+      );
+    const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown') !== null");
+    const aboutText = () => program.run("return document.querySelector('.sidebar.settings .section.about')?.textContent ?? ''");
+
+    await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"), {
+      timeout: 60000,
+    });
+    await toggleSettings();
+    await waitFor("the settings sidebar", isShown);
+    await program.run("document.querySelector('.sidebar.settings .section.about .header .press').click()");
+    await waitFor("the About section's check", async () => (await aboutText()).includes("Check Now"));
+    // Automatic checking is off: nothing has asked the endpoint yet.
+    assert.equal(asked.length, 0);
+    await program.run(
+      "[...document.querySelectorAll('.sidebar.settings .section.about button')].find((button) => button.textContent.includes('Check Now')).click()",
+    );
+    // Asked for, the release is quiet: the About section lists it, no Update section and no dot.
+    await waitFor("the latest version in About", async () => /Latest Version\s*1\.0\.1/.test(await aboutText()));
+    assert.equal(asked.length, 1);
+    assert.equal(await program.run("return localStorage.getItem('update.quiet')"), '"1.0.1"');
+    assert.equal(await program.run("return document.querySelector('.sidebar.settings .section.update') === null"), true);
+
+    await toggleSettings();
+    await waitFor("the settings sidebar hidden", async () => !(await isShown()));
+    assert.equal(await program.run("return document.querySelector('.toolbar .button.settings.dotted') === null"), true);
+    await toggleSettings();
+    await waitFor("the endpoint asked again on showing", () => asked.length === 2);
+  },
+);
