@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { command, englishLocale, startProgram, storeLocally, waitFor } from "./harness.mjs";
+import { command, englishLocale, removeHome, startProgram, storeLocally, waitFor } from "./harness.mjs";
 
 const release = { version: "1.0.1", releasedAt: "2026-12-20T09:00:00Z" };
 
@@ -38,3 +38,103 @@ test("with automatic checking on, the update thread finds the newer release the 
   assert.equal((await command(program, "update_app")).value, null);
   assert.deepEqual((await command(program, "update_progress")).value, { state: "failed", version: null });
 });
+
+test(
+  "a newer release waits in the settings sidebar with a dot on its button, and once skipped stays quiet after a restart",
+  { timeout: 300000 },
+  async (t) => {
+    const { origin } = await releaseServer(t);
+    const env = { ...englishLocale, LUMISORIA_UPDATE_TEST_ORIGIN: origin };
+    let program = await startProgram({
+      env,
+      keepHome: true,
+      prepare: (home) => storeLocally(home, { "app.settings": { about: { updates: true } } }),
+    });
+    const home = program.home;
+    t.after(async () => {
+      await program.stop();
+      await removeHome(home);
+    });
+    const isDotted = () => program.run("return document.querySelector('.toolbar .button.settings.dotted') !== null");
+    const updateText = () => program.run("return document.querySelector('.sidebar.settings .section.update')?.textContent ?? null");
+    const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown') !== null");
+    const toggleSettings = () =>
+      program.run(
+        "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+      );
+    const latestRow = () =>
+      program.run("return document.querySelector('.sidebar.settings .section.about [data-key=latest]')?.textContent ?? null");
+
+    // The update thread's first check comes 10 s after the start; the sidebar is hidden meanwhile.
+    await waitFor("the dot on the settings button", isDotted, { timeout: 60000 });
+    await toggleSettings();
+    await waitFor("the settings sidebar", isShown);
+    const text = await waitFor("the Update section", updateText);
+    assert.match(text, /A new version 1\.0\.1 from .+ is available\./);
+    assert.match(text, /Your current version is 1\.0\.0/);
+    await waitFor("the dot gone while the sidebar shows", async () => !(await isDotted()));
+
+    await program.run(
+      "[...document.querySelectorAll('.sidebar.settings .section.update button')].find((button) => button.textContent.trim() === 'Skip').click()",
+    );
+    await waitFor("the Update section gone", async () => (await updateText()) === null);
+    assert.equal(await program.run("return localStorage.getItem('update.quiet')"), '"1.0.1"');
+    // The skipped release is the latest version of the About section.
+    await program.run("document.querySelector('.sidebar.settings .section.about .header .press').click()");
+    await waitFor("the latest version in About", async () => /1\.0\.1/.test((await latestRow()) ?? ""));
+    await toggleSettings();
+    await waitFor("the settings sidebar hidden", async () => !(await isShown()));
+    assert.equal(await isDotted(), false);
+
+    await program.stop();
+    program = await startProgram({ env, home, keepHome: true });
+    // The restarted window holds the release again (its About section, remembered open, lists it)...
+    await waitFor("the release announced again", async () => /1\.0\.1/.test((await latestRow()) ?? ""), { timeout: 60000 });
+    // ...and keeps it quiet: no dot, and no Update section once the sidebar shows.
+    assert.equal(await isDotted(), false);
+    await toggleSettings();
+    await waitFor("the settings sidebar after the restart", isShown);
+    assert.equal(await updateText(), null);
+    assert.equal(await isDotted(), false);
+  },
+);
+
+test(
+  "a release found by the user's check is quiet at once, and showing the settings sidebar again asks the endpoint again",
+  { timeout: 180000 },
+  async (t) => {
+    const { origin, asked } = await releaseServer(t);
+    const program = await startProgram({ env: { ...englishLocale, LUMISORIA_UPDATE_TEST_ORIGIN: origin } });
+    t.after(() => program.stop());
+    const toggleSettings = () =>
+      program.run(
+        "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+      );
+    const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown') !== null");
+    const aboutText = () => program.run("return document.querySelector('.sidebar.settings .section.about')?.textContent ?? ''");
+
+    await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"), {
+      timeout: 60000,
+    });
+    await toggleSettings();
+    await waitFor("the settings sidebar", isShown);
+    await program.run("document.querySelector('.sidebar.settings .section.about .header .press').click()");
+    await waitFor("the About section's check", async () => (await aboutText()).includes("Check Now"));
+    // Automatic checking is off: nothing has asked the endpoint yet.
+    assert.equal(asked.length, 0);
+    await program.run(
+      "[...document.querySelectorAll('.sidebar.settings .section.about button')].find((button) => button.textContent.includes('Check Now')).click()",
+    );
+    // Asked for, the release is quiet: the About section lists it, no Update section and no dot.
+    await waitFor("the latest version in About", async () => /Latest Version\s*1\.0\.1/.test(await aboutText()));
+    assert.equal(asked.length, 1);
+    assert.equal(await program.run("return localStorage.getItem('update.quiet')"), '"1.0.1"');
+    assert.equal(await program.run("return document.querySelector('.sidebar.settings .section.update') === null"), true);
+
+    await toggleSettings();
+    await waitFor("the settings sidebar hidden", async () => !(await isShown()));
+    assert.equal(await program.run("return document.querySelector('.toolbar .button.settings.dotted') === null"), true);
+    await toggleSettings();
+    await waitFor("the endpoint asked again on showing", () => asked.length === 2);
+  },
+);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildDate, marked, progressWords, updateButtonOf } from "./words";
+import { buildDate, progressWords, updateButtonOf } from "./words";
 
 describe("the update words", () => {
   it.each([
@@ -25,12 +25,5 @@ describe("the update words", () => {
   it("reads the build date only from six digits, a dash and six digits", () => {
     expect(buildDate("261227-113005")?.toISOString()).toBe("2026-12-27T11:30:05.000Z");
     for (const made of ["", "26122-113005", "261227113005", "261227-11300a", "dev"]) expect(buildDate(made)).toBeNull();
-  });
-
-  it("sets apart the text between stars", () => {
-    expect(marked("*New 1.0.1.* Yours is 1.0.0.")).toEqual([
-      { text: "New 1.0.1.", isApart: true },
-      { text: " Yours is 1.0.0.", isApart: false },
-    ]);
   });
 });

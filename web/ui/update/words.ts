@@ -46,11 +46,3 @@ export function mediumDate(date: Date | string | null): string {
   if (!value || Number.isNaN(value.getTime())) return typeof date === "string" ? date : "";
   return new Intl.DateTimeFormat(languageCode(), { dateStyle: "medium" }).format(value);
 }
-
-/// A text split where "*" sets a part apart: the parts with whether each is set apart.
-export function marked(text: string): { text: string; isApart: boolean }[] {
-  return text
-    .split("*")
-    .map((part, i) => ({ text: part, isApart: i % 2 === 1 }))
-    .filter((part) => part.text !== "");
-}
