@@ -1,5 +1,6 @@
 // The settings controls, sections and sidebar in Chromium: the stepping button's repeat under an
-// installed clock, the list search from sixteen items, accent-blind search and remembered folds.
+// installed clock, the list search from sixteen items, accent-blind search, remembered folds and
+// the shortcuts entered by pressing them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath } from "node:url";
@@ -11,6 +12,11 @@ const entryCode = `
 import { mount } from "svelte";
 import SettingsControls from "${root}tests/browser/SettingsControls.svelte";
 import Settings from "${root}web/ui/settings/Settings.svelte";
+import { settingsStore } from "${root}web/settings/settings.svelte";
+import { setMenuSources, wireMenu } from "${root}web/commands/dispatch.svelte";
+// The shortcut rows follow the stored shortcuts as the program's menu wiring makes them.
+setMenuSources({ storedShortcuts: () => settingsStore.use().app.shortcuts ?? {}, isShown: () => true });
+wireMenu();
 mount(SettingsControls, { target: document.getElementById("controls") });
 mount(Settings, { target: document.getElementById("settings") });
 `;
@@ -104,4 +110,78 @@ test("sections and groups folded in the settings sidebar stay folded after a rel
   await page.click("#settings .section.functionality .header .press");
   await page.waitForSelector("#settings .section.functionality .content", { timeout: 30000 });
   assert.deepEqual(await folded(), ["{}", '{"topBars":true}']);
+});
+
+test("a shortcut entered by pressing it takes the keys from their holder with a note; refused keys change nothing", async (t) => {
+  const { page, failures } = await openPage(t);
+  const row = (id) => `#settings .section.shortcuts .param[data-key="${id}"]`;
+  const shown = async (id) => (await page.textContent(`${row(id)} .shortcut`)).trim();
+  const waitForShown = (id, text) =>
+    page.waitForFunction(
+      ([selector, want]) => document.querySelector(selector).textContent.trim() === want,
+      [`${row(id)} .shortcut`, text],
+      {
+        timeout: 30000,
+      },
+    );
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("app.settings") ?? "{}").shortcuts ?? {});
+  // The note with the class of the group it stands under.
+  const note = () =>
+    page.evaluate(() => {
+      const note = document.querySelector("#settings .shortcut-note");
+      return note && [note.textContent, note.previousElementSibling.classList[2]];
+    });
+  const waitForNote = (text) =>
+    page.waitForFunction((want) => document.querySelector("#settings .shortcut-note")?.textContent === want, text, { timeout: 30000 });
+  const reverts = () =>
+    page.$$eval("#settings .section.shortcuts .revert", (buttons) =>
+      buttons.map((button) => button.closest(".param")?.dataset.key ?? button.closest(".group").classList[2]).sort(),
+    );
+  const waitForNoReverts = () =>
+    page.waitForFunction(() => document.querySelector("#settings .section.shortcuts .revert") === null, null, { timeout: 30000 });
+  async function enter(id, keys) {
+    await page.click(`${row(id)} .shortcut`);
+    await waitForShown(id, "Press the keys…");
+    await page.keyboard.press(keys);
+  }
+
+  assert.deepEqual(
+    await page.$$eval("#settings .section.shortcuts .group", (groups) => groups.map((group) => group.classList[2])),
+    ["file", "edit", "find", "view", "zoom", "headings", "structures", "styles", "inserts", "blocks", "tables"].map(
+      (name) => `shortcuts-${name}`,
+    ),
+  );
+  assert.equal(await shown("italic"), "Ctrl+I");
+
+  await enter("italic", "Control+B");
+  await waitForNote("Ctrl+B is now Italic’s. Bold has none.");
+  assert.deepEqual(await note(), ["Ctrl+B is now Italic’s. Bold has none.", "shortcuts-styles"]);
+  assert.equal(await shown("italic"), "Ctrl+B");
+  assert.equal(await shown("bold"), "no shortcut");
+  assert.deepEqual(await stored(), { styles: { italic: "Mod+B", bold: "" } });
+  assert.deepEqual(await reverts(), ["bold", "italic", "shortcuts-styles"]);
+
+  for (const [keys, text] of [
+    ["Shift+A", "These keys would type. Add Cmd or Ctrl."],
+    ["Control+C", "Ctrl+C is the system’s, for Copy."],
+  ]) {
+    await enter("bold", keys);
+    await waitForNote(text);
+    assert.deepEqual(await stored(), { styles: { italic: "Mod+B", bold: "" } }, keys);
+  }
+
+  // The group's revert gives both their factory keys back, neither taking from the other.
+  await page.click("#settings .group.shortcuts-styles .header .revert");
+  await waitForNoReverts();
+  assert.deepEqual([await shown("bold"), await shown("italic"), await note()], ["Ctrl+B", "Ctrl+I", null]);
+  assert.deepEqual(await stored(), {});
+
+  // Backspace while entering removes the combination, which is then the user's own value.
+  await enter("underline", "Backspace");
+  await waitForShown("underline", "no shortcut");
+  assert.deepEqual(await reverts(), ["shortcuts-styles", "underline"]);
+  await page.click(`${row("underline")} .revert`);
+  await waitForNoReverts();
+  assert.deepEqual(await stored(), {});
+  assert.deepEqual(failures, []);
 });

@@ -15,7 +15,6 @@ export {
   keymapBinding,
   menuActions,
   menuAccelerators,
-  noAccelerators,
   keyCommandFor,
   isValidCombination,
   reservedName,

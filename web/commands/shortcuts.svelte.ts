@@ -161,11 +161,6 @@ export function menuAccelerators(): Record<string, string | null> {
   );
 }
 
-/// Every menu action id mapped to null: the native menu without accelerators.
-export function noAccelerators(): Record<string, null> {
-  return Object.fromEntries(menuActions().map((action) => [action.id, null]));
-}
-
 const keyGroups = new Set(["find", "view", "zoom"]);
 
 /// The action the window's key handler runs for a combination, or null. Only find, view and zoom

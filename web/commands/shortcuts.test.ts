@@ -4,7 +4,6 @@ import {
   keyCommandFor,
   keymapBinding,
   menuAccelerators,
-  noAccelerators,
   setUserShortcuts,
   shortcutActions,
   shortcutGroups,
@@ -45,7 +44,6 @@ describe("the shortcut table", () => {
     const accelerators = menuAccelerators();
     expect(Object.keys(accelerators)).toHaveLength(31);
     expect(accelerators).toMatchObject({ save: "CmdOrCtrl+S", toolbar: "Alt+CmdOrCtrl+ArrowUp", centered: null, findSelection: null });
-    expect(Object.values(noAccelerators()).every((value) => value === null)).toBe(true);
   });
 });
 
