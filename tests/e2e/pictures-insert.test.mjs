@@ -275,11 +275,20 @@ test(
         "const imgs = [...document.querySelectorAll('.cm-image-picture img')]; return imgs.length === 2 && imgs.every((img) => img.naturalWidth === 160);",
       ),
     );
-    const boxes = await program.run(
-      "return [...document.querySelectorAll('.cm-image-picture img')].map((img) => { const r = img.getBoundingClientRect(); return [(r.left + r.right) / 2, (r.top + r.bottom) / 2]; })",
-    );
-    const shot = await photograph(program, "variants.png");
-    const [moon, sun] = boxes.map(([x, y]) => pixel(shot, x, y));
+    // The two pictures' centres, read again after the photograph: the layout may still move (the
+    // moon's file is as purple as the outside sun), so the photograph counts only once both agree.
+    const centres = () =>
+      program.run(
+        "return JSON.stringify([...document.querySelectorAll('.cm-image-picture img')].map((img) => { const r = img.getBoundingClientRect(); return [(r.left + r.right) / 2, (r.top + r.bottom) / 2]; }))",
+      );
+    let boxes;
+    let shot;
+    await waitFor("the pictures photographed where they stand", async () => {
+      boxes = await centres();
+      shot = await photograph(program, "variants.png");
+      return boxes === (await centres());
+    });
+    const [moon, sun] = JSON.parse(boxes).map(([x, y]) => pixel(shot, x, y));
     assert.ok(moon[2] > 120 && moon[1] < 60, `the moon shows its dark file, not ${moon}`);
     assert.ok(sun[0] > 200 && sun[1] > 90 && sun[2] < 60, `the sun shows its own file, not ${sun}`);
   },
