@@ -47,9 +47,29 @@ async function openPage(t, { clock = false } = {}) {
 
 test("a stepping button held for one second steps at once, after 400 ms, then every 60 ms: twelve times", async (t) => {
   const { page, failures } = await openPage(t, { clock: true });
-  const box = await page.locator("#controls .step").boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
+  const steps = () => page.textContent("#controls .steps");
+  // The press must land on the button: a page still settling (faces loading on a busy machine)
+  // can move it between reading its place and pressing. The first step comes at once, with no
+  // time passed, so a press that missed is seen and made again.
+  for (let attempt = 1; ; attempt++) {
+    const [x, y] = await (
+      await page.waitForFunction(() => {
+        const rect = document.querySelector("#controls .step").getBoundingClientRect();
+        const [x, y] = [rect.left + rect.width / 2, rect.top + rect.height / 2];
+        return document.elementFromPoint(x, y)?.closest("#controls .step") ? [x, y] : null;
+      })
+    ).jsonValue();
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    const isPressed = await page
+      .waitForFunction(() => document.querySelector("#controls .steps").textContent === "1", null, { timeout: 10000 })
+      .then(() => true)
+      .catch(() => false);
+    if (isPressed) break;
+    await page.mouse.up();
+    assert.equal(await steps(), "0", "a press that missed stepped nothing");
+    assert.ok(attempt < 5, "the stepping button takes a press");
+  }
   await page.clock.runFor(1000);
   await page.mouse.up();
   await page.waitForFunction(() => document.querySelector("#controls .steps").textContent === "12", null, { timeout: 30000 });
