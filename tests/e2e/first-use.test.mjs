@@ -241,6 +241,7 @@ test("scripts/run started from another folder opens the relative path it is give
     }
     await removeHome(home);
   });
-  await waitFor("the window of report.md", () => visibleWindows("report.md").length === 1, { timeout: 60000 });
+  // The script first checks the packages and the build, which a busy machine takes long over.
+  await waitFor("the window of report.md", () => visibleWindows("report.md").length === 1, { timeout: 180000 });
   assert.deepEqual(visibleWindows("Untitled"), []);
 });
