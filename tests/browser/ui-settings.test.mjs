@@ -48,6 +48,9 @@ async function openPage(t, { clock = false } = {}) {
 test("a stepping button held for one second steps at once, after 400 ms, then every 60 ms: twelve times", async (t) => {
   const { page, failures } = await openPage(t, { clock: true });
   const steps = () => page.textContent("#controls .steps");
+  // An installed clock still follows the real one until paused: on a busy machine the wait for
+  // the first step could let real time fire repeats of its own before the clock is run.
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
   // The press must land on the button: a page still settling (faces loading on a busy machine)
   // can move it between reading its place and pressing. The first step comes at once, with no
   // time passed, so a press that missed is seen and made again.
