@@ -156,20 +156,31 @@ test("the outline's jump to a heading and the caret's scroll bring the page they
   const { page } = await openPageView(t, bundle, { text: headed, sizes: { page: 900, top: 64, bottom: 64, gap: 28 }, starts: [8, 16] });
   await page.emulateMedia({ reducedMotion: "reduce" });
   // Where the sheet of the page starting at paragraph n begins below the scroller's top (screen
-  // pixels), with the scroller's top padding (the window's gap) and the caret.
-  const edgeOf = (n) =>
-    page.evaluate((n) => {
-      const view = window.__editor.store.view();
-      const block = view.lineBlockAt(window.__at(n));
-      const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
-      const edge = view.documentTop + text.top - 64 * view.scaleY - view.scrollDOM.getBoundingClientRect().top;
-      const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) * view.scaleY;
-      return { edge, padding, scale: view.scaleY, scrolled: view.scrollDOM.scrollTop, head: view.state.selection.main.head };
-    }, n);
+  // pixels), with the scroller's top padding (the window's gap) and the caret, once it stands
+  // where asked: the scroll can finish a few frames later on a busy machine.
+  const edgeOf = (n, target) =>
+    page
+      .waitForFunction(
+        ([n, target]) => {
+          const view = window.__editor.store.view();
+          const block = view.lineBlockAt(window.__at(n));
+          const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
+          const edge = view.documentTop + text.top - 64 * view.scaleY - view.scrollDOM.getBoundingClientRect().top;
+          const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) * view.scaleY;
+          const found = { edge, padding, scale: view.scaleY, scrolled: view.scrollDOM.scrollTop, head: view.state.selection.main.head };
+          const wanted = target === "jump" ? padding - 5 : 28 * view.scaleY;
+          window.__lastEdge = found;
+          return Math.abs(edge - wanted) <= 1 && found.scrolled > 0 ? found : null;
+        },
+        [n, target],
+        { timeout: 30000 },
+      )
+      .then((handle) => handle.jsonValue())
+      .catch(() => page.evaluate(() => window.__lastEdge));
   const at = (n) => page.evaluate((n) => window.__at(n), n);
 
   await page.evaluate(() => window.__editor.store.selectSection(0));
-  const jumped = await edgeOf(16);
+  const jumped = await edgeOf(16, "jump");
   assert.ok(jumped.scrolled > 0 && Math.abs(jumped.edge - (jumped.padding - 5)) <= 1, JSON.stringify(jumped));
   assert.equal(jumped.head, await at(18));
 
@@ -182,7 +193,7 @@ test("the outline's jump to a heading and the caret's scroll bring the page they
     (await at(10)) + 4,
   );
   // The page's sheet shows from its top with the page gap above it.
-  const shown = await edgeOf(8);
+  const shown = await edgeOf(8, "caret");
   assert.ok(Math.abs(shown.edge - 28 * shown.scale) <= 1, JSON.stringify(shown));
 });
 
