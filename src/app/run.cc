@@ -193,7 +193,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     Shell shell(std::move(context), std::move(handlers), automation);
     // Registered in this order: single instance (the application itself), updater, the shared
     // states, the update service, file dialogs, window state.
-    shell.states().manage(std::make_shared<app::update::Updater>(app::update::Updater::of_manifest()));
+    shell.states().manage(std::make_shared<app::update::Updater>(app::update::Updater::of(shell.context().manifest)));
     shell.states().manage(std::make_shared<window::documents::Documents>());
     shell.states().manage(std::make_shared<file::recent::Recents>());
     shell.states().manage(std::make_shared<file::watch::Watches>());

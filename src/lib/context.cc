@@ -77,6 +77,11 @@ Manifest parse_manifest(const std::string& json_text) {
   manifest.window.min_width = window.at("minWidth").get<int>();
   manifest.window.min_height = window.at("minHeight").get<int>();
   manifest.window.visible = window.at("visible").get<bool>();
+  // A build without a key could never check an update, so it is refused here rather than later.
+  const auto& updater = json.at("updater");
+  manifest.updater.public_key = updater.at("pubkey").get<std::string>();
+  manifest.updater.require_signed_version = updater.value("requireSignedVersion", true);
+  if (manifest.updater.public_key.empty()) throw std::runtime_error("the manifest's updater has no public key");
   if (!g_application_id_is_valid(manifest.identifier.c_str())) {
     throw std::runtime_error("the application identifier is not a valid D-Bus name: " + manifest.identifier);
   }

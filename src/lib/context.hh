@@ -25,13 +25,20 @@ struct WindowEntry {
   bool visible = false;
 };
 
-/// The product's identity and its one window entry.
+/// How the program checks what it installs as an update.
+struct UpdaterEntry {
+  std::string public_key;  ///< the minisign public key, as the manifest holds it
+  bool require_signed_version = true;
+};
+
+/// The product's identity, its one window entry and its updater's settings.
 struct Manifest {
   std::string product_name;
   std::string version;
   std::string identifier;
   std::string description;
   WindowEntry window;
+  UpdaterEntry updater;
 };
 
 /// Which windows may call which shell operations ("component|operation").
@@ -55,7 +62,7 @@ struct Context {
 /// Builds the context from what is compiled into the program; throws when that is broken.
 Context inner();
 
-/// Parses a manifest; throws on a missing or mistyped field.
+/// Parses a manifest; throws on a missing or mistyped field, an updater without a key among them.
 Manifest parse_manifest(const std::string& json_text);
 /// Parses a grant table; throws on a malformed one.
 Grants parse_grants(const std::string& json_text);

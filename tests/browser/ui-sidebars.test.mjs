@@ -121,3 +121,16 @@ test("the body slides to its new top when the toolbar hides, its bottom reaching
   await page.waitForFunction(() => document.querySelector(".body").style.marginBottom === "0px");
   assert.deepEqual(failures, []);
 });
+
+test("a sidebar's content is made only when it first shows, and kept while it is hidden again", async (t) => {
+  const { page, failures } = await open(t);
+  const contents = () => page.evaluate(() => document.querySelectorAll(".settings-content").length);
+  assert.equal(await contents(), 0, "a sidebar never shown has no content yet");
+  await page.evaluate(() => window.__ui.window.toggleSettings());
+  await page.waitForFunction(() => document.querySelectorAll(".settings-content").length === 1, null, { timeout: 30000 });
+  await settled(page);
+  await page.evaluate(() => window.__ui.window.toggleSettings());
+  await settled(page);
+  assert.equal(await contents(), 1, "hiding keeps what was made");
+  assert.deepEqual(failures, []);
+});

@@ -68,7 +68,6 @@ test("the outline lists the headings as text, a click scrolls to one, and a drag
   );
   assert.equal(await program.run("return document.querySelector('.sidebar.outline b')"), null, "a heading's markup stays text");
   await shot(program, "outline.png");
-  assert.equal(await program.run("return document.querySelector('.toolbar [data-name=\"format\"]')"), null);
 
   // A click on a row puts the caret at that heading, scrolled into view.
   assert.equal(await isHeadingInView(program, "Quinces"), false);

@@ -46,9 +46,7 @@ test("a first start shows the toolbar with its drawn buttons above the text", as
   assert.ok(row.buttons >= 10, `only ${row.buttons} buttons`);
   assert.equal(row.drawn, row.buttons, "every button draws its icon");
   assert.ok(row.editorTop >= 48, "the text starts below the toolbar");
-  for (const name of ["outline", "open", "save", "bold", "settings"]) assert.ok(row.names.includes(name), `no ${name} button`);
-  // The toggle of a sidebar without content does not show.
-  assert.ok(!row.names.includes("format"), "a format button");
+  for (const name of ["outline", "open", "save", "bold", "format", "settings"]) assert.ok(row.names.includes(name), `no ${name} button`);
 });
 
 test("Ctrl+F opens the find bar, a typed word shows its count, Escape closes the bar", async (t) => {

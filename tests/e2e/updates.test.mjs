@@ -48,7 +48,8 @@ test(
     let program = await startProgram({
       env,
       keepHome: true,
-      prepare: (home) => storeLocally(home, { "app.settings": { about: { updates: true } } }),
+      // The dot shows while no right sidebar does, and the format sidebar shows at first.
+      prepare: (home) => storeLocally(home, { "app.settings": { about: { updates: true } }, "format.isShown": false }),
     });
     const home = program.home;
     t.after(async () => {

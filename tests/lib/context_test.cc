@@ -35,10 +35,23 @@ TEST(ContextThreadDeathTest, AFailingBuilderEndsTheProcessWithStatus101) {
               "application context failed while it was being created: broken manifest");
 }
 
+std::string manifest_with(const std::string& identifier, const std::string& updater) {
+  return R"({"productName":"Lumisoria","version":"1.0.0","identifier":")" + identifier + R"(","description":"",
+    "window":{"label":"main","page":"index.html","title":"Lumisoria","width":1,"height":1,"minWidth":1,"minHeight":1,"visible":false})" +
+         updater + "}";
+}
+
 TEST(Manifest, RefusesAnIdentifierThatIsNoBusName) {
-  const std::string text = R"({"productName":"Lumisoria","version":"1.0.0","identifier":"not valid-","description":"",
-    "window":{"label":"main","page":"index.html","title":"Lumisoria","width":1,"height":1,"minWidth":1,"minHeight":1,"visible":false}})";
-  EXPECT_THROW(lib::parse_manifest(text), std::runtime_error);
+  EXPECT_THROW(lib::parse_manifest(manifest_with("not valid-", R"(,"updater":{"pubkey":"key"})")), std::runtime_error);
+}
+
+TEST(Manifest, TakesTheUpdaterKeyAndRefusesAManifestWithoutOne) {
+  const auto manifest = lib::parse_manifest(manifest_with("app.x.Y", R"(,"updater":{"pubkey":"key","requireSignedVersion":false})"));
+  EXPECT_EQ(manifest.updater.public_key, "key");
+  EXPECT_FALSE(manifest.updater.require_signed_version);
+  EXPECT_TRUE(lib::parse_manifest(manifest_with("app.x.Y", R"(,"updater":{"pubkey":"key"})")).updater.require_signed_version);
+  for (const std::string updater : {"", R"(,"updater":{})", R"(,"updater":{"pubkey":""})"})
+    EXPECT_THROW(lib::parse_manifest(manifest_with("app.x.Y", updater)), std::exception) << updater;
 }
 
 }  // namespace

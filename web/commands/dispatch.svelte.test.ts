@@ -74,15 +74,16 @@ describe("runMenuCommand", () => {
     expect(recorded).toEqual(["save", "find", "close", "terms", "unknown", "recent:x"]);
   });
 
-  it("tells a terms page that did not open, instead of dropping the failure", async () => {
+  it.each([
+    ["privacy", "openWebsite", "The page could not be opened in the browser."],
+    ["close", "close", "The window could not be closed."],
+    ["quit", "quit", "The app could not quit."],
+  ] as const)("tells a failed %s in the window instead of dropping the failure", async (id, call, message) => {
     const { platform, fake } = fakePlatform();
-    fake.openWebsite.mockRejectedValueOnce(new Error("no browser"));
-    runMenuCommand("privacy", platform);
+    fake[call].mockRejectedValueOnce(new Error("refused"));
+    runMenuCommand(id, platform);
     await vi.waitFor(() => expect(fake.tellInWindow).toHaveBeenCalledOnce());
-    expect(fake.tellInWindow.mock.calls[0]).toEqual([
-      "The page could not be opened in the browser.",
-      expect.stringContaining("no browser"),
-    ]);
+    expect(fake.tellInWindow.mock.calls[0]).toEqual([message, expect.stringContaining("refused")]);
   });
 
   it("does nothing under a dialog but start and stop recording", () => {

@@ -80,10 +80,10 @@ function fieldInFocus(): boolean {
 function runOwnActions(id: string, on: Platform): boolean {
   switch (id) {
     case "close":
-      void on.close().catch(() => undefined);
+      void on.close().catch((failure) => on.tellInWindow(say("messages.close"), failureText(failure)));
       return true;
     case "quit":
-      void on.quit().catch(() => undefined);
+      void on.quit().catch((failure) => on.tellInWindow(say("messages.quit"), failureText(failure)));
       return true;
     case "terms":
     case "privacy":

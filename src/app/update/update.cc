@@ -16,8 +16,6 @@
 #include "update/json.hh"
 #include "update/version.hh"
 
-extern "C" GResource* lumisoria_app_get_resource(void);
-
 #ifndef LUMISORIA_VENDOR_HOST
 #define LUMISORIA_VENDOR_HOST "lumisoria.app"
 #endif
@@ -108,17 +106,7 @@ std::string releases_page(const std::string& notes, const std::string& language)
   return page;
 }
 
-Updater Updater::of_manifest() {
-  // Read after the context registered the compiled-in files.
-  lib::GBytesPtr data(g_resource_lookup_data(lumisoria_app_get_resource(), "/app/manifest.json", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
-  if (!data) return {};
-  gsize size = 0;
-  const auto* bytes = static_cast<const char*>(g_bytes_get_data(data.get(), &size));
-  const auto manifest = nlohmann::json::parse(std::string(bytes, size), nullptr, false);
-  if (!manifest.is_object() || !manifest.contains("updater")) return {};
-  const auto& updater = manifest.at("updater");
-  return {updater.value("pubkey", std::string()), updater.value("requireSignedVersion", true)};
-}
+Updater Updater::of(const lib::Manifest& manifest) { return {manifest.updater.public_key, manifest.updater.require_signed_version}; }
 
 Checker::Checker(Latest latest, Announce announce, std::string current)
     : latest_(std::move(latest)), announce_(std::move(announce)), current_(std::move(current)) {}

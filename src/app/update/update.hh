@@ -14,6 +14,7 @@
 
 #include "error.hh"
 #include "lib/bridge/command.hh"
+#include "lib/context.hh"
 #include "lib/types.hh"
 #include "update/http.hh"
 
@@ -106,8 +107,8 @@ struct Service {
 struct Updater {
   std::string public_key;
   bool require_signed_version = true;
-  /// The settings of the compiled-in manifest; none when it has no updater entry.
-  static Updater of_manifest();
+  /// The settings the manifest gives.
+  static Updater of(const lib::Manifest& manifest);
 };
 
 /// Registers the update service and starts the update thread, which never holds up quitting.

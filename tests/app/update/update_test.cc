@@ -131,8 +131,9 @@ TEST(UpdateThread, WaitsTenSecondsThenChecksDailyOrAnHourAfterAnUnreachableCheck
 }
 
 TEST(UpdaterSettings, TheManifestCarriesAMinisignKeyAndAsksForSignedVersions) {
-  ASSERT_TRUE(lib::build_on_own_thread(lib::inner));
-  const auto settings = app::update::Updater::of_manifest();
+  const auto context = lib::build_on_own_thread(lib::inner);
+  ASSERT_TRUE(context);
+  const auto settings = app::update::Updater::of(context->manifest);
   EXPECT_EQ(settings.public_key.size(), 152u);
   EXPECT_TRUE(update::minisign::read_key(settings.public_key));
   EXPECT_TRUE(settings.require_signed_version);
