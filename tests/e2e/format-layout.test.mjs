@@ -1,5 +1,5 @@
-// The format sidebar's layout section in the real program: a page margin changed there reaches
-// the saved file.
+// The format sidebar's layout and variables sections in the real program: a page margin and a
+// new variable changed there reach the saved file.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -44,4 +44,25 @@ test("a top margin changed in the page view's layout section is saved in the set
   const saved = readFileSync(path, "utf8");
   assert.match(saved, /<!-- lumisoria v1\b[\s\S]*?page:\{ margin:\{ top:100 \} \}[\s\S]*?-->/);
   assert.ok(saved.includes("# Field Notes\n\nThe river rose again.\n"), saved);
+});
+
+test("a variable added as “my title” is saved as my-title with its value quoted", { timeout: 180000 }, async (t) => {
+  const program = await editorOn(t, "notes.md", "# Field Notes\n\nThe river rose again.\n", "The river rose again.");
+  const path = join(program.home, "work", "notes.md");
+  await openFormat(program);
+  await focusField(program, ".sidebar.format .section.variables .adding input");
+  xdotool("type", "--delay", "20", "my title");
+  xdotool("key", "Return");
+  // The new field's value takes the focus.
+  const value = ".sidebar.format .section.variables .variable:not(.adding) .value input";
+  await waitFor("the new field's value focused", () =>
+    program.run("return document.activeElement === document.querySelector(arguments[0])", value),
+  );
+  assert.equal(await program.run("return document.querySelector('.sidebar.format .section.variables .name input').value"), "my-title");
+  xdotool("type", "--delay", "20", "Notes: draft #2");
+  xdotool("key", "Return");
+  await waitFor("the value taken", () => program.run("return document.querySelector(arguments[0])?.value === 'Notes: draft #2'", value));
+  xdotool("key", "ctrl+s");
+  await waitFor("the saved frontmatter", () => readFileSync(path, "utf8").startsWith("---\n"), { timeout: 60000 });
+  assert.equal(readFileSync(path, "utf8"), '---\nmy-title: "Notes: draft #2"\n---\n# Field Notes\n\nThe river rose again.\n');
 });
