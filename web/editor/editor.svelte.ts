@@ -366,6 +366,12 @@ export class EditorStore {
   /// Writes a layout key: the page zoom, or the settings store's layout and then the width guides.
   setLayout(key: string, value: unknown): void {
     if (key === "editor.page.zoom") {
+      // Null is the default: written as the setting first, then zoomed to, so that a zoom shown
+      // ahead of its setting gives way.
+      if (value === null) {
+        this.#settings().setLayout(key, null);
+        value = (this.#settings().editor as { page?: { zoom?: unknown } }).page?.zoom;
+      }
       if (typeof value === "string" || typeof value === "number") this.controllers.pageZoom?.zoomTo(value);
       return;
     }

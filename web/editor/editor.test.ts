@@ -126,6 +126,22 @@ describe("the editor store", () => {
     expect(calls).toEqual([]);
   });
 
+  it("puts the page zoom back to its default: the setting written, then zoomed to", () => {
+    const zooms: unknown[] = [];
+    const { store, settings, calls } = connected("x", null, { pageZoom: { zoomTo: (v) => zooms.push(v), stepZoom: () => undefined } });
+    // The default the store writes for null.
+    settings.editor = { page: { zoom: "height" } } as unknown as typeof settings.editor;
+    settings.isDocumentParam = () => false;
+    store.setLayout("editor.page.zoom", null);
+    store.resetLayoutToFactory("editor.page.zoom");
+    expect(zooms).toEqual(["height", "height"]);
+    expect(calls).toEqual([
+      ["setLayout", "editor.page.zoom", null],
+      ["resetLayoutDefault", "editor.page.zoom"],
+      ["setLayout", "editor.page.zoom", null],
+    ]);
+  });
+
   it("shows the width guides for page keys and the centred width", () => {
     const { store, widths } = connected("x");
     store.setLayout("editor.text.flush.margin", 10);

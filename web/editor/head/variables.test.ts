@@ -42,3 +42,26 @@ describe("frontmatter variables", () => {
     expect(run("---\na: 1\n---\n", (s) => renameVariable(s, "c", "d")).isDone).toBe(false);
   });
 });
+
+describe("values written into the frontmatter", () => {
+  // Each is read back as typed, and the block still holds only its own fields.
+  it.each([
+    ["Notes: draft"],
+    ["#tag"],
+    ["a # not a comment"],
+    ["---"],
+    ['"quoted"'],
+    ["it's 'single'"],
+    ['say "hi"'],
+    ["two\nlines"],
+    ["last\n---\nevil: 1"],
+    ["ends:"],
+  ])("%j round-trips", (value) => {
+    const { view } = run("---\nclient: Acme\n---\nText", (s) => setVariable(s, "note", value));
+    expect(variablesOf(view.state)).toEqual([
+      { name: "client", value: "Acme" },
+      { name: "note", value },
+    ]);
+    expect(view.state.doc.toString().endsWith("\n---\nText")).toBe(true);
+  });
+});
