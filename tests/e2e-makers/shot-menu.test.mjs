@@ -46,7 +46,7 @@ const menuNamed = (tree, id) => tree.find((item) => item.id === id);
 const windows = async (program) => (await command(program, "probe_windows")).value;
 const inWindow = async (program, label, script) => (await command(program, "probe_eval", { label, script })).value;
 
-test("the Shot menu lists the scenario folder’s groups and scenarios", async (t) => {
+test("the Shot menu lists the scenario folder’s groups and scenarios, and the Dev menu offers recording", async (t) => {
   const program = await started(t);
   const expected = pathsOf(index.scenarios);
   assert.ok(expected.scenarios.size > 0, "the scenario folder lists scenarios");
@@ -75,6 +75,12 @@ test("the Shot menu lists the scenario folder’s groups and scenarios", async (
   const first = ids.find((id) => id.startsWith("scenario:"));
   const items = (list) => list.flatMap((item) => (typeof item === "object" ? [item, ...items(item.items ?? [])] : []));
   assert.equal(items(scenarios.items).find((item) => item.id === first).accel, "<Primary><Shift><Alt>1");
+
+  const tree = (await command(program, "probe_menu_tree")).value;
+  assert.deepEqual(
+    menuNamed(tree, "dev").items.map((item) => [item.id, item.label]),
+    [["recordEvents", "Start Recording Events"]],
+  );
 });
 
 test("Preview opens a window with the preview scene, and a second preview replaces it", async (t) => {
@@ -99,9 +105,9 @@ test("Preview opens a window with the preview scene, and a second preview replac
   assert.ok((await windows(program)).labels.includes("main"), "an ordinary window stays");
 });
 
-test("an ordinary build has no Shot menu", async (t) => {
+test("an ordinary build has neither a Shot nor a Dev menu", async (t) => {
   const program = await started(t, probeProgram);
   const labels = idsBelow((await command(program, "probe_menu_tree")).value);
   assert.ok(labels.includes("file"));
-  assert.ok(!labels.includes("shot") && !labels.includes("preview"));
+  assert.ok(!labels.includes("shot") && !labels.includes("dev") && !labels.includes("preview"));
 });

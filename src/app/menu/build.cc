@@ -113,6 +113,9 @@ error::Result<Menus> make_menus(Model::Run run) {
   menus.insert(menus.end() - 1,
                maker.menu("shot", {maker.item("preview"), separator(), maker.item("takePreview"), maker.item("takeCurrent"),
                                    maker.item("stopTaking"), separator(), made.scenarios, made.window_sizes}));
+  // Its text follows the recording state, so it is kept apart from the catalogue's relabelling.
+  made.record_events = make_item("recordEvents", words::say_with("menu.startRecording"), parse_accelerator("CmdOrCtrl+Shift+R").value());
+  menus.insert(menus.end() - 1, maker.menu("dev", {made.record_events}));
 #endif
   if (maker.failure()) return *maker.failure();
 

@@ -10,6 +10,7 @@
 #include "app/menu/labels.hh"
 #include "app/menu/page_first.hh"
 #include "app/quit/quit.hh"
+#include "dev/dev.hh"
 #include "file/new/new.hh"
 #include "file/recent/recent.hh"
 #include "lib/bridge/dispatcher.hh"
@@ -151,6 +152,15 @@ error::Result<MenuBar> build(lib::Shell& shell) {
         }}));
     shell.states().manage(std::make_shared<shot::fill::Told>());
   }
+  if (menus.record_events) {
+    const std::weak_ptr<Model> model = menus.model;
+    const NodePtr item = menus.record_events;
+    auto recording = std::make_shared<dev::Recording>();
+    recording->set_text = [model, item](const std::string& text) {
+      if (const auto held = model.lock()) held->set_label(item, text);
+    };
+    shell.states().manage(recording);
+  }
   return MenuBar{};
 }
 
@@ -181,6 +191,7 @@ void run_command(lib::Shell& shell, const std::string& id) {
   if (id.starts_with(size_prefix) && resize_front(shell, std::string_view(id).substr(size_prefix.size()))) return;
 #ifdef LUMISORIA_MAKERS
   if (id == "preview") return shot::preview::preview(shell);
+  if (id == "recordEvents") return (void)dev::toggle(shell);
 #endif
   if (id == "new") return file::new_window::make_window(shell, std::nullopt);
   if (id == "quit") return app::quit::quit(shell);

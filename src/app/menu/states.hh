@@ -66,6 +66,8 @@ struct Menus {
   NodePtr window_size;
   /// The makers' Scenarios submenu; none in an ordinary build.
   NodePtr scenarios;
+  /// The makers' Dev menu item that starts and stops recording; none in an ordinary build.
+  NodePtr record_events;
 };
 
 /// Builds the model from the menu table with labels in the current language.
