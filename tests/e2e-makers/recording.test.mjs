@@ -44,4 +44,8 @@ test("recording from the Dev menu reports the typing in the console when the sho
   assert.ok(report.endsWith("Document at the end (2 characters, 1 lines), caret 2 (1:2):\n<<<\nHi\n>>>"), report);
   // The shortcut that stopped the recording is no event of it.
   assert.ok(!report.includes("Mod+Shift+R"), report);
+
+  // A new language relabels the item in its state's words.
+  await command(program, "set_language", { language: "de" });
+  await waitFor("the German item", async () => (await recordingLabel(program)) === "Aufzeichnung starten");
 });
