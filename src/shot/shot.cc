@@ -11,6 +11,8 @@
 
 namespace shot {
 
+using scenarios::Json;
+
 namespace {
 
 std::string shortest(double value) {
@@ -36,6 +38,61 @@ std::vector<SizeItem> size_items(const std::vector<scenarios::shots::Size>& size
   return items;
 }
 
+std::vector<Entry> entries(const scenarios::Config& config) {
+  std::vector<Entry> top;
+  for (const auto& scenario : config.scenarios) {
+    const auto found = scenario.find("rowOf");
+    const Json& source = found != scenario.end() && found->is_object() ? *found : scenario;
+    const auto path = scenarios::path_of(source);
+    if (!path) continue;
+    std::vector<Entry>* list = &top;
+    std::string group_path;
+    const auto groups = source.find("groups");
+    if (groups != source.end() && groups->is_string()) {
+      const std::string& text = groups->get_ref<const std::string&>();
+      for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        group_path = group_path.empty() ? part : group_path + "." + part;
+        // Only the last entry counts, so a group split by others gets a submenu per run.
+        if (list->empty() || !list->back().is_group || list->back().path != group_path) {
+          list->push_back(Entry{true, part, group_path, {}});
+        }
+        list = &list->back().entries;
+      }
+    }
+    if (list->empty() || list->back().is_group || list->back().path != *path) {
+      list->push_back(Entry{false, source["name"].get<std::string>(), *path, {}});
+    }
+  }
+  return top;
+}
+
+std::string title(const std::string& name) {
+  std::string result;
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t end = std::min(name.find('-', start), name.size());
+    const std::string part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    // The first character upper-cased as Unicode has it; the rest stays as written.
+    const char* rest = g_utf8_next_char(part.c_str());
+    gchar* first = g_utf8_strup(part.c_str(), rest - part.c_str());
+    if (!result.empty()) result += ' ';
+    result += first;
+    result += rest;
+    g_free(first);
+  }
+  return result;
+}
+
+std::optional<std::string> accelerator(int counted) {
+  if (counted < 1 || counted > 9) return std::nullopt;
+  return "Alt+CmdOrCtrl+Shift+" + std::to_string(counted);
+}
+
 bool is_news(Told& told, const std::optional<std::string>& failure) {
   std::lock_guard hold(told.lock);
   const bool news = failure && told.failure != failure;
@@ -44,14 +101,15 @@ bool is_news(Told& told, const std::optional<std::string>& failure) {
 }
 
 void list(lib::Shell& shell) {
-  const auto sizes = shell.states().find<WindowSizes>();
-  if (!sizes) return;
+  const auto menu = shell.states().find<Scenarios>();
+  if (!menu) return;
   auto config = scenarios::load();
   const auto told = shell.states().find<Told>();
   const std::optional<std::string> failure = config ? std::nullopt : std::optional(config.error().message);
   if (told && is_news(*told, failure)) take::tell(shell, *failure);
   if (!config) return;
-  sizes->set_items(size_items(scenarios::shots::window_sizes(config.value())));
+  menu->set_entries(entries(config.value()));
+  if (const auto sizes = shell.states().find<WindowSizes>()) sizes->set_items(size_items(scenarios::shots::window_sizes(config.value())));
 }
 
 void show_size(lib::Shell& shell, lib::Window& window) {

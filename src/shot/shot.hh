@@ -37,6 +37,21 @@ struct WindowSizes {
   std::function<void(const std::string&)> show;
 };
 
+/// One entry of the Scenarios submenu: a group with its entries, or a scenario (or a whole row).
+struct Entry {
+  bool is_group = false;
+  std::string title;  ///< a group's last path part, a scenario's name
+  std::string path;   ///< the group path or the scenario path
+  std::vector<Entry> entries;
+  bool operator==(const Entry&) const = default;
+};
+
+/// The Scenarios submenu, given by the menu builder of the makers' build.
+struct Scenarios {
+  /// Replaces the items after the fixed ones.
+  std::function<void(const std::vector<Entry>&)> set_entries;
+};
+
 /// The last loading failure already told, so a broken file is told once.
 struct Told {
   std::mutex lock;
@@ -47,6 +62,13 @@ struct Told {
 std::vector<SizeItem> size_items(const std::vector<scenarios::shots::Size>& sizes);
 /// A logical size as a menu shows it: rounded, a half to the even number.
 std::string size_label(double width, double height);
+/// The submenu entries of the scenarios in order; consecutive members of a group share its
+/// submenu and a row is one item.
+std::vector<Entry> entries(const scenarios::Config& config);
+/// A name as a menu shows it: "dark--mode" gives "Dark Mode".
+std::string title(const std::string& name);
+/// The accelerator of the scenario item counted so far (from 1): the first nine get a digit.
+std::optional<std::string> accelerator(int counted);
 /// Whether a failure is to be told now; a success clears the memory.
 bool is_news(Told& told, const std::optional<std::string>& failure);
 

@@ -10,6 +10,7 @@
 #include "lib/shell.hh"
 #include "lib/window.hh"
 #include "lib/environment.hh"
+#include "app/menu/model.hh"
 #include "app/run.hh"
 #include "view/print/print.hh"
 #include "file/pictures/web.hh"
@@ -127,7 +128,69 @@ GtkWidget* menu_bar_in(GtkWidget* widget) {
   return found;
 }
 
+// A menu as shown: each item's id, label and accelerator, and a submenu's items below it.
+Json menu_tree(GtkWidget* shell) {
+  Json items = Json::array();
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* each = children; each; each = each->next) {
+    GtkWidget* widget = GTK_WIDGET(each->data);
+    if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+      items.push_back("-");
+      continue;
+    }
+    if (!GTK_IS_MENU_ITEM(widget)) continue;
+    Json item{{"id", app::menu::id_of(widget)}, {"label", gtk_menu_item_get_label(GTK_MENU_ITEM(widget))}};
+    // The accelerator bound to the item, as its window's group holds it.
+    GList* closures = gtk_widget_list_accel_closures(widget);
+    for (GList* closure = closures; closure && !item.contains("accel"); closure = closure->next) {
+      auto* bound = static_cast<GClosure*>(closure->data);
+      GtkAccelKey* key = gtk_accel_group_find(
+          gtk_accel_group_from_accel_closure(bound),
+          [](GtkAccelKey*, GClosure* found, gpointer wanted) -> gboolean { return found == wanted; }, bound);
+      if (!key) continue;
+      gchar* name = gtk_accelerator_name(key->accel_key, key->accel_mods);
+      item["accel"] = name;
+      g_free(name);
+    }
+    g_list_free(closures);
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) item["items"] = menu_tree(submenu);
+    items.push_back(item);
+  }
+  g_list_free(children);
+  return items;
+}
+
+// The menu item of an id in a bar, found depth first.
+GtkWidget* item_of(GtkWidget* shell, const std::string& id) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  GtkWidget* found = nullptr;
+  for (GList* each = children; each && !found; each = each->next) {
+    GtkWidget* widget = GTK_WIDGET(each->data);
+    if (!GTK_IS_MENU_ITEM(widget)) continue;
+    if (app::menu::id_of(widget) == id) found = widget;
+    else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) found = item_of(submenu, id);
+  }
+  g_list_free(children);
+  return found;
+}
+
 void inspection_commands(lib::bridge::Dispatcher& commands) {
+  // The whole menu bar of the calling window, items and submenus as they are now.
+  commands.add_sync("probe_menu_tree", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.label);
+    GtkWidget* bar = window ? menu_bar_in(GTK_WIDGET(window->gtk())) : nullptr;
+    if (!bar) return Json(nullptr);
+    return menu_tree(bar);
+  });
+  // Chooses a menu item of the calling window's bar, as a click on it would.
+  commands.add_sync("probe_choose", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.label);
+    GtkWidget* bar = window ? menu_bar_in(GTK_WIDGET(window->gtk())) : nullptr;
+    GtkWidget* item = bar ? item_of(bar, call.args.required<std::string>("id")) : nullptr;
+    if (!item) return error::Error("no such menu item");
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return Outcome::none();
+  });
   // A touchpad pinch on the calling window's web view, as GDK delivers one: a begin at the point,
   // an update per scale, an end; X11 gives GTK 3 no touchpad gestures of its own.
   commands.add_sync("probe_pinch", [](Call& call) -> Outcome {

@@ -11,6 +11,8 @@ import { setMenuSources, setMenuTargets, wireMenu, type FeatureItem } from "../c
 import { showAbout } from "../ui/about/about";
 import { startAutoCentered } from "../ui/autoCentered.svelte";
 import { watchTerms } from "../ui/terms.svelte";
+import { Recorder } from "../editor/recording/recorder";
+import { appDefaults, editorFactory } from "../settings/schema";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;
@@ -32,7 +34,29 @@ function startMenus(): () => void {
           : app().functionality?.views?.[item] !== false,
   });
   const files = () => documentStore.use();
+  // The makers' Dev menu starts and stops it; an ordinary build never sends those ids.
+  const recorder = new Recorder({
+    now: () => performance.now(),
+    date: () => new Date(),
+    context: () => ({
+      view: view.view,
+      layout: view.layout,
+      width: window.innerWidth,
+      height: window.innerHeight,
+      theme: settings.theme,
+      path: files().saving?.path ?? null,
+      own: { app: settings.appOwn, editor: settings.editorOwn, defaults: settings.userDefaults },
+      defaults: { app: appDefaults, editor: editorFactory },
+    }),
+    view: () => editorStore.use().view(),
+    target: window,
+    focused: () => document.activeElement,
+    info: (report) => console.info(report),
+    error: (what, failure) => console.error(what, failure),
+    writeClipboard: (report) => platform.writeClipboard(report, ""),
+  });
   setMenuTargets({
+    recorder: { start: () => recorder.start(), stop: () => recorder.stop(), note: (id) => recorder.note(id) },
     actions: {
       new: () => void files().files?.newDocument(),
       open: () => void files().files?.openFile(),

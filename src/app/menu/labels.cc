@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dev/dev.hh"
 #include "words/words.hh"
 #include "lib/shell.hh"
 
@@ -55,6 +56,10 @@ error::Result<error::Done> relabel(lib::Shell& shell) {
 
 namespace app::menu {
 
-void relabel(lib::Shell& shell) { (void)labels::relabel(shell); }
+void relabel(lib::Shell& shell) {
+  (void)labels::relabel(shell);
+  // The recording item's text follows the recording state, so it is relabelled apart.
+  (void)dev::relabel(shell);
+}
 
 }  // namespace app::menu

@@ -5,19 +5,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/menu/accelerator.hh"
 #include "app/menu/hide.hh"
 #include "app/menu/labels.hh"
 #include "app/menu/page_first.hh"
 #include "app/quit/quit.hh"
+#include "dev/dev.hh"
 #include "file/new/new.hh"
 #include "file/recent/recent.hh"
 #include "lib/bridge/dispatcher.hh"
 #include "lib/bridge/events.hh"
 #include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
+#include "shot/preview.hh"
 #include "shot/shot.hh"
 #include "app/menu/items.hh"
 #include "window/documents/documents.hh"
+#include "words/words.hh"
 
 namespace app::menu {
 
@@ -84,7 +88,32 @@ bool resize_front(lib::Shell& shell, std::string_view rest) {
   return true;
 }
 
+// The scenario items depth first; the first nine get the digits as accelerators.
+void append_entries(std::vector<NodePtr>& into, const std::vector<shot::fill::Entry>& entries, int& counted) {
+  for (const auto& entry : entries) {
+    if (entry.is_group) {
+      std::vector<NodePtr> children{make_item("scenarios:" + entry.path, words::say_with("menu.takeAll")),
+                                    make_predefined(Kind::separator)};
+      append_entries(children, entry.entries, counted);
+      into.push_back(make_submenu("", literal_label(shot::fill::title(entry.title)), std::move(children)));
+      continue;
+    }
+    std::optional<Accel> accel;
+    if (const auto text = shot::fill::accelerator(++counted)) {
+      if (auto parsed = parse_accelerator(*text)) accel = parsed.value();
+    }
+    into.push_back(make_item("scenario:" + entry.path, literal_label(shot::fill::title(entry.title)), accel));
+  }
+}
+
 }  // namespace
+
+std::vector<NodePtr> scenario_nodes(const std::vector<shot::fill::Entry>& entries) {
+  std::vector<NodePtr> nodes;
+  int counted = 0;
+  append_entries(nodes, entries, counted);
+  return nodes;
+}
 
 error::Result<MenuBar> build(lib::Shell& shell) {
   auto made = make_menus([&shell](const std::string& id) { run_command(shell, id); });
@@ -112,7 +141,25 @@ error::Result<MenuBar> build(lib::Shell& shell) {
                                 [model, size](const std::string& text) {
                                   if (const auto held = model.lock()) held->set_label(size, text);
                                 }}));
+    const NodePtr scenarios = menus.scenarios;
+    shell.states().manage(
+        std::make_shared<shot::fill::Scenarios>(shot::fill::Scenarios{[model, scenarios](const std::vector<shot::fill::Entry>& entries) {
+          const auto held = model.lock();
+          if (!held) return;
+          std::vector<NodePtr> children(scenarios->children.begin(), scenarios->children.begin() + 2);
+          for (auto& node : scenario_nodes(entries)) children.push_back(std::move(node));
+          held->set_children(scenarios, std::move(children));
+        }}));
     shell.states().manage(std::make_shared<shot::fill::Told>());
+  }
+  if (menus.record_events) {
+    const std::weak_ptr<Model> model = menus.model;
+    const NodePtr item = menus.record_events;
+    auto recording = std::make_shared<dev::Recording>();
+    recording->set_text = [model, item](const std::string& text) {
+      if (const auto held = model.lock()) held->set_label(item, text);
+    };
+    shell.states().manage(recording);
   }
   return MenuBar{};
 }
@@ -142,6 +189,10 @@ void attach(lib::Shell& shell, lib::Window& window) {
 void run_command(lib::Shell& shell, const std::string& id) {
   constexpr std::string_view size_prefix = "windowSize:";
   if (id.starts_with(size_prefix) && resize_front(shell, std::string_view(id).substr(size_prefix.size()))) return;
+#ifdef LUMISORIA_MAKERS
+  if (id == "preview") return shot::preview::preview(shell);
+  if (id == "recordEvents") return (void)dev::toggle(shell);
+#endif
   if (id == "new") return file::new_window::make_window(shell, std::nullopt);
   if (id == "quit") return app::quit::quit(shell);
   if (id == "clearRecent") return file::recent::set(shell, {}, std::nullopt);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
+#include "app/menu/model.hh"
 #include "error.hh"
+#include "shot/shot.hh"
 #include "lib/types.hh"
 
 namespace app::menu {
@@ -26,6 +29,10 @@ void attach(lib::Shell& shell, lib::Window& window);
 GtkWidget* bar_of(GtkWindow* window);
 /// Runs a chosen menu item; never fails.
 void run_command(lib::Shell& shell, const std::string& id);
+
+/// The makers' scenario items after the fixed ones: a submenu per group led by its Take All,
+/// the first nine scenario items (depth first) with Alt+Ctrl+Shift and a digit.
+std::vector<NodePtr> scenario_nodes(const std::vector<shot::fill::Entry>& entries);
 
 /// Registers `set_shortcuts`, `hold_shortcuts` and `set_view_item`.
 void register_commands(lib::bridge::Dispatcher& dispatcher);

@@ -64,6 +64,10 @@ struct Menus {
   /// The makers' Window Size submenu and its size item; none in an ordinary build.
   NodePtr window_sizes;
   NodePtr window_size;
+  /// The makers' Scenarios submenu; none in an ordinary build.
+  NodePtr scenarios;
+  /// The makers' Dev menu item that starts and stops recording; none in an ordinary build.
+  NodePtr record_events;
 };
 
 /// Builds the model from the menu table with labels in the current language.

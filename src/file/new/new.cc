@@ -8,6 +8,7 @@
 #include "lib/bridge/dispatcher.hh"
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
+#include "shot/preview.hh"
 #include "view/note_mode/note_mode.hh"
 #include "window/appearance/appearance.hh"
 
@@ -42,6 +43,7 @@ struct Order {
   std::optional<std::string> reference;
   double offset = cascade_step;
   std::optional<WindowPlace> closed_place;
+  std::optional<nlohmann::json> scene;
 };
 
 // The outer positions of the program's other windows, in physical pixels; a window not yet
@@ -60,7 +62,14 @@ std::vector<Position> positions_besides(lib::Shell& shell, const std::string& la
 }
 
 void build(lib::Shell& shell, const Order& order) {
-  lib::Window& window = shell.make_window(entry_for(shell, order.label), order.label);
+  std::vector<std::string> scripts;
+  std::optional<Size> size;
+  if (order.scene) {
+    scripts.push_back(shot::preview::preview_script(*order.scene));
+    const auto page = shot::preview::window_size_of(*order.scene);
+    size = Size{page.first, page.second};
+  }
+  lib::Window& window = shell.make_window(entry_for(shell, order.label), order.label, scripts);
   std::optional<view::note_mode::Frame> frame;
   if (order.label == "main") frame = view::note_mode::take_normal(shell);
 
@@ -68,7 +77,7 @@ void build(lib::Shell& shell, const Order& order) {
   if (order.reference && shell.window(*order.reference)) reference = window::documents::normal_place(shell, *order.reference);
   // Failures to size or move leave the window where the shell put it; it is prepared anyway.
   if (reference) {
-    (void)place(window, *reference, std::nullopt, order.offset, positions_besides(shell, order.label));
+    (void)place(window, *reference, size, order.offset, positions_besides(shell, order.label));
   } else if (order.closed_place) {
     const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window.gtk())));
     gtk_window_resize(window.gtk(), std::max(1, int(order.closed_place->inner_width) / scale),
@@ -78,6 +87,7 @@ void build(lib::Shell& shell, const Order& order) {
     view::note_mode::place_frame(window, *frame);
   }
   prepare(window);
+  if (order.scene) shot::preview::set_for_scene(window, *order.scene);
 }
 
 }  // namespace
@@ -157,13 +167,30 @@ error::Result<error::Done> place(lib::Window& window, const WindowPlace& referen
   return error::Done{};
 }
 
-void make_window(lib::Shell& shell, const std::optional<std::string>& path) {
+void make_window(lib::Shell& shell, const std::optional<std::string>& path, const std::optional<nlohmann::json>& scene) {
   Order order;
+  order.scene = scene;
   {
     auto& documents = window::documents::of(shell);
     std::lock_guard lock(documents.lock);
+    std::vector<std::string> previews;
+    if (scene) {
+      for (const auto& [label, document] : documents.windows) {
+        if (document.preview) previews.push_back(label);
+      }
+    }
     order.label = documents.order(path);
     order.reference = documents.front;
+    if (scene) {
+      auto& made = documents.windows[order.label];
+      made.preview = true;
+      made.replaces = previews;
+      // A preview takes the place of the one it replaces.
+      if (!previews.empty()) {
+        order.reference = previews.front();
+        order.offset = 0;
+      }
+    }
     order.closed_place = documents.closed_place;
   }
   // Windows are built by the main loop, after whatever called us has returned.
@@ -180,7 +207,10 @@ void prepare(lib::Window& window) {
       G_PRIORITY_DEFAULT, show_fail_safe_ms,
       [](gpointer data) -> gboolean {
         const auto* wanted = static_cast<std::string*>(data);
-        if (lib::Window* found = lib::Shell::instance().window(*wanted); found && !found->is_visible()) found->show();
+        if (lib::Window* found = lib::Shell::instance().window(*wanted); found && !found->is_visible()) {
+          found->show();
+          shot::preview::close_replaced(lib::Shell::instance(), *wanted);
+        }
         return G_SOURCE_REMOVE;
       },
       label, [](gpointer data) { delete static_cast<std::string*>(data); });
@@ -195,6 +225,7 @@ void register_commands(lib::bridge::Dispatcher& dispatcher) {
   });
   dispatcher.add_sync("show_window", [](Call& call) -> Outcome {
     if (lib::Window* window = call.shell.window(call.label)) window->show();
+    shot::preview::close_replaced(call.shell, call.label);
     return Outcome::none();
   });
 }

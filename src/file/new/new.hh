@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "error.hh"
 #include "window/documents/documents.hh"
 #include "lib/hook.hh"
@@ -52,7 +54,8 @@ Placement cascade_past(const window::documents::WindowPlace& reference, const st
                        const std::optional<Area>& work_area, const std::vector<Position>& taken);
 
 /// Registers and starts building a document window for a path (none: an empty one); returns at once.
-void make_window(lib::Shell& shell, const std::optional<std::string>& path);
+/// With a screenshot scene the window is a preview that replaces the earlier previews.
+void make_window(lib::Shell& shell, const std::optional<std::string>& path, const std::optional<nlohmann::json>& scene = std::nullopt);
 
 /// Sizes and moves a window from a reference place, past the positions of `taken` (main thread).
 error::Result<error::Done> place(lib::Window& window, const window::documents::WindowPlace& reference, const std::optional<Size>& size,

@@ -127,3 +127,47 @@ std::vector<Size> window_sizes(const Config& config) {
 }
 
 }  // namespace shot::scenarios::shots
+
+namespace shot::scenarios::shots {
+
+error::Result<std::optional<Json>> previewed(const Config& config) {
+  if (!config.preview.is_object() || !config.preview.contains("scenario") || !config.preview["scenario"].is_string()) {
+    return std::optional<Json>();
+  }
+  const std::string& path = config.preview["scenario"].get_ref<const std::string&>();
+  for (const auto& scenario : config.scenarios) {
+    if (path_of(scenario) == path) return std::optional<Json>(scenario);
+  }
+  return error::Error("No scenario " + path);
+}
+
+error::Result<Json> preview_scene(const Config& config, const std::string& language) {
+  Json scene = config.defaults;
+  auto scenario = previewed(config);
+  if (!scenario) return scenario.error();
+  if (scenario.value()) merge(scene, *scenario.value());
+  // The preview's own choice, else the first the scene lists.
+  const auto chosen = [&](const char* key, const char* list) -> std::optional<std::string> {
+    const auto own = config.preview.find(key);
+    if (own != config.preview.end() && own->is_string()) return own->get<std::string>();
+    const auto listed = texts(scene, list);
+    if (listed.empty()) return std::nullopt;
+    return listed.front();
+  };
+  const auto locale = chosen("locale", "locales");
+  const auto theme = chosen("theme", "themes");
+  const auto platform = chosen("platform", "platforms");
+  if (!scene.is_object()) scene = Json::object();
+  scene["locale"] = locale ? Json(*locale) : Json(nullptr);
+  scene["theme"] = theme ? Json(*theme) : Json(nullptr);
+  scene["platform"] = platform ? Json(*platform) : Json(nullptr);
+  resolve(scene, InPlatform{platform.value_or("macos")});
+  const std::string in_locale = locale.value_or(language);
+  paths::mark_empty(scene, config.locales, in_locale);
+  resolve(scene, InLocale{config.locales, in_locale});
+  paths::whole(scene, config.locales);
+  scene["isPreview"] = true;
+  return scene;
+}
+
+}  // namespace shot::scenarios::shots

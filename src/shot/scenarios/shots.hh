@@ -39,3 +39,13 @@ std::vector<Size> window_sizes(const Config& config);
 std::optional<Size> window_size(const Json& scene);
 
 }  // namespace shot::scenarios::shots
+
+namespace shot::scenarios::shots {
+
+/// The scenario the preview names, none when it names none.
+error::Result<std::optional<Json>> previewed(const Config& config);
+/// The preview's scene: the defaults with the previewed scenario, in the preview's (or the first)
+/// locale, theme and platform; `language` stands in for a locale nobody chose.
+error::Result<Json> preview_scene(const Config& config, const std::string& language);
+
+}  // namespace shot::scenarios::shots

@@ -21,9 +21,12 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
   GtkWidget* bar = bar_in(make_window());
   ASSERT_NE(bar, nullptr);
 #ifdef LUMISORIA_MAKERS
-  EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "shot", "help"}));
-  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))), (Ids{"windowSizes"}));
+  EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "shot", "dev", "help"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))),
+            (Ids{"preview", "-", "takePreview", "takeCurrent", "stopTaking", "-", "scenarios", "windowSizes"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "scenarios"))), (Ids{"takeAll", "-"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "windowSizes"))), (Ids{"windowSize", "-"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "dev"))), (Ids{"recordEvents"}));
 #else
   // Only the makers' build has a Shot or Dev menu.
   EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "help"}));
