@@ -40,6 +40,36 @@ async function paginated(page, text) {
   );
 }
 
+test("no worker runs until the page view asks for its first layout", async (t) => {
+  // Every worker the page makes is recorded as it is made.
+  const { page, failures, errors } = await openPagesPage(t, out, {
+    init: () => {
+      const made = (window.__workers = []);
+      const Native = window.Worker;
+      window.Worker = class extends Native {
+        constructor(url, options) {
+          super(url, options);
+          made.push(String(url));
+        }
+      };
+    },
+  });
+  await page.evaluate(() => window.__editor.store.load("# Title\n\nA paragraph of words.\n"));
+  await page.waitForFunction(() => document.querySelector(".cm-content")?.textContent.includes("A paragraph of words."), null, {
+    timeout: 60_000,
+  });
+  assert.deepEqual(await page.evaluate(() => window.__workers), []);
+  await paginated(page, "# Title\n\nA paragraph of words.\n");
+  const made = await page.evaluate(() => window.__workers);
+  assert.ok(made.length > 0);
+  for (const url of made) assert.match(url, /\/assets\/worker-[\w-]+\.js$/);
+  assert.deepEqual(failures, []);
+  assert.deepEqual(
+    errors.filter((error) => error.includes("laid out")),
+    [],
+  );
+});
+
 test("a 300-page document is paginated, and typing on page 150 lays out again from that page on", async (t) => {
   const { page, failures, errors } = await openPagesPage(t, out);
   const text = documentOf(2400);

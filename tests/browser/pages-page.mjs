@@ -30,7 +30,8 @@ export function buildPagesPage() {
 }
 
 /// Chromium on the page view page; `window.__editor` holds the store, host and the state reader.
-export async function openPagesPage(t, out, { width = 1000, height = 800 } = {}) {
+/// `init` runs in the page before its own scripts.
+export async function openPagesPage(t, out, { width = 1000, height = 800, init } = {}) {
   const browser = await launchBrowser();
   const server = await serveFolder(out);
   t.after(async () => {
@@ -42,6 +43,7 @@ export async function openPagesPage(t, out, { width = 1000, height = 800 } = {})
   const errors = [];
   page.on("pageerror", (error) => failures.push(error.message));
   page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+  if (init) await page.addInitScript(init);
   await page.goto(server.url);
   await page.waitForSelector(".cm-content");
   return { page, failures, errors };

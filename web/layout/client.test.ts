@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FontRecord } from "../fonts";
 import { LayoutClient, isCancelled, type LayoutWorker } from "./client";
 import type { LayoutAnswer, LayoutReply, LayoutRequest } from "./protocol";
@@ -13,6 +13,9 @@ class FakeWorker implements LayoutWorker {
   }
   terminate(): void {
     this.isTerminated = true;
+  }
+  ready(): void {
+    this.onmessage?.({ data: { ready: true } });
   }
   answer(id: number, reply: Partial<LayoutAnswer> | { error: string } = {}): void {
     const full =
@@ -134,6 +137,35 @@ describe("layout client", () => {
     void layout.layOut("again", { fonts: { text: record } });
     expect(workers).toHaveLength(2);
     expect(workers[1].posted[0].options.fonts?.text).toHaveProperty("files");
+  });
+
+  describe("a worker that never says it is ready", () => {
+    afterEach(() => vi.useRealTimers());
+
+    it("fails its requests after half a minute and the next request starts a new worker", async () => {
+      vi.useFakeTimers();
+      const { layout, workers } = client();
+      const real = settled(layout.layOut("real", {}));
+      vi.advanceTimersByTime(29_999);
+      expect(workers[0].isTerminated).toBe(false);
+      vi.advanceTimersByTime(1);
+      const outcome = await real;
+      expect("error" in outcome && (outcome.error as Error).message).toBe("The layout's thread could not start (worker.js)");
+      expect(workers[0].isTerminated).toBe(true);
+      void layout.layOut("again", {});
+      expect(workers).toHaveLength(2);
+    });
+
+    it("is kept, however long its layout takes, once it said so", async () => {
+      vi.useFakeTimers();
+      const { layout, workers } = client();
+      const real = layout.layOut("real", {});
+      workers[0].ready();
+      vi.advanceTimersByTime(120_000);
+      workers[0].answer(workers[0].posted[0].id, { starts: [4] });
+      expect((await real).starts).toEqual([4]);
+      expect(workers[0].isTerminated).toBe(false);
+    });
   });
 
   it("lays out in the page without worker support", async () => {

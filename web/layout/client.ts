@@ -5,13 +5,21 @@ import type { FontRecord } from "../fonts";
 import { say } from "../words";
 import { messageOf } from "./answer";
 import type { LayoutOptions } from "./functions";
-import { FontKeys, type FaceAsk, type FaceReply, type LayoutAnswer, type LayoutReply, type LayoutRequest } from "./protocol";
+import {
+  FontKeys,
+  type FaceAsk,
+  type FaceReply,
+  type LayoutAnswer,
+  type LayoutReply,
+  type LayoutRequest,
+  type WorkerReady,
+} from "./protocol";
 
 /// What the client needs of a worker.
 export interface LayoutWorker {
   postMessage(message: LayoutRequest | FaceReply): void;
   terminate(): void;
-  onmessage: ((event: { data: LayoutReply | FaceAsk }) => void) | null;
+  onmessage: ((event: { data: LayoutReply | FaceAsk | WorkerReady }) => void) | null;
   onerror: ((event: { message?: string; filename?: string; preventDefault?(): void }) => void) | null;
 }
 
@@ -49,10 +57,15 @@ export interface LayoutClientOptions {
 
 const startFailure = (name: string) => `The layout's thread could not start (${name})`;
 
+// A worker whose script never runs need not report an error: without a bound its requests would
+// wait for ever. Generous, for a loaded machine.
+const readyBound = 30_000;
+
 /// Requests layouts of one page.
 export class LayoutClient {
   #options: LayoutClientOptions;
   #worker: LayoutWorker | null = null;
+  #readyTimer: ReturnType<typeof setTimeout> | null = null;
   #keys: FontKeys | null = null;
   #outstanding = new Map<number, Outstanding>();
   #id = 0;
@@ -99,21 +112,35 @@ export class LayoutClient {
   #begin(worker: LayoutWorker): void {
     this.#worker = worker;
     this.#keys = new FontKeys(() => ++this.#key);
+    this.#readyTimer = setTimeout(() => this.#lose(worker, new Error(startFailure("worker.js"))), readyBound);
     worker.onmessage = (event) => {
       if (this.#worker !== worker) return;
+      this.#clearReady();
       const message = event.data;
+      if ("ready" in message) return;
       if ("face" in message) void this.#giveFace(worker, message);
       else this.#settle(message);
     };
     worker.onerror = (event) => {
       event.preventDefault?.();
-      if (this.#worker !== worker) return;
       const name = event.filename ? event.filename.split(/[\\/]/).pop() || "worker.js" : "worker.js";
-      this.#fail(new Error(event.message || startFailure(name)));
-      this.#worker = null;
-      this.#keys = null;
-      worker.terminate();
+      this.#lose(worker, new Error(event.message || startFailure(name)));
     };
+  }
+
+  // A worker that failed: its requests fail with the reason, and the next request starts another.
+  #lose(worker: LayoutWorker, error: Error): void {
+    if (this.#worker !== worker) return;
+    this.#clearReady();
+    this.#fail(error);
+    this.#worker = null;
+    this.#keys = null;
+    worker.terminate();
+  }
+
+  #clearReady(): void {
+    if (this.#readyTimer !== null) clearTimeout(this.#readyTimer);
+    this.#readyTimer = null;
   }
 
   // The worker caches what it is given, so each face crosses once per worker; a face that cannot
@@ -162,6 +189,7 @@ export class LayoutClient {
 
   #stop(): void {
     const worker = this.#worker!;
+    this.#clearReady();
     this.#worker = null;
     this.#keys = null;
     worker.terminate();

@@ -1,6 +1,5 @@
-// The page's one layout client, warmed once when this module loads so that the first real layout
-// does not pay for loading the layout engine. A worker first started later, after a PDF export,
-// has been seen never to answer its first layout of Japanese text, so the start stays here.
+// The page's one layout client. Its worker starts with the first layout the page view or an export
+// asks for: a worker and its engine cost every window memory and CPU from the start otherwise.
 import { LayoutClient, type LayoutWorker } from "./client";
 import type { LayoutOptions } from "./functions";
 import type { LayoutAnswer } from "./protocol";
@@ -27,5 +26,3 @@ const client = new LayoutClient({
 export function layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {
   return client.layOut(text, options, isWarm);
 }
-
-if (hasWorkers && !client.hasWorker) client.layOut("a\n", {}, true).catch(() => undefined);

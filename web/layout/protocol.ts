@@ -33,6 +33,11 @@ export interface FaceAsk {
   face: string;
 }
 
+/// Worker → page: its script has run and it takes requests.
+export interface WorkerReady {
+  ready: true;
+}
+
 /// Page → worker: the asked face's file, or why it could not be had.
 export type FaceReply = { face: string; file: FontFile } | { face: string; error: string };
 

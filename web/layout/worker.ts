@@ -1,41 +1,19 @@
-// The layout worker: requests from the page, laid out one after another; the faces the program
-// does not carry are asked of the page.
-import { fetchBytes, fontUrl } from "../fonts";
-import { FaceAsks } from "./faces";
-import type { LayoutEngine } from "./functions";
-import { requestLoop } from "./loop";
-import type { FaceAsk, FaceReply, LayoutReply, LayoutRequest } from "./protocol";
+// The layout worker's entry holds nothing but the load of its body. The engine's chunk, loaded
+// later, imports the code it shares with the body from the chunk that holds it; were that the entry,
+// this web view would run the entry a second time, whose handler would then take the page's
+// messages from the first and leave the first's layout waiting for ever.
+import type { FaceReply, LayoutRequest } from "./protocol";
 
-let engine: Promise<LayoutEngine> | null = null;
-const scope = self as unknown as {
-  postMessage(message: LayoutReply | FaceAsk): void;
-  onmessage: ((event: MessageEvent<LayoutRequest | FaceReply>) => void) | null;
-};
-const faces = new FaceAsks(
-  (ask) => scope.postMessage(ask),
-  (name) => {
-    const url = fontUrl(name);
-    return url ? fetchBytes(url) : null;
+const scope = self as unknown as { onmessage: ((event: MessageEvent<LayoutRequest | FaceReply>) => void) | null };
+// The page's first request comes before the body has loaded.
+const early: (LayoutRequest | FaceReply)[] = [];
+scope.onmessage = (event) => early.push(event.data);
+import("./thread").then(
+  ({ serve }) => serve(early),
+  (error: unknown) => {
+    // Thrown outside the promise, so that the page hears it as the worker's error.
+    setTimeout(() => {
+      throw error;
+    });
   },
 );
-const take = requestLoop(
-  // A failed load is tried again by the next request.
-  () =>
-    (engine ??= import("../write/pdf").then(
-      (pdf) => {
-        pdf.useEmbeddedFonts(faces.source);
-        return pdf;
-      },
-      (error: unknown) => {
-        engine = null;
-        throw error;
-      },
-    )),
-  (reply) => scope.postMessage(reply),
-  (id) => (faces.current = id),
-);
-scope.onmessage = (event) => {
-  const message = event.data;
-  if ("face" in message) faces.answer(message);
-  else take(message);
-};

@@ -101,6 +101,9 @@ export const pageTheme = EditorView.baseTheme({
 /// The sheets of the page view: the text column on paper-white, drawn at the page scale, on the
 /// window's colour.
 export const sheetTheme = EditorView.baseTheme({
+  // A transform, not CSS zoom: under zoom this WebKit gives boxes in unzoomed pixels and pointer
+  // events in drawn ones, so a click at 200 % lands on another line; the editor reads a
+  // transform's scale from its boxes.
   ".page &": {
     width: "calc(100% / var(--page-scale, 1))",
     height: "calc(100% / var(--page-scale, 1))",
