@@ -1,7 +1,7 @@
 // Ordinary edits with real keys in the real program keep the saved Markdown clean: Select All and
 // Delete, Enter after a struck run, a link's address typed after Ctrl+K, and a quote left with
 // Enter twice, each saved with Ctrl+S and read back from the file; a part of a line copied is
-// well-formed.
+// well-formed; a colour from the toolbar cuts neither a bold run nor an address.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -13,6 +13,34 @@ const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" })
 const fileText = (program, name) => readFileSync(join(program.home, "work", name), "utf8");
 const docText = (program) => program.run("return document.querySelector('.cm-content').cmTile.root.view.state.doc.toString();");
 const typed = (text) => xdotool("type", "--delay", "30", text);
+
+// The centre of an element, in the window's coordinates.
+const centreOf = (program, selector) =>
+  program.run(
+    `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+    selector,
+  );
+
+// The main selection's ends, as "from,to", reaching `ends`.
+const selected = (program, ends) =>
+  waitFor(
+    "the selection made",
+    async () =>
+      (
+        await program.run("const s = document.querySelector('.cm-content').cmTile.root.view.state.selection.main; return [s.from, s.to];")
+      ).join() === ends,
+  );
+
+// Red chosen from the toolbar's colours for the selection.
+async function chooseRed(program, id) {
+  const button = await centreOf(program, ".toolbar .button.highlight");
+  await clickInWindow(program, id, button[0], button[1]);
+  await waitFor("the colours shown", () =>
+    program.run("return document.querySelector('.highlight-popover .column.color .choice[data-color=red]') !== null"),
+  );
+  const red = await centreOf(program, ".highlight-popover .column.color .choice[data-color=red]");
+  await clickInWindow(program, id, red[0], red[1]);
+}
 
 // Keys typed, then the document holding `expected`, then saved: the file must hold exactly that.
 async function saved(program, name, expected) {
@@ -94,24 +122,17 @@ test("a colour given to the end of a bold word through the toolbar closes the bo
   const id = visibleWindows(name)[0];
   // The caret after "Some bo" steps over the hidden marks; the selection reaches the line's end.
   xdotool("key", "ctrl+Home", ...Array(7).fill("Right"), "shift+End");
-  await waitFor(
-    "the selection made",
-    async () =>
-      (
-        await program.run("const s = document.querySelector('.cm-content').cmTile.root.view.state.selection.main; return [s.from, s.to];")
-      ).join() === "9,18",
-  );
-  const centre = (selector) =>
-    program.run(
-      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
-      selector,
-    );
-  const button = await centre(".toolbar .button.highlight");
-  await clickInWindow(program, id, button[0], button[1]);
-  await waitFor("the colours shown", () =>
-    program.run("return document.querySelector('.highlight-popover .column.color .choice[data-color=red]') !== null"),
-  );
-  const red = await centre(".highlight-popover .column.color .choice[data-color=red]");
-  await clickInWindow(program, id, red[0], red[1]);
+  await selected(program, "9,18");
+  await chooseRed(program, id);
   await saved(program, name, "Some **bo**[**ld** text]{color:red}");
+});
+
+test("a colour given through the toolbar to a selection ending inside an e-mail address takes the address whole", async (t) => {
+  const name = "address.md";
+  const program = await editorOn(t, name, "Write to me@example.com now", "Write");
+  const id = visibleWindows(name)[0];
+  xdotool("key", "ctrl+Home", ...Array(14).fill("shift+Right"));
+  await selected(program, "0,14");
+  await chooseRed(program, id);
+  await saved(program, name, "[Write to me@example.com]{color:red} now");
 });

@@ -112,3 +112,30 @@ test("a table inside a quote stays inside it after a row is added", async (t) =>
     /<block_quote>\s*<paragraph>[\s\S]*<\/paragraph>\s*<table>(?:(?!<\/table>)[\s\S])*(?:<table_row>(?:(?!<\/table>)[\s\S])*){2}<\/table>\s*<\/block_quote>/,
   );
 });
+
+test("at the edge of a cell whose text begins or ends in hidden marks the browser's caret stands in the cell's text", async (t) => {
+  const text = "Intro\n\n| **Bold** | [link](http://x.test) |\n| --- | --- |\n| `code` | *it* |\n\nEnd.\n";
+  const program = await openEditor(t, "marked.md", text);
+  await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 2"));
+  // The editor's caret, and the text node and offset of the browser's.
+  const carets = () =>
+    program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
+      const s = document.getSelection();
+      const node = s.anchorNode;
+      return [view.state.selection.main.head, node?.nodeType === 3 ? node.nodeValue : null, s.anchorOffset];`);
+  const expect = (what, head, node, offset) =>
+    waitFor(what, async () => (await carets()).join() === [head, node, offset].join(), { timeout: 60000 });
+  await program.run(`const view = document.querySelector('.cm-content').cmTile.root.view;
+    view.dispatch({ selection: { anchor: ${text.indexOf("**Bold")} } });`);
+  await expect("the caret at the first cell's start", text.indexOf("**Bold"), "Bold", 0);
+  // Tab goes to the end of each next cell's text: after the hidden closing marks, drawn at the text's end.
+  await pressUntil("the second cell", ["Tab"], async () => (await caretCell(program)).join() === "3,1", program);
+  await expect("the caret at the link's end", text.indexOf("x.test)") + 7, "link", 4);
+  await pressUntil("the next row", ["Tab"], async () => (await caretCell(program)).join() === "5,0", program);
+  await expect("the caret at the code's end", text.indexOf("` |") + 1, "code", 4);
+  await pressUntil("the last cell", ["Tab"], async () => (await caretCell(program)).join() === "5,1", program);
+  const end = text.indexOf("it*") + 3;
+  await expect("the caret at the italic's end", end, "it", 2);
+  // The editor's caret stayed after the marks: what is typed goes there, not into the italic.
+  await pressUntil("a letter typed", ["q"], async () => (await docText(program)).includes("| *it*q |"), program);
+});

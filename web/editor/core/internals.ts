@@ -1,6 +1,7 @@
-// The two places where the editor reaches inside the text-editor component: its text size
-// measurement and its record of the last wheel event. Both are pinned to the installed version
-// and checked by `internalsOf`, so a version that changes them fails loudly instead of quietly.
+// The places where the editor reaches inside the text-editor component: its text size
+// measurement, its record of the last wheel event and its record of the browser selection. All
+// are pinned to the installed version and checked by `internalsOf`, so a version that changes
+// them fails loudly instead of quietly.
 import type { EditorView } from "@codemirror/view";
 
 /// The component version these replacements were written for.
@@ -10,7 +11,10 @@ type TextSize = { lineHeight: number; charWidth: number; textHeight: number };
 
 type Internals = {
   docView: { measureTextSize(): TextSize };
-  observer: { ignore<T>(run: () => T): T };
+  observer: {
+    ignore<T>(run: () => T): T;
+    setSelectionRange(anchor: { node: Node; offset: number }, head: { node: Node; offset: number }): void;
+  };
   inputState: { lastWheelEvent: number };
 };
 
@@ -19,6 +23,7 @@ export function internalsOf(view: EditorView): Internals {
   const inner = view as unknown as Partial<Internals>;
   if (typeof inner.docView?.measureTextSize !== "function") throw new Error("the editor view has no text size measurement to replace");
   if (typeof inner.observer?.ignore !== "function") throw new Error("the editor view has no way to ignore its own changes");
+  if (typeof inner.observer?.setSelectionRange !== "function") throw new Error("the editor view keeps no record of the browser selection");
   if (typeof inner.inputState?.lastWheelEvent !== "number") throw new Error("the editor view keeps no last wheel event");
   return inner as Internals;
 }
@@ -67,4 +72,13 @@ export function reportOuterWheels(view: EditorView, isOuterScrolling: () => bool
       last = value;
     },
   });
+}
+
+/// Puts the browser's caret at a text position that shows the editor's caret, without the view
+/// reading it back as a caret move: a place the view would not choose itself, such as inside the
+/// text after hidden marks.
+export function placeNativeCaret(view: EditorView, node: Node, offset: number): void {
+  const { observer } = internalsOf(view);
+  document.getSelection()?.collapse(node, offset);
+  observer.setSelectionRange({ node, offset }, { node, offset });
 }

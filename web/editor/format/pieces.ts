@@ -3,6 +3,7 @@
 import { syntaxTree } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode } from "@lezer/common";
+import { marksOfNode } from "../formatted/inlineMarks";
 import { contentStart } from "../formatted/lineMarksModel";
 import { markRanges } from "./marks";
 
@@ -46,20 +47,28 @@ export function textBlocksIn(state: EditorState, from: number, to: number): Piec
   return found;
 }
 
+/// How a piece is shrunk: which blanks at its ends go (all, or only runs holding a line break) and
+/// further hidden stretches that count as marks.
+export type Shrinking = { blanks?: "all" | "breaks"; marks?: readonly Piece[] };
+
 /// A piece without line marks, whitespace or marks at its very ends; null when nothing remains.
-export function shrinkPiece(state: EditorState, piece: Piece): Piece | null {
+export function shrinkPiece(state: EditorState, piece: Piece, how: Shrinking = {}): Piece | null {
   const doc = state.doc;
   let { from, to } = piece;
   const start = contentStart(state, doc.lineAt(from).number);
   if (from < start) from = start;
-  const marks = markRanges(state, from, to);
+  const marks = [...markRanges(state, from, to), ...(how.marks ?? [])];
+  const isDropped = (blank: string | undefined) => blank !== undefined && (how.blanks !== "breaks" || blank.includes("\n"));
   for (let moved = true; moved && from < to;) {
     moved = false;
-    while (from < to && /\s/.test(doc.sliceString(from, from + 1))) (from++, (moved = true));
-    while (to > from && /\s/.test(doc.sliceString(to - 1, to))) (to--, (moved = true));
+    const lead = /^\s+/.exec(doc.sliceString(from, to))?.[0];
+    if (isDropped(lead)) ((from += lead!.length), (moved = true));
+    const trail = /\s+$/.exec(doc.sliceString(from, to))?.[0];
+    if (isDropped(trail)) ((to -= trail!.length), (moved = true));
+    // An end standing on a mark, or inside one, moves past it.
     for (const mark of marks) {
-      if (mark.from === from && mark.to <= to) ((from = mark.to), (moved = true));
-      else if (mark.to === to && mark.from >= from) ((to = mark.from), (moved = true));
+      if (mark.from <= from && from < mark.to && mark.to <= to) ((from = mark.to), (moved = true));
+      else if (mark.from < to && to <= mark.to && mark.from >= from) ((to = mark.from), (moved = true));
     }
   }
   return to > from ? { from, to } : null;
@@ -70,4 +79,39 @@ export function piecesOf(state: EditorState, from: number, to: number): Piece[] 
   return textBlocksIn(state, from, to)
     .map((block) => shrinkPiece(state, { from: Math.max(block.from, from), to: Math.min(block.to, to) }))
     .filter((piece): piece is Piece => piece !== null);
+}
+
+// Elements a colour span's bracket must not fall into: inside them it would be read as their text.
+const unbroken = new Set(["Image", "Autolink", "URL", "HTMLTag", "Escape", "Entity", "Comment"]);
+
+// A position moved out of the outermost unbroken element it cuts through, to its start or end.
+function uncut(state: EditorState, pos: number, side: -1 | 1): number {
+  let moved = pos;
+  for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
+    // A link's address is the link's own business; the cuts keep links whole.
+    const isOwnAddress = node.name === "URL" && node.parent?.name === "Link";
+    if (unbroken.has(node.name) && !isOwnAddress && node.from < pos && pos < node.to) moved = side < 0 ? node.from : node.to;
+  }
+  return moved;
+}
+
+/// The pieces of a non-empty range a colour goes on: blanks at their ends stay unless they hold a
+/// line break, ends on a colour span's bracket or settings move into its text (so the span is
+/// recoloured, not nested), as do ends on a link's hidden parts, and ends cutting through a picture, address, tag, escape, entity or
+/// comment take it whole.
+export function colourPiecesOf(state: EditorState, from: number, to: number): Piece[] {
+  return textBlocksIn(state, from, to).flatMap((block) => {
+    const clipped = { from: Math.max(block.from, from), to: Math.min(block.to, to) };
+    const spanMarks: Piece[] = [];
+    syntaxTree(state).iterate({
+      from: clipped.from,
+      to: clipped.to,
+      enter: (node) => {
+        if (node.name === "Span" || node.name === "Link") spanMarks.push(...marksOfNode(state, node));
+      },
+    });
+    const piece = shrinkPiece(state, clipped, { blanks: "breaks", marks: spanMarks });
+    if (!piece || !/\S/.test(state.sliceDoc(piece.from, piece.to))) return [];
+    return [{ from: uncut(state, piece.from, -1), to: uncut(state, piece.to, 1) }];
+  });
 }

@@ -36,24 +36,19 @@ describe("colour spans", () => {
   });
 });
 
-// Each character of a one-paragraph text with its formats as the document reads them; the selection's
-// ends are written as two private-use characters, which neither open nor close a format.
-function charFormats(marked: string): string[] {
-  const block = parseBlocks(marked.replace("«", "\ue000").replace("»", "\ue001")).blocks[0] as ParagraphBlock;
-  let isSelected = false;
+// Each character of a one-paragraph text with its formats as the document reads them; a picture
+// reads as its alternative text with its path.
+function readChars(text: string): { char: string; [format: string]: unknown }[] {
+  const block = parseBlocks(text).blocks[0] as ParagraphBlock;
   return block.runs.flatMap((each) => {
     if (each.isBreak) return [];
-    const { isBold, isItalic, isStrike, isUnderline, isCode, link, color } = each;
-    return [...each.text].flatMap((char) => {
-      if (char === "\ue000" || char === "\ue001") {
-        isSelected = char === "\ue000";
-        return [];
-      }
-      // Emphasis keeps blanks outside its marks: a bold space and a plain one look alike.
+    const { isBold, isItalic, isStrike, isUnderline, isCode, link, color, background } = each;
+    const image = each.image?.path ?? null;
+    // Emphasis keeps blanks outside its marks: a bold space and a plain one look alike.
+    return [...each.text].map((char) => {
       const isBlank = char === " ";
-      const read = {
+      return {
         char,
-        isSelected,
         isBold: isBold && !isBlank,
         isItalic: isItalic && !isBlank,
         isStrike,
@@ -61,11 +56,86 @@ function charFormats(marked: string): string[] {
         isCode,
         link,
         color,
+        background,
+        image,
       };
-      return [JSON.stringify(read)];
     });
   });
 }
+
+// The same, with the selection's ends written as two private-use characters, which neither open nor
+// close a format.
+function charFormats(marked: string): string[] {
+  let isSelected = false;
+  return readChars(marked.replace("«", "\ue000").replace("»", "\ue001")).flatMap((read) => {
+    if (read.char === "\ue000" || read.char === "\ue001") {
+      isSelected = read.char === "\ue000";
+      return [];
+    }
+    return [JSON.stringify({ ...read, isSelected })];
+  });
+}
+
+describe("the range a colour takes", () => {
+  // Blanks at the ends stay in the range unless they hold a line break; an end on a span's bracket or
+  // settings moves into its text; an end inside a picture, address, tag, escape, entity or comment
+  // takes it whole.
+  test.each<[string, string, SpanKey, string, string]>([
+    ["blanks at both ends stay inside", "one« two »three", "background.color", "yellow", "one[« two »]{background:{ color:yellow }}three"],
+    ["blanks holding a line break go, others stay", "one« \ntwo »three", "color", "red", "one \n[«two »]{color:red}three"],
+    ["a whole span selected is recoloured", "a «[word]{color:blue}» b", "color", "red", "a [«word»]{color:red} b"],
+    [
+      "a range from a span's bracket into its text nests in it",
+      "a «[wo»rd]{color:blue} b",
+      "color",
+      "red",
+      "a [[«wo»]{color:red}rd]{color:blue} b",
+    ],
+    [
+      "a range ending in a span's settings stops at its text",
+      "a [wo«rd]{col»or:blue} b",
+      "color",
+      "red",
+      "a [wo[«rd»]{color:red}]{color:blue} b",
+    ],
+    [
+      "a range starting in a span's settings starts after it",
+      "a [word]{col«or:blue} b»",
+      "color",
+      "red",
+      "a [word]{color:blue}[« b»]{color:red}",
+    ],
+    [
+      "a range ending on a span's bracket stops before it",
+      "a «b [»word]{color:blue}",
+      "color",
+      "red",
+      "a [«b »]{color:red}[word]{color:blue}",
+    ],
+    ["a picture cut at the end is taken whole", "te«xt ![pi»c](a.png) more", "color", "red", "te[«xt ![pic](a.png)»]{color:red} more"],
+    ["a picture cut at the start is taken whole", "![pi«c](a.png) te»xt", "color", "red", "[«![pic](a.png) te»]{color:red}xt"],
+    ["an autolink", "te«xt <https://x.te»st/a> more", "color", "red", "te[«xt <https://x.test/a>»]{color:red} more"],
+    ["a bare address", "te«xt https://x.te»st/a more", "color", "red", "te[«xt https://x.test/a»]{color:red} more"],
+    ["an e-mail address", "te«xt me@ex»ample.com more", "color", "red", "te[«xt me@example.com»]{color:red} more"],
+    ["an HTML tag", "te«xt <sp»an>more</span>", "color", "red", "te[«xt <span>»]{color:red}more</span>"],
+    ["an escape", "te«xt \\»* more", "color", "red", "te[«xt \\*»]{color:red} more"],
+    ["an entity cut at the start", "a &am«p; b»", "color", "red", "a [«&amp; b»]{color:red}"],
+    ["a comment", "te«xt <!-- co»mment --> more", "color", "red", "te[«xt <!-- comment -->»]{color:red} more"],
+    [
+      "a range ending in a link's address stops at its text",
+      "te«xt [a](http://x.t»est) more",
+      "color",
+      "red",
+      "te[«xt ]{color:red}[[a»]{color:red}](http://x.test) more",
+    ],
+  ])("%s", (_name, before, key, value, after) => {
+    const result = run(before, setSpanColour(key, value));
+    expect(result).toBe(after);
+    // Nothing was cut: the text reads as before once the colours are set aside.
+    const plain = (text: string) => readChars(text.replace(/[«»]/g, "")).map((read) => ({ ...read, color: null, background: null }));
+    expect(plain(result)).toEqual(plain(before));
+  });
+});
 
 describe("colour spans through inline formats", () => {
   // A colour range cutting a format at its start, its end or both: the format reads the same on every

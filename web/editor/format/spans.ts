@@ -6,7 +6,7 @@ import type { SyntaxNode } from "@lezer/common";
 import { spanColors } from "../../document";
 import { userEvents } from "../core/tags";
 import { pending, pendingAt, setPending, type PendingSpan } from "./pending";
-import { piecesOf, type Piece } from "./pieces";
+import { colourPiecesOf, type Piece } from "./pieces";
 import { withFormatsClosed } from "./cuts";
 
 /// The settings key a colour command writes.
@@ -127,7 +127,7 @@ export function setSpanColour(key: SpanKey, value: string | null): Command {
     if (key === "background.color" && value !== null) highlightColour = value;
     const main = state.selection.main;
     let pieces: Piece[];
-    if (!main.empty) pieces = piecesOf(state, main.from, main.to);
+    if (!main.empty) pieces = colourPiecesOf(state, main.from, main.to);
     else {
       const span = spansAround(state, main.head, main.head)
         .filter((each) => each.textFrom < main.head && main.head < each.textTo && (value !== null || each.settings[key]))

@@ -3,7 +3,9 @@
 import { syntaxTree } from "@codemirror/language";
 import { Annotation, EditorSelection, EditorState, Transaction, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { placeNativeCaret } from "../core/internals";
 import { isEvent, userEvents } from "../core/tags";
+import { inlineMarksOfLine, stepOverMarks } from "../formatted/inlineMarks";
 import { boundsOfCells, cellAt, cellSpan, reachedRows, selectedRows, tableAt, tableOf, type Table } from "./model";
 
 /// Where a caret in a table row may stand: the position itself when it lies in a cell's caret span,
@@ -145,15 +147,16 @@ const selectedRowsPlugin = ViewPlugin.fromClass(
   { decorations: (plugin) => plugin.decorations },
 );
 
-// The text node and offset at the end of the text before a DOM position.
-function textEndAt(at: { node: Node; offset: number }): [Node, number] | null {
+// The text node and offset at the edge of the text beside a DOM position: the end of the text
+// before it (side -1) or the start of the text after it (side 1).
+function textBeside(at: { node: Node; offset: number }, side: -1 | 1): [Node, number] | null {
   if (at.node.nodeType === Node.TEXT_NODE) return [at.node, at.offset];
-  let node: Node | null = at.node.childNodes[at.offset - 1] ?? null;
+  let node: Node | null = at.node.childNodes[side < 0 ? at.offset - 1 : at.offset] ?? null;
   while (node && node.nodeType !== Node.TEXT_NODE) {
     if (node instanceof HTMLElement && node.contentEditable === "false") return null;
-    node = node.lastChild;
+    node = side < 0 ? node.lastChild : node.firstChild;
   }
-  return node ? [node, (node.nodeValue ?? "").length] : null;
+  return node ? [node, side < 0 ? (node.nodeValue ?? "").length : 0] : null;
 }
 
 // Text typed in a cell goes where the editor's caret is: the browser's own editing would put it
@@ -168,14 +171,54 @@ const cellTyping = EditorView.domEventHandlers({
     view.dispatch(view.state.replaceSelection(event.data), { userEvent: userEvents.type, scrollIntoView: true });
     // The browser's own caret stays at the end of the typed text: beside the hidden padding that
     // follows, it would settle on the next line it can edit.
-    const place = textEndAt(view.domAtPos(view.state.selection.main.head));
+    const place = textBeside(view.domAtPos(view.state.selection.main.head), -1);
     const selection = document.getSelection();
     if (place && selection && view.state.selection.main.empty) selection.collapse(place[0], place[1]);
     return true;
   },
 });
 
+// Where the browser's caret goes for a caret at a cell's start or end: the position in the cell's
+// text that only hidden marks separate from it, as `pos` with the side it is reached from; null
+// when the caret stands elsewhere or something shown lies between (a picture, a break).
+function cellTextEdge(state: EditorState): { head: number; pos: number; side: -1 | 1 } | null {
+  const { main, ranges } = state.selection;
+  if (ranges.length !== 1 || !main.empty || !state.doc.lineAt(main.head).text.includes("|")) return null;
+  const table = tableAt(state, main.head);
+  const at = table && cellAt(table, main.head);
+  const cell = at && table.rows[at.row].cells[at.column];
+  if (!cell || cell.text === "") return null;
+  const span = cellSpan(state.doc, cell);
+  const side = main.head === span.start ? 1 : main.head === span.end ? -1 : 0;
+  if (side === 0) return null;
+  const pos = stepOverMarks(inlineMarksOfLine(state, main.head), main.head, side);
+  if (pos === main.head || pos < span.start || pos > span.end) return null;
+  return { head: main.head, pos, side };
+}
+
+// At a cell's start or end the view puts the browser's caret beside the hidden marks there, in the
+// cell element between drawn pieces; it goes into the cell's text instead, where the browser draws
+// and types from the text itself.
+const nativeCaret = ViewPlugin.fromClass(
+  class {
+    update(update: ViewUpdate) {
+      const edge = cellTextEdge(update.state);
+      if (!edge) return;
+      update.view.requestMeasure({
+        key: nativeCaret,
+        read: () => null,
+        write: (_, view) => {
+          const now = cellTextEdge(view.state);
+          if (!view.hasFocus || !now || now.head !== edge.head || now.pos !== edge.pos) return;
+          const text = textBeside(view.domAtPos(now.pos, now.side), now.side);
+          if (text && view.posAtDOM(text[0], text[1]) === now.pos) placeNativeCaret(view, text[0], text[1]);
+        },
+      });
+    }
+  },
+);
+
 /// The caret rules of drawn tables.
 export function tableCaret(): Extension {
-  return [caretClamp, deletionClip, selectedRowsPlugin, cellTyping];
+  return [caretClamp, deletionClip, selectedRowsPlugin, cellTyping, nativeCaret];
 }
