@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { clickInWindow, editorOn, visibleWindows, waitFor } from "./harness.mjs";
+import { clickInWindow, editorOn, englishLocale, probeProgram, startProgram, storeLocally, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const html = (markdown) => execFileSync("cmark-gfm", ["--unsafe"], { input: markdown, encoding: "utf8" });
@@ -107,9 +107,27 @@ test("the outline lists the headings as text, a click scrolls to one, and a drag
 });
 
 test("the sidebar's search finds a word in the text and a click on a match jumps there", async (t) => {
-  const program = await editorOn(t, "fruit.md", text, "Apples");
+  // The outline's search is a setting, and the search key opens the search of the sidebar in
+  // view: the format sidebar, shown at first, is hidden here.
+  const program = await startProgram({
+    program: probeProgram,
+    env: englishLocale,
+    prepare: (home) => {
+      storeLocally(home, { "app.settings": { functionality: { sidebars: { outline: { search: true } } } }, "format.isShown": false });
+      const path = join(home, "work", "fruit.md");
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
+  t.after(() => program.stop());
+  await waitFor("the text drawn", async () =>
+    (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Apples"),
+  );
+  await waitFor("the window", () => visibleWindows("fruit.md").length === 1);
   const [id] = visibleWindows("fruit.md");
+  xdotool("windowfocus", "--sync", id);
   await program.run("document.querySelector('.cm-content').focus()");
+  await waitFor("the editor focused", () => program.run("return document.activeElement?.classList.contains('cm-content') === true"));
   xdotool("key", "ctrl+shift+f");
   await waitFor("the search field focused", () =>
     program.run("return document.activeElement?.closest('.sidebar.outline .search') !== null"),
