@@ -125,7 +125,9 @@ async function assertShown(what, points, expected) {
 }
 
 // Beside the text, on the page; on the toolbar; on the title bar (with the menu bar shown).
-const pagePoint = (place) => [place.x + 600, place.bottom + 200];
+// The page point is in the middle of the editor, below the short text: the sidebars beside it
+// have colours of their own.
+const pagePoint = async (program, id, place) => [(await onScreen(program, id, ".cm-scroller")).x, place.bottom + 300];
 const toolbarPoint = (place) => [place.x + 200, place.bottom - 3];
 const titleBarPoint = (place) => [place.x + 300, Math.round((place.windowTop + place.pageTop) / 2)];
 
@@ -142,7 +144,11 @@ test(
     // The dark page of the original tones: lightness 0.19 without chroma.
     assert.ok(page.every((value) => value < 40) && page[0] === page[1] && page[1] === page[2], String(page));
     const shown = await showMenuBar(program, id);
-    await assertShown("the dark window", [pagePoint(shown), toolbarPoint(shown), titleBarPoint(shown)], [page, toolbar, page]);
+    await assertShown(
+      "the dark window",
+      [await pagePoint(program, id, shown), toolbarPoint(shown), titleBarPoint(shown)],
+      [page, toolbar, page],
+    );
   },
 );
 
@@ -153,7 +159,7 @@ test("the desktop turning dark while the program runs repaints the page and the 
   setScheme(program.home, "prefer-dark");
   await waitFor("the page dark", () => program.run("return matchMedia('(prefers-color-scheme: dark)').matches"), { timeout: 30000 });
   const dark = await tokenColour(program, "--color--background--primary");
-  await assertShown("the window repainted dark", [pagePoint(shown), titleBarPoint(shown)], [dark, dark]);
+  await assertShown("the window repainted dark", [await pagePoint(program, id, shown), titleBarPoint(shown)], [dark, dark]);
 });
 
 test(
@@ -175,7 +181,7 @@ test(
     const toolbar = await tokenColour(program, "--color--toolbar", ".toolbar");
     assert.ok(page.every((value) => value < 40) && toolbar.every((value) => value > 240), `${page} ${toolbar}`);
     const bar = await onScreen(program, id, ".toolbar");
-    await assertShown("the text theme", [pagePoint(bar), toolbarPoint(bar)], [page, toolbar]);
+    await assertShown("the text theme", [await pagePoint(program, id, bar), toolbarPoint(bar)], [page, toolbar]);
   },
 );
 

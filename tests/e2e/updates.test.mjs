@@ -89,13 +89,17 @@ test(
 
     await program.stop();
     program = await startProgram({ env, home, keepHome: true });
-    // The restarted window holds the release again (its About section, remembered open, lists it)...
-    await waitFor("the release announced again", async () => /1\.0\.1/.test((await latestRow()) ?? ""), { timeout: 60000 });
-    // ...and keeps it quiet: no dot, and no Update section once the sidebar shows.
-    assert.equal(await isDotted(), false);
+    // The restarted window holds the release again (its About section, remembered open, lists it
+    // once the sidebar shows) and keeps it quiet: no Update section, and no dot once it hides.
+    await waitFor("the settings button after the restart", () =>
+      program.run("return document.querySelector('.toolbar .button.settings') !== null"),
+    );
     await toggleSettings();
     await waitFor("the settings sidebar after the restart", isShown);
+    await waitFor("the release announced again", async () => /1\.0\.1/.test((await latestRow()) ?? ""), { timeout: 60000 });
     assert.equal(await updateText(), null);
+    await toggleSettings();
+    await waitFor("the settings sidebar hidden after the restart", async () => !(await isShown()));
     assert.equal(await isDotted(), false);
   },
 );

@@ -50,7 +50,26 @@ const codeUnchecked = ViewPlugin.fromClass(
   { decorations: (p) => p.decorations },
 );
 
-/// The spelling group: the content's attributes, and code lines kept out of checking.
+// WebKit keeps drawing the marks of words checked before checking was turned off until their
+// text nodes are replaced; a mark over the visible text for one update makes the view draw them anew.
+const redrawn = Decoration.mark({ class: "cm-redrawn" });
+const redrawOnce = ViewPlugin.fromClass(
+  class {
+    decorations: DecorationSet;
+    constructor(view: EditorView) {
+      this.decorations = Decoration.set(
+        view.visibleRanges.filter(({ from, to }) => to > from).map(({ from, to }) => redrawn.range(from, to)),
+      );
+    }
+    update() {
+      this.decorations = Decoration.none;
+    }
+  },
+  { decorations: (p) => p.decorations },
+);
+
+/// The spelling group: the content's attributes, and code lines kept out of checking; turning
+/// checking off draws the visible text anew, without the marks.
 export function spellingGroup(spelling: Spelling): Extension {
-  return [EditorView.contentAttributes.of(spellingAttributes(spelling)), codeUnchecked];
+  return [EditorView.contentAttributes.of(spellingAttributes(spelling)), codeUnchecked, spelling.isChecked ? [] : redrawOnce];
 }
