@@ -14,6 +14,15 @@ import SettingsControls from "${root}tests/browser/SettingsControls.svelte";
 import Settings from "${root}web/ui/settings/Settings.svelte";
 import { settingsStore } from "${root}web/settings/settings.svelte";
 import { setMenuSources, wireMenu } from "${root}web/commands/dispatch.svelte";
+import { windowStore } from "${root}web/window/window.svelte";
+// What the sidebar offers the window store, reachable as staging reaches it.
+const win = windowStore.use();
+const connect = win.connect.bind(win);
+window.__parts = {};
+win.connect = (key, part) => {
+  window.__parts[key] = part;
+  connect(key, part);
+};
 // The shortcut rows follow the stored shortcuts as the program's menu wiring makes them.
 setMenuSources({ storedShortcuts: () => settingsStore.use().app.shortcuts ?? {}, isShown: () => true });
 wireMenu();
@@ -102,6 +111,58 @@ test("a list shows its search field from sixteen items, not fifteen, and a typed
   assert.deepEqual(shown, ["Item 1", "Item 10", "Item 11", "Item 12", "Item 13", "Item 14", "Item 15"]);
 });
 
+test("a list opens with its current choice highlighted and scrolled into its box, the page left where it was", async (t) => {
+  const { page } = await openPage(t);
+  await page.click("#controls .list-far .select");
+  const seen = await (
+    await page.waitForFunction(
+      () => {
+        const item = document.querySelector(".popover .item.highlighted");
+        const box = document.querySelector(".popover .box");
+        if (!item || !box || box.scrollTop === 0) return null;
+        const [outer, inner] = [box.getBoundingClientRect(), item.getBoundingClientRect()];
+        return { title: item.querySelector(".title").textContent, isInside: inner.top >= outer.top && inner.bottom <= outer.bottom };
+      },
+      null,
+      { timeout: 30000 },
+    )
+  ).jsonValue();
+  assert.deepEqual(seen, { title: "Item 35", isInside: true });
+  assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);
+  // Typing moves the highlight to the first match; a blank query brings back the current choice.
+  await page.keyboard.type("2");
+  await page.waitForFunction(() => document.querySelector(".popover .item.highlighted .title")?.textContent === "Item 2", null, {
+    timeout: 30000,
+  });
+  await page.keyboard.press("Backspace");
+  await page.waitForFunction(() => document.querySelector(".popover .item.highlighted .title")?.textContent === "Item 35", null, {
+    timeout: 30000,
+  });
+});
+
+test("staging folds sections and groups by name, a group as section.group, and hears which names were unknown", async (t) => {
+  const { page } = await openPage(t);
+  const isOpen = (selector) => page.$eval(selector, (element) => element.querySelector(":scope > .drawer > .content") !== null);
+  await page.click("#settings .section.functionality .group.functionality-files .header .press");
+  await page.click("#settings .section.functionality .header .press");
+  await page.waitForFunction(() => document.querySelector("#settings .section.functionality .content") === null, null, { timeout: 30000 });
+
+  const missing = await page.evaluate(() =>
+    window.__parts.settings.foldForShot({
+      open: ["functionality.files", "nowhere"],
+      close: ["appearance.topBars", "shortcuts", "appearance.nothing"],
+    }),
+  );
+  assert.deepEqual(missing, ["nowhere", "appearance.nothing"]);
+  await page.waitForSelector("#settings .group.functionality-files .param", { timeout: 30000 });
+  assert.equal(await isOpen("#settings .section.functionality"), true, "the group's section opened with it");
+  await page.waitForFunction(() => document.querySelector("#settings .section.shortcuts > .drawer > .content") === null, null, {
+    timeout: 30000,
+  });
+  assert.equal(await page.$("#settings .group.topBars .param"), null);
+  assert.ok(await page.$("#settings .group.tones .param"), "groups not named stay as they were");
+});
+
 test("the search ignores accents and takes every word: Ubersicht finds the Übersicht group with its rows", async (t) => {
   const { page } = await openPage(t);
   const shownRows = () =>
@@ -112,6 +173,15 @@ test("the search ignores accents and takes every word: Ubersicht finds the Über
   await page.fill("#controls .own-search", "font size");
   await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
   assert.deepEqual(await shownRows(), ["Font size"]);
+  // A group none of whose rows match shows not even its header.
+  const shownHeaders = () =>
+    page.$$eval("#controls .group .header", (headers) =>
+      headers.filter((header) => header.checkVisibility()).map((header) => header.textContent.trim()),
+    );
+  assert.deepEqual(await shownHeaders(), ["Other"]);
+  await page.fill("#controls .own-search", "Übersicht");
+  await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
+  assert.deepEqual(await shownHeaders(), ["Übersicht"], "a matching title shows its group");
 });
 
 test("sections and groups folded in the settings sidebar stay folded after a reload, and opening them forgets them", async (t) => {
