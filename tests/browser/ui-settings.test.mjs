@@ -11,9 +11,31 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 const entryCode = `
 import { mount } from "svelte";
 import SettingsControls from "${root}tests/browser/SettingsControls.svelte";
-import Settings from "${root}web/ui/settings/Settings.svelte";
+import Settings from "${root}tests/browser/SettingsWithAbout.svelte";
 import { settingsStore } from "${root}web/settings/settings.svelte";
 import { setMenuSources, wireMenu } from "${root}web/commands/dispatch.svelte";
+import { windowStore } from "${root}web/window/window.svelte";
+// What the sidebar offers the window store, reachable as staging reaches it.
+const win = windowStore.use();
+const connect = win.connect.bind(win);
+window.__parts = {};
+window.__store = { settings: settingsStore.use(), window: win };
+// Every row's fold is logged, so its course can be read however soon it ends on a busy machine.
+window.__folds = [];
+const animate = Element.prototype.animate;
+Element.prototype.animate = function (keyframes, options) {
+  if (this.classList.contains("param") && Array.isArray(keyframes) && keyframes[0]?.height !== undefined)
+    window.__folds.push({
+      key: this.dataset.key,
+      from: Math.round(parseFloat(keyframes[0].height)),
+      to: Math.round(parseFloat(keyframes[keyframes.length - 1].height)),
+    });
+  return animate.call(this, keyframes, options);
+};
+win.connect = (key, part) => {
+  window.__parts[key] = part;
+  connect(key, part);
+};
 // The shortcut rows follow the stored shortcuts as the program's menu wiring makes them.
 setMenuSources({ storedShortcuts: () => settingsStore.use().app.shortcuts ?? {}, isShown: () => true });
 wireMenu();
@@ -102,6 +124,116 @@ test("a list shows its search field from sixteen items, not fifteen, and a typed
   assert.deepEqual(shown, ["Item 1", "Item 10", "Item 11", "Item 12", "Item 13", "Item 14", "Item 15"]);
 });
 
+test("a list opens with its current choice highlighted and scrolled into its box, the page left where it was", async (t) => {
+  const { page } = await openPage(t);
+  await page.click("#controls .list-far .select");
+  const seen = await (
+    await page.waitForFunction(
+      () => {
+        const item = document.querySelector(".popover .item.highlighted");
+        const box = document.querySelector(".popover .box");
+        if (!item || !box || box.scrollTop === 0) return null;
+        const [outer, inner] = [box.getBoundingClientRect(), item.getBoundingClientRect()];
+        return { title: item.querySelector(".title").textContent, isInside: inner.top >= outer.top && inner.bottom <= outer.bottom };
+      },
+      null,
+      { timeout: 30000 },
+    )
+  ).jsonValue();
+  assert.deepEqual(seen, { title: "Item 35", isInside: true });
+  assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);
+  // Typing moves the highlight to the first match; a blank query brings back the current choice.
+  await page.keyboard.type("2");
+  await page.waitForFunction(() => document.querySelector(".popover .item.highlighted .title")?.textContent === "Item 2", null, {
+    timeout: 30000,
+  });
+  await page.keyboard.press("Backspace");
+  await page.waitForFunction(() => document.querySelector(".popover .item.highlighted .title")?.textContent === "Item 35", null, {
+    timeout: 30000,
+  });
+});
+
+test("staging folds sections and groups by name, a group as section.group, and hears which names were unknown", async (t) => {
+  const { page } = await openPage(t);
+  const isOpen = (selector) => page.$eval(selector, (element) => element.querySelector(":scope > .drawer > .content") !== null);
+  await page.click("#settings .section.functionality .group.functionality-files .header .press");
+  await page.click("#settings .section.functionality .header .press");
+  await page.waitForFunction(() => document.querySelector("#settings .section.functionality .content") === null, null, { timeout: 30000 });
+
+  const missing = await page.evaluate(() =>
+    window.__parts.settings.foldForShot({
+      open: ["functionality.files", "nowhere"],
+      close: ["appearance.topBars", "shortcuts", "appearance.nothing"],
+    }),
+  );
+  assert.deepEqual(missing, ["nowhere", "appearance.nothing"]);
+  await page.waitForSelector("#settings .group.functionality-files .param", { timeout: 30000 });
+  assert.equal(await isOpen("#settings .section.functionality"), true, "the group's section opened with it");
+  await page.waitForFunction(() => document.querySelector("#settings .section.shortcuts > .drawer > .content") === null, null, {
+    timeout: 30000,
+  });
+  assert.equal(await page.$("#settings .group.topBars .param"), null);
+  assert.ok(await page.$("#settings .group.tones .param"), "groups not named stay as they were");
+});
+
+test("the value table's names take the widest name measured in their font, and its values line up", async (t) => {
+  const { page } = await openPage(t);
+  await page.click("#settings .section.about .header .press");
+  const measured = await (
+    await page.waitForFunction(
+      () => {
+        const sidebar = document.querySelector("#settings .settings-sections");
+        const width = sidebar.style.getPropertyValue("--param--names-width");
+        return width === "" ? null : width;
+      },
+      null,
+      { timeout: 30000 },
+    )
+  ).jsonValue();
+  const seen = await page.evaluate(() => {
+    const names = [...document.querySelectorAll("#settings .param.value .name")];
+    const style = getComputedStyle(names[0]);
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const widest = Math.max(...names.map((name) => context.measureText(name.textContent).width));
+    return {
+      expected: `${Math.ceil(widest + parseFloat(style.paddingLeft))}px`,
+      widths: [...new Set(names.map((name) => Math.round(name.getBoundingClientRect().width)))],
+      values: [...new Set(names.map((name) => Math.round(name.nextElementSibling.getBoundingClientRect().left)))],
+      rows: names.length,
+    };
+  });
+  assert.equal(measured, seen.expected);
+  assert.ok(seen.rows >= 2, "a table of several rows");
+  assert.deepEqual(seen.widths, [parseInt(measured)], "every name takes the measured width");
+  assert.equal(seen.values.length, 1, "the values start at one line");
+});
+
+test("a row that comes or goes in its group folds in and out, and a leaving row stays until its fold ends", async (t) => {
+  const { page, failures } = await openPage(t);
+  const key = "app.appearance.topBar.iconsContrast";
+  const setButtons = (value) =>
+    page.evaluate((value) => {
+      const { settings, window: win } = window.__store;
+      settings.setSetting("app.appearance.topBar.buttons", value, win.shownTheme);
+    }, value);
+  assert.equal(await page.$(`#settings .param[data-key="${key}"]`), null);
+  await setButtons("accent");
+  await page.waitForFunction((key) => window.__folds.some((fold) => fold.key === key), key, { timeout: 30000 });
+  assert.deepEqual(await page.evaluate(() => window.__folds.map(({ key, from }) => ({ key, from }))), [{ key, from: 0 }]);
+  await page.waitForFunction((key) => document.querySelector(`#settings .param[data-key="${key}"]`)?.getAnimations().length === 0, key, {
+    timeout: 30000,
+  });
+
+  await setButtons("soft");
+  await page.waitForFunction((key) => window.__folds.length === 2, key, { timeout: 30000 });
+  const leaving = await page.evaluate(() => window.__folds[1]);
+  assert.equal(leaving.key, key);
+  assert.equal(leaving.to, 0);
+  await page.waitForSelector(`#settings .param[data-key="${key}"]`, { state: "detached", timeout: 30000 });
+  assert.deepEqual(failures, []);
+});
+
 test("the search ignores accents and takes every word: Ubersicht finds the Übersicht group with its rows", async (t) => {
   const { page } = await openPage(t);
   const shownRows = () =>
@@ -112,6 +244,15 @@ test("the search ignores accents and takes every word: Ubersicht finds the Über
   await page.fill("#controls .own-search", "font size");
   await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
   assert.deepEqual(await shownRows(), ["Font size"]);
+  // A group none of whose rows match shows not even its header.
+  const shownHeaders = () =>
+    page.$$eval("#controls .group .header", (headers) =>
+      headers.filter((header) => header.checkVisibility()).map((header) => header.textContent.trim()),
+    );
+  assert.deepEqual(await shownHeaders(), ["Other"]);
+  await page.fill("#controls .own-search", "Übersicht");
+  await page.waitForFunction(() => document.querySelectorAll("#controls .param:not([hidden])").length === 1, null, { timeout: 30000 });
+  assert.deepEqual(await shownHeaders(), ["Übersicht"], "a matching title shows its group");
 });
 
 test("sections and groups folded in the settings sidebar stay folded after a reload, and opening them forgets them", async (t) => {

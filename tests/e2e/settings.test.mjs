@@ -59,3 +59,45 @@ test("File ▸ Settings…, reached by its access keys, shows the settings sideb
     await waitFor(shown ? "the settings sidebar shown" : "the settings sidebar hidden", async () => (await isShown()) === shown);
   }
 });
+
+test(
+  "the settings sidebar draws its row names in the label tone and a ticked check's name in the primary text",
+  { timeout: 120000 },
+  async (t) => {
+    const program = await startOnFile(t, "tones.md", "# Tones\n\nText.\n");
+    await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"), {
+      timeout: 60000,
+    });
+    await program.run(
+      "document.querySelector('.toolbar .button.settings').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
+    );
+    await waitFor(
+      "the settings rows",
+      () => program.run("return document.querySelector('.sidebar.settings.shown .param.check.checked .name') !== null"),
+      {
+        timeout: 60000,
+      },
+    );
+    // The tokens as the web view resolves them in the sidebar, read from plain elements without fallbacks.
+    const tones = await program.run(`
+    const sidebar = document.querySelector('.sidebar.settings');
+    const toneOf = (token) => {
+      const probe = document.createElement('span');
+      probe.style.color = 'var(' + token + ')';
+      sidebar.append(probe);
+      const color = getComputedStyle(probe).color;
+      probe.remove();
+      return color;
+    };
+    const colorOf = (selector) => getComputedStyle(sidebar.querySelector(selector)).color;
+    return {
+      label: toneOf('--color--text--label'),
+      primary: toneOf('--color--text--primary'),
+      name: colorOf('.param.number .name'),
+      checked: colorOf('.param.check.checked .name'),
+    };`);
+    assert.notEqual(tones.label, tones.primary, "the two tones differ");
+    assert.equal(tones.name, tones.label, "a row's name");
+    assert.equal(tones.checked, tones.primary, "a ticked check's name");
+  },
+);

@@ -243,4 +243,12 @@ describe("settings sidebar keys", () => {
     settings.resetSetting(key, "light");
     expect(stored(storage, "app.settings")).toEqual({});
   });
+
+  it("count a stored value equal to its default as unchanged, so it offers no revert", () => {
+    const { settings } = windowOn(
+      sharedStorage({ "app.settings": { about: { updates: false }, functionality: { files: { autosave: true } } } }),
+    );
+    expect(settings.isSettingChanged("app.about.updates", "light")).toBe(false);
+    expect(settings.isSettingChanged("app.functionality.files.autosave", "light")).toBe(true);
+  });
 });

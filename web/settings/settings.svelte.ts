@@ -26,7 +26,7 @@ import {
 } from "../document/style/paper";
 import { defineStore } from "../lib/store.svelte";
 import { appDefaults, editorFactory, factoryOf, layoutKeys } from "./schema";
-import { asRecord, hasLeaves, merged, stableRecord, withChange, type Plain } from "./records";
+import { asRecord, hasLeaves, merged, sameValue, stableRecord, withChange, type Plain } from "./records";
 import { editRunning, type RunningAction, type RunningEdit } from "./running";
 import { pageStored, type StoredSettings } from "./stored";
 import { acceptance, postponement, type TermsQuestion } from "./terms";
@@ -325,7 +325,9 @@ export class SettingsStore {
   isSettingChanged(key: string, theme: Theme): boolean {
     const override = overrideOf(key);
     if (override) return getPath(this.appOwn, `appearance.${override.own}.${theme}.${override.field}`) != null;
-    return getPath(this.appOwn, appPath(key)) !== undefined;
+    // A value stored although it equals the default (another version or window wrote it) is no change.
+    const own = getPath(this.appOwn, appPath(key));
+    return own !== undefined && !sameValue(own, getPath(appDefaults, appPath(key)));
   }
 
   /// Puts a key back: clears the shown theme's override or the stored app setting.

@@ -23,6 +23,8 @@ export interface ParamPanel {
   revertTitle(param: ParamRow): string;
   revert(event: MouseEvent, param: ParamRow): void;
   openMenu(event: MouseEvent, param: ParamRow): void;
+  /// Value tables report their row names so that all of them share one measured name column.
+  tableNames?(name: string, names: string[]): void;
 }
 
 const key = Symbol("param-panel");

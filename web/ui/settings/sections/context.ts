@@ -13,8 +13,14 @@ export interface Foldable {
   foldTo(isFolded: boolean): void;
 }
 
+/// Starts an element's fold in or out; answers how long it runs, in milliseconds.
+export type FoldMotion = (element: HTMLElement) => number;
+
 /// What a sidebar offers its sections.
 export interface SectionsSidebar {
+  /// The motions rows enter and leave their group with.
+  open?: FoldMotion;
+  close?: FoldMotion;
   sections: Foldable[];
   foldGroups: Foldable[];
   foldsKey: string;
@@ -26,6 +32,7 @@ export interface SectionsSidebar {
 const searchKey = Symbol("section-search");
 const sidebarKey = Symbol("sections-sidebar");
 const groupsKey = Symbol("section-groups");
+const foldListKey = Symbol("fold-list");
 
 export const provideSectionSearch = (search: SectionSearch) => setContext(searchKey, search);
 /// The search of the section or group around, or one that is off.
@@ -47,3 +54,11 @@ export function register(list: Foldable[] | undefined, entry: Foldable): () => v
     if (at >= 0) list!.splice(at, 1);
   };
 }
+
+/// The enter and leave motions of the fold list around a row.
+export interface FoldList {
+  enter: FoldMotion;
+  leave: FoldMotion;
+}
+export const provideFoldList = (list: FoldList) => setContext(foldListKey, list);
+export const foldListAround = (): FoldList | undefined => getContext<FoldList | undefined>(foldListKey);
