@@ -108,7 +108,10 @@ error::Result<Menus> make_menus(Model::Run run) {
   made.window_size = make_item("windowSize", "");
   made.window_size->enabled = false;
   made.window_sizes = maker.menu("windowSizes", {made.window_size, separator()});
-  menus.insert(menus.end() - 1, maker.menu("shot", {made.window_sizes}));
+  // Stop joins the menu's top while a run goes on.
+  made.stop_taking = maker.item("stopTaking");
+  made.shot = maker.menu("shot", {maker.item("takeAll"), maker.item("takeCurrent"), separator(), made.window_sizes});
+  menus.insert(menus.end() - 1, made.shot);
 #endif
   if (maker.failure()) return *maker.failure();
 

@@ -16,6 +16,7 @@
 #include "lib/gobject_ptr.hh"
 #include "lib/shell.hh"
 #include "shot/shot.hh"
+#include "shot/take.hh"
 #include "app/menu/items.hh"
 #include "window/documents/documents.hh"
 
@@ -114,6 +115,20 @@ error::Result<MenuBar> build(lib::Shell& shell) {
                                 }}));
     shell.states().manage(std::make_shared<shot::fill::Told>());
   }
+  if (menus.shot && menus.stop_taking) {
+    const std::weak_ptr<Model> model = menus.model;
+    const NodePtr shot_menu = menus.shot, stop = menus.stop_taking;
+    shell.states().manage(std::make_shared<shot::take::StopItem>(shot::take::StopItem{[model, shot_menu, stop](bool shown) {
+      const auto held = model.lock();
+      if (!held) return;
+      std::vector<NodePtr> children;
+      if (shown) children.push_back(stop);
+      for (const auto& child : shot_menu->children) {
+        if (child != stop) children.push_back(child);
+      }
+      held->set_children(shot_menu, std::move(children));
+    }}));
+  }
   return MenuBar{};
 }
 
@@ -142,6 +157,9 @@ void attach(lib::Shell& shell, lib::Window& window) {
 void run_command(lib::Shell& shell, const std::string& id) {
   constexpr std::string_view size_prefix = "windowSize:";
   if (id.starts_with(size_prefix) && resize_front(shell, std::string_view(id).substr(size_prefix.size()))) return;
+#ifdef LUMISORIA_MAKERS
+  if (shot::take::run_command(shell, id)) return;
+#endif
   if (id == "new") return file::new_window::make_window(shell, std::nullopt);
   if (id == "quit") return app::quit::quit(shell);
   if (id == "clearRecent") return file::recent::set(shell, {}, std::nullopt);

@@ -64,6 +64,9 @@ struct Menus {
   /// The makers' Window Size submenu and its size item; none in an ordinary build.
   NodePtr window_sizes;
   NodePtr window_size;
+  /// The makers' Shot menu and its Stop item, shown while a run goes on.
+  NodePtr shot;
+  NodePtr stop_taking;
 };
 
 /// Builds the model from the menu table with labels in the current language.

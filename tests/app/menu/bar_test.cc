@@ -22,7 +22,7 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
   ASSERT_NE(bar, nullptr);
 #ifdef LUMISORIA_MAKERS
   EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "shot", "help"}));
-  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))), (Ids{"windowSizes"}));
+  EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))), (Ids{"takeAll", "takeCurrent", "-", "windowSizes"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "windowSizes"))), (Ids{"windowSize", "-"}));
 #else
   // Only the makers' build has a Shot or Dev menu.
