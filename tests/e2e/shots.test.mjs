@@ -69,6 +69,44 @@ test("the makers' build takes a two-shot scenario from the Shot menu and writes 
   assert.equal(await messages(), "[]", "a run that took everything ends silently");
 });
 
+test("Stop, shown while a run waits for its window, ends the run silently and closes the window", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  // A document that is not there: the window never asks for its picture.
+  writeFileSync(
+    join(scenarios, "index.json5"),
+    `{ defaults: { platforms: ["linux"], outputFolder: "~/shots" }, scenarios: [{ name: "Lost", document: "~/missing.md" }] }`,
+  );
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  const windows = async () => (await command(program, "probe_windows")).value;
+  assert.equal((await command(program, "probe_choose", { path: ["Shot", "Stop"] })).value, false, "no Stop before a run");
+  assert.equal((await command(program, "probe_choose", { path: ["Shot", "Take All"] })).value, true);
+  await waitFor("the screenshot window", async () => (await windows()).visible.includes("screenshot-0"), { timeout: 60000 });
+  assert.equal((await command(program, "probe_choose", { path: ["Shot", "Stop"] })).value, true);
+  await waitFor("the window to go", async () => !(await windows()).labels.includes("screenshot-0"), { timeout: 30000 });
+  await waitFor("Stop to leave the menu", async () => (await command(program, "probe_choose", { path: ["Shot", "Stop"] })).value === false);
+  assert.deepEqual((await command(program, "probe_messages")).value, [], "a stopped run tells nothing");
+  assert.equal(existsSync(join(program.home, "work", "shots")), false);
+});
+
+test("Take Current writes the front window's picture into the defaults' folder", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(join(scenarios, "index.json5"), `{ defaults: { outputFolder: "~/current", type: "png" }, scenarios: [] }`);
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  assert.equal((await command(program, "probe_choose", { path: ["Shot", "Take Current"] })).value, true);
+  const file = join(program.home, "work", "current", "Screenshot - Lumisoria - .png");
+  await waitFor("the picture", () => existsSync(file) && readFileSync(file).length > 0, { timeout: 60000, every: 250 });
+  // Written whole, then left alone: a PNG with its size in its header.
+  await waitFor("the whole file", () => readFileSync(file).subarray(-8, -4).toString("latin1") === "IEND", { timeout: 30000 });
+  const bytes = readFileSync(file);
+  assert.equal(bytes.toString("latin1", 1, 4), "PNG");
+  const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+  const view = await program.run("return [window.innerWidth, window.innerHeight]");
+  assert.deepEqual([width, height], view, "the whole view at its own size, without a frame");
+  assert.deepEqual((await command(program, "probe_messages")).value, []);
+});
+
 test("a run that takes nothing and a staging failure outside a run are told in dialogs", async (t) => {
   const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
   t.after(() => rmSync(scenarios, { recursive: true, force: true }));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cropOf, type Box, type Page } from "./crop";
+import { cropOf, marksOf, type Box, type Page } from "./crop";
 
 const page = (boxes: Record<string, Box[]> = {}): Page => ({ boxes: (selector) => boxes[selector] ?? [], width: 1440, height: 900 });
 const toolbar: Box = { left: 10.3, top: 20.6, right: 200.7, bottom: 60.2 };
@@ -28,5 +28,17 @@ describe("cropOf", () => {
     expect(() => cropOf(".none", page())).toThrow("Crop at nothing: " + JSON.stringify(".none"));
     const empty = page({ ".flat": [{ left: 5, top: 5, right: 5, bottom: 40 }] });
     expect(() => cropOf({ at: ".flat" }, empty)).toThrow("Crop at nothing");
+  });
+});
+
+describe("marksOf", () => {
+  it("places marks at numbers from either edge or at an element's centre, moved by the offset", () => {
+    const marks = [{ at: [-10, 20] }, { at: ".bar", offset: [5, 10], radius: 8, number: 2 }];
+    expect(marksOf(marks, undefined, page({ ".bar": [{ left: 10, top: 20, right: 200, bottom: 60 }] }))).toEqual([
+      { x: 1430, y: 20, radius: 20, number: "" },
+      { x: 110, y: 30, radius: 8, number: "2" },
+    ]);
+    expect(marksOf([{ at: [1, 2] }], 12, page())[0].radius).toBe(12);
+    expect(() => marksOf([{ at: ".none" }], 12, page())).toThrow("Mark at nothing: " + JSON.stringify(".none"));
   });
 });

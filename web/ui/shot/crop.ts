@@ -73,3 +73,35 @@ export function cropOf(description: unknown, page: Page, scale = 1): number[] | 
   const most = Math.min(width, height) / 2;
   return [x0, y0, width, height, ...radii.map((each) => Math.min(Math.max(0, each), most))];
 }
+
+/// One numbered marker as `take_screenshot` carries it.
+export interface Mark {
+  x: number;
+  y: number;
+  radius: number;
+  number: string;
+}
+
+/// The scene's markers: at numbers (negative from the right or bottom edge) or at the centre of
+/// an element inside its padding and border, moved by `offset` (dy upwards).
+export function marksOf(marks: unknown, markRadius: unknown, page: Page): Mark[] {
+  if (!Array.isArray(marks)) return [];
+  const fallback = isNumber(markRadius) ? markRadius : 20;
+  return marks.map((given: Record<string, unknown>) => {
+    let x: number, y: number;
+    if (Array.isArray(given.at) && given.at.length === 2 && given.at.every(isNumber)) {
+      const [ax, ay] = given.at as number[];
+      x = ax < 0 ? page.width + ax : ax;
+      y = ay < 0 ? page.height + ay : ay;
+    } else {
+      const [box] = typeof given.at === "string" ? page.boxes(given.at, true) : [];
+      if (!box) throw new Error("Mark at nothing: " + JSON.stringify(given.at));
+      x = (box.left + box.right) / 2;
+      y = (box.top + box.bottom) / 2;
+    }
+    const offset = Array.isArray(given.offset) && given.offset.every(isNumber) ? (given.offset as number[]) : [0, 0];
+    const radius = isNumber(given.radius) ? given.radius : fallback;
+    const number = given.number === undefined || given.number === null ? "" : String(given.number);
+    return { x: x + (offset[0] ?? 0), y: y - (offset[1] ?? 0), radius, number };
+  });
+}
