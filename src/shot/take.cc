@@ -186,7 +186,37 @@ double scale_of(const Json& scene) {
   return scale && scale->is_number() && scale->get<double>() > 0 ? scale->get<double>() : 1;
 }
 
+[[noreturn]] void refuse(const char* key, const char* expected) {
+  throw lib::bridge::ArgumentFailure{std::string("invalid args `") + key + "` for command `take_screenshot`: expected " + expected};
+}
+
 void take_screenshot(lib::bridge::Call& call, lib::bridge::Dispatcher::Respond respond) {
+  // Mistyped arguments are refused before the call takes a scene's turn.
+  const auto error = call.args.optional<std::string>("error");
+  const auto title = call.args.optional<std::string>("title");
+  const auto numbers = [&call](const char* key, std::size_t count, const char* expected) -> std::optional<std::vector<double>> {
+    const auto given = call.args.value(key);
+    if (given.is_null()) return std::nullopt;
+    if (!given.is_array() || given.size() != count) refuse(key, expected);
+    std::vector<double> values;
+    for (const auto& each : given) {
+      if (!each.is_number()) refuse(key, expected);
+      values.push_back(each.get<double>());
+    }
+    return values;
+  };
+  const auto crop = numbers("crop", 8, "8 numbers");
+  const auto bar = numbers("titleBar", 3, "3 numbers");
+  std::vector<picture::Mark> marks;
+  if (const Json given = Json::parse(call.args.value("marks").dump()); !given.is_null()) {
+    if (!given.is_array()) refuse("marks", "a list of marks");
+    for (const auto& each : given) {
+      auto mark = picture::Mark::of(each);
+      if (!mark) refuse("marks", "marks of x, y, radius and number");
+      marks.push_back(mark.value());
+    }
+  }
+
   const auto reply = [respond](const std::optional<std::string>& failure) {
     respond(lib::bridge::reply_of(failure ? lib::bridge::Outcome(error::Error(*failure)) : lib::bridge::Outcome::none()));
   };
@@ -202,17 +232,13 @@ void take_screenshot(lib::bridge::Call& call, lib::bridge::Dispatcher::Respond r
       }
     }
   }
-  const auto given = [&](const char* key) { return Json::parse(call.args.value(key).dump()); };
-  if (const Json error = given("error"); error.is_string()) {
-    const auto message = error.get<std::string>();
-    if (sender) sender->send(error::Error(message));
-    else tell(call.shell, message);
-    return reply(message);
+  if (error) {
+    if (sender) sender->send(error::Error(*error));
+    else tell(call.shell, *error);
+    return reply(*error);
   }
   if (!scene) return reply("not a shot's window");
-  const Json title = given("title");
-  auto frame = picture::frame::Frame::of(*scene, title.is_string() ? std::optional(title.get<std::string>()) : std::nullopt,
-                                         colour_of(given("titleBar")));
+  auto frame = picture::frame::Frame::of(*scene, title, bar ? colour_of(Json(*bar)) : std::nullopt);
   const auto deliver = [sender, reply](Delivery delivery) {
     const std::optional<std::string> failure = delivery.ok() ? std::nullopt : std::optional(delivery.error().message);
     sender->send(std::move(delivery));
@@ -222,19 +248,8 @@ void take_screenshot(lib::bridge::Call& call, lib::bridge::Dispatcher::Respond r
   picture::Drawing drawing;
   drawing.frame = frame.value();
   drawing.scale = scale_of(*scene);
-  if (const Json crop = given("crop"); crop.is_array()) {
-    picture::Crop numbers;
-    for (const auto& each : crop) numbers.push_back(each.is_number() ? each.get<double>() : 0);
-    if (numbers.size() != 8) return deliver(error::Error("a crop needs 8 numbers: " + dumped(crop)));
-    drawing.crop = numbers;
-  }
-  if (const Json marks = given("marks"); marks.is_array()) {
-    for (const auto& each : marks) {
-      auto mark = picture::Mark::of(each);
-      if (!mark) return deliver(mark.error());
-      drawing.marks.push_back(mark.value());
-    }
-  }
+  drawing.crop = crop;
+  drawing.marks = std::move(marks);
   lib::Window* window = call.shell.window(call.label);
   if (!window) return deliver(error::Error("the window is gone"));
   capture(*window, std::move(drawing), text_of(*scene, "type"), deliver);

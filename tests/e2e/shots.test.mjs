@@ -124,6 +124,11 @@ test("a run that takes nothing and a staging failure outside a run are told in d
   await waitFor("the staging failure", async () => (await told()).includes("staged badly"));
   const unowed = await command(program, "take_screenshot", {});
   assert.equal(unowed.value, "not a shot's window");
+  for (const args of [{ crop: [1, 2] }, { titleBar: ["red", 0, 0] }, { marks: [[1, 2, 3]] }, { error: 5 }]) {
+    const refused = await command(program, "take_screenshot", args);
+    assert.notEqual(refused.status, 200, JSON.stringify(args));
+    assert.match(refused.value, /invalid args/, JSON.stringify(args));
+  }
 });
 
 test("the ordinary build has neither a Shot nor a Dev menu", async (t) => {
