@@ -38,6 +38,7 @@
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "shot/shot.hh"
+#include "shot/take.hh"
 #include "view/note_mode/note_mode.hh"
 #include "view/print/print.hh"
 #include "window/appearance/appearance.hh"
@@ -223,6 +224,7 @@ void run(int argc, char** argv, ExtraCommands extra) {
     view::print::register_commands(commands);
     window::appearance::register_commands(commands);
     view::note_mode::register_commands(commands);
+    shot::take::register_commands(commands);
     if (extra) extra(commands);
 
     // What the features announce, answered here so none of them reaches up into app/.

@@ -5,6 +5,7 @@
 #include "file/new/new.hh"
 #include "lib/shell.hh"
 #include "lib/window.hh"
+#include "shot/picture.hh"
 #include "shot/scenarios/shots.hh"
 #include "shot/shot.hh"
 #include "window/appearance/appearance.hh"
@@ -16,13 +17,9 @@ namespace shot::preview {
 using scenarios::Json;
 
 error::Result<std::pair<double, double>> page_size(const Json& scene) {
-  double width = 1440, height = 900;
-  if (const auto size = scenarios::shots::window_size(scene)) std::tie(width, height) = *size;
-  const auto platform = scene.is_object() ? scene.find("platform") : scene.end();
-  if (platform == scene.end() || !platform->is_string() || *platform == "macos") return std::pair{width, height};
-  if (*platform == "linux") return std::pair{width, height - 37};
-  if (*platform == "windows") return std::pair{width, height - 32};
-  return error::Error("Unknown platform: " + platform->get<std::string>() + " (macos, linux or windows)");
+  auto size = picture::frame::page_size(scene);
+  if (!size) return size.error();
+  return std::pair{size.value().width, size.value().height};
 }
 
 std::pair<double, double> window_size_of(const Json& scene) {

@@ -26,6 +26,22 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(s
 
 }  // namespace
 
+void Channel::send(Delivery delivery) {
+  {
+    std::lock_guard hold(lock_);
+    deliveries_.push_back(std::move(delivery));
+  }
+  arrived_.notify_one();
+}
+
+std::optional<Delivery> Channel::receive(std::chrono::milliseconds wait) {
+  std::unique_lock hold(lock_);
+  if (!arrived_.wait_for(hold, wait, [this] { return !deliveries_.empty(); })) return std::nullopt;
+  Delivery delivery = std::move(deliveries_.front());
+  deliveries_.pop_front();
+  return delivery;
+}
+
 namespace fill {
 
 std::string size_label(double width, double height) { return whole(width) + " \xC3\x97 " + whole(height); }
@@ -125,8 +141,6 @@ void show_size(lib::Shell& shell, lib::Window& window) {
 }  // namespace fill
 
 namespace take {
-
-void closed(lib::Shell&, const std::string&) {}
 
 void tell(lib::Shell&, const std::string& message) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str());

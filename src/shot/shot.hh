@@ -2,22 +2,54 @@
 // in an ordinary build these calls find nothing to fill and read no file.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "error.hh"
 #include "lib/types.hh"
 #include "shot/scenarios/shots.hh"
 
 namespace shot {
 
+/// What a screenshot window's page delivers for one picture: its bytes or a failure text.
+using Delivery = error::Result<std::vector<std::uint8_t>>;
+
+/// The pictures of one screenshot window on their way to its run.
+class Channel {
+public:
+  void send(Delivery delivery);
+  /// The next delivery, or nothing when none came in time.
+  std::optional<Delivery> receive(std::chrono::milliseconds wait);
+
+private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<Delivery> deliveries_;
+};
+
+/// One screenshot window waiting for its pictures.
+struct Shot {
+  std::vector<scenarios::Json> scenes;
+  std::size_t next = 0;
+  std::shared_ptr<Channel> sender;
+};
+
 /// The running screenshot windows by label.
 struct Shots {
   std::mutex lock;
-  std::map<std::string, std::string> running;
+  std::map<std::string, Shot> running;
+  /// Read without the lock: a run checks it between windows.
+  std::atomic<bool> stopped = false;
 };
 
 namespace fill {

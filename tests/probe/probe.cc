@@ -237,6 +237,29 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
     g_list_free(items);
     return Json{{"visible", static_cast<bool>(gtk_widget_is_visible(bar))}, {"labels", labels}};
   });
+  // Chooses a menu item by its labels from the bar down, as a click on it would.
+  commands.add_sync("probe_choose_path", [](Call& call) -> Outcome {
+    lib::Window* window = call.shell.window(call.label);
+    GtkWidget* menu = window ? menu_bar_in(GTK_WIDGET(window->gtk())) : nullptr;
+    GtkWidget* chosen = nullptr;
+    for (const auto& wanted : call.args.required<std::vector<std::string>>("path")) {
+      if (!menu) return Json(false);
+      chosen = nullptr;
+      GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+      for (GList* each = items; each && !chosen; each = each->next) {
+        if (!GTK_IS_MENU_ITEM(each->data)) continue;
+        std::string label = gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)) ? gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)) : "";
+        std::erase(label, '_');
+        if (label == wanted) chosen = GTK_WIDGET(each->data);
+      }
+      g_list_free(items);
+      if (!chosen) return Json(false);
+      menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(chosen));
+    }
+    if (!chosen) return Json(false);
+    gtk_menu_item_activate(GTK_MENU_ITEM(chosen));
+    return Json(true);
+  });
   // Runs a script in another window's page and gives its JSON result, for tests whose driver
   // sees only the first window.
   commands.add_async("probe_eval", [](Call& call) -> Outcome {

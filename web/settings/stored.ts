@@ -1,4 +1,6 @@
 import platform from "../platform";
+import type { Scene } from "../platform/types";
+import { sceneRead } from "./scene";
 
 /// The keys whose changes every open window takes over; all other keys stay with their window.
 export const sharedKeys: ReadonlySet<string> = new Set([
@@ -17,6 +19,8 @@ export const sharedKeys: ReadonlySet<string> = new Set([
 export interface StoreEnvironment {
   storage: () => Pick<Storage, "getItem" | "setItem"> | null | undefined;
   isShot: () => boolean;
+  /// The screenshot scene whose values a screenshot window reads instead.
+  scene?: () => Scene | null;
   share: (key: string, value: unknown) => Promise<unknown>;
 }
 
@@ -36,7 +40,7 @@ export interface StoredSettings {
 /// Builds the storage operations; screenshot windows neither read nor write the user's storage.
 export function createStored(environment: StoreEnvironment): StoredSettings {
   function readStored<T>(key: string, fallback: T): T {
-    if (environment.isShot()) return fallback;
+    if (environment.isShot()) return sceneRead(environment.scene?.() ?? {}, key, fallback);
     try {
       const text = environment.storage()?.getItem(key);
       if (text === null || text === undefined) return fallback;
@@ -88,6 +92,7 @@ function localStore(): Storage | null {
 const stored = createStored({
   storage: localStore,
   isShot: () => platform.shot !== null,
+  scene: () => platform.shot,
   share: (key, value) => platform.shareSetting(key, value),
 });
 

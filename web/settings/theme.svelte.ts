@@ -81,6 +81,17 @@ function rgbText(colour: string): string | null {
   return rgba && rgba.alpha > 0 ? `rgb(${rgba.red}, ${rgba.green}, ${rgba.blue})` : null;
 }
 
+/// The title bar's colour as "rgb(r, g, b)", as the theme draws it; null when it is transparent.
+export function titleBarColour(root: HTMLElement): string | null {
+  const probe = document.createElement("div");
+  const token = root.getAttribute("data-title-bar") === "sidebar" ? "--color--toolbar-gradient" : "--color--background--primary";
+  probe.style.cssText = `position: absolute; width: 0; height: 0; visibility: hidden; background: var(${token});`;
+  root.appendChild(probe);
+  const colour = rgbText(getComputedStyle(probe).backgroundColor);
+  probe.remove();
+  return colour;
+}
+
 /// Starts the engine: applies everything once and keeps it applied; gives the stop function.
 export function startTheme(deps: ThemeDeps): () => void {
   const root = deps.root ?? document.documentElement;
@@ -197,12 +208,7 @@ export function startTheme(deps: ThemeDeps): () => void {
       const fading = titleBarDue?.isFading ?? false;
       titleBarDue = null;
       if (isStopped) return;
-      const probe = document.createElement("div");
-      const token = root.getAttribute("data-title-bar") === "sidebar" ? "--color--toolbar-gradient" : "--color--background--primary";
-      probe.style.cssText = `position: absolute; width: 0; height: 0; visibility: hidden; background: var(${token});`;
-      root.appendChild(probe);
-      const colour = rgbText(getComputedStyle(probe).backgroundColor);
-      probe.remove();
+      const colour = titleBarColour(root);
       if (colour) native.setTitleBar(colour, fading).catch(ignore);
     });
   };

@@ -110,9 +110,11 @@ error::Result<Menus> make_menus(Model::Run run) {
   made.window_sizes = maker.menu("windowSizes", {made.window_size, separator()});
   // Take All leads the scenarios, as it leads every group's submenu; the scenarios follow.
   made.scenarios = maker.menu("scenarios", {maker.item("takeAll"), separator()});
-  menus.insert(menus.end() - 1,
-               maker.menu("shot", {maker.item("preview"), separator(), maker.item("takePreview"), maker.item("takeCurrent"),
-                                   maker.item("stopTaking"), separator(), made.scenarios, made.window_sizes}));
+  // Stop joins the menu's top while a run goes on.
+  made.stop_taking = maker.item("stopTaking");
+  made.shot = maker.menu("shot", {maker.item("preview"), separator(), maker.item("takePreview"), maker.item("takeCurrent"), separator(),
+                                  made.scenarios, made.window_sizes});
+  menus.insert(menus.end() - 1, made.shot);
   // Its text follows the recording state, so it is kept apart from the catalogue's relabelling.
   made.record_events = make_item("recordEvents", words::say_with("menu.startRecording"), parse_accelerator("CmdOrCtrl+Shift+R").value());
   menus.insert(menus.end() - 1, maker.menu("dev", {made.record_events}));

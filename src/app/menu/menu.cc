@@ -19,6 +19,7 @@
 #include "lib/shell.hh"
 #include "shot/preview.hh"
 #include "shot/shot.hh"
+#include "shot/take.hh"
 #include "app/menu/items.hh"
 #include "window/documents/documents.hh"
 #include "words/words.hh"
@@ -161,6 +162,20 @@ error::Result<MenuBar> build(lib::Shell& shell) {
     };
     shell.states().manage(recording);
   }
+  if (menus.shot && menus.stop_taking) {
+    const std::weak_ptr<Model> model = menus.model;
+    const NodePtr shot_menu = menus.shot, stop = menus.stop_taking;
+    shell.states().manage(std::make_shared<shot::take::StopItem>(shot::take::StopItem{[model, shot_menu, stop](bool shown) {
+      const auto held = model.lock();
+      if (!held) return;
+      std::vector<NodePtr> children;
+      if (shown) children.push_back(stop);
+      for (const auto& child : shot_menu->children) {
+        if (child != stop) children.push_back(child);
+      }
+      held->set_children(shot_menu, std::move(children));
+    }}));
+  }
   return MenuBar{};
 }
 
@@ -192,6 +207,7 @@ void run_command(lib::Shell& shell, const std::string& id) {
 #ifdef LUMISORIA_MAKERS
   if (id == "preview") return shot::preview::preview(shell);
   if (id == "recordEvents") return (void)dev::toggle(shell);
+  if (shot::take::run_command(shell, id)) return;
 #endif
   if (id == "new") return file::new_window::make_window(shell, std::nullopt);
   if (id == "quit") return app::quit::quit(shell);

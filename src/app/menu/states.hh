@@ -68,6 +68,9 @@ struct Menus {
   NodePtr scenarios;
   /// The makers' Dev menu item that starts and stops recording; none in an ordinary build.
   NodePtr record_events;
+  /// The makers' Shot menu and its Stop item, shown while a run goes on.
+  NodePtr shot;
+  NodePtr stop_taking;
 };
 
 /// Builds the model from the menu table with labels in the current language.

@@ -1,6 +1,7 @@
 #include "shot/scenarios/scenarios.hh"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include <glib.h>
@@ -42,7 +43,11 @@ std::string text_of(const fs::path& path) {
 
 fs::path project_folder() { return fs::path(LUMISORIA_PROJECT_DIR); }
 
-fs::path scenario_folder() { return project_folder() / "src" / "config" / "shot"; }
+fs::path scenario_folder() {
+  // Another folder of scenarios, so a run can be tried without touching the project's.
+  if (const char* folder = std::getenv("LUMISORIA_SCENARIOS"); folder && *folder) return fs::path(folder);
+  return project_folder() / "src" / "config" / "shot";
+}
 
 error::Result<fs::path> named_file(const fs::path& folder, const std::string& name) {
   const fs::path single = folder / (name + ".json5");

@@ -22,8 +22,9 @@ TEST_F(MenuBar, HoldsTheMenusWithTheirIdsInOrder) {
   ASSERT_NE(bar, nullptr);
 #ifdef LUMISORIA_MAKERS
   EXPECT_EQ(child_ids(bar), (Ids{"file", "edit", "view", "shot", "dev", "help"}));
+  // Stop joins the top only while a run goes on.
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "shot"))),
-            (Ids{"preview", "-", "takePreview", "takeCurrent", "stopTaking", "-", "scenarios", "windowSizes"}));
+            (Ids{"preview", "-", "takePreview", "takeCurrent", "-", "scenarios", "windowSizes"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "scenarios"))), (Ids{"takeAll", "-"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "windowSizes"))), (Ids{"windowSize", "-"}));
   EXPECT_EQ(child_ids(submenu_of(item_in(bar, "dev"))), (Ids{"recordEvents"}));

@@ -1,0 +1,147 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { command, probeProgram, startProgram, waitFor } from "./harness.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const makersProbe = join(root, "build-makers", "lumisoria_probe");
+const english = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
+
+async function started(t, options) {
+  const program = await startProgram({ ...options, env: { ...english, ...options.env } });
+  t.after(() => program.stop());
+  await waitFor("the page", () => program.run("return document.querySelector('.cm-content') !== null"), { timeout: 60000 });
+  return program;
+}
+
+// The pixel size a WebP file declares, from its first chunk.
+function webpSize(bytes) {
+  assert.equal(bytes.toString("latin1", 0, 4), "RIFF");
+  assert.equal(bytes.toString("latin1", 8, 12), "WEBP");
+  const chunk = bytes.toString("latin1", 12, 16);
+  if (chunk === "VP8X") return [1 + bytes.readUIntLE(24, 3), 1 + bytes.readUIntLE(27, 3)];
+  if (chunk === "VP8L") {
+    const bits = bytes.readUInt32LE(21);
+    return [1 + (bits & 0x3fff), 1 + ((bits >> 14) & 0x3fff)];
+  }
+  assert.equal(chunk, "VP8 ");
+  return [bytes.readUInt16LE(26) & 0x3fff, bytes.readUInt16LE(28) & 0x3fff];
+}
+
+test("the makers' build takes a two-shot scenario from the Shot menu and writes framed WebP pictures", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(
+    join(scenarios, "index.json5"),
+    `{
+      defaults: { locales: ["en"], platforms: ["linux"], themes: ["light", "dark"], windowSize: [800, 600],
+                  outputFolder: "~/shots", fileName: "<scenario> <theme>", type: "webp", quality: 80, shadow: true },
+      scenarios: [{ name: "Empty", document: null }],
+    }`,
+  );
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  assert.equal(
+    (await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value,
+    true,
+    "Take All is in the Shot menu",
+  );
+
+  const folder = join(program.home, "work", "shots");
+  const names = ["Empty dark.webp", "Empty light.webp"];
+  const messages = async () => JSON.stringify((await command(program, "probe_messages")).value);
+  await waitFor(
+    "the two pictures",
+    async () => {
+      const shown = JSON.parse(await messages());
+      if (shown.length > 0) throw new Error("the run told: " + JSON.stringify(shown));
+      return names.every((name) => existsSync(join(folder, name)));
+    },
+    { timeout: 120000, every: 250 },
+  );
+  // Both written, and nothing else: the temporary PNGs are gone.
+  await waitFor("the run to end", async () => readdirSync(folder).sort().join() === names.join(), { timeout: 30000 });
+  for (const name of names) {
+    const bytes = readFileSync(join(folder, name));
+    // The view is 800 by 563 below the 37 px title bar; the shadow adds 24 px on every side.
+    assert.deepEqual(webpSize(bytes), [848, 648], name);
+    execFileSync("webpinfo", ["-quiet", join(folder, name)]);
+  }
+  assert.equal(await messages(), "[]", "a run that took everything ends silently");
+});
+
+test("Stop, shown while a run waits for its window, ends the run silently and closes the window", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  // A document that is not there: the window never asks for its picture.
+  writeFileSync(
+    join(scenarios, "index.json5"),
+    `{ defaults: { platforms: ["linux"], outputFolder: "~/shots" }, scenarios: [{ name: "Lost", document: "~/missing.md" }] }`,
+  );
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  const windows = async () => (await command(program, "probe_windows")).value;
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Stop"] })).value, false, "no Stop before a run");
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, true);
+  await waitFor("the screenshot window", async () => (await windows()).visible.includes("screenshot-0"), { timeout: 60000 });
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Stop"] })).value, true);
+  await waitFor("the window to go", async () => !(await windows()).labels.includes("screenshot-0"), { timeout: 30000 });
+  await waitFor(
+    "Stop to leave the menu",
+    async () => (await command(program, "probe_choose_path", { path: ["Shot", "Stop"] })).value === false,
+  );
+  assert.deepEqual((await command(program, "probe_messages")).value, [], "a stopped run tells nothing");
+  assert.equal(existsSync(join(program.home, "work", "shots")), false);
+});
+
+test("Take Current writes the front window's picture into the defaults' folder", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(join(scenarios, "index.json5"), `{ defaults: { outputFolder: "~/current", type: "png" }, scenarios: [] }`);
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Take Current"] })).value, true);
+  const file = join(program.home, "work", "current", "Screenshot - Lumisoria - .png");
+  await waitFor("the picture", () => existsSync(file) && readFileSync(file).length > 0, { timeout: 60000, every: 250 });
+  // Written whole, then left alone: a PNG with its size in its header.
+  await waitFor("the whole file", () => readFileSync(file).subarray(-8, -4).toString("latin1") === "IEND", { timeout: 30000 });
+  const bytes = readFileSync(file);
+  assert.equal(bytes.toString("latin1", 1, 4), "PNG");
+  const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+  const view = await program.run("return [window.innerWidth, window.innerHeight]");
+  assert.deepEqual([width, height], view, "the whole view at its own size, without a frame");
+  assert.deepEqual((await command(program, "probe_messages")).value, []);
+});
+
+test("a run that takes nothing and a staging failure outside a run are told in dialogs", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(join(scenarios, "index.json5"), `{ defaults: { platforms: ["linux"] }, scenarios: [] }`);
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  const told = async () => (await command(program, "probe_messages")).value.map((each) => each.title);
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, true);
+  await waitFor("No scenarios", async () => (await told()).includes("No scenarios"));
+  const windows = (await command(program, "probe_windows")).value;
+  assert.ok(!windows.labels.some((label) => label.startsWith("screenshot-")), JSON.stringify(windows.labels));
+
+  const reply = await command(program, "take_screenshot", { error: "staged badly" });
+  assert.notEqual(reply.status, 200);
+  assert.equal(reply.value, "staged badly", "the command fails with the page's text");
+  await waitFor("the staging failure", async () => (await told()).includes("staged badly"));
+  const unowed = await command(program, "take_screenshot", {});
+  assert.equal(unowed.value, "not a shot's window");
+  for (const args of [{ crop: [1, 2] }, { titleBar: ["red", 0, 0] }, { marks: [[1, 2, 3]] }, { error: 5 }]) {
+    const refused = await command(program, "take_screenshot", args);
+    assert.notEqual(refused.status, 200, JSON.stringify(args));
+    assert.match(refused.value, /invalid args/, JSON.stringify(args));
+  }
+});
+
+test("the ordinary build has neither a Shot nor a Dev menu", async (t) => {
+  const program = await started(t, { program: probeProgram });
+  const { labels } = (await command(program, "probe_menu")).value;
+  assert.ok(labels.length >= 4, JSON.stringify(labels));
+  assert.ok(!labels.some((label) => /^_?(Shot|Dev)$/.test(label)), JSON.stringify(labels));
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, false);
+});

@@ -1,0 +1,44 @@
+import { describe, expect, it } from "vitest";
+import { cropOf, marksOf, type Box, type Page } from "./crop";
+
+const page = (boxes: Record<string, Box[]> = {}): Page => ({ boxes: (selector) => boxes[selector] ?? [], width: 1440, height: 900 });
+const toolbar: Box = { left: 10.3, top: 20.6, right: 200.7, bottom: 60.2 };
+
+describe("cropOf", () => {
+  it.each([
+    ["no description", undefined, null],
+    ["an object without at", { margin: 4 }, null],
+    ["numbers with a negative width", [100, 50, -40, 30], [60, 50, 40, 30, 0, 0, 0, 0]],
+    ["a width and a height from the origin", [300, 200], [0, 0, 300, 200, 0, 0, 0, 0]],
+    ["a margin past the window's edges", { at: [1400, 880, 40, 20], margin: 30 }, [1370, 850, 70, 50, 0, 0, 0, 0]],
+    ["vertical and horizontal margins", { at: [100, 100, 10, 10], margin: [5, 20] }, [80, 95, 50, 20, 0, 0, 0, 0]],
+    ["a radius kept to half the smaller side", { at: [0, 0, 40, 10], radius: 8 }, [0, 0, 40, 10, 5, 5, 5, 5]],
+  ])("%s", (_, description, crop) => {
+    expect(cropOf(description, page())).toEqual(crop);
+  });
+
+  it("measures selectors, rounding inwards to the picture's pixels", () => {
+    expect(cropOf(".bar", page({ ".bar": [toolbar] }))).toEqual([11, 21, 189, 39, 0, 0, 0, 0]);
+    expect(cropOf(".bar", page({ ".bar": [toolbar] }), 2)).toEqual([10.5, 21, 190, 39, 0, 0, 0, 0]);
+    const both = cropOf({ at: [".bar", ".side"] }, page({ ".bar": [toolbar], ".side": [{ left: 0, top: 100, right: 50, bottom: 300 }] }));
+    expect(both).toEqual([0, 21, 200, 279, 0, 0, 0, 0]);
+  });
+
+  it("fails on a selector that matches nothing or only empty boxes", () => {
+    expect(() => cropOf(".none", page())).toThrow("Crop at nothing: " + JSON.stringify(".none"));
+    const empty = page({ ".flat": [{ left: 5, top: 5, right: 5, bottom: 40 }] });
+    expect(() => cropOf({ at: ".flat" }, empty)).toThrow("Crop at nothing");
+  });
+});
+
+describe("marksOf", () => {
+  it("places marks at numbers from either edge or at an element's centre, moved by the offset", () => {
+    const marks = [{ at: [-10, 20] }, { at: ".bar", offset: [5, 10], radius: 8, number: 2 }];
+    expect(marksOf(marks, undefined, page({ ".bar": [{ left: 10, top: 20, right: 200, bottom: 60 }] }))).toEqual([
+      { x: 1430, y: 20, radius: 20, number: "" },
+      { x: 110, y: 30, radius: 8, number: "2" },
+    ]);
+    expect(marksOf([{ at: [1, 2] }], 12, page())[0].radius).toBe(12);
+    expect(() => marksOf([{ at: ".none" }], 12, page())).toThrow("Mark at nothing: " + JSON.stringify(".none"));
+  });
+});
