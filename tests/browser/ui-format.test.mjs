@@ -9,7 +9,7 @@ import { openUiPage } from "./ui-page.mjs";
 const root = fileURLToPath(new URL("../../", import.meta.url));
 const entryCode = `
 import { mount } from "svelte";
-import FormatBody from "${root}tests/browser/FormatBody.svelte";
+import OutlineBody from "${root}tests/browser/OutlineBody.svelte";
 import Toolbar from "${root}web/ui/toolbar/Toolbar.svelte";
 import { editorStore } from "${root}web/editor/editor.svelte";
 import { provideEditorHost } from "${root}web/editor/host.svelte";
@@ -20,7 +20,7 @@ const documents = documentStore.use();
 provideEditorHost({ document: () => documents });
 window.__ui = { editor: editorStore.use(), window: windowStore.use(), settings: settingsStore.use(), documents };
 mount(Toolbar, { target: document.getElementById("top") });
-mount(FormatBody, { target: document.getElementById("app") });
+mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true } });
 `;
 let bundled = null;
 const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
@@ -84,6 +84,10 @@ test("a changed row's revert button brings the factory look back", async (t) => 
     );
   const [red, plain] = await colours();
   assert.notEqual(red, plain);
+  // While the group shows what the heading uses, its revert undoes changes since selecting;
+  // showing every parameter makes the revert go back to the defaults.
+  assert.equal(await page.$(`${colourRow} .revert`), null);
+  await page.click(".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter");
   await page.click(`${colourRow} .revert`);
   await page.waitForFunction(() => window.__ui.editor.getText() === "# One\n\nText.\n");
   await page.waitForFunction(() => !document.querySelector(".sidebar.format .section.style .param[data-key='block:color'] .revert"));

@@ -31,6 +31,11 @@ test(
       "if (!document.querySelector('.sidebar.format.shown')) document.querySelector('.toolbar .button.format').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))",
     );
     // The caret starts in the heading, so its level group is the block group.
+    // The group shows what the heading uses; its fold button offers every parameter.
+    const group =
+      "[...document.querySelectorAll('.sidebar.format.shown .section.style .group')].find((group) => group.classList.contains('heading.1'))";
+    await waitFor("the heading's group", () => program.run(`return ${group}?.querySelector('.group-filter') != null`), { timeout: 60000 });
+    await program.run(`${group}.querySelector('.group-filter').click()`);
     const row = ".sidebar.format.shown .section.style .param[data-key='block:color']";
     await waitFor("the heading's colour row", () => program.run(`return document.querySelector("${row}") !== null`), { timeout: 60000 });
     await program.run(`document.querySelector("${row} .select").click()`);

@@ -17,6 +17,7 @@ import {
   isOverridden,
   isSameColor,
   isZero,
+  keptOf,
   overrideGroups,
   paramsOf,
   set,
@@ -360,5 +361,25 @@ describe("following the caret", () => {
     expect(time.due).toEqual([]);
     selector.selectAt(true);
     expect(take).toHaveBeenLastCalledWith(current, true);
+  });
+});
+
+describe("what a group keeps while filtered", () => {
+  it("keeps the set and used parameters, not the inherited, zero or overridden ones", () => {
+    const doc = opened(`${line("heading:{ color:blue 2:{ color:red } }")}\n\n## A‸b`);
+    const source = doc.source();
+    const groups = styleGroups(source.selection);
+    const kept = (key: string) => {
+      const group = byKey(groups, key);
+      return keptOf(source, group, paramsOf(group, source));
+    };
+    expect(kept("heading.2")).toMatchObject({ color: "red", "font.size": null });
+    expect(kept("heading.2")).not.toHaveProperty("font.family");
+    expect(kept("heading.2")).not.toHaveProperty("break.before");
+    expect(kept("heading")).not.toHaveProperty("color");
+    expect(kept("heading")).toHaveProperty("font.weight", null);
+    const own = opened("<!-- margin:{ top:2 } -->\nA‸b");
+    const ownGroup = overrideGroups(own.selection())[0];
+    expect(keptOf(own.source(), ownGroup, paramsOf(ownGroup, own.source()))).toEqual({ "margin.top": 2 });
   });
 });

@@ -369,3 +369,25 @@ export function set(source: StyleSource, writer: StyleWriter, target: StyleGroup
   if (isColorParam(param) && isSameColor(value, fallbackOf(source, target, param), target.key === "link")) next = null;
   writer.setStyle(target.key, param, next);
 }
+
+/// Whether a group shows only what the selection uses until asked for everything.
+export const isFilterable = (target: StyleGroup, isUserShown: boolean): boolean =>
+  !isUserShown && !target.isMarkdown && !target.isDocument && !target.isSpan && target.section !== "document";
+
+/// The snapshot of what a group uses, taken when it is shown: parameter to own value (null for none).
+export function keptOf(source: StyleSource, target: StyleGroup, shownParams: readonly string[]): Record<string, unknown> {
+  const kept: Record<string, unknown> = {};
+  for (const param of shownParams) {
+    const own = ownValue(source, target, param);
+    if (target.own !== undefined) {
+      if (own !== undefined) kept[param] = own;
+      continue;
+    }
+    if (isOverridden(source, target, param)) continue;
+    if (isChanged(source, target, param)) kept[param] = own ?? null;
+    else if (isInherited(source, target, param) || isZero(source, target, param)) continue;
+    else if (param === "break.before" && valuesOf(target, source)[param] !== "page") continue;
+    else kept[param] = own ?? null;
+  }
+  return kept;
+}

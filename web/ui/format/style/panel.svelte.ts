@@ -9,7 +9,9 @@ import {
   documentGroups,
   isChanged,
   isDocumentOwn,
+  isFilterable,
   isUserDefault,
+  keptOf,
   overrideGroups,
   ownValue,
   paramsOf,
@@ -59,6 +61,8 @@ export class StylePanel {
   fonts = $state.raw<Family[]>([]);
   systemFont = $state.raw<string | null>(null);
   weightsKnown = $state.raw<Record<string, number[]>>({});
+  /// What each filtered group keeps showing, by section and group.
+  filtered = $state.raw<Record<string, Record<string, unknown>>>({});
   #stores: PanelStores;
   #selector: Selector;
   #isListing = false;
@@ -69,7 +73,10 @@ export class StylePanel {
     this.#selector = new Selector({
       read: () => selectionOf(stores.formats(), stores.isMarkdown()),
       isShown: stores.isShown,
-      take: (selection) => (this.selection = selection),
+      take: (selection, isNewBlock) => {
+        this.selection = selection;
+        if (isNewBlock) this.snapshotAll();
+      },
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
@@ -112,13 +119,43 @@ export class StylePanel {
   overrideGroups = $derived(this.isUserShown ? [] : overrideGroups(this.selection));
   documentGroups = $derived.by(() => (this.isUserShown || this.#stores.isMarkdown() ? [] : documentGroups(this.source)));
 
-  /// The parameters a group shows in its section.
-  shownParams(group: StyleGroup): string[] {
+  /// The parameters a group offers in its section, a filtered one only those it keeps unless searched.
+  shownParams(group: StyleGroup, isSearched = false): string[] {
     const source = this.source;
     const all = paramsOf(group, source);
     if (this.isUserShown) return all.filter((param) => isUserDefault(source, group, param));
     if (group.section === "document") return all.filter((param) => isDocumentOwn(source, group, param));
-    return all;
+    const kept = this.keptOf(group);
+    return kept && !isSearched ? all.filter((param) => Object.hasOwn(kept, param)) : all;
+  }
+
+  keptOf(group: StyleGroup): Record<string, unknown> | null {
+    return this.filtered[filterKey(group)] ?? null;
+  }
+
+  // A snapshot of nothing would hide the whole group: such a group shows everything.
+  #snapshot(group: StyleGroup): Record<string, unknown> | null {
+    if (!isFilterable(group, this.isUserShown)) return null;
+    const kept = keptOf(this.source, group, paramsOf(group, this.source));
+    return group.own !== undefined && Object.keys(kept).length === 0 ? null : kept;
+  }
+
+  /// Takes every filterable group's snapshot anew: a new subject, view or mode.
+  snapshotAll(): void {
+    const next: Record<string, Record<string, unknown>> = {};
+    for (const group of [...this.styleGroups, ...this.overrideGroups]) {
+      const kept = this.#snapshot(group);
+      if (kept) next[filterKey(group)] = kept;
+    }
+    this.filtered = next;
+  }
+
+  /// The fold button: drops the snapshot to show everything, or takes a new one.
+  toggleFilter(group: StyleGroup): void {
+    const key = filterKey(group);
+    const { [key]: dropped, ...rest } = this.filtered;
+    const kept = dropped ? null : this.#snapshot(group);
+    this.filtered = kept ? { ...rest, [key]: kept } : rest;
   }
 
   #needs = $derived.by<RowNeeds>(() => {
@@ -139,8 +176,8 @@ export class StylePanel {
     };
   });
 
-  rowsOf(group: StyleGroup): StyleRow[] {
-    return rowsOf(this.#needs, group, this.shownParams(group));
+  rowsOf(group: StyleGroup, isSearched = false): StyleRow[] {
+    return rowsOf(this.#needs, group, this.shownParams(group, isSearched));
   }
 
   /// Whether a row's revert button shows.
@@ -148,6 +185,8 @@ export class StylePanel {
     const { group, param } = row;
     if (!group || param === "highlight" || param === "comments" || row.key.startsWith("image:")) return false;
     if (this.isUserShown) return defaultValue(this.source, group, param) !== undefined;
+    const kept = this.keptOf(group);
+    if (kept && Object.hasOwn(kept, param)) return !sameKept(ownValue(this.source, group, param), kept[param]);
     if (group.own !== undefined) return ownValue(this.source, group, param) !== undefined;
     return isChanged(this.source, group, param);
   }
@@ -156,26 +195,47 @@ export class StylePanel {
   revert(row: StyleRow): void {
     const { group, param } = row;
     const editor = this.#stores.editor;
+    const kept = this.keptOf(group);
     if (this.isUserShown) editor.resetStyleToFactory(group.key, param);
+    else if (kept && Object.hasOwn(kept, param)) this.#restore(group, param, kept[param] ?? null);
     else if (group.isSpan) editor.setSpan(param === "color" ? "color" : "background", null);
     else if (group.cell) param === "align" ? editor.setColumnAlign("") : editor.setCellLook(group.cell, param, null);
     else if (group.isOwn) editor.setOwnStyle(param, null);
     else editor.setStyle(group.key, param, defaultValue(this.source, group, param) ?? null);
   }
 
+  #restore(group: StyleGroup, param: string, value: unknown): void {
+    const editor = this.#stores.editor;
+    if (group.isSpan) editor.setSpan(param === "color" ? "color" : "background", (value as string | null) ?? null);
+    else if (group.cell) param === "align" ? editor.setColumnAlign(String(value ?? "")) : editor.setCellLook(group.cell, param, value);
+    else if (group.isOwn) editor.setOwnStyle(param, value);
+    else editor.setStyle(group.key, param, value);
+  }
+
   /// Sets every revertible row of a group at once.
   revertGroup(group: StyleGroup): void {
     const rows = this.rowsOf(group).filter((row) => this.isRevertible(row));
     if (rows.length === 0) return;
+    const snapshot = this.keptOf(group);
+    const target = (param: string) =>
+      snapshot && Object.hasOwn(snapshot, param)
+        ? (snapshot[param] ?? undefined)
+        : group.isOwn
+          ? undefined
+          : defaultValue(this.source, group, param);
     if (group.isOwn) {
-      const kept = cloneSettings(this.selection.own?.settings ?? {});
-      for (const row of rows) deletePath(kept, row.param);
-      this.#stores.editor.setOwnStyles(kept);
+      const own = cloneSettings(this.selection.own?.settings ?? {});
+      for (const row of rows) {
+        const value = target(row.param);
+        if (value === undefined) deletePath(own, row.param);
+        else setPath(own, row.param, value);
+      }
+      this.#stores.editor.setOwnStyles(own);
       return;
     }
     const node = groupNode(this.#stores.settings.formatOwnSettings, group.key);
     for (const row of rows) {
-      const fallback = defaultValue(this.source, group, row.param);
+      const fallback = target(row.param);
       if (fallback === undefined) deletePath(node, row.param);
       else setPath(node, row.param, fallback);
     }
@@ -233,6 +293,9 @@ export class StylePanel {
     return [];
   }
 }
+
+const filterKey = (group: StyleGroup) => `${group.section} ${group.id} ${group.key}`;
+const sameKept = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
 
 const groupNode = (settings: Plain, key: string): Plain => cloneSettings(asPlain(withoutLevels(getPath(settings, key), key)));
 const asPlain = (node: unknown): Plain => (typeof node === "object" && node !== null ? (node as Plain) : {});
