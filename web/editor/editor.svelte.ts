@@ -352,6 +352,16 @@ export class EditorStore {
     this.#aroundStyle(path, value, () => this.controllers.blocks?.setOwnStyle(path, value));
   }
 
+  /// Gives the block at the caret these settings as its whole own settings.
+  setOwnStyles(styles: Record<string, unknown>): void {
+    this.controllers.blocks?.setOwnStyles(styles);
+  }
+
+  /// Sets the alt text or the title (a block picture's caption) of the picture at the caret.
+  setImageText(field: "alt" | "title", text: string): void {
+    this.controllers.images?.setImageText(field, text);
+  }
+
   /// Sets a look of the caret table's header, column or row.
   setCellLook(part: "header" | "column" | "row", param: string, value: unknown): void {
     this.controllers.blocks?.setCellLook(part, param, value);

@@ -4,6 +4,7 @@
 import type { EditorState } from "@codemirror/state";
 import type { ViewUpdate } from "@codemirror/view";
 import { formatStateOf, type FormatState, type OwnBlock } from "../format/state";
+import { pictureAt } from "../pictures/model";
 import { withTableState } from "../tables/state";
 
 /// The format state with the element counter on its block.
@@ -12,9 +13,13 @@ export type CaretFormats = Omit<FormatState, "own"> & { own: (OwnBlock & { eleme
 /// What the formats source publishes: the caret's formats, or that a running row is being edited.
 export type PublishedFormats = CaretFormats | { running: true };
 
-/// The format state at the caret, table column and row included.
+/// The format state at the caret, table column and row included, and the picture there with its texts.
 export function caretFormatState(state: EditorState): FormatState {
-  return withTableState(formatStateOf(state), state);
+  const formats = withTableState(formatStateOf(state), state);
+  const picture = pictureAt(state, state.selection.main.head);
+  if (!picture) return formats;
+  const own = formats.own && { ...formats.own, alt: picture.alt, title: picture.title, isInlineImage: picture.isInline };
+  return { ...formats, image: true, own };
 }
 
 /// Publishes the formats of one editor.

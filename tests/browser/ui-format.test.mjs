@@ -1,0 +1,97 @@
+// The format sidebar beside the editor in Chromium: a colour picked by dragging is one step of the
+// history, and a row's revert button brings the factory look back.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { bundleEntry } from "./editor-page.mjs";
+import { openUiPage } from "./ui-page.mjs";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const entryCode = `
+import { mount } from "svelte";
+import OutlineBody from "${root}tests/browser/OutlineBody.svelte";
+import Toolbar from "${root}web/ui/toolbar/Toolbar.svelte";
+import { editorStore } from "${root}web/editor/editor.svelte";
+import { provideEditorHost } from "${root}web/editor/host.svelte";
+import { windowStore } from "${root}web/window/window.svelte";
+import { documentStore } from "${root}web/files/document.svelte";
+import { settingsStore } from "${root}web/settings/settings.svelte";
+const documents = documentStore.use();
+provideEditorHost({ document: () => documents });
+window.__ui = { editor: editorStore.use(), window: windowStore.use(), settings: settingsStore.use(), documents };
+mount(Toolbar, { target: document.getElementById("top") });
+mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true } });
+`;
+let bundled = null;
+const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
+
+const line = (body) => `<!-- lumisoria v1\n${body}\n-->\n\n`;
+const colourRow = ".sidebar.format .section.style .param[data-key='block:color']";
+
+async function open(t, text) {
+  const opened = await openUiPage(t, { width: 1400, height: 900, bundle: bundle() });
+  const { page } = opened;
+  page.setDefaultTimeout(60000);
+  await page.evaluate((text) => {
+    window.__ui.window.setShown({ isOutlineShown: false, isFormatShown: true, isSettingsShown: false });
+    window.__ui.editor.load(text);
+    // As opening a file does, the settings line is read once the text is in.
+    window.__ui.settings.readDocumentSettings();
+  }, text);
+  await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
+  // The caret goes into the heading, whose level group is then the block group.
+  await page.click(".cm-content .cm-line:has(.cm-heading)");
+  await page.waitForSelector(colourRow);
+  return opened;
+}
+
+const textOf = (page) => page.evaluate(() => window.__ui.editor.getText());
+
+test("a colour picked by dragging in the picker goes back to the old colour with one Ctrl+Z", async (t) => {
+  const text = `${line("heading:{ 1:{ color:blue } }")}# One\n\nText.\n`;
+  const { page, failures } = await open(t, text);
+  await page.click(`${colourRow} .select`);
+  await page.click(".popover .item:has-text('Other')");
+  const square = await page.waitForSelector(".picker .square");
+  const box = await square.boundingBox();
+  await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2);
+  await page.mouse.down();
+  // Each move waits for its preview to reach the text, as a slow drag does.
+  for (const step of [0.4, 0.6, 0.8]) {
+    const before = await textOf(page);
+    await page.mouse.move(box.x + box.width * step, box.y + box.height * 0.3);
+    await page.waitForFunction((before) => window.__ui.editor.getText() !== before, before);
+  }
+  await page.mouse.up();
+  await page.waitForFunction(() => /heading:\{ 1:\{ color:#[0-9a-f]{6} \} \}/.test(window.__ui.editor.getText()));
+  const picked = await textOf(page);
+  await page.keyboard.press("Escape");
+  await page.click(".cm-content .cm-line:has(.cm-heading)");
+  await page.keyboard.press("Control+z");
+  await page.waitForFunction((text) => window.__ui.editor.getText() === text, text).catch(() => {});
+  assert.equal(await textOf(page), text, `after the pick: ${picked}`);
+  assert.deepEqual(failures, []);
+});
+
+test("a changed row's revert button brings the factory look back", async (t) => {
+  const text = `${line("heading:{ 1:{ color:red } }")}# One\n\nText.\n`;
+  const { page, failures } = await open(t, text);
+  const colours = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll(".cm-content .cm-line")]
+        .filter((element) => element.innerText.trim() !== "")
+        .map((element) => getComputedStyle(element.querySelector(".cm-heading") ?? element).color),
+    );
+  const [red, plain] = await colours();
+  assert.notEqual(red, plain);
+  // While the group shows what the heading uses, its revert undoes changes since selecting;
+  // showing every parameter makes the revert go back to the defaults.
+  assert.equal(await page.$(`${colourRow} .revert`), null);
+  await page.click(".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter");
+  await page.click(`${colourRow} .revert`);
+  await page.waitForFunction(() => window.__ui.editor.getText() === "# One\n\nText.\n");
+  await page.waitForFunction(() => !document.querySelector(".sidebar.format .section.style .param[data-key='block:color'] .revert"));
+  const [heading, text2] = await colours();
+  assert.equal(heading, text2);
+  assert.deepEqual(failures, []);
+});

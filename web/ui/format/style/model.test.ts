@@ -1,0 +1,385 @@
+import { describe, expect, it, vi } from "vitest";
+import { EditorSelection } from "@codemirror/state";
+import type { EditorView } from "@codemirror/view";
+import { EditorStore, type EditorSettings } from "../../../editor/editor.svelte";
+import { bareView } from "../../../editor/core/testing";
+import { createState } from "../../../editor/core/setup";
+import { caretFormatState, type CaretFormats } from "../../../editor/outline/formats";
+import { writeBlockSetting, writeOwnStyles } from "../../../editor/structure/blockSettings";
+import { setCellLook, setColumnAlign } from "../../../editor/tables";
+import { setImageText } from "../../../editor/pictures";
+import { SettingsStore } from "../../../settings/settings.svelte";
+import { createStored } from "../../../settings/stored";
+import {
+  documentGroups,
+  isChanged,
+  isInherited,
+  isOverridden,
+  isSameColor,
+  isZero,
+  keptOf,
+  overrideGroups,
+  paramsOf,
+  set,
+  styleGroups,
+  type StyleGroup,
+  type StyleSource,
+} from "./model";
+import { selectionOf, Selector, type Selection } from "./selection";
+
+// A document in a real editor state and settings store, with the caret at "‸".
+function opened(marked: string, defaults: Record<string, unknown> = {}) {
+  const caret = marked.indexOf("‸");
+  const text = marked.slice(0, caret) + marked.slice(caret + 1);
+  const storage = new Map<string, string>([["defaults.settings", JSON.stringify(defaults)]]);
+  const settings = new SettingsStore(
+    createStored({
+      storage: () => ({
+        getItem: (key: string) => storage.get(key) ?? null,
+        setItem: (key: string, value: string) => void storage.set(key, value),
+      }),
+      isShot: () => false,
+      share: async () => undefined,
+    }),
+  );
+  const view = bareView(text);
+  view.dispatch({ selection: EditorSelection.cursor(caret) });
+  const editor = new EditorStore(() => settings as unknown as EditorSettings);
+  const cm = view as EditorView;
+  editor.connect({
+    cm,
+    controllers: {
+      blocks: {
+        setOwnStyles: (styles) => void writeOwnStyles(cm, styles as never),
+        setOwnStyle: (path, value) => void writeBlockSetting(cm, path, value as string | number | null),
+        setCellLook: (part, param, value) => void setCellLook(cm, part, param, value),
+        setColumnAlign: (align) => void setColumnAlign(cm, align),
+      },
+      images: { setImageText: (field: "alt" | "title", next: string) => setImageText(cm, field, next) } as never,
+    },
+    load: (next) => view.setState(createState(next, { view: "text" })),
+    reload: () => undefined,
+    showWidth: () => undefined,
+  });
+  settings.readDocumentSettings();
+  const selection = (): Selection => {
+    const formats = caretFormatState(view.state);
+    return selectionOf({ ...formats, own: formats.own && { ...formats.own, element: formats.own.from } } as CaretFormats, false);
+  };
+  const source = (): StyleSource => ({
+    applied: settings.applied,
+    formatOwnSettings: settings.formatOwnSettings,
+    formatDefaults: settings.formatDefaults,
+    documentSettings: settings.documentSettings,
+    app: settings.app,
+    theme: "light",
+    selection: selection(),
+  });
+  return { view, settings, editor, selection, source, text: () => view.state.doc.toString() };
+}
+
+const line = (body: string) => `<!-- lumisoria v1\n${body}\n-->`;
+const ids = (groups: StyleGroup[]) => groups.map((group) => [group.key, group.id]);
+const byKey = (groups: StyleGroup[], key: string) => groups.find((group) => group.key === key)!;
+
+describe("the groups of a selection", () => {
+  it.each([
+    [
+      "bold text of a level-2 heading",
+      "## A **b‸old** title",
+      [
+        ["colors", "colors"],
+        ["text", "text"],
+        ["heading", "heading"],
+        ["heading.2", "block"],
+        ["bold", "bold"],
+      ],
+    ],
+    [
+      "a paragraph",
+      "Some ‸words",
+      [
+        ["colors", "colors"],
+        ["text", "text"],
+      ],
+    ],
+    [
+      "a table header row",
+      "| A‸ | B |\n| --- | --- |\n| 1 | 2 |",
+      [
+        ["colors", "colors"],
+        ["text", "text"],
+        ["table", "block"],
+        ["table.header", "table.header"],
+      ],
+    ],
+    [
+      "a bullet item",
+      "- it‸em",
+      [
+        ["colors", "colors"],
+        ["text", "text"],
+        ["list", "list"],
+        ["list.bullet", "block"],
+      ],
+    ],
+  ])("with the caret in %s", (_name, marked, expected) => {
+    expect(ids(styleGroups(opened(marked).selection()))).toEqual(expected);
+  });
+
+  it("gives the Markdown view and a running row their own keys", () => {
+    expect(selectionOf(caretFormatState(bareView("# A").state) as never, true).keys).toEqual(["markdown"]);
+    expect(selectionOf({ running: true }, false).keys).toEqual(["text", "running"]);
+  });
+
+  it("overrides a table with its header, column and row cells, and a colour span after them", () => {
+    const header = opened("| A‸ | B |\n| --- | --- |\n| 1 | 2 |").selection();
+    expect(ids(overrideGroups(header))).toEqual([
+      ["table", "override"],
+      ["table.header", "header"],
+      ["table.column", "column"],
+    ]);
+    const body = opened("| A | B |\n| --- | --- |\n| 1 | 2‸ |").selection();
+    expect(ids(overrideGroups(body))).toEqual([
+      ["table", "override"],
+      ["table.column", "column"],
+      ["table.row", "row"],
+    ]);
+  });
+});
+
+describe("the parameters of a group", () => {
+  it("leave the block-only ones to a block's own group and show the shades of the drawn theme", () => {
+    const doc = opened("![a‸](p.png)");
+    const source = doc.source();
+    const style = byKey(styleGroups(source.selection), "image");
+    expect(paramsOf(style, source)).not.toContain("width");
+    expect(paramsOf(style, source)).toContain("caption.font.family");
+    expect(paramsOf(overrideGroups(source.selection)[0], source)).toContain("width");
+    expect(paramsOf(byKey(styleGroups(source.selection), "colors"), source)).toEqual(["primary.light", "secondary.light"]);
+    expect(paramsOf(byKey(styleGroups(source.selection), "colors"), { ...source, theme: "dark" })).toEqual([
+      "primary.dark",
+      "secondary.dark",
+    ]);
+  });
+
+  it("offer the picture themes only while separate pictures are on", () => {
+    const doc = opened("![a‸](p.png)");
+    const source = doc.source();
+    const own = overrideGroups(source.selection)[0];
+    expect(paramsOf(own, source).filter((param) => param.startsWith("theme."))).toEqual([]);
+    const on = { ...source, app: { functionality: { content: { images: { separate: true } } } } };
+    expect(paramsOf(own, on).filter((param) => param.startsWith("theme."))).toEqual(["theme.separate"]);
+    const custom = { ...on, selection: { ...on.selection, own: { ...on.selection.own!, settings: { theme: { separate: "custom" } } } } };
+    expect(paramsOf({ ...own, own: { "theme.separate": "custom" } }, custom).filter((param) => param.startsWith("theme."))).toEqual([
+      "theme.separate",
+      "theme.light",
+      "theme.dark",
+    ]);
+  });
+});
+
+describe("how a value reads", () => {
+  it("is changed only where a revert has work to do", () => {
+    const doc = opened(`${line("heading:{ color:blue 2:{ color:red } }")}\n\n## A‸b`);
+    const source = doc.source();
+    const groups = styleGroups(source.selection);
+    expect(isChanged(source, byKey(groups, "heading.2"), "color")).toBe(true);
+    expect(isChanged(source, byKey(groups, "text"), "color")).toBe(false);
+    // The heading's blue is hidden by the level's red, and the text's colour by both.
+    expect(isOverridden(source, byKey(groups, "heading"), "color")).toBe(true);
+    expect(isOverridden(source, byKey(groups, "text"), "color")).toBe(true);
+    expect(isOverridden(source, byKey(groups, "heading.2"), "color")).toBe(false);
+    expect(isInherited(source, byKey(groups, "heading.2"), "color")).toBe(false);
+    expect(isInherited(source, byKey(groups, "heading.2"), "font.family")).toBe(true);
+  });
+
+  it("is changed where the document lacks a default the user set", () => {
+    const doc = opened(`${line("text:{ font:{ size:12 } }")}\n\nA‸b`, { text: { color: "green" } });
+    const source = doc.source();
+    expect(isChanged(source, byKey(styleGroups(source.selection), "text"), "color")).toBe(true);
+  });
+
+  it("is zero only while nothing above gives more", () => {
+    const doc = opened(`${line("text:{ margin:{ bottom:0 } }\nheading:{ margin:{ top:0 } 3:{ margin:{ top:0 } } }")}\n\n### A‸b`);
+    const source = doc.source();
+    const groups = styleGroups(source.selection);
+    expect(isZero(source, byKey(groups, "heading.3"), "margin.top")).toBe(true);
+    expect(isZero(source, byKey(groups, "text"), "margin.bottom")).toBe(true);
+    expect(isZero(source, byKey(groups, "heading.3"), "margin.bottom")).toBe(false);
+    expect(isZero(source, byKey(groups, "heading.3"), "color")).toBe(false);
+  });
+
+  it("lists in the document section only the groups whose values matter", () => {
+    const doc = opened(`${line("heading:{ 1:{ color:red } }\ntext:{ line:{ height:1.6 } }")}\n\nA‸b`);
+    expect(documentGroups(doc.source()).map((group) => group.key)).toEqual(["heading.1"]);
+  });
+
+  it.each([
+    [null, "primary", false, true],
+    ["Red", "red", false, true],
+    [null, "primary", true, false],
+    ["#ff0000", "red", false, false],
+  ])("colour %s against %s (link %s) is the same: %s", (a, b, isLink, expected) => {
+    expect(isSameColor(a, b, isLink)).toBe(expected);
+  });
+});
+
+describe("the writes of each section", () => {
+  const cases: [string, string, (source: StyleSource) => StyleGroup, string, unknown, string][] = [
+    [
+      "style: heading.1 colour",
+      "# A‸b",
+      (source) => byKey(styleGroups(source.selection), "heading.1"),
+      "color",
+      "red",
+      `${line("heading:{ 1:{ color:red } }")}\n\n# Ab`,
+    ],
+    [
+      "style: a heading's colour set to what it inherits stores nothing",
+      `${line("heading:{ color:blue }")}\n\n## A‸b`,
+      (source) => byKey(styleGroups(source.selection), "heading.2"),
+      "color",
+      "blue",
+      `${line("heading:{ color:blue }")}\n\n## Ab`,
+    ],
+    [
+      "style: the text's colour back to primary",
+      `${line("text:{ color:red }")}\n\nA‸b`,
+      (source) => byKey(styleGroups(source.selection), "text"),
+      "color",
+      "primary",
+      "Ab",
+    ],
+    [
+      "style: a bold family",
+      "**A‸b**",
+      (source) => byKey(styleGroups(source.selection), "bold"),
+      "font.family",
+      "Serif",
+      `${line("bold:{ font:{ family:Serif } }")}\n\n**Ab**`,
+    ],
+    [
+      "override: a paragraph's own margin",
+      "A‸b",
+      (source) => overrideGroups(source.selection)[0],
+      "margin.top",
+      2,
+      "<!-- margin:{ top:2 } -->\nAb",
+    ],
+    [
+      "override: a heading's own colour equal to its role's stores nothing",
+      "<!-- color:red -->\n# A‸b",
+      (source) => overrideGroups(source.selection)[0],
+      "color",
+      "primary",
+      "# Ab",
+    ],
+    [
+      "override: a header cell's colour",
+      "| A‸ | B |\n| --- | --- |\n| 1 | 2 |",
+      (source) => byKey(overrideGroups(source.selection), "table.header"),
+      "color",
+      "red",
+      "<!-- header:{ color:red } -->\n| A | B |\n| --- | --- |\n| 1 | 2 |",
+    ],
+    [
+      "override: a column's alignment",
+      "| A | B |\n| --- | --- |\n| 1 | 2‸ |",
+      (source) => byKey(overrideGroups(source.selection), "table.column"),
+      "align",
+      "right",
+      "| A | B |\n| --- | ---: |\n| 1 | 2 |",
+    ],
+  ];
+
+  it.each(cases)("%s", (_name, marked, groupOf, param, value, after) => {
+    const doc = opened(marked);
+    const source = doc.source();
+    set(source, doc.editor, groupOf(source), param, value);
+    expect(doc.text()).toBe(after);
+  });
+
+  it("writes a picture's texts escaped, so they read back whole", () => {
+    const doc = opened("![a‸](p.png)");
+    doc.editor.setImageText("alt", 'one ] two ) "three"');
+    doc.editor.setImageText("title", 'say "hi" )');
+    expect(doc.text()).toBe('![one \\] two ) "three"](p.png "say \\"hi\\" )")');
+    const own = doc.selection().own!;
+    expect([own.alt, own.title]).toEqual(['one ] two ) "three"', 'say "hi" )']);
+  });
+});
+
+describe("following the caret", () => {
+  function clock() {
+    const due: { run: () => void; ms: number; handle: number }[] = [];
+    let count = 0;
+    return {
+      due,
+      timer: {
+        set: (run: () => void, ms: number) => {
+          due.push({ run, ms, handle: ++count });
+          return count;
+        },
+        clear: (handle: unknown) => {
+          const at = due.findIndex((entry) => entry.handle === handle);
+          if (at >= 0) due.splice(at, 1);
+        },
+      },
+      fire: () => due.splice(0).forEach((entry) => entry.run()),
+    };
+  }
+  const at = (keys: string[], element = 1, column = 0): Selection => ({
+    keys,
+    own: { key: keys.at(-1)!, element, settings: {} },
+    column: { index: column, align: "", look: {} },
+    row: { index: 1, isHeader: false, look: {} },
+    span: null,
+  });
+
+  it("takes a new block after the pause, only the last of quick moves, and a cell move at once", () => {
+    const time = clock();
+    let current = at(["text"]);
+    let isShown = true;
+    const take = vi.fn();
+    const selector = new Selector({ read: () => current, isShown: () => isShown, take, timer: time.timer });
+    current = at(["text", "quote"], 2);
+    selector.selectAt();
+    current = at(["text", "table"], 3);
+    selector.selectAt();
+    expect(time.due.map((entry) => entry.ms)).toEqual([150]);
+    expect(take).not.toHaveBeenCalled();
+    time.fire();
+    expect(take.mock.calls).toEqual([[current, true]]);
+    current = at(["text", "table"], 3, 1);
+    selector.selectAt();
+    expect(take).toHaveBeenLastCalledWith(current, false);
+    expect(time.due).toEqual([]);
+    isShown = false;
+    current = at(["text"], 4);
+    selector.selectAt();
+    expect(time.due).toEqual([]);
+    selector.selectAt(true);
+    expect(take).toHaveBeenLastCalledWith(current, true);
+  });
+});
+
+describe("what a group keeps while filtered", () => {
+  it("keeps the set and used parameters, not the inherited, zero or overridden ones", () => {
+    const doc = opened(`${line("heading:{ color:blue 2:{ color:red } }")}\n\n## A‸b`);
+    const source = doc.source();
+    const groups = styleGroups(source.selection);
+    const kept = (key: string) => {
+      const group = byKey(groups, key);
+      return keptOf(source, group, paramsOf(group, source));
+    };
+    expect(kept("heading.2")).toMatchObject({ color: "red", "font.size": null });
+    expect(kept("heading.2")).not.toHaveProperty("font.family");
+    expect(kept("heading.2")).not.toHaveProperty("break.before");
+    expect(kept("heading")).not.toHaveProperty("color");
+    expect(kept("heading")).toHaveProperty("font.weight", null);
+    const own = opened("<!-- margin:{ top:2 } -->\nA‸b");
+    const ownGroup = overrideGroups(own.selection())[0];
+    expect(keptOf(own.source(), ownGroup, paramsOf(ownGroup, own.source()))).toEqual({ "margin.top": 2 });
+  });
+});
