@@ -10,6 +10,7 @@ import {
   isChanged,
   isDocumentOwn,
   isFilterable,
+  isOverridden,
   isUserDefault,
   keptOf,
   overrideGroups,
@@ -67,6 +68,9 @@ export class StylePanel {
   #selector: Selector;
   #isListing = false;
   #preview: { group: string; param: string; value: unknown } | null = null;
+  // What the snapshots were taken against: the applied settings and theme, each group's own settings.
+  #seen: { applied: Plain; theme: "light" | "dark" };
+  #ownsAtSnapshot: Record<string, string> = {};
 
   constructor(stores: PanelStores) {
     this.#stores = stores;
@@ -76,10 +80,12 @@ export class StylePanel {
       take: (selection, isNewBlock) => {
         this.selection = selection;
         if (isNewBlock) this.snapshotAll();
+        else this.#widenCells();
       },
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
+    this.#seen = { applied: stores.settings.applied, theme: stores.theme() };
   }
 
   /// Follows the caret; at once when the panel shows or the view switches.
@@ -143,9 +149,11 @@ export class StylePanel {
   /// Takes every filterable group's snapshot anew: a new subject, view or mode.
   snapshotAll(): void {
     const next: Record<string, Record<string, unknown>> = {};
-    for (const group of [...this.styleGroups, ...this.overrideGroups]) {
+    this.#ownsAtSnapshot = {};
+    for (const group of this.#filterable()) {
       const kept = this.#snapshot(group);
       if (kept) next[filterKey(group)] = kept;
+      this.#ownsAtSnapshot[filterKey(group)] = this.#ownText(group);
     }
     this.filtered = next;
   }
@@ -155,7 +163,71 @@ export class StylePanel {
     const key = filterKey(group);
     const { [key]: dropped, ...rest } = this.filtered;
     const kept = dropped ? null : this.#snapshot(group);
+    this.#ownsAtSnapshot[key] = this.#ownText(group);
     this.filtered = kept ? { ...rest, [key]: kept } : rest;
+  }
+
+  /// Follows a change of the applied settings or the drawn theme: the snapshots keep up with it.
+  follow(): void {
+    const applied = this.#stores.settings.applied;
+    const theme = this.#stores.theme();
+    const seen = this.#seen;
+    this.#seen = { applied, theme };
+    if (theme !== seen.theme) this.#carryShades(seen.theme, theme);
+    if (applied !== seen.applied) this.#refresh();
+  }
+
+  #filterable = () => [...this.styleGroups, ...this.overrideGroups].filter((group) => isFilterable(group, this.isUserShown));
+
+  #ownText(group: StyleGroup): string {
+    return JSON.stringify(group.own ?? groupNode(this.#stores.settings.formatOwnSettings, group.key));
+  }
+
+  // A group the change did not touch shows what it uses now; what a deeper group took over stays,
+  // so its rows do not vanish under the caret. A touched group keeps its snapshot to revert to.
+  #refresh(): void {
+    const source = this.source;
+    const next = { ...this.filtered };
+    for (const group of this.#filterable()) {
+      const key = filterKey(group);
+      const old = next[key];
+      if (!old || this.#ownText(group) !== this.#ownsAtSnapshot[key]) continue;
+      const kept = { ...(this.#snapshot(group) ?? {}) };
+      for (const [param, value] of Object.entries(old))
+        if (!Object.hasOwn(kept, param) && isOverridden(source, group, param)) kept[param] = value;
+      if (group.own !== undefined && Object.keys(kept).length === 0) delete next[key];
+      else next[key] = kept;
+    }
+    this.filtered = next;
+  }
+
+  // The colours group shows the shades of the drawn theme only: its snapshot moves to the new ones.
+  #carryShades(from: "light" | "dark", to: "light" | "dark"): void {
+    const colors = this.styleGroups.find((group) => group.key === "colors");
+    const old = colors && this.filtered[filterKey(colors)];
+    if (!colors || !old) return;
+    const kept: Record<string, unknown> = {};
+    for (const [param, value] of Object.entries(old)) {
+      const tone = new RegExp(`^(primary|secondary)\\.${from}$`).exec(param);
+      if (tone) kept[`${tone[1]}.${to}`] = ownValue(this.source, colors, `${tone[1]}.${to}`) ?? null;
+      else kept[param] = value;
+    }
+    this.filtered = { ...this.filtered, [filterKey(colors)]: kept };
+  }
+
+  // The caret moved to another cell or span of the block: the own snapshots show what is set there too.
+  #widenCells(): void {
+    let next: Record<string, Record<string, unknown>> | null = null;
+    for (const group of this.overrideGroups) {
+      const key = filterKey(group);
+      const old = this.filtered[key];
+      if (!old || !group.own) continue;
+      const lacking = Object.keys(group.own).filter((param) => group.own![param] != null && !Object.hasOwn(old, param));
+      if (lacking.length === 0) continue;
+      next ??= { ...this.filtered };
+      next[key] = { ...old, ...Object.fromEntries(lacking.map((param) => [param, null])) };
+    }
+    if (next) this.filtered = next;
   }
 
   #needs = $derived.by<RowNeeds>(() => {
