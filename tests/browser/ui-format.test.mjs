@@ -87,7 +87,11 @@ test("a changed row's revert button brings the factory look back", async (t) => 
   // While the group shows what the heading uses, its revert undoes changes since selecting;
   // showing every parameter makes the revert go back to the defaults.
   assert.equal(await page.$(`${colourRow} .revert`), null);
-  await page.click(".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter");
+  const filter = ".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter";
+  assert.equal(await page.getAttribute(filter, "title"), "Show all settings");
+  await page.click(filter);
+  // Once every setting shows, the button offers to show only the used ones again.
+  await page.waitForFunction((filter) => document.querySelector(filter)?.title === "Show only the settings in use", filter);
   await page.click(`${colourRow} .revert`);
   await page.waitForFunction(() => window.__ui.editor.getText() === "# One\n\nText.\n");
   await page.waitForFunction(() => !document.querySelector(".sidebar.format .section.style .param[data-key='block:color'] .revert"));

@@ -27,6 +27,8 @@ import {
 } from "./model";
 import { selectionOf, Selector, type Selection } from "./selection";
 import { StylePanel } from "./panel.svelte";
+import { getPath, shown } from "../../../document";
+import { say } from "../../../words";
 
 // A document in a real editor state and settings store, with the caret at "‸".
 function opened(marked: string, defaults: Record<string, unknown> = {}) {
@@ -445,5 +447,59 @@ describe("snapshots following changes", () => {
     doc.panel.selectAt(true);
     expect(doc.kept("text", "override")).toEqual({ "margin.top": 2, "margin.bottom": null });
     expect(doc.panel.isRevertible(doc.rowOf("text", "margin.bottom", "override"))).toBe(true);
+  });
+});
+
+describe("the revert texts", () => {
+  const label = (doc: ReturnType<typeof paneled>, key: string, param: string) => {
+    const group = doc.groupOf(key);
+    if (doc.panel.keptOf(group)) doc.panel.toggleFilter(group);
+    const { key: text, values } = doc.panel.revertLabel(doc.rowOf(key, param));
+    return say(text, values ?? {});
+  };
+  it.each([
+    ["a level back to all headings", line("heading:{ 2:{ color:red } }") + "\n\n## A‸b", {}, "heading.2", "color", /that of all headings$/],
+    [
+      "a list kind back to all lists",
+      line("list:{ bullet:{ color:red } }") + "\n\n- A‸b",
+      {},
+      "list.bullet",
+      "color",
+      /that of all lists$/,
+    ],
+    [
+      "a level's font back to the text's",
+      line("heading:{ 2:{ font:{ family:Mono } } }") + "\n\n## A‸b",
+      {},
+      "heading.2",
+      "font.family",
+      /font back to that of the text$/,
+    ],
+    [
+      "a level's font back to the headings'",
+      line("heading:{ font:{ family:Serif } 2:{ font:{ family:Mono } } }") + "\n\n## A‸b",
+      {},
+      "heading.2",
+      "font.family",
+      /font back to that of headings$/,
+    ],
+    [
+      "a level back to the user's default",
+      line("heading:{ 2:{ color:red } }") + "\n\n## A‸b",
+      { heading: { 2: { color: "green" } } },
+      "heading.2",
+      "color",
+      /back to green$/,
+    ],
+  ])("set %s", (_name, text, defaults, key, param, expected) => {
+    expect(label(paneled(text, defaults), key, param)).toMatch(expected);
+  });
+
+  it("name the factory value in the user's defaults", () => {
+    const doc = paneled("A‸b", { text: { font: { size: 14 } } });
+    doc.panel.isUserShown = true;
+    const factory = doc.panel.revertLabel(doc.rowOf("text", "font.size"));
+    expect(factory.key).toBe("format.back.factory");
+    expect(factory.values?.value).toBe(String(getPath(shown({}, "text"), "font.size")));
   });
 });

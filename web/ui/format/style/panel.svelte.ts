@@ -7,6 +7,8 @@ import type { Choices } from "../../settings/controls/choices";
 import {
   defaultValue,
   documentGroups,
+  factoryOf,
+  fallbackOf,
   isChanged,
   isDocumentOwn,
   isFilterable,
@@ -17,13 +19,15 @@ import {
   ownValue,
   paramsOf,
   set,
+  sourceOf,
   styleGroups,
   type StyleGroup,
   type StyleSource,
   type StyleWriter,
 } from "./model";
 import { familyChoices } from "./fonts";
-import { rowsOf, type RowNeeds, type StyleRow } from "./rows";
+import { say } from "../../../words";
+import { paramName, rowsOf, type RowNeeds, type StyleRow } from "./rows";
 import { selectionOf, Selector, type Selection, type Timer } from "./selection";
 
 type Plain = Record<string, unknown>;
@@ -276,6 +280,27 @@ export class StylePanel {
     else editor.setStyle(group.key, param, defaultValue(this.source, group, param) ?? null);
   }
 
+  /// The revert button's tooltip: what the row goes back to, as a catalogue key with its values.
+  revertLabel(row: StyleRow): { key: string; values?: Record<string, string> } {
+    const { group, param } = row;
+    const source = this.source;
+    const name = paramName(group, param);
+    const text = (value: unknown) => ({ key: "format.back", values: { name, value: valueText(value) } });
+    if (this.isUserShown) return { key: "format.back.factory", values: { name, value: valueText(factoryOf(source, group, param)) } };
+    if (group.isSpan) return { key: "format.back.span", values: { name } };
+    const kept = this.keptOf(group);
+    const snapshot = kept && Object.hasOwn(kept, param) ? kept[param] : undefined;
+    if (group.own !== undefined) return snapshot == null ? { key: "format.back.override" } : text(snapshot);
+    const target = snapshot ?? (kept && Object.hasOwn(kept, param) ? undefined : defaultValue(source, group, param));
+    if (target != null) return text(target);
+    const from = sourceOf(source, group);
+    if (param.endsWith("font.family") && from !== null && defaultValue(source, group, param) === undefined)
+      return { key: "format.back.as", values: { source: sourceText(from) } };
+    if (/^heading\.\d$/.test(group.key)) return { key: "format.back.level", values: { name } };
+    if (/^list\./.test(group.key)) return { key: "format.back.kind", values: { name } };
+    return text(fallbackOf(source, group, param));
+  }
+
   #restore(group: StyleGroup, param: string, value: unknown): void {
     const editor = this.#stores.editor;
     if (group.isSpan) editor.setSpan(param === "color" ? "color" : "background", (value as string | null) ?? null);
@@ -365,6 +390,15 @@ export class StylePanel {
     return [];
   }
 }
+
+// A family reads as its choice's name; an empty value is the system's.
+function valueText(value: unknown): string {
+  if (value === null || value === undefined || value === "") return say("format.other");
+  return String(value);
+}
+
+// The catalogue has no phrase for an inline role's surrounding block: the text stands for it.
+const sourceText = (from: string) => say(from === "surrounding" ? "format.what.text" : `format.what.${from}`);
 
 const filterKey = (group: StyleGroup) => `${group.section} ${group.id} ${group.key}`;
 const sameKept = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
