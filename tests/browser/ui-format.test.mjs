@@ -99,3 +99,42 @@ test("a changed row's revert button brings the factory look back", async (t) => 
   assert.equal(heading, text2);
   assert.deepEqual(failures, []);
 });
+
+// A colour list's rows: each title with its swatch's kind, "|" for a separator.
+const listOf = async (page, row) => {
+  await page.click(`${row} .select`);
+  await page.waitForSelector(".popover .menu .item");
+  const rows = await page.evaluate(() =>
+    [...document.querySelector(".popover .menu").children].map((child) => {
+      if (child.classList.contains("separator")) return "|";
+      const swatch = child.querySelector(".swatch");
+      const kind = ["ring", "fill", "none"].find((name) => swatch?.classList.contains(name)) ?? "-";
+      // A filled swatch is drawn in the colour it names.
+      const isDrawn = kind !== "fill" || getComputedStyle(swatch).backgroundColor !== "rgba(0, 0, 0, 0)";
+      return `${child.querySelector(".title")?.textContent}:${kind}${isDrawn ? "" : " (blank)"}`;
+    }),
+  );
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !document.querySelector(".popover .menu"));
+  return rows;
+};
+
+test("colour lists show their swatches: ink with primary and secondary as rings, highlights after none", async (t) => {
+  const { page, failures } = await open(
+    t,
+    `${line("heading:{ 1:{ color:blue } }")}# One\n\nSome [hi]{background:{ color:yellow }} text.\n`,
+  );
+  const ink = await listOf(page, colourRow);
+  assert.deepEqual(ink.slice(0, 4), ["Primary:ring", "Secondary:ring", "|", "Blue:fill"]);
+  assert.equal(ink.filter((row) => row.endsWith(":fill")).length, ink.length - 5, ink.join(", "));
+  assert.equal(ink.at(-1), "Other:-");
+  await page.click(".cm-content .cm-line:has-text('Some')");
+  await page.keyboard.press("Home");
+  for (let step = 0; step < 6; step++) await page.keyboard.press("ArrowRight");
+  const background = ".sidebar.format .section.override .param[data-key='span:background.color']";
+  await page.waitForSelector(background);
+  const highlights = await listOf(page, background);
+  assert.deepEqual(highlights.slice(0, 3), ["None:none", "|", "Primary:fill"], highlights.join(", "));
+  assert.equal(highlights.filter((row) => row.endsWith(":fill")).length, highlights.length - 4, highlights.join(", "));
+  assert.deepEqual(failures, []);
+});
