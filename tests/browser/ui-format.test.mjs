@@ -87,11 +87,54 @@ test("a changed row's revert button brings the factory look back", async (t) => 
   // While the group shows what the heading uses, its revert undoes changes since selecting;
   // showing every parameter makes the revert go back to the defaults.
   assert.equal(await page.$(`${colourRow} .revert`), null);
-  await page.click(".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter");
+  const filter = ".sidebar.format .section.style .group:has(.param[data-key='block:color']) .group-filter";
+  assert.equal(await page.getAttribute(filter, "title"), "Show all settings");
+  await page.click(filter);
+  // Once every setting shows, the button offers to show only the used ones again.
+  await page.waitForFunction((filter) => document.querySelector(filter)?.title === "Show only the settings in use", filter);
   await page.click(`${colourRow} .revert`);
   await page.waitForFunction(() => window.__ui.editor.getText() === "# One\n\nText.\n");
   await page.waitForFunction(() => !document.querySelector(".sidebar.format .section.style .param[data-key='block:color'] .revert"));
   const [heading, text2] = await colours();
   assert.equal(heading, text2);
+  assert.deepEqual(failures, []);
+});
+
+// A colour list's rows: each title with its swatch's kind, "|" for a separator.
+const listOf = async (page, row) => {
+  await page.click(`${row} .select`);
+  await page.waitForSelector(".popover .menu .item");
+  const rows = await page.evaluate(() =>
+    [...document.querySelector(".popover .menu").children].map((child) => {
+      if (child.classList.contains("separator")) return "|";
+      const swatch = child.querySelector(".swatch");
+      const kind = ["ring", "fill", "none"].find((name) => swatch?.classList.contains(name)) ?? "-";
+      // A filled swatch is drawn in the colour it names.
+      const isDrawn = kind !== "fill" || getComputedStyle(swatch).backgroundColor !== "rgba(0, 0, 0, 0)";
+      return `${child.querySelector(".title")?.textContent}:${kind}${isDrawn ? "" : " (blank)"}`;
+    }),
+  );
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !document.querySelector(".popover .menu"));
+  return rows;
+};
+
+test("colour lists show their swatches: ink with primary and secondary as rings, highlights after none", async (t) => {
+  const { page, failures } = await open(
+    t,
+    `${line("heading:{ 1:{ color:blue } }")}# One\n\nSome [hi]{background:{ color:yellow }} text.\n`,
+  );
+  const ink = await listOf(page, colourRow);
+  assert.deepEqual(ink.slice(0, 4), ["Primary:ring", "Secondary:ring", "|", "Blue:fill"]);
+  assert.equal(ink.filter((row) => row.endsWith(":fill")).length, ink.length - 5, ink.join(", "));
+  assert.equal(ink.at(-1), "Other:-");
+  await page.click(".cm-content .cm-line:has-text('Some')");
+  await page.keyboard.press("Home");
+  for (let step = 0; step < 6; step++) await page.keyboard.press("ArrowRight");
+  const background = ".sidebar.format .section.override .param[data-key='span:background.color']";
+  await page.waitForSelector(background);
+  const highlights = await listOf(page, background);
+  assert.deepEqual(highlights.slice(0, 3), ["None:none", "|", "Primary:fill"], highlights.join(", "));
+  assert.equal(highlights.filter((row) => row.endsWith(":fill")).length, highlights.length - 4, highlights.join(", "));
   assert.deepEqual(failures, []);
 });

@@ -13,6 +13,8 @@ export type MenuItem = {
   isDisabled?: boolean;
   isHidden?: boolean;
   tone?: string;
+  /// A colour drawn before the title, as a colour list shows its choices.
+  swatch?: { color: string; kind: "fill" | "ring" | "none" };
   onClick?: () => void;
   [key: string]: unknown;
 };

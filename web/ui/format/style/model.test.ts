@@ -26,6 +26,9 @@ import {
   type StyleSource,
 } from "./model";
 import { selectionOf, Selector, type Selection } from "./selection";
+import { StylePanel } from "./panel.svelte";
+import { getPath, shown } from "../../../document";
+import { say } from "../../../words";
 
 // A document in a real editor state and settings store, with the caret at "‸".
 function opened(marked: string, defaults: Record<string, unknown> = {}) {
@@ -381,5 +384,122 @@ describe("what a group keeps while filtered", () => {
     const own = opened("<!-- margin:{ top:2 } -->\nA‸b");
     const ownGroup = overrideGroups(own.selection())[0];
     expect(keptOf(own.source(), ownGroup, paramsOf(ownGroup, own.source()))).toEqual({ "margin.top": 2 });
+  });
+});
+
+// The panel over a real document; the block keeps one element, as the formats source counts edits of it.
+function paneled(marked: string, defaults: Record<string, unknown> = {}) {
+  const doc = opened(marked, defaults);
+  const theme = { value: "light" as "light" | "dark" };
+  const panel = new StylePanel({
+    settings: doc.settings as never,
+    editor: doc.editor as never,
+    formats: () => {
+      const formats = caretFormatState(doc.view.state);
+      return { ...formats, own: formats.own && { ...formats.own, element: 1 } } as CaretFormats;
+    },
+    isMarkdown: () => false,
+    isShown: () => true,
+    theme: () => theme.value,
+    listFonts: async () => [],
+    systemFontName: async () => null,
+    weights: async () => [],
+  });
+  panel.selectAt(true);
+  panel.snapshotAll();
+  const groupOf = (key: string, section = "style") =>
+    [...panel.styleGroups, ...panel.overrideGroups].find((group) => group.key === key && group.section === section)!;
+  const rowOf = (key: string, param: string, section = "style") =>
+    panel.rowsOf(groupOf(key, section), true).find((row) => row.param === param)!;
+  return { ...doc, panel, theme, groupOf, rowOf, kept: (key: string, section?: string) => panel.keptOf(groupOf(key, section)) };
+}
+
+describe("snapshots following changes", () => {
+  it("refresh the groups a change did not touch, keeping what a deeper group took over", () => {
+    const doc = paneled(`${line("heading:{ color:blue 2:{ color:red } }")}\n\n## A‸b`);
+    expect(doc.kept("heading")).not.toHaveProperty("color");
+    expect(doc.kept("heading")).toHaveProperty("font.weight", null);
+    doc.editor.setStyle("heading.2", "font.weight", 300);
+    doc.panel.follow();
+    expect(doc.kept("heading")).toHaveProperty("font.weight", null);
+    expect(doc.kept("heading.2")).not.toHaveProperty("font.weight");
+    doc.editor.setStyle("heading.2", "color", null);
+    doc.panel.follow();
+    // The level no longer hides the headings' colour; the level keeps what it had to revert to.
+    expect(doc.kept("heading")).toHaveProperty("color", "blue");
+    expect(doc.kept("heading.2")).toHaveProperty("color", "red");
+  });
+
+  it("carry the colours group to the shades of the new theme", () => {
+    const doc = paneled(`${line("colors:{ primary:{ light:#101010 dark:#eeeeee } }")}\n\nA‸b`);
+    expect(doc.kept("colors")).toHaveProperty("primary.light", "#101010");
+    doc.theme.value = "dark";
+    doc.panel.follow();
+    expect(doc.kept("colors")).toHaveProperty("primary.dark", "#eeeeee");
+    expect(doc.kept("colors")).not.toHaveProperty("primary.light");
+    expect(doc.panel.shownParams(doc.groupOf("colors"))).toContain("primary.dark");
+  });
+
+  it("give a block's own snapshot the values set in it since, to revert to none", () => {
+    const doc = paneled("<!-- margin:{ top:2 } -->\nA‸b");
+    expect(doc.kept("text", "override")).toEqual({ "margin.top": 2 });
+    doc.editor.setOwnStyle("margin.bottom", 3);
+    doc.panel.selectAt(true);
+    expect(doc.kept("text", "override")).toEqual({ "margin.top": 2, "margin.bottom": null });
+    expect(doc.panel.isRevertible(doc.rowOf("text", "margin.bottom", "override"))).toBe(true);
+  });
+});
+
+describe("the revert texts", () => {
+  const label = (doc: ReturnType<typeof paneled>, key: string, param: string) => {
+    const group = doc.groupOf(key);
+    if (doc.panel.keptOf(group)) doc.panel.toggleFilter(group);
+    const { key: text, values } = doc.panel.revertLabel(doc.rowOf(key, param));
+    return say(text, values ?? {});
+  };
+  it.each([
+    ["a level back to all headings", line("heading:{ 2:{ color:red } }") + "\n\n## A‸b", {}, "heading.2", "color", /that of all headings$/],
+    [
+      "a list kind back to all lists",
+      line("list:{ bullet:{ color:red } }") + "\n\n- A‸b",
+      {},
+      "list.bullet",
+      "color",
+      /that of all lists$/,
+    ],
+    [
+      "a level's font back to the text's",
+      line("heading:{ 2:{ font:{ family:Mono } } }") + "\n\n## A‸b",
+      {},
+      "heading.2",
+      "font.family",
+      /font back to that of the text$/,
+    ],
+    [
+      "a level's font back to the headings'",
+      line("heading:{ font:{ family:Serif } 2:{ font:{ family:Mono } } }") + "\n\n## A‸b",
+      {},
+      "heading.2",
+      "font.family",
+      /font back to that of headings$/,
+    ],
+    [
+      "a level back to the user's default",
+      line("heading:{ 2:{ color:red } }") + "\n\n## A‸b",
+      { heading: { 2: { color: "green" } } },
+      "heading.2",
+      "color",
+      /back to green$/,
+    ],
+  ])("set %s", (_name, text, defaults, key, param, expected) => {
+    expect(label(paneled(text, defaults), key, param)).toMatch(expected);
+  });
+
+  it("name the factory value in the user's defaults", () => {
+    const doc = paneled("A‸b", { text: { font: { size: 14 } } });
+    doc.panel.isUserShown = true;
+    const factory = doc.panel.revertLabel(doc.rowOf("text", "font.size"));
+    expect(factory.key).toBe("format.back.factory");
+    expect(factory.values?.value).toBe(String(getPath(shown({}, "text"), "font.size")));
   });
 });

@@ -239,6 +239,10 @@ const looksDiffer = (a: Plain, b: Plain) => !same(resolve(a), resolve(b));
 export const fallbackOf = (source: StyleSource, target: StyleGroup, param: string): unknown =>
   shownIn(withoutOwn(source, target, param), target, param);
 
+/// The value with neither the document's value nor the user's default.
+export const factoryOf = (source: StyleSource, target: StyleGroup, param: string): unknown =>
+  shownIn(withoutOwn(source, target, param, false), target, param);
+
 /// Whether the document's value differs from what it would be without it (a revert has work to do).
 export function isChanged(source: StyleSource, target: StyleGroup, param: string): boolean {
   const own = ownValue(source, target, param);

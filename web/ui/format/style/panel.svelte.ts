@@ -7,22 +7,27 @@ import type { Choices } from "../../settings/controls/choices";
 import {
   defaultValue,
   documentGroups,
+  factoryOf,
+  fallbackOf,
   isChanged,
   isDocumentOwn,
   isFilterable,
+  isOverridden,
   isUserDefault,
   keptOf,
   overrideGroups,
   ownValue,
   paramsOf,
   set,
+  sourceOf,
   styleGroups,
   type StyleGroup,
   type StyleSource,
   type StyleWriter,
 } from "./model";
 import { familyChoices } from "./fonts";
-import { rowsOf, type RowNeeds, type StyleRow } from "./rows";
+import { say } from "../../../words";
+import { paramName, rowsOf, type RowNeeds, type StyleRow } from "./rows";
 import { selectionOf, Selector, type Selection, type Timer } from "./selection";
 
 type Plain = Record<string, unknown>;
@@ -67,6 +72,9 @@ export class StylePanel {
   #selector: Selector;
   #isListing = false;
   #preview: { group: string; param: string; value: unknown } | null = null;
+  // What the snapshots were taken against: the applied settings and theme, each group's own settings.
+  #seen: { applied: Plain; theme: "light" | "dark" };
+  #ownsAtSnapshot: Record<string, string> = {};
 
   constructor(stores: PanelStores) {
     this.#stores = stores;
@@ -76,10 +84,12 @@ export class StylePanel {
       take: (selection, isNewBlock) => {
         this.selection = selection;
         if (isNewBlock) this.snapshotAll();
+        else this.#widenCells();
       },
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
+    this.#seen = { applied: stores.settings.applied, theme: stores.theme() };
   }
 
   /// Follows the caret; at once when the panel shows or the view switches.
@@ -143,9 +153,11 @@ export class StylePanel {
   /// Takes every filterable group's snapshot anew: a new subject, view or mode.
   snapshotAll(): void {
     const next: Record<string, Record<string, unknown>> = {};
-    for (const group of [...this.styleGroups, ...this.overrideGroups]) {
+    this.#ownsAtSnapshot = {};
+    for (const group of this.#filterable()) {
       const kept = this.#snapshot(group);
       if (kept) next[filterKey(group)] = kept;
+      this.#ownsAtSnapshot[filterKey(group)] = this.#ownText(group);
     }
     this.filtered = next;
   }
@@ -155,7 +167,71 @@ export class StylePanel {
     const key = filterKey(group);
     const { [key]: dropped, ...rest } = this.filtered;
     const kept = dropped ? null : this.#snapshot(group);
+    this.#ownsAtSnapshot[key] = this.#ownText(group);
     this.filtered = kept ? { ...rest, [key]: kept } : rest;
+  }
+
+  /// Follows a change of the applied settings or the drawn theme: the snapshots keep up with it.
+  follow(): void {
+    const applied = this.#stores.settings.applied;
+    const theme = this.#stores.theme();
+    const seen = this.#seen;
+    this.#seen = { applied, theme };
+    if (theme !== seen.theme) this.#carryShades(seen.theme, theme);
+    if (applied !== seen.applied) this.#refresh();
+  }
+
+  #filterable = () => [...this.styleGroups, ...this.overrideGroups].filter((group) => isFilterable(group, this.isUserShown));
+
+  #ownText(group: StyleGroup): string {
+    return JSON.stringify(group.own ?? groupNode(this.#stores.settings.formatOwnSettings, group.key));
+  }
+
+  // A group the change did not touch shows what it uses now; what a deeper group took over stays,
+  // so its rows do not vanish under the caret. A touched group keeps its snapshot to revert to.
+  #refresh(): void {
+    const source = this.source;
+    const next = { ...this.filtered };
+    for (const group of this.#filterable()) {
+      const key = filterKey(group);
+      const old = next[key];
+      if (!old || this.#ownText(group) !== this.#ownsAtSnapshot[key]) continue;
+      const kept = { ...(this.#snapshot(group) ?? {}) };
+      for (const [param, value] of Object.entries(old))
+        if (!Object.hasOwn(kept, param) && isOverridden(source, group, param)) kept[param] = value;
+      if (group.own !== undefined && Object.keys(kept).length === 0) delete next[key];
+      else next[key] = kept;
+    }
+    this.filtered = next;
+  }
+
+  // The colours group shows the shades of the drawn theme only: its snapshot moves to the new ones.
+  #carryShades(from: "light" | "dark", to: "light" | "dark"): void {
+    const colors = this.styleGroups.find((group) => group.key === "colors");
+    const old = colors && this.filtered[filterKey(colors)];
+    if (!colors || !old) return;
+    const kept: Record<string, unknown> = {};
+    for (const [param, value] of Object.entries(old)) {
+      const tone = new RegExp(`^(primary|secondary)\\.${from}$`).exec(param);
+      if (tone) kept[`${tone[1]}.${to}`] = ownValue(this.source, colors, `${tone[1]}.${to}`) ?? null;
+      else kept[param] = value;
+    }
+    this.filtered = { ...this.filtered, [filterKey(colors)]: kept };
+  }
+
+  // The caret moved to another cell or span of the block: the own snapshots show what is set there too.
+  #widenCells(): void {
+    let next: Record<string, Record<string, unknown>> | null = null;
+    for (const group of this.overrideGroups) {
+      const key = filterKey(group);
+      const old = this.filtered[key];
+      if (!old || !group.own) continue;
+      const lacking = Object.keys(group.own).filter((param) => group.own![param] != null && !Object.hasOwn(old, param));
+      if (lacking.length === 0) continue;
+      next ??= { ...this.filtered };
+      next[key] = { ...old, ...Object.fromEntries(lacking.map((param) => [param, null])) };
+    }
+    if (next) this.filtered = next;
   }
 
   #needs = $derived.by<RowNeeds>(() => {
@@ -202,6 +278,27 @@ export class StylePanel {
     else if (group.cell) param === "align" ? editor.setColumnAlign("") : editor.setCellLook(group.cell, param, null);
     else if (group.isOwn) editor.setOwnStyle(param, null);
     else editor.setStyle(group.key, param, defaultValue(this.source, group, param) ?? null);
+  }
+
+  /// The revert button's tooltip: what the row goes back to, as a catalogue key with its values.
+  revertLabel(row: StyleRow): { key: string; values?: Record<string, string> } {
+    const { group, param } = row;
+    const source = this.source;
+    const name = paramName(group, param);
+    const text = (value: unknown) => ({ key: "format.back", values: { name, value: valueText(value) } });
+    if (this.isUserShown) return { key: "format.back.factory", values: { name, value: valueText(factoryOf(source, group, param)) } };
+    if (group.isSpan) return { key: "format.back.span", values: { name } };
+    const kept = this.keptOf(group);
+    const snapshot = kept && Object.hasOwn(kept, param) ? kept[param] : undefined;
+    if (group.own !== undefined) return snapshot == null ? { key: "format.back.override" } : text(snapshot);
+    const target = snapshot ?? (kept && Object.hasOwn(kept, param) ? undefined : defaultValue(source, group, param));
+    if (target != null) return text(target);
+    const from = sourceOf(source, group);
+    if (param.endsWith("font.family") && from !== null && defaultValue(source, group, param) === undefined)
+      return { key: "format.back.as", values: { source: sourceText(from) } };
+    if (/^heading\.\d$/.test(group.key)) return { key: "format.back.level", values: { name } };
+    if (/^list\./.test(group.key)) return { key: "format.back.kind", values: { name } };
+    return text(fallbackOf(source, group, param));
   }
 
   #restore(group: StyleGroup, param: string, value: unknown): void {
@@ -293,6 +390,15 @@ export class StylePanel {
     return [];
   }
 }
+
+// A family reads as its choice's name; an empty value is the system's.
+function valueText(value: unknown): string {
+  if (value === null || value === undefined || value === "") return say("format.other");
+  return String(value);
+}
+
+// The catalogue has no phrase for an inline role's surrounding block: the text stands for it.
+const sourceText = (from: string) => say(from === "surrounding" ? "format.what.text" : `format.what.${from}`);
 
 const filterKey = (group: StyleGroup) => `${group.section} ${group.id} ${group.key}`;
 const sameKept = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);

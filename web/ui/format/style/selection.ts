@@ -66,9 +66,9 @@ const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b)
 export const isSameSelection = (a: Selection, b: Selection): boolean =>
   same(a.keys, b.keys) && same(a.own, b.own) && same(a.column, b.column) && same(a.row, b.row) && same(a.span, b.span);
 
-/// Whether only the cell or span moved, within the same block.
-export const isSameBlock = (a: Selection, b: Selection): boolean =>
-  same(a.keys, b.keys) && a.own?.element === b.own?.element && same(a.own?.settings, b.own?.settings);
+/// Whether only the cell, span or the block's own settings changed, within the same block: the
+/// element counter tells an edit of the block from a move to another.
+export const isSameBlock = (a: Selection, b: Selection): boolean => same(a.keys, b.keys) && a.own?.element === b.own?.element;
 
 /// The timer the selector waits with; tests give a clock of their own.
 export interface Timer {
