@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { Text } from "@codemirror/state";
 import { bareView } from "../core/testing";
 import { clearDecorations, stopAtPicture } from "./wrapped";
 
@@ -29,6 +30,20 @@ describe("blocks after a picture that text flows around", () => {
     ["a picture without wrapping", "<!-- align:left -->\n![](a.png)\n\n> quote"],
   ])("not after %s", (_, text) => {
     expect(cleared(text)).toEqual([]);
+  });
+});
+
+describe("the search for wrapped pictures", () => {
+  it("looks up the lines of pictures only, not of every paragraph", () => {
+    const paragraphs = Array.from({ length: 2000 }, (_, i) => `Paragraph ${i}.`);
+    const state = bareView([...paragraphs, "<!-- wrap:text align:left -->\n![](a.png)", "> quote"].join("\n\n")).state;
+    const lineAt = vi.spyOn(Text.prototype, "lineAt");
+    try {
+      expect(clearDecorations(state).size).toBe(1);
+      expect(lineAt.mock.calls.length).toBeLessThan(100);
+    } finally {
+      lineAt.mockRestore();
+    }
   });
 });
 

@@ -23,6 +23,9 @@ const clearing = new Set(["Table", "FencedCode", "CodeBlock", "Blockquote", "Hor
 /// Whether a top-level block is a picture that text flows around.
 export function isWrappedPicture(state: EditorState, node: SyntaxNode): boolean {
   if (node.name !== "Paragraph") return false;
+  // A paragraph starts at its line's first character: most are told apart without looking their line up.
+  const first = state.doc.sliceString(node.from, node.from + 1);
+  if (first !== "!" && first.trim() !== "") return false;
   // Only a picture's line with a settings comment above it can say so; the text tells at once.
   const line = state.doc.lineAt(node.from);
   if (line.number === 1 || !line.text.trimStart().startsWith("![") || !state.doc.line(line.number - 1).text.includes("wrap")) return false;

@@ -5,7 +5,7 @@ import type { EditorState } from "@codemirror/state";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarksOnlyHeading } from "../../document";
 import { sectionRange as blockSection } from "../moves";
-import { wholeBlockList } from "../structure/structure";
+import { blockList } from "../structure/structure";
 
 /// One heading of the outline: `from` is the start of its line, `block` the start of its block
 /// (its settings comment line included).
@@ -64,19 +64,31 @@ export function idOf(title: string, n: number): string {
   return n < 2 ? title : `${title} ${n}`;
 }
 
+// Whether a heading is clear of the block before it, which then ends above the line before the
+// heading's: no settings comment of its own and nothing to merge with, so its block starts at its line.
+function isClear(state: EditorState, node: SyntaxNode, line: number): boolean {
+  const before = node.prevSibling;
+  return !before || (line > 1 && before.to <= state.doc.line(line - 1).from);
+}
+
+// The start of the block holding a heading's line, from the blocks around it alone: the list of the
+// whole document would read every block on each send.
+function blockFrom(state: EditorState, from: number, start: number): number {
+  const found = blockList(state, from, start).find((block) => block.type === "heading" && block.to >= from);
+  return found && found.from <= from ? found.from : from;
+}
+
 /// The outline's entries of a state: top-level headings only, marks-only headings left out.
 export function outlineEntries(state: EditorState): OutlineEntry[] {
   const top = syntaxTree(state).topNode;
-  const blocks = wholeBlockList(state).filter((block) => block.type === "heading");
   const seen = new Map<string, number>();
   const out: OutlineEntry[] = [];
-  let b = 0;
   for (let node = top.firstChild; node; node = node.nextSibling) {
     const level = headingLevel(node.name);
     if (!level || isMarksOnlyHeading(state.doc, node)) continue;
-    const from = state.doc.lineAt(node.from).from;
-    while (b < blocks.length && blocks[b].to < from) b++;
-    const block = b < blocks.length && blocks[b].from <= from ? blocks[b].from : from;
+    const line = state.doc.lineAt(node.from);
+    const from = line.from;
+    const block = isClear(state, node, line.number) ? from : blockFrom(state, from, node.from);
     const title = titleOf(state, node);
     const n = (seen.get(title) ?? 0) + 1;
     seen.set(title, n);

@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { undo } from "@codemirror/commands";
-import type { EditorState, TransactionSpec } from "@codemirror/state";
+import { Text, type EditorState, type TransactionSpec } from "@codemirror/state";
 import { bareView, parsedToEnd } from "../core/testing";
 import { createState } from "../core/setup";
 import { outlineEntries } from "./entries";
@@ -40,6 +40,43 @@ describe("outline entries", () => {
       ["Setext", "Setext", 2],
       ["T 3", "T", 3],
     ]);
+  });
+
+  it("starts a heading's block at its settings comment, and at its own line without one", () => {
+    const text = [
+      "Intro",
+      "",
+      "<!-- align:center -->",
+      "# Styled",
+      "",
+      "Setext",
+      "===",
+      "",
+      "- item",
+      "",
+      "## Plain",
+      "Text",
+      "## Next",
+    ].join("\n");
+    const entries = outlineEntries(stateOf(text));
+    expect(entries.map(({ title, from, block }) => [title, text.slice(from, from + 3), text.slice(block, block + 4)])).toEqual([
+      ["Styled", "# S", "<!--"],
+      ["Setext", "Set", "Sete"],
+      ["Plain", "## ", "## P"],
+      ["Next", "## ", "## N"],
+    ]);
+  });
+
+  it("reads the lines at its headings only, not every block of a long document", () => {
+    const body = Array.from({ length: 3000 }, (_, i) => (i % 1000 === 0 ? `# Part ${i}` : `Paragraph ${i}.`));
+    const state = stateOf(body.join("\n\n"));
+    const lineAt = vi.spyOn(Text.prototype, "lineAt");
+    try {
+      expect(outlineEntries(state)).toHaveLength(3);
+      expect(lineAt.mock.calls.length).toBeLessThan(100);
+    } finally {
+      lineAt.mockRestore();
+    }
   });
 });
 
