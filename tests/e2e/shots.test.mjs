@@ -154,7 +154,7 @@ const longDocument = [
   ...Array.from({ length: 60 }, (_, at) => `Closing paragraph ${at + 1}.`),
 ].join("\n\n");
 
-test("a preview stages its scene: scrolled to the heading, with the caret drawn after the scene's text", async (t) => {
+test("a preview stages its scene: scrolled to the heading, the caret drawn after the scene's text, the crop and markers drawn", async (t) => {
   const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
   t.after(() => rmSync(scenarios, { recursive: true, force: true }));
   writeFileSync(
@@ -162,7 +162,8 @@ test("a preview stages its scene: scrolled to the heading, with the caret drawn 
     `{
       defaults: { platforms: ["linux"], locales: ["en"], themes: ["light"], windowSize: [900, 700], preview: { scenario: "Staged" } },
       scenarios: [{ name: "Staged", document: "~/long.md", scrollTo: "Usage notes", scrollBy: 10,
-                    caret: { after: "the marked word", show: true } }],
+                    caret: { after: "the marked word", show: true },
+                    crop: [100, 50, 200, 100], marks: [{ at: [-10, 20], number: 7 }] }],
     }`,
   );
   const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
@@ -180,14 +181,17 @@ test("a preview stages its scene: scrolled to the heading, with the caret drawn 
     const heading = [...document.querySelectorAll(".cm-line")].find((line) => line.textContent.includes("Usage notes"));
     const marked = [...document.querySelectorAll(".cm-line")].find((line) => line.textContent.includes("the marked word"));
     const scroller = document.querySelector(".cm-scroller");
-    if (!caret || !heading || !marked || !scroller) return null;
+    const crop = document.querySelector(".shot-crop");
+    const mark = document.querySelector(".shot-mark");
+    if (!caret || !heading || !marked || !scroller || !crop || !mark) return null;
     const content = document.querySelector(".cm-content").getBoundingClientRect();
     const box = (element) => {
       const { left, top, right, bottom, width } = element.getBoundingClientRect();
       return { left, top, right, bottom, width };
     };
     return JSON.stringify({ heading: box(heading).top, content: content.top, scroller: box(scroller).top,
-             caret: box(caret), marked: box(marked), shot: document.documentElement.classList.contains("is-shot") });
+             caret: box(caret), marked: box(marked), crop: box(crop), mark: { ...box(mark), text: mark.textContent.trim() },
+             width: window.innerWidth, shot: document.documentElement.classList.contains("is-shot") });
   })()`;
   const read = async () => {
     const value = await inWindow(label, staged);
@@ -200,6 +204,13 @@ test("a preview stages its scene: scrolled to the heading, with the caret drawn 
   assert.ok(Math.abs(state.heading - state.scroller) < 120, JSON.stringify(state));
   assert.ok(state.caret.top >= state.marked.top - 1 && state.caret.bottom <= state.marked.bottom + 1, JSON.stringify(state));
   assert.ok(state.caret.width >= 1.5 && state.caret.left > state.marked.left, JSON.stringify(state));
+  // A preview draws its crop and markers instead of asking for pictures.
+  const { left, top, width, bottom } = state.crop;
+  assert.deepEqual([left, top, width, bottom - top], [100, 50, 200, 100]);
+  assert.deepEqual(
+    [state.mark.left + state.mark.width / 2, state.mark.top + 20, state.mark.width, state.mark.text],
+    [state.width - 10, 20, 40, "7"],
+  );
 });
 
 test("a staging step that fails tells the run its message instead of a picture", async (t) => {
