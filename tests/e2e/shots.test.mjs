@@ -145,3 +145,89 @@ test("the ordinary build has neither a Shot nor a Dev menu", async (t) => {
   assert.ok(!labels.some((label) => /^_?(Shot|Dev)$/.test(label)), JSON.stringify(labels));
   assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, false);
 });
+
+// A long document whose heading lies far below the first screen.
+const longDocument = [
+  ...Array.from({ length: 60 }, (_, at) => `Filler paragraph ${at + 1}.`),
+  "## Usage notes",
+  "Here the marked word ends the caret's text.",
+  ...Array.from({ length: 60 }, (_, at) => `Closing paragraph ${at + 1}.`),
+].join("\n\n");
+
+test("a preview stages its scene: scrolled to the heading, the caret drawn after the scene's text, the crop and markers drawn", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(
+    join(scenarios, "index.json5"),
+    `{
+      defaults: { platforms: ["linux"], locales: ["en"], themes: ["light"], windowSize: [900, 700], preview: { scenario: "Staged" } },
+      scenarios: [{ name: "Staged", document: "~/long.md", scrollTo: "Usage notes", scrollBy: 10,
+                    caret: { after: "the marked word", show: true },
+                    crop: [100, 50, 200, 100], marks: [{ at: [-10, 20], number: 7 }] }],
+    }`,
+  );
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  writeFileSync(join(program.home, "work", "long.md"), longDocument);
+  const labels = async () => (await command(program, "probe_windows")).value.labels;
+  const inWindow = async (label, script) => (await command(program, "probe_eval", { label, script })).value;
+  await command(program, "probe_choose", { id: "preview" });
+  let label;
+  await waitFor("the preview window", async () => (label = (await labels()).find((each) => each !== "main")) !== undefined, {
+    timeout: 60000,
+  });
+  // Read in the page: the heading's line and the drawn caret, against the scroller's top.
+  const staged = `(() => {
+    const caret = document.querySelector(".shot-caret");
+    const heading = [...document.querySelectorAll(".cm-line")].find((line) => line.textContent.includes("Usage notes"));
+    const marked = [...document.querySelectorAll(".cm-line")].find((line) => line.textContent.includes("the marked word"));
+    const scroller = document.querySelector(".cm-scroller");
+    const crop = document.querySelector(".shot-crop");
+    const mark = document.querySelector(".shot-mark");
+    if (!caret || !heading || !marked || !scroller || !crop || !mark) return null;
+    const content = document.querySelector(".cm-content").getBoundingClientRect();
+    const box = (element) => {
+      const { left, top, right, bottom, width } = element.getBoundingClientRect();
+      return { left, top, right, bottom, width };
+    };
+    return JSON.stringify({ heading: box(heading).top, content: content.top, scroller: box(scroller).top,
+             caret: box(caret), marked: box(marked), crop: box(crop), mark: { ...box(mark), text: mark.textContent.trim() },
+             width: window.innerWidth, shot: document.documentElement.classList.contains("is-shot") });
+  })()`;
+  const read = async () => {
+    const value = await inWindow(label, staged);
+    return typeof value === "string" && value.startsWith("{") ? JSON.parse(value) : null;
+  };
+  const state = await waitFor("the staged page", read, { timeout: 60000, every: 250 });
+  assert.equal(state.shot, true, "a scene with a caret hides the page's own caret");
+  assert.ok(state.content < state.scroller - 500, `scrolled far down: ${JSON.stringify(state)}`);
+  // The heading sits at the top; the caret stands on the text's line, after its start.
+  assert.ok(Math.abs(state.heading - state.scroller) < 120, JSON.stringify(state));
+  assert.ok(state.caret.top >= state.marked.top - 1 && state.caret.bottom <= state.marked.bottom + 1, JSON.stringify(state));
+  assert.ok(state.caret.width >= 1.5 && state.caret.left > state.marked.left, JSON.stringify(state));
+  // A preview draws its crop and markers instead of asking for pictures.
+  const { left, top, width, bottom } = state.crop;
+  assert.deepEqual([left, top, width, bottom - top], [100, 50, 200, 100]);
+  assert.deepEqual(
+    [state.mark.left + state.mark.width / 2, state.mark.top + 20, state.mark.width, state.mark.text],
+    [state.width - 10, 20, 40, "7"],
+  );
+});
+
+test("a staging step that fails tells the run its message instead of a picture", async (t) => {
+  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+  writeFileSync(
+    join(scenarios, "index.json5"),
+    `{ defaults: { platforms: ["linux"], locales: ["en"], themes: ["light"], outputFolder: "~/shots" },
+       scenarios: [{ name: "Lost", document: "~/long.md", scrollTo: ["Usage notes", "Usage notes"] }] }`,
+  );
+  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+  writeFileSync(join(program.home, "work", "long.md"), longDocument);
+  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, true);
+  const told = async () => JSON.stringify((await command(program, "probe_messages")).value);
+  await waitFor("the failure", async () => (await told()).includes("Heading not found: Usage notes → Usage notes"), {
+    timeout: 120000,
+    every: 250,
+  });
+  assert.equal(existsSync(join(program.home, "work", "shots")), false, "nothing written");
+});

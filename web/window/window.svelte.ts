@@ -328,6 +328,11 @@ export class WindowStore {
     else this.#parts.delete(key);
   }
 
+  /// A registered component, for staging a screenshot.
+  connected(key: string): WindowPart | undefined {
+    return this.#parts.get(key);
+  }
+
   #part(key: string): WindowPart | undefined {
     return this.#parts.get(key);
   }
