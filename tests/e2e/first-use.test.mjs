@@ -144,13 +144,17 @@ async function undoAndRedo(t, { markdown }) {
   const added = savedText(path);
   assert.match(added, /^Saved text\.\n? Added\n?$/);
   // Edit > Undo, reached by its mnemonics as a keyboard user would.
+  const isEditOpen = async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1;
   xdotool("key", "alt+e");
-  await waitFor("the Edit menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+  await waitFor("the Edit menu", isEditOpen);
   xdotool("key", "u");
   await waitFor("the undo from the menu", async () => !(await hasAdded()));
   xdotool("key", "ctrl+s");
   await waitFor("the saved text back on disk", () => savedText(path) === saved);
+  // The keys go to the menu only once it holds them: the menu closed by the undo must be gone first.
+  await waitFor("the Edit menu closed", async () => !(await isEditOpen()));
   xdotool("key", "alt+e");
+  await waitFor("the Edit menu again", isEditOpen);
   xdotool("key", "r");
   await waitFor("the redo from the menu", hasAdded);
 }

@@ -144,7 +144,8 @@ test(
     convert("-size", "60x60", "xc:#0000d0", blue);
     xdotool("windowfocus", "--sync", id);
     xdotool("key", "alt+e");
-    await waitFor("the menu bar shown", async () => (await command(program, "probe_menu")).value?.visible === true);
+    // The key goes to the menu only once its list is on screen.
+    await waitFor("the Edit menu open", async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1);
     xdotool("key", "i");
     await chooseInOpenDialog(blue);
     await waitFor("the second picture in the text", async () => /\n\n!\[\]\(assets\/blue\.png\)/.test(await docText(program)));

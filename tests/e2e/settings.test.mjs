@@ -54,7 +54,8 @@ test("File ▸ Settings…, reached by its access keys, shows the settings sideb
   for (const shown of [true, false]) {
     xdotool("windowfocus", "--sync", id);
     xdotool("key", "alt+f");
-    await waitFor("the File menu", async () => (await command(program, "probe_menu")).value?.visible === true);
+    // The key goes to the menu only once its list is on screen, and not while the last one closes.
+    await waitFor("the File menu", async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1);
     xdotool("key", "t");
     await waitFor(shown ? "the settings sidebar shown" : "the settings sidebar hidden", async () => (await isShown()) === shown);
   }

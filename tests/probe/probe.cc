@@ -230,12 +230,17 @@ void inspection_commands(lib::bridge::Dispatcher& commands) {
     GtkWidget* bar = window ? menu_bar_in(GTK_WIDGET(window->gtk())) : nullptr;
     if (!bar) return Json(nullptr);
     Json labels = Json::array();
+    Json open = Json::array();
     GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* each = items; each; each = each->next) {
-      if (GTK_IS_MENU_ITEM(each->data)) labels.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)));
+      if (!GTK_IS_MENU_ITEM(each->data)) continue;
+      labels.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)));
+      // A menu whose list is on screen takes the keys that follow.
+      GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(each->data));
+      if (submenu && gtk_widget_get_mapped(submenu)) open.push_back(labels.back());
     }
     g_list_free(items);
-    return Json{{"visible", static_cast<bool>(gtk_widget_is_visible(bar))}, {"labels", labels}};
+    return Json{{"visible", static_cast<bool>(gtk_widget_is_visible(bar))}, {"labels", labels}, {"open", open}};
   });
   // Chooses a menu item by its labels from the bar down, as a click on it would.
   commands.add_sync("probe_choose_path", [](Call& call) -> Outcome {
