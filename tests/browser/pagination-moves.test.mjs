@@ -179,7 +179,17 @@ test("the outline's jump to a heading and the caret's scroll bring the page they
       .catch(() => page.evaluate(() => window.__lastEdge));
   const at = (n) => page.evaluate((n) => window.__at(n), n);
 
-  await page.evaluate(() => window.__editor.store.selectSection(0));
+  // The outline knows the heading once the parse has reached it, which a busy machine delays: the
+  // jump is asked again until the caret goes.
+  await page.waitForFunction(
+    () => {
+      const { store } = window.__editor;
+      if (store.view().state.selection.main.head === 0) store.selectSection(0);
+      return store.view().state.selection.main.head !== 0;
+    },
+    null,
+    { timeout: 30000 },
+  );
   const jumped = await edgeOf(16, "jump");
   assert.ok(jumped.scrolled > 0 && Math.abs(jumped.edge - (jumped.padding - 5)) <= 1, JSON.stringify(jumped));
   assert.equal(jumped.head, await at(18));
