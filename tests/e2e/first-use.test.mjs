@@ -145,16 +145,26 @@ async function undoAndRedo(t, { markdown }) {
   assert.match(added, /^Saved text\.\n? Added\n?$/);
   // Edit > Undo, reached by its mnemonics as a keyboard user would.
   const isEditOpen = async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1;
-  xdotool("key", "alt+e");
-  await waitFor("the Edit menu", isEditOpen);
+  // The keys go to the menu only once its list is on screen. A busy display was seen to drop the
+  // menu's opening key, so an Alt+E that opened nothing is pressed again after an Escape.
+  const openEditMenu = async () => {
+    for (let attempt = 1; ; attempt++) {
+      xdotool("key", "alt+e");
+      const isOpen = await waitFor("the Edit menu", isEditOpen, { timeout: 10000 }).catch(() => false);
+      if (isOpen) return;
+      assert.ok(attempt < 4, "the Edit menu opens");
+      xdotool("key", "Escape");
+      await waitFor("the Edit menu closed", async () => !(await isEditOpen()));
+    }
+  };
+  await openEditMenu();
   xdotool("key", "u");
   await waitFor("the undo from the menu", async () => !(await hasAdded()));
   xdotool("key", "ctrl+s");
   await waitFor("the saved text back on disk", () => savedText(path) === saved);
-  // The keys go to the menu only once it holds them: the menu closed by the undo must be gone first.
+  // The menu closed by the undo must be gone first.
   await waitFor("the Edit menu closed", async () => !(await isEditOpen()));
-  xdotool("key", "alt+e");
-  await waitFor("the Edit menu again", isEditOpen);
+  await openEditMenu();
   xdotool("key", "r");
   await waitFor("the redo from the menu", hasAdded);
 }

@@ -141,9 +141,11 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
       { timeout: 45000 },
     );
   };
+  // The code is typed into first: on a busy machine the caret was seen to go back to the end of a
+  // paragraph just typed in while the keys went on in the code.
+  await typeAtEndOf(".cm-block--code", "Fehlerwortt");
   // A German word that English lacks is not marked: the checker reads the locale's language.
   await typeAtEndOf(".cm-block--paragraph", "Wörterbuch");
-  await typeAtEndOf(".cm-block--code", "Fehlerwortt");
   const before = redPixels(window);
   await typeAtEndOf(".cm-block--paragraph", "Fehlerwortt");
   let after = 0;
