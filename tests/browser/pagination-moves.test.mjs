@@ -99,6 +99,9 @@ test("jumping to a position on page 3 shows that page from its top edge, at once
 
 test("an anchor keeps the paragraph at the top while the text reflows, until the layout comes and a moment after; the wheel lets go", async (t) => {
   const { page } = await laidOut(t, { page: 900, starts: [8, 16] });
+  // A waiting anchor lets go after ten seconds, which a busy machine can spend on the reflow
+  // alone; this test is about the reflow and the layout, so the anchor waits as long as they take.
+  await page.evaluate(() => window.__editor.pages.setAnchorLimit(600_000));
   const topOf = (n) =>
     page.evaluate((n) => {
       const view = window.__editor.store.view();

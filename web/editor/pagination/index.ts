@@ -24,6 +24,7 @@ export {
   scrollTopFor,
   anchorField,
   setAnchor,
+  setAnchorLimit,
   type ScrollAnchor,
 } from "./scroll";
 export { resolveRow, type ResolvedRow } from "./running";

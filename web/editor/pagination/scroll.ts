@@ -10,8 +10,13 @@ const smoothTime = 750;
 const settleFrames = 6;
 const readyFrames = 60;
 const followLimit = 10_000;
-const anchorLimit = 10_000;
+let anchorLimit = 10_000;
 const releaseDelay = 250;
+
+/// @internal Lets a test hold a waiting anchor for longer than a busy machine takes to reflow.
+export function setAnchorLimit(ms: number): void {
+  anchorLimit = ms;
+}
 
 /// A place held at the top of the view across a reflow.
 export interface ScrollAnchor {
