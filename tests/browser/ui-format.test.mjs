@@ -16,6 +16,18 @@ import { provideEditorHost } from "${root}web/editor/host.svelte";
 import { windowStore } from "${root}web/window/window.svelte";
 import { documentStore } from "${root}web/files/document.svelte";
 import { settingsStore } from "${root}web/settings/settings.svelte";
+import { startMotion } from "${root}web/ui/titlebar/motion";
+import { createFoldMotion } from "${root}web/ui/format/motion";
+// Every script animation is logged with the row it moves, so its course can be read however soon it ends.
+window.__motions = [];
+const animate = Element.prototype.animate;
+Element.prototype.animate = function (keyframes, options) {
+  const frames = Array.isArray(keyframes) ? keyframes : [];
+  window.__motions.push({ key: this.dataset?.key ?? this.id ?? "", from: frames[0] ?? null, to: frames.at(-1) ?? null, delay: options?.delay ?? 0 });
+  return animate.call(this, keyframes, options);
+};
+startMotion();
+window.__foldMotion = createFoldMotion;
 const documents = documentStore.use();
 provideEditorHost({ document: () => documents });
 window.__ui = { editor: editorStore.use(), window: windowStore.use(), settings: settingsStore.use(), documents };
@@ -28,7 +40,7 @@ const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
 const line = (body) => `<!-- lumisoria v1\n${body}\n-->\n\n`;
 const colourRow = ".sidebar.format .section.style .param[data-key='block:color']";
 
-async function open(t, text) {
+async function open(t, text, shown = colourRow) {
   const opened = await openUiPage(t, { width: 1400, height: 900, bundle: bundle() });
   const { page } = opened;
   page.setDefaultTimeout(60000);
@@ -41,7 +53,7 @@ async function open(t, text) {
   await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
   // The caret goes into the heading, whose level group is then the block group.
   await page.click(".cm-content .cm-line:has(.cm-heading)");
-  await page.waitForSelector(colourRow);
+  await page.waitForSelector(shown);
   return opened;
 }
 
@@ -136,5 +148,79 @@ test("colour lists show their swatches: ink with primary and secondary as rings,
   const highlights = await listOf(page, background);
   assert.deepEqual(highlights.slice(0, 3), ["None:none", "|", "Primary:fill"], highlights.join(", "));
   assert.equal(highlights.filter((row) => row.endsWith(":fill")).length, highlights.length - 4, highlights.join(", "));
+  assert.deepEqual(failures, []);
+});
+
+const px = (length) => Math.round(parseFloat(length));
+
+// Motions of the rows with these keys that change their height.
+const heightMotions = (page, keys) =>
+  page.evaluate((keys) => window.__motions.filter((m) => keys.includes(m.key) && m.from?.height !== undefined), keys);
+
+test("a row replaced in the same task grows from the old row's height; one beside a stable row folds", async (t) => {
+  const { page, failures } = await open(t, "# One\n\nText.\n", ".sidebar.format .section.style");
+  const moved = await page.evaluate(async () => {
+    const list = document.createElement("div");
+    list.style.position = "relative";
+    list.innerHTML = `<div id="kept" style="height:20px"></div><div id="old" style="height:30px"></div><div id="gone" style="height:10px"></div>`;
+    document.body.append(list);
+    const motion = window.__foldMotion(() => false);
+    window.__motions.length = 0;
+    const old = list.querySelector("#old");
+    motion.close(old);
+    const next = document.createElement("div");
+    next.id = "new";
+    next.style.height = "60px";
+    old.after(next);
+    motion.open(next);
+    // The second batch: a row beside stable ones only closes.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const before = window.__motions.slice();
+    motion.close(list.querySelector("#gone"));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return { before, after: window.__motions.slice(before.length), oldStyle: old.style.position };
+  });
+  const grow = moved.before.find((m) => m.key === "new" && m.from?.height);
+  assert.deepEqual([px(grow?.from.height), px(grow?.to.height)], [30, 60], JSON.stringify(moved.before));
+  assert.ok(
+    moved.before.some((m) => m.key === "new" && m.from?.["--animate--fade"] === "0"),
+    "the new row fades in",
+  );
+  assert.ok(
+    moved.before.some((m) => m.key === "old" && m.to?.["--animate--fade"] === "0"),
+    "the old row fades out",
+  );
+  assert.equal(moved.oldStyle, "absolute", "the old row leaves the flow where it stood");
+  assert.ok(!moved.before.some((m) => m.key === "old" && m.from?.height), "the old row does not fold");
+  const folded = moved.after.find((m) => m.key === "gone" && m.from?.height);
+  assert.deepEqual([px(folded?.from.height), px(folded?.to.height)], [10, 0], JSON.stringify(moved.after));
+  assert.deepEqual(failures, []);
+});
+
+test("showing every colour folds the rows in; a theme switch swaps the shade rows in place", async (t) => {
+  const { page, failures } = await open(t, "# One\n\nText.\n", ".sidebar.format .section.style");
+  await page.click(".cm-content .cm-line:has-text('Text')");
+  const colours = ".sidebar.format .section.style .group.colors";
+  // The paragraph's selection is taken once the heading's groups have gone.
+  await page.waitForFunction(
+    (colours) =>
+      document.querySelector(`${colours} .group-filter`) && !document.querySelector(".sidebar.format .section.style .group.heading"),
+    colours,
+  );
+  await page.evaluate(() => (window.__motions.length = 0));
+  await page.click(`${colours} .group-filter`);
+  await page.waitForSelector(`${colours} .param[data-key='colors:primary.light']`);
+  const shownKeys = await page.$$eval(`${colours} .param`, (rows) => rows.map((row) => row.dataset.key));
+  await page.waitForFunction(
+    (keys) => keys.every((key) => window.__motions.some((m) => m.key === key && parseFloat(m.from?.height) < 1)),
+    shownKeys,
+  );
+  // The light shades give way to the dark ones at the same place and height: nothing folds.
+  await page.evaluate(() => (window.__motions.length = 0));
+  await page.evaluate(() => window.__ui.settings.setEditor("text.theme", "dark"));
+  await page.waitForSelector(`${colours} .param[data-key='colors:primary.dark']`);
+  await page.waitForFunction((colours) => !document.querySelector(`${colours} .param[data-key='colors:primary.light']`), colours);
+  const shades = ["colors:primary.dark", "colors:secondary.dark", "colors:primary.light", "colors:secondary.light"];
+  assert.deepEqual(await heightMotions(page, shades), []);
   assert.deepEqual(failures, []);
 });

@@ -13,6 +13,9 @@ export interface FormatPanel {
   /// On while the panel edits the user's defaults rather than the document.
   isUserShown(): boolean;
   openDefaultMenu(event: MouseEvent, choice: DefaultChoice): void;
+  /// How a whole group comes into its section and goes; answers how long it must stay.
+  openGroup(element: HTMLElement): number;
+  closeGroup(element: HTMLElement): number;
 }
 
 const key = Symbol("format-panel");

@@ -170,7 +170,8 @@ export function fadePage(page: HTMLElement, opacity: number, duration: number): 
   return animation;
 }
 
-function motionOf(element: Element) {
+/// The motion tokens in effect on an element, in milliseconds and easing texts.
+export function motionOf(element: Element) {
   const style = getComputedStyle(element);
   const read = (name: keyof typeof motionDefaults) => style.getPropertyValue(name).trim() || motionDefaults[name];
   return {
@@ -183,11 +184,32 @@ function motionOf(element: Element) {
   };
 }
 
+// A fold restarts only the animations folds started: a transition's own timer on the same
+// element must run out, or what waits on it (a row's removal) never comes.
+const folding = new WeakSet<Animation>();
+const cancelFolds = (elements: Element[]) => {
+  for (const each of elements) for (const animation of each.getAnimations()) if (folding.has(animation)) animation.cancel();
+};
+
 const foldStyles = ["position", "top", "left", "right", "width", "margin", "transition", "pointer-events", "height"];
 
 function clearFoldStyles(element: HTMLElement): void {
   for (const name of foldStyles) element.style.removeProperty(name);
   element.style.removeProperty("--fold--item-fade");
+}
+
+/// Takes an element out of the flow where it stands (a place in its offset parent), so that what
+/// follows closes up while it goes.
+export function takeOut(element: HTMLElement, place: { top: number; left: number; width: number }): void {
+  Object.assign(element.style, {
+    position: "absolute",
+    top: `${place.top}px`,
+    left: `${place.left}px`,
+    width: `${place.width}px`,
+    margin: "0",
+    transition: "none",
+    pointerEvents: "none",
+  });
 }
 
 /// Opens or closes an element by height, fading its children; `done` runs once all has finished.
@@ -196,7 +218,7 @@ export function fold(element: HTMLElement, isOpen: boolean, done: () => void = (
   const style = getComputedStyle(element);
   const children = [...element.children] as HTMLElement[];
   const first = children[0];
-  const wasRunning = children.some((child) => child.getAnimations().some((a) => a.playState === "running"));
+  const wasRunning = children.some((child) => child.getAnimations().some((a) => folding.has(a) && a.playState === "running"));
   const startFade =
     wasRunning && first
       ? Number(getComputedStyle(first).getPropertyValue("--fold--item-fade") || getComputedStyle(first).opacity)
@@ -205,7 +227,7 @@ export function fold(element: HTMLElement, isOpen: boolean, done: () => void = (
         : 1;
   const height = element.getBoundingClientRect().height;
   const marginTop = parseFloat(style.marginTop) || 0;
-  for (const each of [element, ...children]) for (const animation of each.getAnimations()) animation.cancel();
+  cancelFolds([element, ...children]);
   clearFoldStyles(element);
   for (const child of children) clearFoldStyles(child);
 
@@ -227,20 +249,8 @@ export function fold(element: HTMLElement, isOpen: boolean, done: () => void = (
   const isTakenOut = !isOpen && (marginTop < 0 || rect !== null);
   const waits: Promise<unknown>[] = [];
   if (isTakenOut) {
-    Object.assign(
-      element.style,
-      rect
-        ? {
-            position: "absolute",
-            top: `${rect.top}px`,
-            left: `${rect.left}px`,
-            width: `${rect.width}px`,
-            margin: "0",
-            transition: "none",
-            pointerEvents: "none",
-          }
-        : { position: "absolute", top: "0", left: "0", right: "0", margin: "0", transition: "none" },
-    );
+    if (rect) takeOut(element, rect);
+    else Object.assign(element.style, { position: "absolute", top: "0", left: "0", right: "0", margin: "0", transition: "none" });
     waits.push(new Promise((resolve) => setTimeout(resolve, motion.foldDuration)));
   } else {
     element.classList.add("folding");
@@ -249,6 +259,7 @@ export function fold(element: HTMLElement, isOpen: boolean, done: () => void = (
       ? foldKeyframes(closed, open, motion.foldDuration, motion.foldEasing, ratio)
       : foldKeyframes(open, closed, motion.foldDuration, motion.foldEasing, ratio);
     const animation = element.animate(frames, { duration: motion.foldDuration, fill: isOpen ? "forwards" : "both" });
+    folding.add(animation);
     waits.push(animation.finished.catch(() => undefined));
   }
   for (const child of children) {
@@ -260,13 +271,14 @@ export function fold(element: HTMLElement, isOpen: boolean, done: () => void = (
       [{ "--fold--item-fade": String(startFade) } as Keyframe, { "--fold--item-fade": isOpen ? "1" : "0" } as Keyframe],
       options,
     );
+    folding.add(animation);
     waits.push(animation.finished.catch(() => undefined));
   }
   void Promise.all(waits).then(() => {
     element.classList.remove("folding");
     if (isOpen) {
       clearFoldStyles(element);
-      for (const each of [element, ...children]) for (const animation of each.getAnimations()) animation.cancel();
+      cancelFolds([element, ...children]);
     }
     done();
   });

@@ -58,6 +58,8 @@ export interface PanelStores {
   systemFontName(): Promise<string | null>;
   weights(family: string): Promise<number[]>;
   timer?: Timer;
+  /// Runs a change whose folds must finish at once.
+  instantly?(run: () => void): void;
 }
 
 export class StylePanel {
@@ -81,11 +83,13 @@ export class StylePanel {
     this.#selector = new Selector({
       read: () => selectionOf(stores.formats(), stores.isMarkdown()),
       isShown: stores.isShown,
-      take: (selection, isNewBlock) => {
-        this.selection = selection;
-        if (isNewBlock) this.snapshotAll();
-        else this.#widenCells();
-      },
+      // A new selection is shown as it is, without rows folding in and out.
+      take: (selection, isNewBlock) =>
+        (stores.instantly ?? ((run: () => void) => run()))(() => {
+          this.selection = selection;
+          if (isNewBlock) this.snapshotAll();
+          else this.#widenCells();
+        }),
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;

@@ -21,6 +21,9 @@ export interface SectionsSidebar {
   /// The motions rows enter and leave their group with.
   open?: FoldMotion;
   close?: FoldMotion;
+  /// The motions a changed group label cross-fades with: the new one in, the old one out.
+  openLabel?: FoldMotion;
+  closeLabel?: FoldMotion;
   sections: Foldable[];
   foldGroups: Foldable[];
   foldsKey: string;
