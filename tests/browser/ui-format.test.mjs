@@ -224,3 +224,15 @@ test("showing every colour folds the rows in; a theme switch swaps the shade row
   assert.deepEqual(await heightMotions(page, shades), []);
   assert.deepEqual(failures, []);
 });
+
+test("staging folds the format sidebar's groups by name at once and hears the names it did not find", async (t) => {
+  const { page, failures } = await open(t, `${line("heading:{ 1:{ color:blue } }")}# One\n\nText.\n`);
+  const header = ".sidebar.format .section.style .group.heading .press";
+  await page.waitForSelector(header);
+  const missing = await page.evaluate(() =>
+    window.__ui.window.connected("format").foldForShot({ open: ["style.nothing"], close: ["style.heading", "override"] }),
+  );
+  assert.deepEqual(missing, ["style.nothing"]);
+  assert.equal(await page.getAttribute(header, "aria-expanded"), "false");
+  assert.deepEqual(failures, []);
+});
