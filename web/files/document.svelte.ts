@@ -21,7 +21,7 @@ import { say } from "../words/words.svelte";
 import { textWidth } from "../document/style/paper";
 import type { Recent, RecentStorage } from "./recent";
 import { Saving } from "./saveAs";
-import { createFonts, fetchBytes, preloadFamilies } from "../fonts";
+import { pageFonts, preloadFamilies } from "../fonts";
 import type { Convert } from "./saving";
 import { Exporting, systemFaces, type ExportingDeps } from "./exporting";
 import type { PageSource } from "../write/options";
@@ -367,14 +367,6 @@ export class DocumentStore {
 function afterFirstPaint(run: () => void): void {
   if (typeof requestAnimationFrame !== "function") return void setTimeout(run, 0);
   requestAnimationFrame(() => setTimeout(run, 0));
-}
-
-let fonts: ReturnType<typeof createFonts> | null = null;
-
-// The font files of this page, made on the first export that needs them.
-function pageFonts(): ReturnType<typeof createFonts> {
-  fonts ??= createFonts({ platform, fetchBytes, isApp: platform.isApp });
-  return fonts;
 }
 
 function pageStorage(): RecentStorage | null {

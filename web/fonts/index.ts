@@ -17,4 +17,5 @@ export {
   type FontRecord,
   type FontSources,
 } from "./fonts";
+export { pageFonts } from "./shared";
 export { regionOrder, regionPreference, regionOf, regionCovers, type Region } from "./regions";

@@ -1,5 +1,5 @@
 // What the settings sidebars give their sections and groups, and what these pass on to their rows.
-import { getContext, setContext } from "svelte";
+import { getContext, setContext, tick } from "svelte";
 
 /// A narrowed search: on while the sidebar's search is, with the query only where no title above matched.
 export type SectionSearch = () => { isOn: boolean; query: string | null };
@@ -65,3 +65,12 @@ export interface FoldList {
 }
 export const provideFoldList = (list: FoldList) => setContext(foldListKey, list);
 export const foldListAround = (): FoldList | undefined => getContext<FoldList | undefined>(foldListKey);
+
+/// Runs a change with the sidebar's instant flag on for one render, so that what it opens shows at
+/// once instead of folding in.
+export async function openAtOnce(setInstant: (isOn: boolean) => void, run: () => void): Promise<void> {
+  setInstant(true);
+  run();
+  await tick();
+  setInstant(false);
+}
