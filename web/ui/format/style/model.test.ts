@@ -388,7 +388,7 @@ describe("what a group keeps while filtered", () => {
 });
 
 // The panel over a real document; the block keeps one element, as the formats source counts edits of it.
-function paneled(marked: string, defaults: Record<string, unknown> = {}) {
+function paneled(marked: string, defaults: Record<string, unknown> = {}, instantly?: (run: () => void) => void) {
   const doc = opened(marked, defaults);
   const theme = { value: "light" as "light" | "dark" };
   const panel = new StylePanel({
@@ -404,6 +404,7 @@ function paneled(marked: string, defaults: Record<string, unknown> = {}) {
     listFonts: async () => [],
     systemFontName: async () => null,
     weights: async () => [],
+    instantly,
   });
   panel.selectAt(true);
   panel.snapshotAll();
@@ -413,6 +414,26 @@ function paneled(marked: string, defaults: Record<string, unknown> = {}) {
     panel.rowsOf(groupOf(key, section), true).find((row) => row.param === param)!;
   return { ...doc, panel, theme, groupOf, rowOf, kept: (key: string, section?: string) => panel.keptOf(groupOf(key, section)) };
 }
+
+describe("fold motion while following the caret", () => {
+  it("shows a new block at once, and lets a move to another cell of the table move", () => {
+    const instant: string[][] = [];
+    const doc = paneled("# H\n\n| a‸ | b |\n| - | - |\n| c | d |", {}, (run) => {
+      run();
+      instant.push(doc.panel.selection.keys);
+    });
+    instant.length = 0;
+    const caretAt = (text: string) => {
+      const at = doc.view.state.doc.toString().indexOf(text);
+      doc.view.dispatch({ selection: EditorSelection.cursor(at) });
+      doc.panel.selectAt(true);
+    };
+    caretAt("b |");
+    expect([instant, doc.panel.selection.column?.index]).toEqual([[], 1]);
+    caretAt("H");
+    expect(instant).toEqual([["text", "heading", "heading.1"]]);
+  });
+});
 
 describe("snapshots following changes", () => {
   it("refresh the groups a change did not touch, keeping what a deeper group took over", () => {

@@ -83,13 +83,19 @@ export class StylePanel {
     this.#selector = new Selector({
       read: () => selectionOf(stores.formats(), stores.isMarkdown()),
       isShown: stores.isShown,
-      // A new selection is shown as it is, without rows folding in and out.
-      take: (selection, isNewBlock) =>
+      // A new block is shown as it is, without rows folding in and out; a move to another cell
+      // or span of the block moves only the cell and span groups.
+      take: (selection, isNewBlock) => {
+        if (!isNewBlock) {
+          this.selection = selection;
+          this.#widenCells();
+          return;
+        }
         (stores.instantly ?? ((run: () => void) => run()))(() => {
           this.selection = selection;
-          if (isNewBlock) this.snapshotAll();
-          else this.#widenCells();
-        }),
+          this.snapshotAll();
+        });
+      },
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
