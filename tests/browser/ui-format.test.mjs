@@ -18,12 +18,14 @@ import { documentStore } from "${root}web/files/document.svelte";
 import { settingsStore } from "${root}web/settings/settings.svelte";
 import { startMotion } from "${root}web/ui/titlebar/motion";
 import { createFoldMotion } from "${root}web/ui/format/motion";
+import { setCurrentLanguage } from "${root}web/words";
+window.__setLanguage = setCurrentLanguage;
 // Every script animation is logged with the row it moves, so its course can be read however soon it ends.
 window.__motions = [];
 const animate = Element.prototype.animate;
 Element.prototype.animate = function (keyframes, options) {
   const frames = Array.isArray(keyframes) ? keyframes : [];
-  window.__motions.push({ key: this.dataset?.key ?? this.id ?? "", from: frames[0] ?? null, to: frames.at(-1) ?? null, delay: options?.delay ?? 0 });
+  window.__motions.push({ key: this.dataset?.key ?? this.id ?? "", label: this.classList.contains("label") ? this.textContent : null, from: frames[0] ?? null, to: frames.at(-1) ?? null, delay: options?.delay ?? 0 });
   return animate.call(this, keyframes, options);
 };
 startMotion();
@@ -234,5 +236,22 @@ test("staging folds the format sidebar's groups by name at once and hears the na
   );
   assert.deepEqual(missing, ["style.nothing"]);
   assert.equal(await page.getAttribute(header, "aria-expanded"), "false");
+  assert.deepEqual(failures, []);
+});
+
+test("a group's label that changes cross-fades: the old one fades out where it stood, the new one in", async (t) => {
+  const { page, failures } = await open(t, "# One\n\nText.\n", ".sidebar.format .section.style .group.heading .label");
+  await page.evaluate(() => (window.__motions.length = 0));
+  await page.evaluate(() => window.__setLanguage("de"));
+  await page.waitForFunction(
+    () => document.querySelector(".sidebar.format .section.style .group.heading .label")?.textContent !== "Headings",
+  );
+  const german = await page.textContent(".sidebar.format .section.style .group.heading .label");
+  await page.waitForFunction(
+    (german) =>
+      window.__motions.some((m) => m.label === "Headings" && m.to?.["--animate--fade"] === "0") &&
+      window.__motions.some((m) => m.label === german && m.from?.["--animate--fade"] === "0"),
+    german,
+  );
   assert.deepEqual(failures, []);
 });
