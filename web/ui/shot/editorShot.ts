@@ -3,7 +3,9 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { find, headingAt, hold, rangeOf, type Placing, type ScrollTarget } from "./stage";
+import { documentTopOf, scrollerOf } from "../../editor/pagination/scroll";
+import { isShown, paginationField } from "../../editor/pagination/state";
+import { find, headingAt, hold, lineTarget, rangeOf, type Placing, type ScrollTarget } from "./stage";
 
 /// A caret bar to draw, in window coordinates.
 export interface CaretBar {
@@ -21,15 +23,6 @@ const frameOr = (ms: number) =>
     new Promise<void>((resolve) => requestAnimationFrame(() => resolve())),
     new Promise<void>((resolve) => setTimeout(resolve, ms)),
   ]);
-
-// The page view scrolls in an outer scroller: the nearest one that does.
-function scrollerOf(view: EditorView): HTMLElement {
-  for (let element: HTMLElement | null = view.contentDOM; element; element = element.parentElement) {
-    const overflow = getComputedStyle(element).overflowY;
-    if ((overflow === "auto" || overflow === "scroll") && element.scrollHeight > element.clientHeight) return element;
-  }
-  return view.scrollDOM;
-}
 
 export class EditorShot {
   #line: number | null = null;
@@ -90,18 +83,31 @@ export class EditorShot {
 
   // One round: true when the scroll needs no change or cannot change.
   #round(): boolean {
-    const scroller = scrollerOf(this.view);
+    const view = this.view;
+    const scroller = scrollerOf(view);
     const ratio = window.devicePixelRatio || 1;
     let wanted = this.#by;
     if (this.#line !== null) {
-      const content = getComputedStyle(this.view.contentDOM);
-      const block = this.view.lineBlockAt(Math.min(this.#line, this.view.state.doc.length));
-      const lineElement = this.view.domAtPos(block.from).node;
+      const line = Math.min(this.#line, view.state.doc.length);
+      const content = getComputedStyle(view.contentDOM);
+      const lineElement = view.domAtPos(view.lineBlockAt(line).from).node;
       const lineBox = (lineElement instanceof Element ? lineElement : lineElement.parentElement)?.closest(".cm-line");
-      const border = lineBox ? parseFloat(getComputedStyle(lineBox).borderTopWidth) || 0 : 0;
-      const target = parseFloat(content.paddingTop) + parseFloat(content.marginTop) - border - this.#by;
-      const y = this.view.documentTop + block.top * this.view.scaleY;
-      wanted = scroller.scrollTop + y - (scroller.getBoundingClientRect().top + target);
+      const pagination = view.state.field(paginationField, false);
+      const pages = pagination && isShown(pagination) ? pagination : null;
+      const target = lineTarget({
+        page: pages && {
+          margin: pages.pages!.sizes.top,
+          padding: parseFloat(getComputedStyle(scroller).paddingTop) || 0,
+          zoom: view.scaleY || 1,
+          isFirst: pages.starts.length === 0 || line < pages.starts[0],
+        },
+        content: { padding: parseFloat(content.paddingTop) || 0, margin: parseFloat(content.marginTop) || 0 },
+        border: lineBox ? parseFloat(getComputedStyle(lineBox).borderTopWidth) || 0 : 0,
+        by: this.#by,
+      });
+      // Scroll positions of the editor's own scroller are unscaled pixels.
+      const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+      wanted = documentTopOf(view, line) - target / scale;
     }
     const next = Math.round(Math.max(0, wanted) * ratio) / ratio;
     if (Math.abs(next - scroller.scrollTop) < 1 / ratio) return true;
