@@ -222,6 +222,8 @@ test("a preview stages its scene: scrolled to the heading, the caret drawn after
 const failures = [
   ["a heading path that is not there", { scrollTo: ["Usage notes", "Usage notes"] }, "Heading not found: Usage notes → Usage notes"],
   ["a preset the program does not have", { appearance: { toolbar: "neon" } }, "Unknown preset: neon"],
+  // The text runs on below its scroller's bottom edge.
+  ["a crop cut off by its scroller", { crop: ".cm-content" }, ".cm-content is cut off at the bottom by "],
 ];
 for (const [what, scene, message] of failures) {
   test(`a staging step that fails tells the run its message instead of a picture: ${what}`, async (t) => {
