@@ -218,11 +218,32 @@ test("a preview stages its scene: scrolled to the heading, the caret drawn after
   );
 });
 
+test("a preview focuses the scene's element and opens its menu with the item hovered, kept open when the window loses focus", async (t) => {
+  const read = await preview(t, { name: "Menu", focus: ".cm-editor", open: ".button.open", hover: "Open" });
+  const opened = `(() => {
+    const popover = document.querySelector(".popover");
+    const item = popover && [...popover.querySelectorAll(".item")].find((each) => each.textContent.includes("Open"));
+    if (!item) return null;
+    return JSON.stringify({ hovered: item.classList.contains("highlighted"), focused: document.activeElement?.className ?? "",
+      expanded: document.querySelector(".button.open").getAttribute("aria-expanded") });
+  })()`;
+  const state = await waitFor("the open menu", async () => (await read(opened))?.hovered && (await read(opened)), {
+    timeout: 60000,
+    every: 250,
+  });
+  assert.equal(state.expanded, "true");
+  assert.match(state.focused, /\bcm-content\b/, "the editor's text has the focus");
+  // A screenshot window is seldom the focused one: losing the focus leaves the menu open.
+  await read(`(() => { window.dispatchEvent(new Event("blur")); return "{}"; })()`);
+  assert.equal((await read(opened))?.expanded, "true");
+});
+
 // Staging steps that fail: the run is told the step's message instead of getting a picture.
 const failures = [
   ["a heading path that is not there", { scrollTo: ["Usage notes", "Usage notes"] }, "Heading not found: Usage notes → Usage notes"],
   ["a preset the program does not have", { appearance: { toolbar: "neon" } }, "Unknown preset: neon"],
   // The text runs on below its scroller's bottom edge.
+  ["a control to open that is not there", { open: ".nothing" }, "Nothing to open: .nothing"],
   ["a crop cut off by its scroller", { crop: ".cm-content" }, ".cm-content is cut off at the bottom by "],
 ];
 for (const [what, scene, message] of failures) {
