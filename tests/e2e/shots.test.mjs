@@ -238,12 +238,36 @@ test("a preview focuses the scene's element and opens its menu with the item hov
   assert.equal((await read(opened))?.expanded, "true");
 });
 
+test("a preview drags a block by its handle and holds it, the handle's dots moving with the pointer", async (t) => {
+  const read = await preview(t, {
+    name: "Drag",
+    scrollTo: "Usage notes",
+    drag: { from: { text: "the marked word" }, by: [0, -30], cursor: false },
+  });
+  const held = `(() => {
+    const copy = document.querySelector(".shot-held");
+    if (!copy) return null;
+    return JSON.stringify({ dragging: document.documentElement.classList.contains("is-dragging"), moved: copy.style.translate });
+  })()`;
+  // The dots move down with the pointer only, to the drag's end.
+  const state = await waitFor("the held block", async () => (await read(held))?.moved === "0px 30px" && (await read(held)), {
+    timeout: 60000,
+    every: 250,
+  });
+  assert.equal(state.dragging, true, "the block drag started and is not dropped");
+});
+
 // Staging steps that fail: the run is told the step's message instead of getting a picture.
 const failures = [
   ["a heading path that is not there", { scrollTo: ["Usage notes", "Usage notes"] }, "Heading not found: Usage notes → Usage notes"],
   ["a preset the program does not have", { appearance: { toolbar: "neon" } }, "Unknown preset: neon"],
   // The text runs on below its scroller's bottom edge.
   ["a control to open that is not there", { open: ".nothing" }, "Nothing to open: .nothing"],
+  [
+    "a drag with the cursor this build cannot draw",
+    { scrollTo: "Usage notes", drag: { from: { text: "the marked word" } } },
+    "Command shot_cursor not found",
+  ],
   ["a crop cut off by its scroller", { crop: ".cm-content" }, ".cm-content is cut off at the bottom by "],
 ];
 for (const [what, scene, message] of failures) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkLooks, find, headingAt, hold, lineTarget, placingOf, rangeOf, scrollOf } from "./stage";
+import { checkLooks, dragOf, find, headingAt, hold, lineTarget, placingOf, rangeOf, scrollOf } from "./stage";
 
 describe("reading the scene", () => {
   it.each([
@@ -131,4 +131,25 @@ describe("checking the scene's looks", () => {
       "Unknown toolbar buttons: boldest, sidebar",
     ],
   ])("fails on %s", (_, scene, message) => expect(() => checkLooks(scene, presets)).toThrow(message));
+});
+
+describe("reading a drag", () => {
+  it.each([
+    ["nothing", {}, null],
+    [
+      "an outline row with the defaults",
+      { drag: { from: { outline: "Usage" } } },
+      { from: { outline: "Usage" }, by: [0, 0], drop: false, cursor: true },
+    ],
+    [
+      "a column handle, dropped, without a cursor",
+      { drag: { from: { text: "b", occurrence: 2, handle: "column" }, by: [40, -8], drop: true, cursor: false } },
+      { from: { text: "b", occurrence: 2, handle: "column" }, by: [40, -8], drop: true, cursor: false },
+    ],
+    [
+      "a row handle for any other handle, and a partial `by`",
+      { drag: { from: { text: "b", handle: "grip" }, by: [5] } },
+      { from: { text: "b", occurrence: 1, handle: "row" }, by: [5, 0], drop: false, cursor: true },
+    ],
+  ])("%s", (_, scene, expected) => expect(dragOf(scene)).toEqual(expected));
 });

@@ -162,3 +162,33 @@ export function checkLooks(
   const unknown = actives.flatMap((active) => Object.keys(active ?? {}).filter((name) => !toolbarNames.includes(name)));
   if (unknown.length > 0) throw new Error("Unknown toolbar buttons: " + unknown.join(", "));
 }
+
+/// A scene's drag: from an outline row or an editor grip, by [dx, dy] with dy upward.
+export interface DragPlan {
+  from: { outline: string } | { text: string; occurrence: number; handle: "border" | "column" | "row" };
+  by: [number, number];
+  drop: boolean;
+  cursor: boolean;
+}
+
+/// The scene's `drag`, or null without one.
+export function dragOf(scene: Plain): DragPlan | null {
+  const drag = recordOf(scene.drag);
+  if (!drag) return null;
+  const from = recordOf(drag.from) ?? {};
+  const given = Array.isArray(drag.by) ? drag.by : [];
+  const by: [number, number] = [0, 1].map((at) => (typeof given[at] === "number" && Number.isFinite(given[at]) ? given[at] : 0)) as [
+    number,
+    number,
+  ];
+  const handle = from.handle === "border" || from.handle === "column" ? from.handle : "row";
+  return {
+    from:
+      from.outline !== undefined
+        ? { outline: String(from.outline) }
+        : { text: typeof from.text === "string" ? from.text : "", occurrence: occurrenceOf(from.occurrence), handle },
+    by,
+    drop: drag.drop === true,
+    cursor: drag.cursor !== false,
+  };
+}
