@@ -154,26 +154,35 @@ const longDocument = [
   ...Array.from({ length: 60 }, (_, at) => `Closing paragraph ${at + 1}.`),
 ].join("\n\n");
 
-test("a preview stages its scene: scrolled to the heading, the caret drawn after the scene's text, the crop and markers drawn", async (t) => {
+// Opens the preview of one scenario on the long document; gives a reader of the preview's page.
+async function preview(t, scenario, windowSize = [900, 700]) {
   const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
   t.after(() => rmSync(scenarios, { recursive: true, force: true }));
-  writeFileSync(
-    join(scenarios, "index.json5"),
-    `{
-      defaults: { platforms: ["linux"], locales: ["en"], themes: ["light"], windowSize: [900, 700], preview: { scenario: "Staged" } },
-      scenarios: [{ name: "Staged", document: "~/long.md", scrollTo: "Usage notes", scrollBy: 10,
-                    caret: { after: "the marked word", show: true },
-                    crop: [100, 50, 200, 100], marks: [{ at: [-10, 20], number: 7 }] }],
-    }`,
-  );
+  const defaults = { platforms: ["linux"], locales: ["en"], themes: ["light"], windowSize, preview: { scenario: scenario.name } };
+  writeFileSync(join(scenarios, "index.json5"), JSON.stringify({ defaults, scenarios: [{ document: "~/long.md", ...scenario }] }));
   const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
   writeFileSync(join(program.home, "work", "long.md"), longDocument);
   const labels = async () => (await command(program, "probe_windows")).value.labels;
-  const inWindow = async (label, script) => (await command(program, "probe_eval", { label, script })).value;
   await command(program, "probe_choose", { id: "preview" });
   let label;
   await waitFor("the preview window", async () => (label = (await labels()).find((each) => each !== "main")) !== undefined, {
     timeout: 60000,
+  });
+  // Scripts give JSON text: the probe hands back what the page's script returns.
+  return async (script) => {
+    const value = (await command(program, "probe_eval", { label, script })).value;
+    return typeof value === "string" && value.startsWith("{") ? JSON.parse(value) : null;
+  };
+}
+
+test("a preview stages its scene: scrolled to the heading, the caret drawn after the scene's text, the crop and markers drawn", async (t) => {
+  const read = await preview(t, {
+    name: "Staged",
+    scrollTo: "Usage notes",
+    scrollBy: 10,
+    caret: { after: "the marked word", show: true },
+    crop: [100, 50, 200, 100],
+    marks: [{ at: [-10, 20], number: 7 }],
   });
   // Read in the page: the heading's line and the drawn caret, against the scroller's top.
   const staged = `(() => {
@@ -193,11 +202,7 @@ test("a preview stages its scene: scrolled to the heading, the caret drawn after
              caret: box(caret), marked: box(marked), crop: box(crop), mark: { ...box(mark), text: mark.textContent.trim() },
              width: window.innerWidth, shot: document.documentElement.classList.contains("is-shot") });
   })()`;
-  const read = async () => {
-    const value = await inWindow(label, staged);
-    return typeof value === "string" && value.startsWith("{") ? JSON.parse(value) : null;
-  };
-  const state = await waitFor("the staged page", read, { timeout: 60000, every: 250 });
+  const state = await waitFor("the staged page", () => read(staged), { timeout: 60000, every: 250 });
   assert.equal(state.shot, true, "a scene with a caret hides the page's own caret");
   assert.ok(state.content < state.scroller - 500, `scrolled far down: ${JSON.stringify(state)}`);
   // The heading sits at the top; the caret stands on the text's line, after its start.
@@ -213,21 +218,70 @@ test("a preview stages its scene: scrolled to the heading, the caret drawn after
   );
 });
 
-test("a staging step that fails tells the run its message instead of a picture", async (t) => {
-  const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
-  t.after(() => rmSync(scenarios, { recursive: true, force: true }));
-  writeFileSync(
-    join(scenarios, "index.json5"),
-    `{ defaults: { platforms: ["linux"], locales: ["en"], themes: ["light"], outputFolder: "~/shots" },
-       scenarios: [{ name: "Lost", document: "~/long.md", scrollTo: ["Usage notes", "Usage notes"] }] }`,
-  );
-  const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
-  writeFileSync(join(program.home, "work", "long.md"), longDocument);
-  assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, true);
-  const told = async () => JSON.stringify((await command(program, "probe_messages")).value);
-  await waitFor("the failure", async () => (await told()).includes("Heading not found: Usage notes → Usage notes"), {
-    timeout: 120000,
+test("a preview focuses the scene's element and opens its menu with the item hovered, kept open when the window loses focus", async (t) => {
+  const read = await preview(t, { name: "Menu", focus: ".cm-editor", open: ".button.open", hover: "Open" });
+  const opened = `(() => {
+    const popover = document.querySelector(".popover");
+    const item = popover && [...popover.querySelectorAll(".item")].find((each) => each.textContent.includes("Open"));
+    if (!item) return null;
+    return JSON.stringify({ hovered: item.classList.contains("highlighted"), focused: document.activeElement?.className ?? "",
+      expanded: document.querySelector(".button.open").getAttribute("aria-expanded") });
+  })()`;
+  const state = await waitFor("the open menu", async () => (await read(opened))?.hovered && (await read(opened)), {
+    timeout: 60000,
     every: 250,
   });
-  assert.equal(existsSync(join(program.home, "work", "shots")), false, "nothing written");
+  assert.equal(state.expanded, "true");
+  assert.match(state.focused, /\bcm-content\b/, "the editor's text has the focus");
+  // A screenshot window is seldom the focused one: losing the focus leaves the menu open.
+  await read(`(() => { window.dispatchEvent(new Event("blur")); return "{}"; })()`);
+  assert.equal((await read(opened))?.expanded, "true");
 });
+
+test("a preview drags a block by its handle and holds it, the handle's dots moving with the pointer", async (t) => {
+  const read = await preview(t, {
+    name: "Drag",
+    scrollTo: "Usage notes",
+    drag: { from: { text: "the marked word" }, by: [0, -30], cursor: false },
+  });
+  const held = `(() => {
+    const copy = document.querySelector(".shot-held");
+    if (!copy) return null;
+    return JSON.stringify({ dragging: document.documentElement.classList.contains("is-dragging"), moved: copy.style.translate });
+  })()`;
+  // The dots move down with the pointer only, to the drag's end.
+  const state = await waitFor("the held block", async () => (await read(held))?.moved === "0px 30px" && (await read(held)), {
+    timeout: 60000,
+    every: 250,
+  });
+  assert.equal(state.dragging, true, "the block drag started and is not dropped");
+});
+
+// Staging steps that fail: the run is told the step's message instead of getting a picture.
+const failures = [
+  ["a heading path that is not there", { scrollTo: ["Usage notes", "Usage notes"] }, "Heading not found: Usage notes → Usage notes"],
+  ["a preset the program does not have", { appearance: { toolbar: "neon" } }, "Unknown preset: neon"],
+  // The text runs on below its scroller's bottom edge.
+  ["a control to open that is not there", { open: ".nothing" }, "Nothing to open: .nothing"],
+  [
+    "a drag with the cursor this build cannot draw",
+    { scrollTo: "Usage notes", drag: { from: { text: "the marked word" } } },
+    "Command shot_cursor not found",
+  ],
+  ["a crop cut off by its scroller", { crop: ".cm-content" }, ".cm-content is cut off at the bottom by "],
+];
+for (const [what, scene, message] of failures) {
+  test(`a staging step that fails tells the run its message instead of a picture: ${what}`, async (t) => {
+    const scenarios = mkdtempSync(join(tmpdir(), "lumisoria-scenarios-"));
+    t.after(() => rmSync(scenarios, { recursive: true, force: true }));
+    const defaults = { platforms: ["linux"], locales: ["en"], themes: ["light"], outputFolder: "~/shots" };
+    const scenario = { name: "Failing", document: "~/long.md", ...scene };
+    writeFileSync(join(scenarios, "index.json5"), JSON.stringify({ defaults, scenarios: [scenario] }));
+    const program = await started(t, { program: makersProbe, env: { LUMISORIA_SCENARIOS: scenarios } });
+    writeFileSync(join(program.home, "work", "long.md"), longDocument);
+    assert.equal((await command(program, "probe_choose_path", { path: ["Shot", "Scenarios", "Take All"] })).value, true);
+    const told = async () => JSON.stringify((await command(program, "probe_messages")).value);
+    await waitFor("the failure", async () => (await told()).includes(message), { timeout: 120000, every: 250 });
+    assert.equal(existsSync(join(program.home, "work", "shots")), false, "nothing written");
+  });
+}

@@ -35,7 +35,15 @@ export interface EditorControllers {
     /// Selects a range and scrolls it into view.
     selectRange(from: number, to: number, isFocused?: boolean): void;
   };
-  pageLayout?: { anew(): void; schedule(opening?: boolean): void; hold(): boolean | void; force(): void };
+  pageLayout?: {
+    anew(): void;
+    schedule(opening?: boolean): void;
+    hold(): boolean | void;
+    force(): void;
+    /// Laid out, or the page view is off; and whether a layout is due or running.
+    isReady?(): boolean;
+    isPending?(): boolean;
+  };
   running?: {
     commit(cells: readonly string[], refocus?: boolean): void;
     end(refocus?: boolean): void;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { cropOf, marksOf, type Box, type Page } from "./crop";
+import { cropOf, marksOf, type Box, type Measured, type Page } from "./crop";
 
-const page = (boxes: Record<string, Box[]> = {}): Page => ({ boxes: (selector) => boxes[selector] ?? [], width: 1440, height: 900 });
+const page = (boxes: Record<string, Measured[]> = {}): Page => ({ boxes: (selector) => boxes[selector] ?? [], width: 1440, height: 900 });
 const toolbar: Box = { left: 10.3, top: 20.6, right: 200.7, bottom: 60.2 };
 
 describe("cropOf", () => {
@@ -40,5 +40,46 @@ describe("marksOf", () => {
     ]);
     expect(marksOf([{ at: [1, 2] }], 12, page())[0].radius).toBe(12);
     expect(() => marksOf([{ at: ".none" }], 12, page())).toThrow("Mark at nothing: " + JSON.stringify(".none"));
+  });
+});
+
+describe("cut-off crops", () => {
+  const window = { left: 0, top: 0, right: 1440, bottom: 900 };
+  const at = (box: Box, area: Box = window) => page({ ".part": [{ ...box, area }] });
+  it.each([
+    ["inside its area", { left: 10, top: 10, right: 100, bottom: 50 }, window, null],
+    ["passing by less than a pixel", { left: -0.5, top: 10, right: 1440.9, bottom: 50 }, window, null],
+    [
+      "past the right edge by 12.3 px",
+      { left: 1400, top: 10, right: 1452.3, bottom: 50 },
+      window,
+      ".part is cut off at the right by 13 pt (windowSize: at least 1453 × 900)",
+    ],
+    [
+      "past a scroller's top and the window's bottom",
+      { left: 10, top: 80, right: 100, bottom: 904 },
+      { left: 0, top: 100, right: 1440, bottom: 900 },
+      ".part is cut off at the top by 20 pt, bottom by 4 pt (windowSize: at least 1440 × 904)",
+    ],
+    [
+      "past a sidebar's left edge only: no window size helps",
+      { left: 190, top: 10, right: 300, bottom: 50 },
+      { left: 200, top: 0, right: 1440, bottom: 900 },
+      ".part is cut off at the left by 10 pt",
+    ],
+  ])("%s", (_, box, area, message) => {
+    const measuring = () => cropOf(".part", at(box, area));
+    if (message === null) expect(measuring).not.toThrow();
+    else expect(measuring).toThrow(message);
+  });
+
+  it("names every cut element, and the window size for the largest cuts", () => {
+    const cut = page({
+      ".a": [{ left: 0, top: 0, right: 1445, bottom: 10, area: window }],
+      ".b": [{ left: 0, top: 0, right: 1442, bottom: 903.5, area: window }],
+    });
+    expect(() => cropOf([".a", ".b"], cut)).toThrow(
+      ".a is cut off at the right by 5 pt, .b is cut off at the right by 2 pt, bottom by 4 pt (windowSize: at least 1445 × 904)",
+    );
   });
 });

@@ -9,10 +9,13 @@ export interface Box {
   bottom: number;
 }
 
+/// An element's box and, where it is known, the part of the window its scrolling ancestors show.
+export type Measured = Box & { area?: Box };
+
 /// What measuring needs of the page.
 export interface Page {
   /// The border boxes of the elements a selector matches.
-  boxes(selector: string, isContent: boolean): Box[];
+  boxes(selector: string, isContent: boolean): Measured[];
   width: number;
   height: number;
 }
@@ -40,13 +43,48 @@ function boxOf(at: unknown[], page: Page, isContent: boolean, shown: unknown): B
     const [x, y, width, height] = at.length >= 4 ? at : [0, 0, at[0], at[1]];
     return { left: Math.min(x, x + width), right: Math.max(x, x + width), top: y, bottom: y + Math.abs(height) };
   }
+  const cuts: Cut[] = [];
   const boxes = at.flatMap((selector) => {
     const found = typeof selector === "string" ? page.boxes(selector, isContent) : [];
     const sized = found.filter((box) => box.right > box.left && box.bottom > box.top);
     if (sized.length === 0) throw new Error("Crop at nothing: " + JSON.stringify(shown));
+    for (const box of sized) {
+      const sides = box.area ? cutOff(box, box.area) : [];
+      if (sides.length > 0) cuts.push({ selector: String(selector), sides });
+    }
     return sized;
   });
+  if (cuts.length > 0) throw new Error(cutOffMessage(cuts, page));
   return union(boxes);
+}
+
+type Side = "top" | "right" | "bottom" | "left";
+/// An element passing its visible area, by whole points per side.
+export interface Cut {
+  selector: string;
+  sides: [Side, number][];
+}
+
+/// The sides by which a box passes its visible area by 1 px or more, rounded up.
+export function cutOff(box: Box, area: Box): [Side, number][] {
+  const passed: [Side, number][] = [
+    ["top", area.top - box.top],
+    ["right", box.right - area.right],
+    ["bottom", box.bottom - area.bottom],
+    ["left", area.left - box.left],
+  ];
+  return passed.filter(([, by]) => by >= 1).map(([side, by]) => [side, Math.ceil(by)]);
+}
+
+// Names every cut element and, when the window is too small, the size it needs.
+function cutOffMessage(cuts: Cut[], page: Page): string {
+  const told = cuts.map(
+    ({ selector, sides }) => `${selector} is cut off at the ${sides.map(([side, by]) => `${side} by ${by} pt`).join(", ")}`,
+  );
+  const most = (side: Side) => Math.max(0, ...cuts.flatMap((cut) => cut.sides.filter(([each]) => each === side).map(([, by]) => by)));
+  const [right, bottom] = [most("right"), most("bottom")];
+  const hint = right > 0 || bottom > 0 ? ` (windowSize: at least ${page.width + right} × ${page.height + bottom})` : "";
+  return told.join(", ") + hint;
 }
 
 /// The crop as left, top, width, height and the four corner radii, or null for the whole view.

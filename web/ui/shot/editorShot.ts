@@ -3,7 +3,10 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { find, headingAt, hold, rangeOf, type Placing, type ScrollTarget } from "./stage";
+import { documentTopOf, scrollerOf } from "../../editor/pagination/scroll";
+import { isShown, paginationField } from "../../editor/pagination/state";
+import { tableAt } from "../../editor/tables/model";
+import { find, headingAt, hold, lineTarget, rangeOf, type Placing, type ScrollTarget } from "./stage";
 
 /// A caret bar to draw, in window coordinates.
 export interface CaretBar {
@@ -13,6 +16,33 @@ export interface CaretBar {
   color: string;
 }
 
+/// A place to press for a drag: the element that takes the press, and the point.
+export interface Grip {
+  element: Element;
+  x: number;
+  y: number;
+}
+
+/// An editor grip: a table's column border, a column handle, or a block's drag handle.
+export interface GripAt {
+  text: string;
+  occurrence: number;
+  handle: "border" | "column" | "row";
+}
+
+// Moves the pointer over the editor without a button, as hovering does.
+function hoverAt(view: EditorView, x: number, y: number): void {
+  const hit = document.elementFromPoint(x, y);
+  const target = hit && view.scrollDOM.contains(hit) ? hit : view.scrollDOM;
+  const init = { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, buttons: 0, pointerId: 1, pointerType: "mouse" };
+  target.dispatchEvent(new PointerEvent("pointermove", init));
+}
+
+const centreOf = (element: Element): Grip => {
+  const box = element.getBoundingClientRect();
+  return { element, x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 };
+};
+
 /// What `place` leaves to draw once the page has settled.
 export type Drawing = () => CaretBar | null;
 
@@ -21,15 +51,6 @@ const frameOr = (ms: number) =>
     new Promise<void>((resolve) => requestAnimationFrame(() => resolve())),
     new Promise<void>((resolve) => setTimeout(resolve, ms)),
   ]);
-
-// The page view scrolls in an outer scroller: the nearest one that does.
-function scrollerOf(view: EditorView): HTMLElement {
-  for (let element: HTMLElement | null = view.contentDOM; element; element = element.parentElement) {
-    const overflow = getComputedStyle(element).overflowY;
-    if ((overflow === "auto" || overflow === "scroll") && element.scrollHeight > element.clientHeight) return element;
-  }
-  return view.scrollDOM;
-}
 
 export class EditorShot {
   #line: number | null = null;
@@ -90,24 +111,71 @@ export class EditorShot {
 
   // One round: true when the scroll needs no change or cannot change.
   #round(): boolean {
-    const scroller = scrollerOf(this.view);
+    const view = this.view;
+    const scroller = scrollerOf(view);
     const ratio = window.devicePixelRatio || 1;
     let wanted = this.#by;
     if (this.#line !== null) {
-      const content = getComputedStyle(this.view.contentDOM);
-      const block = this.view.lineBlockAt(Math.min(this.#line, this.view.state.doc.length));
-      const lineElement = this.view.domAtPos(block.from).node;
+      const line = Math.min(this.#line, view.state.doc.length);
+      const content = getComputedStyle(view.contentDOM);
+      const lineElement = view.domAtPos(view.lineBlockAt(line).from).node;
       const lineBox = (lineElement instanceof Element ? lineElement : lineElement.parentElement)?.closest(".cm-line");
-      const border = lineBox ? parseFloat(getComputedStyle(lineBox).borderTopWidth) || 0 : 0;
-      const target = parseFloat(content.paddingTop) + parseFloat(content.marginTop) - border - this.#by;
-      const y = this.view.documentTop + block.top * this.view.scaleY;
-      wanted = scroller.scrollTop + y - (scroller.getBoundingClientRect().top + target);
+      const pagination = view.state.field(paginationField, false);
+      const pages = pagination && isShown(pagination) ? pagination : null;
+      const target = lineTarget({
+        page: pages && {
+          margin: pages.pages!.sizes.top,
+          padding: parseFloat(getComputedStyle(scroller).paddingTop) || 0,
+          zoom: view.scaleY || 1,
+          isFirst: pages.starts.length === 0 || line < pages.starts[0],
+        },
+        content: { padding: parseFloat(content.paddingTop) || 0, margin: parseFloat(content.marginTop) || 0 },
+        border: lineBox ? parseFloat(getComputedStyle(lineBox).borderTopWidth) || 0 : 0,
+        by: this.#by,
+      });
+      // Scroll positions of the editor's own scroller are unscaled pixels.
+      const scale = scroller === view.scrollDOM ? view.scaleY || 1 : 1;
+      wanted = documentTopOf(view, line) - target / scale;
     }
     const next = Math.round(Math.max(0, wanted) * ratio) / ratio;
     if (Math.abs(next - scroller.scrollTop) < 1 / ratio) return true;
     const before = scroller.scrollTop;
     scroller.scrollTop = next;
     return scroller.scrollTop === before;
+  }
+
+  /// Finds a grip by hovering near the text, as a user finds the handles.
+  grip({ text, occurrence, handle }: GripAt): Grip {
+    const view = this.view;
+    const at = find(view.state.doc.toString(), text, occurrence);
+    const coords = view.coordsAtPos(at, 1);
+    const frame = view.scrollDOM.getBoundingClientRect();
+    const y = coords ? (coords.top + coords.bottom) / 2 : NaN;
+    if (!coords || y < frame.top || y > frame.bottom || coords.left < frame.left || coords.left > frame.right)
+      throw new Error("Text not in view: " + text);
+    if (handle === "border" || handle === "column") {
+      if (!tableAt(view.state, at)) throw new Error("No table at: " + text);
+      if (handle === "column") {
+        hoverAt(view, coords.left + 1, y);
+        const shown = view.dom.querySelector(".cm-dnd-column-handle.is-visible");
+        if (!shown) throw new Error("No column at: " + text);
+        return centreOf(shown);
+      }
+      // The border that ends the text's cell, sought rightwards.
+      for (let x = coords.left; x <= frame.right; x += 1) {
+        hoverAt(view, x, y);
+        if (view.scrollDOM.classList.contains("cm-table-resize"))
+          return { element: document.elementFromPoint(x, y) ?? view.scrollDOM, x, y };
+      }
+      throw new Error("No border at: " + text);
+    }
+    const line = view.coordsAtPos(view.state.doc.lineAt(at).from, 1) ?? coords;
+    for (let x = line.left; x >= line.left - 200; x -= 3) {
+      hoverAt(view, x, (line.top + line.bottom) / 2);
+      const shown = view.dom.querySelector(".cm-dnd-handle.is-visible:not(.cm-dnd-column-handle)");
+      if (shown) return centreOf(shown);
+    }
+    throw new Error("No handle at: " + text);
   }
 
   /// True once the syntax tree reaches the end of the document.

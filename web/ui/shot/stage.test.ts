@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { find, headingAt, hold, placingOf, rangeOf, scrollOf } from "./stage";
+import { checkLooks, dragOf, find, headingAt, hold, lineTarget, placingOf, rangeOf, scrollOf } from "./stage";
 
 describe("reading the scene", () => {
   it.each([
@@ -94,4 +94,62 @@ describe("holding the line", () => {
     expect((await run({ steadyFrom: Infinity })).time).toBe(50000);
     expect((await run({ steadyFrom: Infinity, interruptAt: 700 })).time).toBe(700);
   });
+});
+
+describe("where a held line sits", () => {
+  const content = { padding: 24, margin: 8 };
+  it.each([
+    ["the text view: the content's padding and margin less the line's border", null, 2, 0, 30],
+    ["scrolled further by `by`", null, 0, 12, 20],
+    ["the first page: margin and scroller padding at the zoom", { margin: 64, padding: 24, zoom: 1.5, isFirst: true }, 2, 0, 132],
+    ["a later page hides the sheet edge above", { margin: 64, padding: 24, zoom: 1.5, isFirst: false }, 2, 0, 127],
+    ["a later page, less `by`", { margin: 64, padding: 24, zoom: 1, isFirst: false }, 0, 10, 73],
+  ])("%s", (_, page, border, by, target) => expect(lineTarget({ page, content, border, by })).toBe(target));
+});
+
+describe("checking the scene's looks", () => {
+  const presets = { topBars: ["plain", "glass"], palette: ["calm"], tones: ["warm", "cool"] };
+  it("passes known presets and buttons", () => {
+    expect(() =>
+      checkLooks(
+        {
+          appearance: { toolbar: "glass", colors: "calm", tones: "cool" },
+          toolbar: { active: { bold: true, viewsMenu: true } },
+          toolbars: [{ toolbar: "plain", active: { outline: false } }],
+        },
+        presets,
+      ),
+    ).not.toThrow();
+  });
+  it.each([
+    ["an unknown top bar", { appearance: { toolbar: "neon" } }, "Unknown preset: neon"],
+    ["an unknown palette in a strip", { toolbars: [{ colors: "calm" }, { colors: "loud" }] }, "Unknown preset: loud"],
+    ["an unknown tone", { appearance: { tones: "hot" } }, "Unknown preset: hot"],
+    [
+      "unknown buttons of the toolbar and of the strips, all named",
+      { toolbar: { active: { bold: true, boldest: true } }, toolbars: [{ active: { sidebar: true } }] },
+      "Unknown toolbar buttons: boldest, sidebar",
+    ],
+  ])("fails on %s", (_, scene, message) => expect(() => checkLooks(scene, presets)).toThrow(message));
+});
+
+describe("reading a drag", () => {
+  it.each([
+    ["nothing", {}, null],
+    [
+      "an outline row with the defaults",
+      { drag: { from: { outline: "Usage" } } },
+      { from: { outline: "Usage" }, by: [0, 0], drop: false, cursor: true },
+    ],
+    [
+      "a column handle, dropped, without a cursor",
+      { drag: { from: { text: "b", occurrence: 2, handle: "column" }, by: [40, -8], drop: true, cursor: false } },
+      { from: { text: "b", occurrence: 2, handle: "column" }, by: [40, -8], drop: true, cursor: false },
+    ],
+    [
+      "a row handle for any other handle, and a partial `by`",
+      { drag: { from: { text: "b", handle: "grip" }, by: [5] } },
+      { from: { text: "b", occurrence: 1, handle: "row" }, by: [5, 0], drop: false, cursor: true },
+    ],
+  ])("%s", (_, scene, expected) => expect(dragOf(scene)).toEqual(expected));
 });

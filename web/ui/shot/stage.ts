@@ -96,3 +96,99 @@ export async function hold(options: {
     await wait();
   }
 }
+
+/// Where a held line's top sits below the scroller's top, in window pixels. In the page view the
+/// line's page shows from its sheet's top edge; a later page hides the edge of the one above.
+export function lineTarget(geometry: {
+  page: { margin: number; padding: number; zoom: number; isFirst: boolean } | null;
+  content: { padding: number; margin: number };
+  border: number;
+  by: number;
+}): number {
+  const { page, content, border, by } = geometry;
+  if (page) return (page.margin + page.padding) * page.zoom - (page.isFirst ? 0 : 5) - by;
+  return content.padding + content.margin - border - by;
+}
+
+/// The toolbar buttons a scene may show pressed.
+export const toolbarNames: readonly string[] = [
+  "outline",
+  "save",
+  "markdown",
+  "page",
+  "note",
+  "format",
+  "settings",
+  "heading",
+  "ordered",
+  "bullet",
+  "task",
+  "table",
+  "bold",
+  "italic",
+  "underline",
+  "strikethrough",
+  "highlight",
+  "image",
+  "link",
+  "code",
+  "new",
+  "open",
+  "saveCopy",
+  "headingsMenu",
+  "structuresMenu",
+  "inlinesMenu",
+  "insertsMenu",
+  "viewsMenu",
+];
+
+/// Fails on a preset the theme engine does not have and on toolbar buttons it does not know, so
+/// that a misspelt scene is told rather than pictured with the defaults.
+export function checkLooks(
+  scene: Plain,
+  presets: { topBars: readonly string[]; palette: readonly string[]; tones: readonly string[] },
+): void {
+  const strips = Array.isArray(scene.toolbars) ? scene.toolbars.map(recordOf) : [];
+  const looks = [recordOf(scene.appearance), ...strips];
+  const families = { toolbar: presets.topBars, colors: presets.palette, tones: presets.tones };
+  for (const look of looks) {
+    if (!look) continue;
+    for (const [key, names] of Object.entries(families)) {
+      const name = look[key];
+      if (name !== undefined && name !== null && !names.includes(String(name))) throw new Error("Unknown preset: " + String(name));
+    }
+  }
+  const actives = [recordOf(scene.toolbar), ...strips].map((each) => recordOf(each?.active));
+  const unknown = actives.flatMap((active) => Object.keys(active ?? {}).filter((name) => !toolbarNames.includes(name)));
+  if (unknown.length > 0) throw new Error("Unknown toolbar buttons: " + unknown.join(", "));
+}
+
+/// A scene's drag: from an outline row or an editor grip, by [dx, dy] with dy upward.
+export interface DragPlan {
+  from: { outline: string } | { text: string; occurrence: number; handle: "border" | "column" | "row" };
+  by: [number, number];
+  drop: boolean;
+  cursor: boolean;
+}
+
+/// The scene's `drag`, or null without one.
+export function dragOf(scene: Plain): DragPlan | null {
+  const drag = recordOf(scene.drag);
+  if (!drag) return null;
+  const from = recordOf(drag.from) ?? {};
+  const given = Array.isArray(drag.by) ? drag.by : [];
+  const by: [number, number] = [0, 1].map((at) => (typeof given[at] === "number" && Number.isFinite(given[at]) ? given[at] : 0)) as [
+    number,
+    number,
+  ];
+  const handle = from.handle === "border" || from.handle === "column" ? from.handle : "row";
+  return {
+    from:
+      from.outline !== undefined
+        ? { outline: String(from.outline) }
+        : { text: typeof from.text === "string" ? from.text : "", occurrence: occurrenceOf(from.occurrence), handle },
+    by,
+    drop: drag.drop === true,
+    cursor: drag.cursor !== false,
+  };
+}
