@@ -61,6 +61,30 @@ describe("the window's stored layout", () => {
   });
 });
 
+describe("a screenshot window's scene", () => {
+  function shotWindow(scene: Record<string, unknown>, view = "text") {
+    const stored = createStored({ storage: () => null, isShot: () => true, scene: () => scene, share: vi.fn() });
+    const settings: WindowSettings = {
+      app: { functionality: { views: { markdown: true, page: true }, window: { view } } },
+      editor: {},
+      theme: "auto",
+      isGuidelines: true,
+    };
+    const host = { hasOverlayTitleBar: false, shot: scene, setNativeTitleHidden: vi.fn(), setLanguage: vi.fn() };
+    return new WindowStore(stored, settings, host);
+  }
+
+  it.each([
+    [{ view: "markdown", layout: "flush" }, "text", ["markdown", "flush"]],
+    [{ view: "page" }, "text", ["page", "centered"]],
+    [{ layout: "flush" }, "markdown", ["markdown", "flush"]],
+    [{ view: "outline" }, "page", ["text", "centered"]],
+  ])("starts %j over the setting %s as %j", (scene, setting, expected) => {
+    const window = shotWindow(scene, setting);
+    expect([window.view, window.layout]).toEqual(expected);
+  });
+});
+
 describe("panels", () => {
   it("hides format when settings show and the panels do not stand side by side", () => {
     const apart = setUp();

@@ -147,7 +147,9 @@ export class WindowStore {
       return typeof value === typeof fallback ? (value as T) : fallback;
     };
     this.layout = stored.readStoredChoice("editor.layout", ["centered", "flush"] as const);
-    const view = getPath(settings.app, "functionality.window.view");
+    // A screenshot scene may name the view; an ordinary window starts with the app setting's.
+    const setting = getPath(settings.app, "functionality.window.view");
+    const view = host.shot ? stored.readStored<unknown>("editor.view", setting) : setting;
     this.view = view === "markdown" || view === "page" ? view : "text";
     this.isToolbarShown = read("toolbar.isShown", true);
     this.areSidebarsHidden = read("sidebars.isHidden", false);
