@@ -38,6 +38,7 @@
 #include "lib/main_loop.hh"
 #include "lib/shell.hh"
 #include "shot/shot.hh"
+#include "shot/fonts.hh"
 #include "shot/take.hh"
 #include "view/note_mode/note_mode.hh"
 #include "view/print/print.hh"
@@ -187,6 +188,10 @@ void run(int argc, char** argv, ExtraCommands extra) {
   handlers.setup = [&arguments](Shell& shell) { return setup(shell, arguments); };
   handlers.window_event = window_event;
   handlers.second_launch = file::open::second_launch;
+#ifdef LUMISORIA_MAKERS
+  // Screenshot pages draw the interface in the fonts of the platform their scene pretends to be.
+  handlers.resource = [](const std::string& path) { return shot::fonts::serve(path); };
+#endif
 
   bool relaunch_wanted = false;
   int status = 0;

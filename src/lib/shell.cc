@@ -194,6 +194,9 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
 
 void Shell::serve_resource(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (handlers_.resource) {
+    if (auto reply = handlers_.resource(decode_path(path ? path : ""))) return bridge::finish(request, std::move(*reply), true);
+  }
   auto served = context_.resources.serve(path ? path : "");
   if (!served) {
     g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such resource");

@@ -29,6 +29,8 @@ struct Handlers {
   std::function<void(class Shell&, Window&, WindowEvent)> window_event;
   /// Called when another launch hands its arguments and working folder over.
   std::function<void(class Shell&, const std::vector<std::string>&, const std::string&)> second_launch;
+  /// Answers a page request (its decoded path) before the compiled-in files; nothing leaves it to them.
+  std::function<std::optional<bridge::Reply>(const std::string& path)> resource;
 };
 
 /// The shell of this process; there is exactly one.

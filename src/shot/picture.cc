@@ -327,4 +327,58 @@ error::Result<Bytes> draw(cairo_surface_t* view, double width, double height, co
   return bytes;
 }
 
+namespace {
+
+struct Reading {
+  const Bytes* bytes;
+  std::size_t at = 0;
+};
+
+cairo_status_t take_from(void* closure, unsigned char* data, unsigned int length) {
+  auto* reading = static_cast<Reading*>(closure);
+  if (reading->bytes->size() - reading->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy_n(reading->bytes->begin() + std::ptrdiff_t(reading->at), length, data);
+  reading->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+error::Result<Bytes> join(const std::vector<Bytes>& pictures, const std::string& type) {
+  std::vector<cairo_surface_t*> parts;
+  const auto release = [&parts] {
+    for (auto* part : parts) cairo_surface_destroy(part);
+  };
+  int width = 0, height = 0;
+  for (const auto& bytes : pictures) {
+    Reading reading{&bytes};
+    cairo_surface_t* part = cairo_image_surface_create_from_png_stream(take_from, &reading);
+    parts.push_back(part);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+      release();
+      return error::Error("a picture of the row is not a PNG");
+    }
+    width += cairo_image_surface_get_width(part);
+    height = std::max(height, cairo_image_surface_get_height(part));
+  }
+  if (parts.empty()) return error::Error("no picture");
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(picture);
+  if (type == "jpeg") {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
+  double left = 0;
+  for (auto* part : parts) {
+    cairo_set_source_surface(cr, part, left, 0);
+    cairo_paint(cr);
+    left += cairo_image_surface_get_width(part);
+  }
+  cairo_destroy(cr);
+  release();
+  auto bytes = encode(picture, type);
+  cairo_surface_destroy(picture);
+  return bytes;
+}
+
 }  // namespace shot::picture

@@ -95,4 +95,8 @@ struct Drawing {
 /// `type` is "jpeg".
 error::Result<Bytes> draw(cairo_surface_t* view, double width, double height, const Drawing& drawing, const std::string& type);
 
+/// A row's pictures (PNG, as its windows deliver them) side by side from the left, top-aligned,
+/// as one picture: PNG, or JPEG on white when `type` is "jpeg".
+error::Result<Bytes> join(const std::vector<Bytes>& pictures, const std::string& type);
+
 }  // namespace shot::picture

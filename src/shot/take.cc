@@ -364,10 +364,10 @@ std::optional<std::string> write(const Json& scene, const std::vector<Bytes>& pi
   replace_all("<time>", time);
   const auto path = scenarios::paths::free_path(scenarios::paths::output_folder(copy, name), stem, copy);
   std::optional<std::string> failure;
-  // Joining a row's shots side by side is not drawn here.
-  if (member(copy, "rowOf")) failure = "Shot is macOS's";
-  else if (pictures.empty()) failure = "no picture";
-  else failure = picture::write_picture(path, pictures.front(), copy);
+  if (pictures.empty()) failure = "no picture";
+  else if (!member(copy, "rowOf")) failure = picture::write_picture(path, pictures.front(), copy);
+  else if (auto joined = picture::join(pictures, text_of(copy, "type"))) failure = picture::write_picture(path, joined.value(), copy);
+  else failure = joined.error().message;
   if (failure) return "Scenario " + name + ": " + *failure;
   return std::nullopt;
 }

@@ -31,8 +31,22 @@ TEST(ShotNames, NamesAndWritesOnePicture) {
     EXPECT_EQ(shot::take::write(each.scene, {picture}, each.index, "", ""), std::nullopt) << each.scene.dump();
     EXPECT_TRUE(std::filesystem::exists(folder.path / each.file)) << each.file;
   }
-  const Json row{{"outputFolder", out}, {"rowOf", {{"name", "Pair"}}}};
-  EXPECT_EQ(shot::take::write(row, {picture, picture}, 0, "", ""), "Scenario Pair: Shot is macOS's");
+  const Json row{{"outputFolder", out}, {"overwrite", true}, {"fileName", "<scenario>"}, {"rowOf", {{"name", "Pair"}}}};
+  EXPECT_EQ(shot::take::write(row, {picture, shot_test::png(3, 4)}, 0, "", ""), std::nullopt);
+  // One picture: the row's shots side by side, as high as the highest.
+  const auto joined = shot_test::read(folder.path / "Pair.png");
+  ASSERT_GT(joined.size(), 24u);
+  const auto big_endian = [&joined](std::size_t at) {
+    return joined[at] << 24 | joined[at + 1] << 16 | joined[at + 2] << 8 | joined[at + 3];
+  };
+  EXPECT_EQ(std::pair(big_endian(16), big_endian(20)), std::pair(5, 4));
+  EXPECT_EQ(shot::take::write(row, {picture, {1, 2, 3}}, 0, "", ""), "Scenario Pair: a picture of the row is not a PNG");
+  Json jpeg_row = row;
+  jpeg_row["type"] = "jpeg";
+  EXPECT_EQ(shot::take::write(jpeg_row, {picture, picture}, 0, "", ""), std::nullopt);
+  const auto jpeg = shot_test::read(folder.path / "Pair.jpg");
+  ASSERT_GT(jpeg.size(), 2u);
+  EXPECT_EQ(std::pair(jpeg[0], jpeg[1]), std::pair(std::uint8_t(0xFF), std::uint8_t(0xD8)));
   const Json unwritable{{"name", "Locked"}, {"outputFolder", "//proc/none"}};
   const auto failed = shot::take::write(unwritable, {picture}, 0, "", "");
   ASSERT_TRUE(failed);

@@ -13,6 +13,7 @@ import { startAutoCentered } from "../ui/autoCentered.svelte";
 import { watchTerms } from "../ui/terms.svelte";
 import { Recorder } from "../editor/recording/recorder";
 import { appDefaults, editorFactory } from "../settings/schema";
+import { loadShotFonts } from "./shotFonts";
 
 type AppRecord = {
   shortcuts?: Record<string, unknown>;
@@ -162,7 +163,7 @@ export const services: StartServices = {
     documentStore.use();
     return storeContext();
   },
-  loadShotFonts: async () => undefined,
+  loadShotFonts: (platform) => loadShotFonts(platform),
   registerSymbolFonts: none,
   startTheme: () =>
     startTheme({

@@ -7,7 +7,15 @@ import { ascentOf, coverageOf, lineFactorOf, trackingOf, withoutTracking, type C
 import { defaultMonospace, defaultSans, embeddedFamilies, fontUrl } from "./embedded";
 
 const monospaceStack = "ui-monospace, 'SF Mono', Menlo, Consolas, monospace";
-const systemStack = "-apple-system, BlinkMacSystemFont, 'Keys', 'Segoe UI', system-ui, sans-serif";
+const platformStack = "-apple-system, BlinkMacSystemFont, 'Keys', 'Segoe UI', system-ui, sans-serif";
+// A screenshot window draws the interface in the font of the platform it pretends to be.
+let leadFamily = "";
+const systemStack = () => leadFamily + platformStack;
+
+/// Puts a family before the system stack of every stack made from now on ("" takes it away).
+export function leadSystemStack(family: string): void {
+  leadFamily = family === "" ? "" : `${quoteFamily(family)}, `;
+}
 
 /// The family name the system font is registered under when the page view needs it.
 export const systemAlias = "Lumisoria System";
@@ -34,9 +42,9 @@ export function familiesWithDefault(families: readonly string[], monospace = fal
 /// The CSS font stack of a family value for the editor and the page view.
 export function cssStack(family: string, isMonospace = false): string {
   if (family === systemMonospaceFamily) return monospaceStack;
-  if (family === "") return `var(--page-system-face, ) ${systemStack}`;
+  if (family === "") return `var(--page-system-face, ) ${systemStack()}`;
   if (isMonospace || family === defaultMonospace) return `${quoteFamily(family)}, ${monospaceStack}`;
-  return `${quoteFamily(family)}, ${systemStack}`;
+  return `${quoteFamily(family)}, ${systemStack()}`;
 }
 
 /// The family of a value for printing.

@@ -5,6 +5,7 @@ export {
   quoteFamily,
   familiesWithDefault,
   cssStack,
+  leadSystemStack,
   printFamily,
   exportFamily,
   registerSymbolFonts,

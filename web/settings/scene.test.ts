@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { sceneRead } from "./scene";
+import { sceneRead, shownBuild } from "./scene";
 import { createStored } from "./stored";
 
 describe("sceneRead", () => {
@@ -67,5 +67,13 @@ describe("sceneRead", () => {
     expect(stored.readStored("app.settings", {})).toEqual({ appearance: { theme: "dark" } });
     stored.writeStored("app.settings", {});
     expect(touched).toEqual([]);
+  });
+});
+
+describe("shownBuild", () => {
+  it("shows a screenshot window the fixed build and every other window its own", () => {
+    const real = { version: "1.0.0", made: "261216-025352", commit: "8f7aaf3" };
+    expect(shownBuild({ platform: "linux" }, real)).toEqual({ version: "1.2.3", made: "261201-192314", commit: "e4b71c9" });
+    expect(shownBuild(null, real)).toBe(real);
   });
 });

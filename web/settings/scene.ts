@@ -72,3 +72,18 @@ export function sceneRead<T>(scene: Scene, key: string, fallback: T): T {
   for (const [path, value] of overrides) setPath(copy, path, value);
   return copy as T;
 }
+
+/// What a window shows of its build.
+export interface ShownBuild {
+  readonly version: string;
+  readonly made: string;
+  readonly commit: string;
+}
+
+/// The version and build every screenshot shows, so that pictures do not change with each build.
+export const shotBuild: ShownBuild = Object.freeze({ version: "1.2.3", made: "261201-192314", commit: "e4b71c9" });
+
+/// The build a window shows: a screenshot window's fixed one, else this build's.
+export function shownBuild(scene: Scene | null, real: ShownBuild = __BUILD__): ShownBuild {
+  return scene ? shotBuild : real;
+}

@@ -61,6 +61,68 @@ describe("the window's stored layout", () => {
   });
 });
 
+describe("a screenshot window's scene", () => {
+  function shotWindow(scene: Record<string, unknown>, view = "text") {
+    const stored = createStored({ storage: () => null, isShot: () => true, scene: () => scene, share: vi.fn() });
+    const settings: WindowSettings = {
+      app: { functionality: { views: { markdown: true, page: true }, window: { view } } },
+      editor: {},
+      theme: "auto",
+      isGuidelines: true,
+    };
+    const host = { hasOverlayTitleBar: false, shot: scene, setNativeTitleHidden: vi.fn(), setLanguage: vi.fn() };
+    return new WindowStore(stored, settings, host);
+  }
+
+  it.each([
+    [{ view: "markdown", layout: "flush" }, "text", ["markdown", "flush"]],
+    [{ view: "page" }, "text", ["page", "centered"]],
+    [{ layout: "flush" }, "markdown", ["markdown", "flush"]],
+    [{ view: "outline" }, "page", ["text", "centered"]],
+  ])("starts %j over the setting %s as %j", (scene, setting, expected) => {
+    const window = shotWindow(scene, setting);
+    expect([window.view, window.layout]).toEqual(expected);
+  });
+});
+
+describe("a screenshot's toolbar buttons", () => {
+  function shotButtons(active: unknown, view = "text") {
+    const scene = { toolbar: { active }, view };
+    const stored = createStored({ storage: () => null, isShot: () => true, scene: () => scene, share: vi.fn() });
+    const settings: WindowSettings = {
+      app: { functionality: { views: { markdown: true, page: true } } },
+      editor: {},
+      theme: "auto",
+      isGuidelines: true,
+    };
+    return new WindowStore(stored, settings, {
+      hasOverlayTitleBar: false,
+      shot: scene,
+      setNativeTitleHidden: vi.fn(),
+      setLanguage: vi.fn(),
+    });
+  }
+  const names = ["outline", "bold", "save", "markdown", "page"];
+
+  it.each([
+    [{ outline: false, bold: true, save: true }, "text", [false, true, true, false, false]],
+    [{ page: true, markdown: true }, "text", [null, null, null, true, false]],
+    [{ page: true }, "markdown", [null, null, null, false, true]],
+    [{ page: false }, "page", [null, null, null, false, false]],
+    [{ bold: "yes" }, "page", [null, null, null, false, true]],
+    [null, "page", [null, null, null, null, null]],
+  ])("with %j in the %s view", (active, view, expected) => {
+    const window = shotButtons(active, view);
+    expect(names.map((name) => window.shotButtonOn(name))).toEqual(expected);
+  });
+
+  it("lets a toolbar strip's buttons stand before the scene's", () => {
+    const window = shotButtons({ bold: true });
+    window.shotBarActive = { bold: false };
+    expect(window.shotButtonOn("bold")).toBe(false);
+  });
+});
+
 describe("panels", () => {
   it("hides format when settings show and the panels do not stand side by side", () => {
     const apart = setUp();

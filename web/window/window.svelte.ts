@@ -147,7 +147,9 @@ export class WindowStore {
       return typeof value === typeof fallback ? (value as T) : fallback;
     };
     this.layout = stored.readStoredChoice("editor.layout", ["centered", "flush"] as const);
-    const view = getPath(settings.app, "functionality.window.view");
+    // A screenshot scene may name the view; an ordinary window starts with the app setting's.
+    const setting = getPath(settings.app, "functionality.window.view");
+    const view = host.shot ? stored.readStored<unknown>("editor.view", setting) : setting;
     this.view = view === "markdown" || view === "page" ? view : "text";
     this.isToolbarShown = read("toolbar.isShown", true);
     this.areSidebarsHidden = read("sidebars.isHidden", false);
@@ -278,6 +280,27 @@ export class WindowStore {
   }
   get isAnyShown() {
     return this.isToolbarShown || this.isLeftShown || this.isRightShown || this.isFormatPanelShown;
+  }
+  /// The toolbar buttons a screenshot forces on or off: staging's strip, else the scene's.
+  get shotActive(): Record<string, unknown> | null {
+    const toolbar = this.#platform.shot?.toolbar as { active?: unknown } | undefined;
+    const active = toolbar?.active;
+    return (
+      this.shotBarActive ??
+      (active !== null && typeof active === "object" && !Array.isArray(active) ? (active as Record<string, unknown>) : null)
+    );
+  }
+  /// Whether a screenshot shows a toolbar button as on; null leaves it to the window. The view
+  /// buttons show one view: markdown before page, and the text view when the current one is set off.
+  shotButtonOn(name: string): boolean | null {
+    const active = this.shotActive;
+    if (!active) return null;
+    if (name === "markdown" || name === "page") {
+      const shown =
+        active.markdown === true ? "markdown" : active.page === true ? "page" : active[this.view] === false ? "text" : this.view;
+      return shown === name;
+    }
+    return typeof active[name] === "boolean" ? active[name] : null;
   }
   get isToggleInToolbar() {
     const toolbar = this.#platform.shot?.toolbar as { toggle?: unknown } | undefined;

@@ -1,4 +1,6 @@
 // The about card and the open-source notices it opens in the document reader.
+import platform from "../../platform";
+import { shownBuild } from "../../settings/scene";
 import { say } from "../../words";
 import { dialogs, readDocument, showDialog } from "../dialogs.svelte";
 import icon from "./icon.png";
@@ -38,7 +40,7 @@ export function showAbout(): void {
     closesOutside: true,
     about: {
       icon,
-      version: __BUILD__.version,
+      version: shownBuild(platform.shot).version,
       publisher: publisherLines(publisher),
       openSource: { label: say("terms.reader.openSource"), press: () => void openNotices() },
       close: say("terms.reader.close"),
