@@ -99,41 +99,41 @@ test("jumping to a position on page 3 shows that page from its top edge, at once
 
 test("an anchor keeps the paragraph at the top while the text reflows, until the layout comes and a moment after; the wheel lets go", async (t) => {
   const { page } = await laidOut(t, { page: 900, starts: [8, 16] });
-  // A waiting anchor lets go after ten seconds, which a busy machine can spend on the reflow
-  // alone; this test is about the reflow and the layout, so the anchor waits as long as they take.
-  await page.evaluate(() => window.__editor.pages.setAnchorLimit(600_000));
-  const topOf = (n) =>
-    page.evaluate((n) => {
-      const view = window.__editor.store.view();
-      return view.coordsAtPos(window.__at(n), 1)?.top ?? null;
-    }, n);
   await page.evaluate(() => {
     const view = window.__editor.store.view();
     view.scrollDOM.scrollTop = view.lineBlockAt(window.__at(20)).top - 10;
   });
   await until(page, () => window.__editor.store.view().coordsAtPos(window.__at(20), 1) !== null);
+  // Where the anchored line stands as the anchor is taken.
   const anchored = await page.evaluate(() => {
     const { store, pages } = window.__editor;
     const view = store.view();
     view.dispatch({ effects: pages.scrollAnchorEffects(view) });
     const anchor = view.state.field(pages.anchorField);
-    return { pos: anchor.pos, isWaiting: anchor.isWaiting };
+    return { pos: anchor.pos, isWaiting: anchor.isWaiting, top: view.coordsAtPos(anchor.pos, 1).top };
   });
   assert.equal(anchored.isWaiting, true);
-  const line = await page.evaluate((pos) => window.__editor.store.view().state.doc.lineAt(pos).number, anchored.pos);
-  const paragraph = (line - 1) / 2;
-  const before = await topOf(paragraph);
-  // The text above grows: a larger font reflows everything (the editor measures again as after a change of looks).
-  await page.addStyleTag({ content: ".cm-content { font-size: 19px !important; }" });
-  await page.evaluate(() => window.__editor.store.view().requestMeasure());
+  // The text above grows: a larger font reflows everything. The editor keeps a line of its own in
+  // place as it measures; the first frame drawn after the change already shows the paragraph
+  // where it was, without that keeping added to the anchor's.
+  const first = await page.evaluate((pos) => {
+    const view = window.__editor.store.view();
+    const style = document.createElement("style");
+    style.textContent = ".cm-content { font-size: 19px !important; }";
+    document.head.append(style);
+    view.requestMeasure();
+    // Asked after the editor's measuring, so called once that is done, before the frame is drawn.
+    return new Promise((done) => requestAnimationFrame(() => done(view.coordsAtPos(pos, 1)?.top ?? null)));
+  }, anchored.pos);
+  assert.ok(first !== null && Math.abs(first - anchored.top) <= 1, JSON.stringify({ first, anchored }));
   await until(
     page,
-    ({ n, top }) => {
+    ({ pos, top }) => {
       const view = window.__editor.store.view();
-      const now = view.coordsAtPos(window.__at(n), 1)?.top;
+      const now = view.coordsAtPos(pos, 1)?.top;
       return now !== undefined && Math.abs(now - top) <= 1 && view.state.field(window.__editor.pages.anchorField) !== null;
     },
-    { n: paragraph, top: before },
+    anchored,
   );
   // The layout arrives: 250 ms later the anchor lets go.
   await page.evaluate(() => {

@@ -24,7 +24,6 @@ export {
   scrollTopFor,
   anchorField,
   setAnchor,
-  setAnchorLimit,
   type ScrollAnchor,
 } from "./scroll";
 export { resolveRow, type ResolvedRow } from "./running";

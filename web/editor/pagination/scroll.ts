@@ -10,13 +10,8 @@ const smoothTime = 750;
 const settleFrames = 6;
 const readyFrames = 60;
 const followLimit = 10_000;
-let anchorLimit = 10_000;
+const anchorLimit = 10_000;
 const releaseDelay = 250;
-
-/// @internal Lets a test hold a waiting anchor for longer than a busy machine takes to reflow.
-export function setAnchorLimit(ms: number): void {
-  anchorLimit = ms;
-}
 
 /// A place held at the top of the view across a reflow.
 export interface ScrollAnchor {
@@ -126,6 +121,8 @@ export function scrollAnchorEffects(
 const anchorKeeper = ViewPlugin.fromClass(
   class {
     timer: ReturnType<typeof setTimeout> | null = null;
+    isPlacing = false;
+    isDestroyed = false;
     constructor(readonly view: EditorView) {
       for (const type of ["wheel", "touchstart", "mousedown", "keydown"]) view.dom.addEventListener(type, this.release, { passive: true });
       // The editor's own scroll keeping may move the place after a reflow; it is put back.
@@ -148,23 +145,31 @@ const anchorKeeper = ViewPlugin.fromClass(
       }
       this.keep();
     }
-    // Sets the scroll so that the anchored line is back at its margin.
+    // Puts the anchored line back at its margin once the editor has measured. The editor moves the
+    // scroll to keep a line of its own in place at the end of its measuring, after the writes made
+    // in it, so a correction written there was added to its own: it is made once the measuring is
+    // done, still before the frame is drawn.
     keep = () => {
-      const view = this.view;
-      const anchor = view.state.field(anchorField, false);
-      if (!anchor) return;
-      view.requestMeasure({
-        key: this,
-        read: () => drawnMargin(view, Math.min(anchor.pos, view.state.doc.length)),
-        write: (margin) => {
-          const scroller = scrollerOf(view);
-          if (Math.abs(margin - anchor.margin) > 1)
-            scroller.scrollTop += (margin - anchor.margin) / (scroller === view.scrollDOM ? view.scaleY : 1);
-          scroller.scrollLeft = anchor.left;
-        },
-      });
+      if (!this.view.state.field(anchorField, false)) return;
+      this.view.requestMeasure({ key: this, read: () => null, write: () => this.placeAfter() });
     };
+    placeAfter() {
+      if (this.isPlacing) return;
+      this.isPlacing = true;
+      queueMicrotask(() => {
+        this.isPlacing = false;
+        const view = this.view;
+        const anchor = view.state.field(anchorField, false);
+        if (!anchor || this.isDestroyed) return;
+        const margin = drawnMargin(view, Math.min(anchor.pos, view.state.doc.length));
+        const scroller = scrollerOf(view);
+        if (Math.abs(margin - anchor.margin) > 1)
+          scroller.scrollTop += (margin - anchor.margin) / (scroller === view.scrollDOM ? view.scaleY : 1);
+        scroller.scrollLeft = anchor.left;
+      });
+    }
     destroy() {
+      this.isDestroyed = true;
       if (this.timer) clearTimeout(this.timer);
       for (const type of ["wheel", "touchstart", "mousedown", "keydown"]) this.view.dom.removeEventListener(type, this.release);
       this.view.scrollDOM.removeEventListener("scroll", this.keep);
