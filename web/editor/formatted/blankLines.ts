@@ -67,7 +67,7 @@ function computeAll(state: EditorState): BlankState {
 function update(value: BlankState, tr: Transaction): BlankState {
   const state = tr.state;
   const doc = state.doc;
-  const ranges = changedStretches(tr);
+  const ranges = [...changedStretches(tr)];
   let kept = value.kept === null ? null : tr.changes.mapPos(value.kept);
   if (kept !== null && !isBlankText(doc.lineAt(kept).text)) kept = null;
   const head = state.selection.main.head;

@@ -61,8 +61,17 @@ function changedParse(before: EditorState, after: EditorState): { from: number; 
   return { from: Math.min(from, after.doc.length), to: Math.min(Math.max(from, to), after.doc.length) };
 }
 
+// Each transaction's stretches, found once for all that read them.
+const found = new WeakMap<Transaction, readonly { from: number; to: number }[]>();
+
 /// The stretches of the new document whose text or top-level blocks a transaction changed.
-export function changedStretches(tr: Transaction): { from: number; to: number }[] {
+export function changedStretches(tr: Transaction): readonly { from: number; to: number }[] {
+  let ranges = found.get(tr);
+  if (!ranges) found.set(tr, (ranges = findStretches(tr)));
+  return ranges;
+}
+
+function findStretches(tr: Transaction): { from: number; to: number }[] {
   const state = tr.state;
   const doc = state.doc;
   const ranges: { from: number; to: number }[] = [];
