@@ -6,7 +6,7 @@ import type { SyntaxNode } from "@lezer/common";
 import { isMarksOnlyHeading } from "../../document";
 import { sectionRange as blockSection } from "../moves";
 import { blockList } from "../structure/structure";
-import { changedStretches } from "../structure/reparsed";
+import { aroundStretch, changedStretches } from "../structure/reparsed";
 
 /// One heading of the outline: `from` is the start of its line, `block` the start of its block
 /// (its settings comment line included).
@@ -136,15 +136,11 @@ export class KeptEntries {
       const ranges = changedStretches(tr);
       if (ranges.length === 0) continue;
       this.#entries = null;
-      // Widened by a block on each side: a heading's block start reads the block before it.
-      const top = syntaxTree(tr.state).topNode;
       let headings = tr.docChanged
         ? this.#headings.map((h) => ({ ...h, from: tr.changes.mapPos(h.from), block: tr.changes.mapPos(h.block) }))
         : this.#headings;
       for (const range of ranges) {
-        const from = top.childBefore(range.from)?.from ?? 0;
-        const after = top.childAfter(range.to);
-        const to = after ? Math.max(after.to, range.to) : tr.state.doc.length;
+        const { from, to } = aroundStretch(tr.state, range);
         const lineFrom = tr.state.doc.lineAt(from).from;
         const fresh = headingsIn(tr.state, from, to);
         headings = [...headings.filter((h) => h.from < lineFrom), ...fresh, ...headings.filter((h) => h.from > to)];

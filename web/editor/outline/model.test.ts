@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { undo } from "@codemirror/commands";
 import { Text, type EditorState, type TransactionSpec } from "@codemirror/state";
-import { bareView, parsedToEnd } from "../core/testing";
+import { bareView, parsedToEnd, replacing } from "../core/testing";
 import { createState } from "../core/setup";
 import { KeptEntries, outlineEntries } from "./entries";
 import { dropLevel, moveSection, setLevelSpec, type DropTarget } from "./model";
@@ -97,8 +97,7 @@ describe("kept outline entries", () => {
     const kept = new KeptEntries();
     let state = stateOf(start);
     kept.of(state);
-    const at = state.doc.toString().lastIndexOf(find);
-    const tr = state.update({ changes: { from: at, to: at + find.length, insert: replace } });
+    const tr = state.update(replacing(state, find, replace));
     kept.follow([tr]);
     state = tr.state;
     const fresh = outlineEntries(parsedToEnd(createState(state.doc.toString(), { view: "text" })));

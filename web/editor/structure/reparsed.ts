@@ -89,3 +89,13 @@ function findStretches(tr: Transaction): { from: number; to: number }[] {
   }
   return ranges;
 }
+
+/// A stretch widened to whole top-level blocks and the block after them, which reads the one above
+/// it (a settings comment above a heading or a picture).
+export function aroundStretch(state: EditorState, range: { from: number; to: number }): { from: number; to: number } {
+  const top = syntaxTree(state).topNode;
+  const from = top.childBefore(range.from)?.from ?? 0;
+  const at = top.childAfter(range.to);
+  const after = at && at.from <= range.to ? at.nextSibling : at;
+  return { from, to: after ? Math.max(after.to, range.to) : state.doc.length };
+}
