@@ -33,6 +33,13 @@ provideEditorHost({ document: () => documents });
 window.__ui = { editor: editorStore.use(), window: windowStore.use(), documents };
 mount(Toolbar, { target: document.getElementById("top") });
 mount(OutlineBody, { target: document.getElementById("app"), props: { isRightShared: true } });
+// What the first frame holds, read just before it is drawn.
+requestAnimationFrame(() => {
+  window.__firstFrame = {
+    frame: document.querySelectorAll('[data-sidebar="format"].shown').length,
+    content: document.querySelectorAll(".format-content").length,
+  };
+});
 `;
 
 const motionsOf = (page, name, part) =>
@@ -132,5 +139,13 @@ test("a sidebar's content is made only when it first shows, and kept while it is
   await page.evaluate(() => window.__ui.window.toggleSettings());
   await settled(page);
   assert.equal(await contents(), 1, "hiding keeps what was made");
+  assert.deepEqual(failures, []);
+});
+
+test("a sidebar shown at start is in the first frame without its content, which is made just after", async (t) => {
+  const { page, failures } = await openUiPage(t, { width: 1400, bundle: bundleEntry(entryCode, "sidebars") });
+  await page.waitForFunction(() => window.__firstFrame !== undefined, null, { timeout: 30000 });
+  assert.deepEqual(await page.evaluate(() => window.__firstFrame), { frame: 1, content: 0 });
+  await page.waitForFunction(() => document.querySelectorAll(".format-content").length === 1, null, { timeout: 30000 });
   assert.deepEqual(failures, []);
 });

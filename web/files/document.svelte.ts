@@ -1,6 +1,6 @@
 // The `document` store: the one document of a window, its controllers (saving, files), showing
 // and reloading what was opened, and passing edits and setting changes to the saving controller.
-import { whenIdle } from "../lib/idle";
+import { afterPaint, whenIdle } from "../lib/idle";
 import { defineStore, effectScope, watch } from "../lib/store.svelte";
 import { provideEditorHost } from "../editor/host.svelte";
 import { editorStore } from "../editor/editor.svelte";
@@ -252,7 +252,7 @@ export class DocumentStore {
     if (first.text !== "") editor().load(first.text);
     // The faces load once the first frame is drawn, so they never hold up the first paint.
     const loadFonts = this.#deps.loadFonts;
-    if (loadFonts) afterFirstPaint(() => void loadFonts().catch(ignore));
+    if (loadFonts) afterPaint(() => void loadFonts().catch(ignore));
   }
 
   // The pictures of an opened web page are downloaded and linked from the document's own store,
@@ -361,12 +361,6 @@ export class DocumentStore {
     const isPictures = paths !== null && paths.length > 0 && paths.every((path) => pictureTypeOf(path) !== null);
     editor.showDropCaret(isPictures && point ? editor.placeAtPoint(point.x, point.y) : null);
   }
-}
-
-// Runs after the next frame has been drawn (at once where there are no frames).
-function afterFirstPaint(run: () => void): void {
-  if (typeof requestAnimationFrame !== "function") return void setTimeout(run, 0);
-  requestAnimationFrame(() => setTimeout(run, 0));
 }
 
 function pageStorage(): RecentStorage | null {

@@ -73,3 +73,17 @@ export function whenIdle(run: () => void, timeout: number): () => void {
 }
 
 if (typeof window !== "undefined") installIdleCallbacks(window);
+
+/// Runs after the next frame has been drawn (at once where there are no frames); returns a cancel.
+export function afterPaint(run: () => void): () => void {
+  if (typeof requestAnimationFrame !== "function") {
+    const timer = setTimeout(run, 0);
+    return () => clearTimeout(timer);
+  }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}

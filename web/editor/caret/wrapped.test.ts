@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { Text } from "@codemirror/state";
-import { bareView } from "../core/testing";
+import { EditorView } from "@codemirror/view";
+import { bareView, replacing } from "../core/testing";
 import { clearDecorations, stopAtPicture } from "./wrapped";
 
 // The lines that get a clearing widget before them.
@@ -44,6 +45,32 @@ describe("the search for wrapped pictures", () => {
     } finally {
       lineAt.mockRestore();
     }
+  });
+});
+
+describe("the clearing widgets while typing", () => {
+  const start = ["Intro.", "> before", "<!-- wrap:text align:left -->\n![](a.png)", "Text beside it.", "> quote", "End."].join("\n\n");
+  // Each edit as [find, replace]: the widgets after it must be those a fresh search finds.
+  const edits: [string, string, string][] = [
+    ["a quote added after the picture", "End.", "End.\n\n> more"],
+    ["a quote made a paragraph", "> quote", "quote"],
+    ["the picture no longer wrapped", "wrap:text", "wrap:none"],
+    ["the picture's comment removed", "<!-- wrap:text align:left -->\n", ""],
+    ["a wrapped picture added before it", "Intro.", "<!-- wrap:text align:right -->\n![](b.png)\n\n> early"],
+    ["typing before the picture", "Intro.", "Intro and more."],
+    ["a fence opened after the picture", "Text beside it.", "```\nText beside it."],
+  ];
+  it.each(edits)("follow %s as a fresh search does", (_name, find, replace) => {
+    const view = bareView(start);
+    view.dispatch(replacing(view.state, find, replace));
+    const shown: string[] = [];
+    for (const source of view.state.facet(EditorView.decorations)) {
+      if (typeof source === "function") continue;
+      source.between(0, view.state.doc.length, (from, _to, deco) => {
+        if (deco.spec.widget?.constructor.name === "ClearWidget") shown.push(view.state.doc.lineAt(from).text);
+      });
+    }
+    expect(shown).toEqual(cleared(view.state.doc.toString()));
   });
 });
 

@@ -1,22 +1,13 @@
 // Pictures that text flows around (wrapped left or right): the blocks that must not flow beside
 // them start below them, and Up and Down stop at them rather than jumping past the text beside.
 import { syntaxTree } from "@codemirror/language";
-import { EditorSelection, Prec, RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
-import {
-  Decoration,
-  EditorView,
-  ViewPlugin,
-  WidgetType,
-  keymap,
-  type Command,
-  type DecorationSet,
-  type ViewUpdate,
-} from "@codemirror/view";
+import { EditorSelection, Prec, StateField, type EditorState, type Extension, type Range, type Transaction } from "@codemirror/state";
+import { Decoration, EditorView, WidgetType, keymap, type Command, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode } from "@lezer/common";
-import { whenIdle } from "../../lib/idle";
 import { imageDefaults } from "../core/facets";
 import { userEvents } from "../core/tags";
 import { blockAt } from "../structure/blockSettings";
+import { aroundStretch, changedStretches } from "../structure/reparsed";
 
 const clearing = new Set(["Table", "FencedCode", "CodeBlock", "Blockquote", "HorizontalRule"]);
 
@@ -48,47 +39,63 @@ class ClearWidget extends WidgetType {
 
 const clear = Decoration.widget({ widget: new ClearWidget(), block: true, side: -1 });
 
-/// The clearing widgets: before every table, code block, quote and rule after the first wrapped picture.
-export function clearDecorations(state: EditorState): DecorationSet {
-  const builder = new RangeSetBuilder<Decoration>();
-  let isAfterPicture = false;
-  for (let node = syntaxTree(state).topNode.firstChild; node; node = node.nextSibling) {
-    if (!isAfterPicture) isAfterPicture = isWrappedPicture(state, node);
-    else if (clearing.has(node.name)) builder.add(state.doc.lineAt(node.from).from, state.doc.lineAt(node.from).from, clear);
+// The clearing widgets of the blocks that start within from..to, and the first wrapped picture there
+// when none was before.
+function search(state: EditorState, from: number, to: number, isAfterPicture: boolean) {
+  const widgets: Range<Decoration>[] = [];
+  let first: number | null = null;
+  for (let node = syntaxTree(state).topNode.childAfter(from); node && node.from <= to; node = node.nextSibling) {
+    if (node.from < from) continue;
+    if (!isAfterPicture) {
+      if ((isAfterPicture = isWrappedPicture(state, node))) first = node.from;
+    } else if (clearing.has(node.name)) widgets.push(clear.range(state.doc.lineAt(node.from).from));
   }
-  return builder.finish();
+  return { widgets, first };
 }
 
-const rebuilt = StateEffect.define<null>();
+type Clears = { widgets: DecorationSet; first: number | null };
 
-// The widgets follow edits at once and are found anew over the whole document once typing rests:
-// the search reads every block, which no key should wait for. Block widgets come from a field.
-const clears = StateField.define<DecorationSet>({
-  create: (state) => clearDecorations(state),
-  update(value, tr) {
-    if (tr.effects.some((effect) => effect.is(rebuilt))) return clearDecorations(tr.state);
-    return tr.docChanged ? value.map(tr.changes) : value;
-  },
-  provide: (field) => EditorView.decorations.from(field),
+function searchAll(state: EditorState): Clears {
+  const { widgets, first } = search(state, 0, state.doc.length, false);
+  return { widgets: Decoration.set(widgets), first };
+}
+
+/// The clearing widgets: before every table, code block, quote and rule after the first wrapped picture.
+export function clearDecorations(state: EditorState): DecorationSet {
+  return searchAll(state).widgets;
+}
+
+// Only the blocks around what changed are searched again; a change at or before the first wrapped
+// picture that moves it searches the whole document. Block widgets come from a field.
+function follow(value: Clears, tr: Transaction): Clears {
+  if (tr.startState.facet(imageDefaults) !== tr.state.facet(imageDefaults)) return searchAll(tr.state);
+  const ranges = changedStretches(tr);
+  let widgets = tr.docChanged ? value.widgets.map(tr.changes) : value.widgets;
+  const first = value.first === null || !tr.docChanged ? value.first : tr.changes.mapPos(value.first);
+  const state = tr.state;
+  for (const range of ranges) {
+    const { from, to } = aroundStretch(state, range);
+    if (first === null || to < first) {
+      if (search(state, from, to, false).first !== null) return searchAll(state);
+      continue;
+    }
+    if (from <= first) return searchAll(state);
+    const lineFrom = state.doc.lineAt(from).from;
+    widgets = widgets.update({
+      filterFrom: lineFrom,
+      filterTo: to,
+      filter: (at) => at < lineFrom || at > to,
+      add: search(state, from, to, true).widgets,
+    });
+  }
+  return { widgets, first };
+}
+
+const clears = StateField.define<Clears>({
+  create: searchAll,
+  update: follow,
+  provide: (field) => EditorView.decorations.from(field, (value) => value.widgets),
 });
-
-const rebuilding = ViewPlugin.fromClass(
-  class {
-    cancel: (() => void) | null = null;
-    constructor(readonly view: EditorView) {}
-    update(update: ViewUpdate) {
-      if (!update.docChanged) return;
-      this.cancel?.();
-      this.cancel = whenIdle(() => {
-        this.cancel = null;
-        this.view.dispatch({ effects: rebuilt.of(null) });
-      }, 1000);
-    }
-    destroy() {
-      this.cancel?.();
-    }
-  },
-);
 
 /// Where Up (`dir` -1) or Down (1) from `head` stops instead of `reached`, the place the line move
 /// would go: at the end (Up) or start (Down) of a wrapped picture on a line between the two, the
@@ -132,7 +139,6 @@ const vertical =
 export function wrappedPictures(): Extension {
   return [
     clears,
-    rebuilding,
     Prec.high(
       keymap.of([
         { key: "ArrowUp", run: vertical(-1) },

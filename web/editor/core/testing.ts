@@ -31,3 +31,10 @@ export function bareView(text: string, options: StateOptions = { view: "text" })
   };
   return view as unknown as EditorView;
 }
+
+/// The change that replaces the first occurrence of a text in a state's document.
+export function replacing(state: EditorState, find: string, replace: string): TransactionSpec {
+  const at = state.doc.toString().indexOf(find);
+  if (at < 0) throw new Error(`no ${JSON.stringify(find)} in the document`);
+  return { changes: { from: at, to: at + find.length, insert: replace } };
+}

@@ -7,7 +7,7 @@ import { focusOf, outlineChange, setFocus } from "../focus/focus";
 import { userEvents } from "../core/tags";
 import { slideThrough } from "../moves";
 import { scrollToPosition } from "../pagination";
-import { activeIndex, headingText, outlineEntries, sectionRange, type OutlineEntry } from "./entries";
+import { activeIndex, headingText, KeptEntries, sectionRange, type OutlineEntry } from "./entries";
 import { dropLevel, moveSection, renameChanges, setLevelSpec, type DropTarget } from "./model";
 
 /// A section as the document store publishes it.
@@ -30,6 +30,7 @@ export class OutlineModel {
   #active = -2;
   #focused = "";
   #rename: { from: number; revert: ChangeSet | null } | null = null;
+  #kept = new KeptEntries();
 
   constructor(view: () => EditorView | null, sink: Partial<OutlineSink> = {}) {
     this.#view = view;
@@ -39,14 +40,14 @@ export class OutlineModel {
   /// The current entries.
   entries(): OutlineEntry[] {
     const view = this.#view();
-    return view ? outlineEntries(view.state) : [];
+    return view ? this.#kept.of(view.state) : [];
   }
 
   /// Publishes the sections when their levels or ids changed, the active one and the focused range.
   send(): void {
     const view = this.#view();
     if (!view) return;
-    const entries = outlineEntries(view.state);
+    const entries = this.#kept.of(view.state);
     const key = JSON.stringify(entries.map((entry) => [entry.level, entry.id]));
     if (key !== this.#key) {
       this.#key = key;
@@ -197,10 +198,11 @@ export class OutlineModel {
 
   /// After an undo or redo inside the focus, the focus grows to the section's end again.
   update(update: ViewUpdate): void {
+    this.#kept.follow(update.transactions);
     const focus = focusOf(update.state);
     const isHistory = update.transactions.some((tr) => tr.isUserEvent("undo") || tr.isUserEvent("redo"));
     if (!focus || !isHistory || !update.docChanged) return;
-    const entries = outlineEntries(update.state);
+    const entries = this.#kept.of(update.state);
     const index = entries.findIndex((entry) => entry.block >= focus.from);
     if (index < 0) return;
     const range = sectionRange(update.state, entries, index);

@@ -1,11 +1,12 @@
 // The outline's entries: the document's own headings with their plain titles and ids, and the
 // sections they open.
 import { syntaxTree } from "@codemirror/language";
-import type { EditorState } from "@codemirror/state";
+import type { EditorState, Transaction } from "@codemirror/state";
 import type { SyntaxNode } from "@lezer/common";
 import { isMarksOnlyHeading } from "../../document";
 import { sectionRange as blockSection } from "../moves";
 import { blockList } from "../structure/structure";
+import { aroundStretch, changedStretches } from "../structure/reparsed";
 
 /// One heading of the outline: `from` is the start of its line, `block` the start of its block
 /// (its settings comment line included).
@@ -78,23 +79,75 @@ function blockFrom(state: EditorState, from: number, start: number): number {
   return found && found.from <= from ? found.from : from;
 }
 
-/// The outline's entries of a state: top-level headings only, marks-only headings left out.
-export function outlineEntries(state: EditorState): OutlineEntry[] {
+type Heading = Omit<OutlineEntry, "id">;
+
+// The headings of the top-level blocks that start within from..to.
+function headingsIn(state: EditorState, from: number, to: number): Heading[] {
   const top = syntaxTree(state).topNode;
-  const seen = new Map<string, number>();
-  const out: OutlineEntry[] = [];
-  for (let node = top.firstChild; node; node = node.nextSibling) {
+  const out: Heading[] = [];
+  for (let node = top.childAfter(from); node && node.from <= to; node = node.nextSibling) {
     const level = headingLevel(node.name);
-    if (!level || isMarksOnlyHeading(state.doc, node)) continue;
+    if (!level || node.from < from || isMarksOnlyHeading(state.doc, node)) continue;
     const line = state.doc.lineAt(node.from);
-    const from = line.from;
-    const block = isClear(state, node, line.number) ? from : blockFrom(state, from, node.from);
-    const title = titleOf(state, node);
-    const n = (seen.get(title) ?? 0) + 1;
-    seen.set(title, n);
-    out.push({ id: idOf(title, n), title, level, from, block });
+    const block = isClear(state, node, line.number) ? line.from : blockFrom(state, line.from, node.from);
+    out.push({ title: titleOf(state, node), level, from: line.from, block });
   }
   return out;
+}
+
+// Ids number the headings that share a title.
+function withIds(headings: readonly Heading[]): OutlineEntry[] {
+  const seen = new Map<string, number>();
+  return headings.map((heading) => {
+    const n = (seen.get(heading.title) ?? 0) + 1;
+    seen.set(heading.title, n);
+    return { id: idOf(heading.title, n), ...heading };
+  });
+}
+
+/// The outline's entries of a state: top-level headings only, marks-only headings left out.
+export function outlineEntries(state: EditorState): OutlineEntry[] {
+  return withIds(headingsIn(state, 0, state.doc.length));
+}
+
+/// The outline's entries kept across transactions: only the blocks around what changed are read
+/// again, so that a send after a key costs as much in a long document as in a short one.
+export class KeptEntries {
+  #state: EditorState | null = null;
+  #headings: Heading[] = [];
+  #entries: OutlineEntry[] | null = null;
+
+  /// The entries of a state; one the kept ones do not follow is read whole.
+  of(state: EditorState): OutlineEntry[] {
+    if (state !== this.#state) {
+      this.#state = state;
+      this.#headings = headingsIn(state, 0, state.doc.length);
+      this.#entries = null;
+    }
+    this.#entries ??= withIds(this.#headings);
+    return this.#entries;
+  }
+
+  /// Follows transactions from the kept state; others make the next read whole.
+  follow(transactions: readonly Transaction[]): void {
+    for (const tr of transactions) {
+      if (tr.startState !== this.#state) return void (this.#state = null);
+      this.#state = tr.state;
+      const ranges = changedStretches(tr);
+      if (ranges.length === 0) continue;
+      this.#entries = null;
+      let headings = tr.docChanged
+        ? this.#headings.map((h) => ({ ...h, from: tr.changes.mapPos(h.from), block: tr.changes.mapPos(h.block) }))
+        : this.#headings;
+      for (const range of ranges) {
+        const { from, to } = aroundStretch(tr.state, range);
+        const lineFrom = tr.state.doc.lineAt(from).from;
+        const fresh = headingsIn(tr.state, from, to);
+        headings = [...headings.filter((h) => h.from < lineFrom), ...fresh, ...headings.filter((h) => h.from > to)];
+      }
+      this.#headings = headings;
+    }
+  }
 }
 
 /// The index of the last entry after the section of entry `index`: the last following entry of

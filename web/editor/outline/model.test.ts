@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { undo } from "@codemirror/commands";
 import { Text, type EditorState, type TransactionSpec } from "@codemirror/state";
-import { bareView, parsedToEnd } from "../core/testing";
+import { bareView, parsedToEnd, replacing } from "../core/testing";
 import { createState } from "../core/setup";
-import { outlineEntries } from "./entries";
+import { KeptEntries, outlineEntries } from "./entries";
 import { dropLevel, moveSection, setLevelSpec, type DropTarget } from "./model";
 import { OutlineModel } from "./controller";
 import { moveBlockDown, moveBlockUp } from "../moves";
@@ -77,6 +77,31 @@ describe("outline entries", () => {
     } finally {
       lineAt.mockRestore();
     }
+  });
+});
+
+describe("kept outline entries", () => {
+  const start = ["<!-- {} -->", "# One", "", "Text.", "", "## Two", "", "Para", "", "# One", "", "End."].join("\n");
+  // Each edit as [find, replace] in the text above: the kept entries must equal a fresh read.
+  const edits: [string, string, string][] = [
+    ["typing at the end", "End.", "End. More"],
+    ["a new heading", "Text.", "Text.\n\n### Three"],
+    ["a heading's title", "## Two", "## Twin"],
+    ["a paragraph becoming a setext heading", "Para", "Para\n===="],
+    ["a fence swallowing the rest", "Text.", "Text.\n\n```"],
+    ["a heading removed", "## Two\n\n", ""],
+    ["the settings comment removed", "<!-- {} -->\n", ""],
+    ["a duplicate title renamed", "# One\n\nEnd.", "# Uno\n\nEnd."],
+  ];
+  it.each(edits)("follow %s as a fresh read does", (_name, find, replace) => {
+    const kept = new KeptEntries();
+    let state = stateOf(start);
+    kept.of(state);
+    const tr = state.update(replacing(state, find, replace));
+    kept.follow([tr]);
+    state = tr.state;
+    const fresh = outlineEntries(parsedToEnd(createState(state.doc.toString(), { view: "text" })));
+    expect(kept.of(state)).toEqual(fresh);
   });
 });
 
