@@ -219,12 +219,16 @@ test("a preview stages its scene: scrolled to the heading, the caret drawn after
 });
 
 test("a preview focuses the scene's element and opens its menu with the item hovered, kept open when the window loses focus", async (t) => {
-  const read = await preview(t, { name: "Menu", focus: ".cm-editor", open: ".button.open", hover: "Open" });
+  const read = await preview(t, { name: "Menu", focus: ".cm-editor", open: ".button.open", hover: "Open", crop: ".popover" });
   const opened = `(() => {
     const popover = document.querySelector(".popover");
     const item = popover && [...popover.querySelectorAll(".item")].find((each) => each.textContent.includes("Open"));
     if (!item) return null;
+    const crop = document.querySelector(".shot-crop");
+    if (!crop) return null;
+    const rounded = (element) => parseFloat(getComputedStyle(element).borderTopLeftRadius);
     return JSON.stringify({ hovered: item.classList.contains("highlighted"), focused: document.activeElement?.className ?? "",
+      corners: [rounded(popover), rounded(crop)],
       expanded: document.querySelector(".button.open").getAttribute("aria-expanded") });
   })()`;
   const state = await waitFor("the open menu", async () => (await read(opened))?.hovered && (await read(opened)), {
@@ -232,6 +236,9 @@ test("a preview focuses the scene's element and opens its menu with the item hov
     every: 250,
   });
   assert.equal(state.expanded, "true");
+  // The crop follows the menu's rounded corners, a pixel wider.
+  assert.ok(state.corners[0] > 0, JSON.stringify(state));
+  assert.equal(state.corners[1], state.corners[0] + 1, JSON.stringify(state));
   assert.match(state.focused, /\bcm-content\b/, "the editor's text has the focus");
   // A screenshot window is seldom the focused one: losing the focus leaves the menu open.
   await read(`(() => { window.dispatchEvent(new Event("blur")); return "{}"; })()`);

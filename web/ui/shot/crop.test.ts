@@ -24,6 +24,19 @@ describe("cropOf", () => {
     expect(both).toEqual([0, 21, 200, 279, 0, 0, 0, 0]);
   });
 
+  it("follows an element's rounded corners only where the crop meets them without a margin", () => {
+    const card: Measured = { left: 10, top: 10, right: 110, bottom: 60, radii: [8, 8, 0, 4] };
+    const side: Measured = { left: 110, top: 10, right: 210, bottom: 90, radii: [6, 6, 6, 6] };
+    expect(cropOf(".card", page({ ".card": [card] }))).toEqual([10, 10, 100, 50, 9, 9, 0, 5]);
+    expect(cropOf({ at: ".card", margin: 8 }, page({ ".card": [card] }))).toEqual([2, 2, 116, 66, 0, 0, 0, 0]);
+    // Margins on the left and right only: the corners stay square.
+    expect(cropOf({ at: ".card", margin: [0, 4] }, page({ ".card": [card] }))?.slice(4)).toEqual([0, 0, 0, 0]);
+    // The union's corners belong to different elements; the bottom-left one touches neither.
+    const both = page({ ".card": [card], ".side": [side] });
+    expect(cropOf([".card", ".side"], both)).toEqual([10, 10, 200, 80, 9, 7, 7, 0]);
+    expect(cropOf({ at: ".card", radius: 3 }, page({ ".card": [card] }))?.slice(4)).toEqual([3, 3, 3, 3]);
+  });
+
   it("fails on a selector that matches nothing or only empty boxes", () => {
     expect(() => cropOf(".none", page())).toThrow("Crop at nothing: " + JSON.stringify(".none"));
     const empty = page({ ".flat": [{ left: 5, top: 5, right: 5, bottom: 40 }] });

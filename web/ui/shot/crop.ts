@@ -9,8 +9,9 @@ export interface Box {
   bottom: number;
 }
 
-/// An element's box and, where it is known, the part of the window its scrolling ancestors show.
-export type Measured = Box & { area?: Box };
+/// An element's box and, where it is known, the part of the window its scrolling ancestors show
+/// and its corner radii (top-left, top-right, bottom-right, bottom-left).
+export type Measured = Box & { area?: Box; radii?: number[] };
 
 /// What measuring needs of the page.
 export interface Page {
@@ -38,10 +39,10 @@ function union(boxes: Box[]): Box {
   };
 }
 
-function boxOf(at: unknown[], page: Page, isContent: boolean, shown: unknown): Box {
+function boxOf(at: unknown[], page: Page, isContent: boolean, shown: unknown): { box: Box; parts: Measured[] } {
   if (at.every(isNumber)) {
     const [x, y, width, height] = at.length >= 4 ? at : [0, 0, at[0], at[1]];
-    return { left: Math.min(x, x + width), right: Math.max(x, x + width), top: y, bottom: y + Math.abs(height) };
+    return { box: { left: Math.min(x, x + width), right: Math.max(x, x + width), top: y, bottom: y + Math.abs(height) }, parts: [] };
   }
   const cuts: Cut[] = [];
   const boxes = at.flatMap((selector) => {
@@ -55,7 +56,26 @@ function boxOf(at: unknown[], page: Page, isContent: boolean, shown: unknown): B
     return sized;
   });
   if (cuts.length > 0) throw new Error(cutOffMessage(cuts, page));
-  return union(boxes);
+  return { box: union(boxes), parts: boxes };
+}
+
+// Without a given radius, a corner follows an element's rounded corner there, one pixel wider so
+// the picture keeps its edge; a margin at that corner leaves it square.
+function cornersOf(box: Box, parts: readonly Measured[], margins: readonly number[]): number[] {
+  const [top, right, bottom, left] = margins;
+  const near = (a: number, b: number) => Math.abs(a - b) <= 0.5;
+  const corners = [
+    { x: "left", y: "top", isClear: top === 0 && left === 0 },
+    { x: "right", y: "top", isClear: top === 0 && right === 0 },
+    { x: "right", y: "bottom", isClear: bottom === 0 && right === 0 },
+    { x: "left", y: "bottom", isClear: bottom === 0 && left === 0 },
+  ] as const;
+  return corners.map(({ x, y, isClear }, corner) => {
+    if (!isClear) return 0;
+    const part = parts.find((each) => near(each[x], box[x]) && near(each[y], box[y]));
+    const radius = part?.radii?.[corner] ?? 0;
+    return radius > 0 ? radius + 1 : 0;
+  });
 }
 
 type Side = "top" | "right" | "bottom" | "left";
@@ -93,8 +113,9 @@ export function cropOf(description: unknown, page: Page, scale = 1): number[] | 
     typeof description === "string" || Array.isArray(description) ? { at: description } : (description as Record<string, unknown> | null);
   if (!given || typeof given !== "object" || given.at === undefined || given.at === null) return null;
   const at = Array.isArray(given.at) ? given.at : [given.at];
-  const box = boxOf(at, page, given.box === "content", given.at);
-  const [top, right, bottom, left] = sides(given.margin ?? 0);
+  const { box, parts } = boxOf(at, page, given.box === "content", given.at);
+  const margins = sides(given.margin ?? 0);
+  const [top, right, bottom, left] = margins;
   const s = isNumber(scale) && scale > 0 ? scale : 1;
   const x0 = Math.ceil(Math.max(0, box.left - left) * s) / s;
   const y0 = Math.ceil(Math.max(0, box.top - top) * s) / s;
@@ -107,7 +128,7 @@ export function cropOf(description: unknown, page: Page, scale = 1): number[] | 
     ? [radius, radius, radius, radius]
     : Array.isArray(radius) && radius.length === 4 && radius.every(isNumber)
       ? radius
-      : [0, 0, 0, 0];
+      : cornersOf(box, parts, margins);
   const most = Math.min(width, height) / 2;
   return [x0, y0, width, height, ...radii.map((each) => Math.min(Math.max(0, each), most))];
 }
