@@ -97,6 +97,30 @@ test("jumping to a position on page 3 shows that page from its top edge, at once
   assert.equal(first, 0);
 });
 
+test("with reduced motion a jump over text not yet drawn is aimed again once that text is drawn", async (t) => {
+  // The heading ending page 3 is drawn taller than the editor estimates it before drawing it.
+  const headed = text.replace("Paragraph 23 ", "## Paragraph 23 ");
+  const { page } = await openPageView(t, bundle, { text: headed, sizes: { page: 900, top: 64, bottom: 64, gap: 28 }, starts: [8, 16, 24] });
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  const jumped = await page.evaluate(() => {
+    const { store, pages } = window.__editor;
+    const view = store.view();
+    const isDrawn = view.coordsAtPos(window.__at(23)) !== null;
+    pages.scrollToPosition(view, window.__at(26));
+    return { isDrawn, scrolled: view.scrollDOM.scrollTop };
+  });
+  assert.deepEqual({ isDrawn: jumped.isDrawn, isScrolled: jumped.scrolled > 0 }, { isDrawn: false, isScrolled: true });
+  // Page 4 shows from its top edge, the scroller's top padding less 5 px below the top.
+  await until(page, () => {
+    const view = window.__editor.store.view();
+    const block = view.lineBlockAt(window.__at(24));
+    const text = (Array.isArray(block.type) ? block.type : [block]).find((part) => part.type === 0);
+    const edge = view.documentTop + text.top - 64 * view.scaleY - view.scrollDOM.getBoundingClientRect().top;
+    const padding = parseFloat(getComputedStyle(view.scrollDOM).paddingTop) * view.scaleY;
+    return view.coordsAtPos(window.__at(24), 1) !== null && Math.abs(edge - (padding - 5)) <= 1;
+  });
+});
+
 test("an anchor keeps the paragraph at the top while the text reflows, until the layout comes and a moment after; the wheel lets go", async (t) => {
   const { page } = await laidOut(t, { page: 900, starts: [8, 16] });
   await page.evaluate(() => {

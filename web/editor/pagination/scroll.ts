@@ -316,12 +316,13 @@ const easeInOut = (t: number) => (t < 0.5 ? 16 * t ** 5 : 1 - (2 - 2 * t) ** 5 /
 const easeOut = (t: number) => 1 - (1 - t) ** 5;
 
 /// Scrolls the page scroller towards a target that may move meanwhile; wheel, touch or pointer
-/// input stops it, and under reduced motion it jumps.
+/// input stops it, and under reduced motion it jumps (and settles there).
 export function animatedScroll(view: EditorView, target: () => number): void {
   const { scroller, stopped, wasRunning } = startScroll(view, ["wheel", "touchstart", "pointerdown"], false);
   if (isReduced()) {
     scroller.scrollTop = clampTarget(scroller, target());
-    running.get(view)?.();
+    // A far target lies among estimated heights: it is aimed again once the text there is drawn.
+    settle(view, scroller, target, {}, stopped);
     return;
   }
   const from = scroller.scrollTop;
