@@ -20,7 +20,7 @@ const documents = documentStore.use();
 provideEditorHost({ document: () => documents });
 window.__ui = { editor: editorStore.use(), window: windowStore.use(), settings: settingsStore.use(), documents };
 mount(Toolbar, { target: document.getElementById("top") });
-mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true } });
+mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true, hasVariables: true } });
 `;
 let bundled = null;
 const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
@@ -28,7 +28,7 @@ const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
 const line = (body) => `<!-- lumisoria v1\n${body}\n-->\n\n`;
 const colourRow = ".sidebar.format .section.style .param[data-key='block:color']";
 
-async function open(t, text) {
+async function open(t, text, ready = colourRow) {
   const opened = await openUiPage(t, { width: 1400, height: 900, bundle: bundle() });
   const { page } = opened;
   page.setDefaultTimeout(60000);
@@ -41,7 +41,7 @@ async function open(t, text) {
   await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
   // The caret goes into the heading, whose level group is then the block group.
   await page.click(".cm-content .cm-line:has(.cm-heading)");
-  await page.waitForSelector(colourRow);
+  await page.waitForSelector(ready);
   return opened;
 }
 
@@ -136,5 +136,19 @@ test("colour lists show their swatches: ink with primary and secondary as rings,
   const highlights = await listOf(page, background);
   assert.deepEqual(highlights.slice(0, 3), ["None:none", "|", "Primary:fill"], highlights.join(", "));
   assert.equal(highlights.filter((row) => row.endsWith(":fill")).length, highlights.length - 4, highlights.join(", "));
+  assert.deepEqual(failures, []);
+});
+
+test("a variable's value keeps the blanks typed at its ends, while a new name is cleaned", async (t) => {
+  const text = "---\nclient: Acme\n---\n\n# One\n\nText.\n";
+  const value = ".sidebar.format .section.variables .variable:not(.adding) .value input";
+  const { page, failures } = await open(t, text, value);
+  await page.fill(value, "  Acme & Co ");
+  await page.press(value, "Enter");
+  await page.waitForFunction(() => window.__ui.editor.getText().startsWith('---\nclient: "  Acme & Co "\n'));
+  await page.fill(".sidebar.format .section.variables .adding input", "  my title ");
+  await page.press(".sidebar.format .section.variables .adding input", "Enter");
+  await page.waitForFunction(() => window.__ui.editor.getText().includes("\nmy-title:\n"));
+  assert.equal(await textOf(page), '---\nclient: "  Acme & Co "\nmy-title:\n---\n\n# One\n\nText.\n');
   assert.deepEqual(failures, []);
 });
