@@ -454,14 +454,13 @@ void preview(lib::Shell& shell) {
     const auto told = [&shell](std::string message) { lib::post_to_main_loop([&shell, message] { tell(shell, message); }); };
     auto config = scenarios::load();
     if (!config) return told(config.error().message);
-    const std::string wanted = text_of(config.value().preview, "scenario");
-    if (wanted.empty()) return told("No scenario in Preview");
-    const auto& all = config.value().scenarios;
-    const auto found =
-        std::find_if(all.begin(), all.end(), [&](const Json& each) { return scenarios::path_of(each) == std::optional(wanted); });
-    if (found == all.end()) return told("No scenario " + wanted);
-    const Json* row = member(*found, "rowOf");
-    const auto path = scenarios::path_of(row ? *row : *found);
+    if (text_of(config.value().preview, "scenario").empty()) return told("No scenario in Preview");
+    const auto found = scenarios::shots::previewed(config.value());
+    if (!found) return told(found.error().message);
+    if (!found.value()) return told("No scenario in Preview");
+    const Json& scenario = *found.value();
+    const Json* row = member(scenario, "rowOf");
+    const auto path = scenarios::path_of(row ? *row : scenario);
     if (!path) return told("No scenario in Preview");
     take(shell, Which{Which::scenario, *path});
   });

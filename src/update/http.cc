@@ -4,35 +4,9 @@
 
 #include <curl/curl.h>
 
+#include "lib/capped_body.hh"
+
 namespace update::http {
-
-namespace {
-
-struct Transfer {
-  CURL* handle;
-  const Limits& limits;
-  const Piece& piece;
-  Bytes body;
-  bool is_too_large = false;
-};
-
-std::size_t take(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  if (transfer->body.size() + length > transfer->limits.body) {
-    transfer->is_too_large = true;
-    return 0;
-  }
-  transfer->body.insert(transfer->body.end(), data, data + length);
-  if (transfer->piece) {
-    curl_off_t total = -1;
-    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    transfer->piece(length, total >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total)) : std::nullopt);
-  }
-  return length;
-}
-
-}  // namespace
 
 bool is_test_origin(const std::string& origin) {
   for (const char* host : {"http://127.0.0.1:", "http://[::1]:"}) {
@@ -60,7 +34,14 @@ error::Result<Answer> Client::get(const std::string& url, const Limits& limits, 
   if (!is_allowed(url)) return error::Error("not an https address: " + url);
   CURL* handle = curl_easy_init();
   if (!handle) return error::Error("the HTTP client could not be made");
-  Transfer transfer{handle, limits, piece, {}};
+  lib::CappedBody body{limits.body};
+  if (piece) {
+    body.on_piece = [handle, &piece](std::size_t length) {
+      curl_off_t total = -1;
+      curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+      piece(length, total >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total)) : std::nullopt);
+    };
+  }
   char detail[CURL_ERROR_SIZE] = {};
   // Plain http only for the test origin, and never after a redirect.
   const char* protocols = test_origin_.empty() ? "https" : "http,https";
@@ -78,15 +59,15 @@ error::Result<Answer> Client::get(const std::string& url, const Limits& limits, 
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, lib::take_capped);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   const CURLcode code = curl_easy_perform(handle);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(handle);
-  if (transfer.is_too_large) return error::Error(too_large);
+  if (body.is_too_large) return error::Error(too_large);
   if (code != CURLE_OK) return error::Error(detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code)));
-  return Answer{status, std::move(transfer.body)};
+  return Answer{status, std::move(body.bytes)};
 }
 
 }  // namespace update::http

@@ -162,3 +162,40 @@ test("a long table stays a grid while Find shows its matches in the cells", asyn
     assert.deepEqual(row, { texts: ["words", String(i + 1)], isInside: true, lines: 1 }, `row ${i + 1}`);
   }
 });
+
+test("Home and End beside hidden marks go to the row's first and last cell, Shift extending", async (t) => {
+  const text =
+    "# Title\n\nSome text.\n\n| **Name** | Amount | *Note* |\n| --- | --- | --- |\n| **apples** |  | **fresh** |\n| [pears](http://x.org/a) | 12 | ~~x~~ |\n\nAfter.";
+  const { page, failures } = await openStatePage(t, text);
+  // Each row's caret span: from after "| " to before " |", its marks included.
+  const rows = ["| **Name", "| **apples", "| [pears"].map((start) => [text.indexOf(start) + 2, text.indexOf(" |\n", text.indexOf(start))]);
+  // Carets right before a closing mark, right after an opening one, and inside link text and struck text.
+  const carets = [
+    [0, text.indexOf("Name**") + 4],
+    [0, text.indexOf("Note*") + 4],
+    [1, text.indexOf("apples**") + 6],
+    [1, text.indexOf("fresh**") + 5],
+    [1, text.indexOf("fresh")],
+    [2, text.indexOf("pears]") + 5],
+    [2, text.indexOf("x~~") + 1],
+  ];
+  const wrong = [];
+  for (const [row, at] of carets) {
+    for (const [key, expected] of [
+      ["Home", { anchor: rows[row][0], head: rows[row][0] }],
+      ["End", { anchor: rows[row][1], head: rows[row][1] }],
+      ["Shift+Home", { anchor: at, head: rows[row][0] }],
+      ["Shift+End", { anchor: at, head: rows[row][1] }],
+    ]) {
+      await placeCaret(page, at);
+      await page.keyboard.press(key);
+      const got = await page.evaluate(() => {
+        const { anchor, head } = window.__fmt.view.state.selection.main;
+        return { anchor, head };
+      });
+      if (got.anchor !== expected.anchor || got.head !== expected.head) wrong.push({ at, key, got, expected });
+    }
+  }
+  assert.deepEqual(wrong, []);
+  assert.deepEqual(failures, []);
+});

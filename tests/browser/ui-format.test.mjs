@@ -34,7 +34,7 @@ const documents = documentStore.use();
 provideEditorHost({ document: () => documents });
 window.__ui = { editor: editorStore.use(), window: windowStore.use(), settings: settingsStore.use(), documents };
 mount(Toolbar, { target: document.getElementById("top") });
-mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true } });
+mount(OutlineBody, { target: document.getElementById("app"), props: { hasFormat: true, hasVariables: true } });
 `;
 let bundled = null;
 const bundle = () => (bundled ??= bundleEntry(entryCode, "format"));
@@ -253,5 +253,33 @@ test("a group's label that changes cross-fades: the old one fades out where it s
       window.__motions.some((m) => m.label === german && m.from?.["--animate--fade"] === "0"),
     german,
   );
+  assert.deepEqual(failures, []);
+});
+
+test("a variable's value keeps the blanks typed at its ends, while a new name is cleaned", async (t) => {
+  const text = "---\nclient: Acme\n---\n\n# One\n\nText.\n";
+  const value = ".sidebar.format .section.variables .variable:not(.adding) .value input";
+  const { page, failures } = await open(t, text, value);
+  await page.fill(value, "  Acme & Co ");
+  await page.press(value, "Enter");
+  await page.waitForFunction(() => window.__ui.editor.getText().startsWith('---\nclient: "  Acme & Co "\n'));
+  await page.fill(".sidebar.format .section.variables .adding input", "  my title ");
+  await page.press(".sidebar.format .section.variables .adding input", "Enter");
+  await page.waitForFunction(() => window.__ui.editor.getText().includes("\nmy-title:\n"));
+  assert.equal(await textOf(page), '---\nclient: "  Acme & Co "\nmy-title:\n---\n\n# One\n\nText.\n');
+  assert.deepEqual(failures, []);
+});
+
+test("a colour set after a frontmatter and reverted gives the text back as it was", async (t) => {
+  const text = "---\ntitle: A\n---\n\n# One\n\nText.\n";
+  const filter = ".sidebar.format .section.style .group:has(.param[data-key='block:font.size']) .group-filter";
+  const { page, failures } = await open(t, text, filter);
+  // With nothing set, the colour row shows once the group shows every setting.
+  await page.click(filter);
+  await page.click(`${colourRow} .select`);
+  await page.click(".popover .item:has-text('Blue')");
+  await page.waitForFunction(() => /^---\ntitle: A\n---\n<!-- lumisoria v1\n[^]*blue[^]*-->\n\n+# One/.test(window.__ui.editor.getText()));
+  await page.click(`${colourRow} .revert`);
+  await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
   assert.deepEqual(failures, []);
 });

@@ -139,3 +139,18 @@ test("at the edge of a cell whose text begins or ends in hidden marks the browse
   // The editor's caret stayed after the marks: what is typed goes there, not into the italic.
   await pressUntil("a letter typed", ["q"], async () => (await docText(program)).includes("| *it*q |"), program);
 });
+
+test("End and Home beside hidden marks in a row go to the row's last and first cell", async (t) => {
+  const text = "# Title\n\nIntro\n\n| **Bold** | [link](http://x.test) |\n| --- | --- |\n| `code` | *it* |\n\nEnd.\n";
+  const program = await openEditor(t, "rows.md", text);
+  await waitFor("the drawn table", () => program.run("return document.querySelectorAll('.cm-table-row').length === 2"));
+  const head = () => program.run("return document.querySelector('.cm-content').cmTile.root.view.state.selection.main.head");
+  // The caret right before the hidden closing marks of the first cell.
+  const start = text.indexOf("Bold**") + 4;
+  await program.run(`document.querySelector('.cm-content').cmTile.root.view.dispatch({ selection: { anchor: ${start} } });`);
+  await waitFor("the caret placed", async () => (await head()) === start);
+  const rowEnd = text.indexOf(") |") + 1;
+  await pressUntil("the row's end", ["End"], async () => (await head()) === rowEnd, program);
+  await pressUntil("the row's start", ["Home"], async () => (await head()) === text.indexOf("**Bold"), program);
+  await pressUntil("a letter typed", ["q"], async () => (await docText(program)).includes("| q**Bold** |"), program);
+});

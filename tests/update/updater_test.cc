@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "update/minisign.hh"
-#include "update/server.hh"
+#include "support/http_server.hh"
 #include "update/signing.hh"
 
 namespace {
 
-using update_test::Route;
+using test_support::Route;
 
 // Keeps what it was asked to install: the file's bytes and its folder's permissions.
 class FakeInstaller : public update::Installer {
@@ -70,7 +70,7 @@ protected:
 
   update_test::TempFolder folder;
   update_test::Signer signer{folder.path() / "vendor"};
-  update_test::Server server;
+  test_support::Server server;
   update::Target target = update::Target::of_build("deb");
   std::shared_ptr<update::http::Client> client;
   std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();

@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 
 #include "lib/bridge/dispatcher.hh"
+#include "lib/capped_body.hh"
 
 namespace file::web {
 
@@ -42,23 +43,9 @@ error::Result<error::Done> client() {
 }
 
 struct Transfer {
-  const Limits& limits;
-  lib::bridge::Bytes body;
-  bool is_too_large = false;
+  lib::CappedBody body;
   bool is_refused = false;
 };
-
-std::size_t take_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  // The cap applies to what arrives, after any content encoding was undone.
-  if (transfer->body.size() + length > transfer->limits.body) {
-    transfer->is_too_large = true;
-    return 0;
-  }
-  transfer->body.insert(transfer->body.end(), data, data + length);
-  return length;
-}
 
 std::string numeric(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = {};
@@ -129,7 +116,7 @@ error::Result<lib::bridge::Bytes> fetch(const std::string& url, const Limits& li
   if (auto ready = client(); !ready) return ready.error();
   CURL* handle = curl_easy_init();
   if (!handle) return error::Error("The HTTP client could not be made.");
-  Transfer transfer{limits, {}, false, false};
+  Transfer transfer{{limits.body}};
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -143,19 +130,19 @@ error::Result<lib::bridge::Bytes> fetch(const std::string& url, const Limits& li
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, lib::take_capped);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer.body);
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
   const CURLcode code = curl_easy_perform(handle);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(handle);
-  if (transfer.is_too_large) return error::Error("tooLarge");
+  if (transfer.body.is_too_large) return error::Error("tooLarge");
   if (transfer.is_refused) return error::Error("notPublic");
   if (code != CURLE_OK) return error::Error(detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code)));
   if (status < 200 || status > 299) return error::Error("The server answered with status " + std::to_string(status) + ".");
-  return std::move(transfer.body);
+  return std::move(transfer.body.bytes);
 }
 
 void register_commands(lib::bridge::Dispatcher& dispatcher) {

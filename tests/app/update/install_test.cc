@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "update/server.hh"
+#include "support/http_server.hh"
 #include "update/signing.hh"
 
 namespace {
@@ -37,7 +37,7 @@ public:
 struct Updating {
   update_test::TempFolder folder;
   update_test::Signer signer{folder.path() / "vendor"};
-  update_test::Server server;
+  test_support::Server server;
   std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
   std::mutex lock;
   std::vector<Json> told;

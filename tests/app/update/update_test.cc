@@ -7,7 +7,7 @@
 
 #include "lib/context.hh"
 #include "update/minisign.hh"
-#include "update/server.hh"
+#include "support/http_server.hh"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Json = lib::bridge::Json;
 
 // A checker whose endpoint is a loopback test server, with the events it announces.
 struct Checking {
-  update_test::Server server;
+  test_support::Server server;
   std::shared_ptr<update::http::Client> client = [this] {
     auto made = update::http::Client::make("Lumisoria/1.0.0");
     made.value()->allow_test_origin(server.origin());

@@ -1,102 +1,30 @@
 #include "file/pictures/web.hh"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <chrono>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/http_server.hh"
+
 namespace {
 
-// A loopback HTTP server with one answer per path, each connection on a thread of its own.
-class Server {
-public:
-  Server() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    accepting_ = std::thread([this] {
-      for (;;) {
-        const int connection = ::accept(listener_, nullptr, nullptr);
-        if (connection < 0 || stopping_) {
-          if (connection >= 0) ::close(connection);
-          return;
-        }
-        answering_.emplace_back([this, connection] { answer(connection); });
-      }
-    });
-  }
-  ~Server() {
-    stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    accepting_.join();
-    for (auto& each : answering_) each.join();
-  }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+using test_support::Server;
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int port() const { return port_; }
-
-private:
-  static void send_all(int connection, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-      const ssize_t count = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (count <= 0) return;
-      sent += static_cast<std::size_t>(count);
-    }
-  }
-  static void reply(int connection, const std::string& status, const std::string& headers, const std::string& body) {
-    send_all(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
-                             headers + "\r\n" + body);
-  }
-  void answer(int connection) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-      if (count <= 0) break;
-      request.append(buffer, static_cast<std::size_t>(count));
-    }
-    const std::string path = request.substr(4, request.find(' ', 4) - 4);
-    if (path == "/ok") reply(connection, "200 OK", "", "picture bytes");
-    else if (path == "/agent") {
-      const auto from = request.find("User-Agent: ") + 12;
-      reply(connection, "200 OK", "", request.substr(from, request.find("\r\n", from) - from));
-    } else if (path == "/exact" || path == "/over") {
-      reply(connection, "200 OK", "", std::string(52428800 + (path == "/over" ? 1 : 0), 'x'));
-    } else if (path == "/missing") reply(connection, "404 Not Found", "", "gone");
-    else if (path == "/to-ok") reply(connection, "302 Found", "Location: /ok\r\n", "");
-    else if (path == "/to-ftp") reply(connection, "302 Found", "Location: ftp://127.0.0.1/x\r\n", "");
-    else if (path == "/to-file") reply(connection, "302 Found", "Location: file:///etc/passwd\r\n", "");
-    else if (path == "/loop") reply(connection, "302 Found", "Location: /loop\r\n", "");
-    else if (path == "/to-private") reply(connection, "302 Found", "Location: http://10.0.0.1/x\r\n", "");
-    else if (path == "/stall") {
-      while (!stopping_ && ::recv(connection, buffer, sizeof buffer, 0) > 0) {}
-    }
-    ::close(connection);
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread accepting_;
-  std::vector<std::thread> answering_;
-};
+// The answers every fetch test meets, one per path.
+void serve(Server& server) {
+  server.route("/ok", {"200 OK", "picture bytes"});
+  server.route("/missing", {"404 Not Found", "gone"});
+  const auto to = [&](const std::string& path, const std::string& location) {
+    server.route(path, {"302 Found", "", true, "Location: " + location + "\r\n"});
+  };
+  to("/to-ok", "/ok");
+  to("/to-ftp", "ftp://127.0.0.1/x");
+  to("/to-file", "file:///etc/passwd");
+  to("/loop", "/loop");
+  to("/to-private", "http://10.0.0.1/x");
+  server.route("/stall", {.stalls = true});
+}
 
 std::string outcome(const std::string& url, const file::web::Limits& limits = {}) {
   const auto body = file::web::fetch(url, limits);
@@ -107,20 +35,25 @@ std::string outcome(const std::string& url, const file::web::Limits& limits = {}
 
 class FetchUrl : public ::testing::Test {
 protected:
-  void SetUp() override { file::web::allow_loopback_for_tests(true); }
+  void SetUp() override {
+    file::web::allow_loopback_for_tests(true);
+    serve(server);
+  }
   void TearDown() override { file::web::allow_loopback_for_tests(false); }
   Server server;
 };
 
 TEST_F(FetchUrl, TakesWebAddressesOnlyAndSaysWhoAsks) {
   EXPECT_EQ(outcome(server.url("/ok")), "picture bytes");
-  EXPECT_EQ(outcome(server.url("/agent")), "Lumisoria/1.0.0");
+  EXPECT_NE(server.last_request().find("\r\nUser-Agent: Lumisoria/1.0.0\r\n"), std::string::npos) << server.last_request();
   for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "HTTP://127.0.0.1/ok", "/ok", ""}) {
     EXPECT_EQ(outcome(url), "failure notWeb") << url;
   }
 }
 
 TEST_F(FetchUrl, TakesABodyOfExactlyTheCapAndRefusesOneByteMore) {
+  server.route("/exact", {"200 OK", std::string(52428800, 'x')});
+  server.route("/over", {"200 OK", std::string(52428801, 'x')});
   EXPECT_EQ(outcome(server.url("/exact")), "bytes 52428800");
   EXPECT_EQ(outcome(server.url("/over")), "failure tooLarge");
 }
@@ -144,6 +77,7 @@ TEST_F(FetchUrl, FailsOnAStatusOutsideSuccessAndOnTheTimeOut) {
 
 TEST(FetchUrlAddresses, RefusesLoopbackWithoutTheTestSwitch) {
   Server server;
+  serve(server);
   EXPECT_EQ(outcome(server.url("/ok")), "failure notPublic");
   EXPECT_EQ(outcome("http://localhost:" + std::to_string(server.port()) + "/ok"), "failure notPublic");
 }

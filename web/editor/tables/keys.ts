@@ -8,7 +8,7 @@ import { provideShortcut } from "../commands/shortcuts";
 import { userEvents } from "../core/tags";
 import { tableAction, runTableAction } from "./actions";
 import { gridOf, rewrite } from "./grid";
-import { boundsOfCells, cellAt, cellSpan, quotePrefixOf, tableAt, type Table } from "./model";
+import { boundsOfCells, cellAt, cellSpan, quotePrefixOf, rowBounds, tableAt, type Table } from "./model";
 
 /// The cell of the caret: its table, row, column, and the caret's offset in its text.
 export interface CaretCell {
@@ -230,6 +230,24 @@ const extend =
     return true;
   };
 
+// Home and End go to the row's first cell start and last cell end: the view's own line boundary,
+// measured beside a hidden mark in a drawn row, can land at the document's start.
+const rowEdge =
+  (isEnd: boolean, isExtending: boolean): Command =>
+  (view) => {
+    const { selection } = view.state;
+    if (selection.ranges.length > 1) return false;
+    const bounds = rowBounds(view.state, selection.main.head);
+    if (!bounds) return false;
+    const target = isEnd ? bounds.end : bounds.start;
+    view.dispatch({
+      selection: isExtending ? EditorSelection.range(selection.main.anchor, target) : EditorSelection.cursor(target, isEnd ? -1 : 1),
+      userEvent: userEvents.select,
+      scrollIntoView: true,
+    });
+    return true;
+  };
+
 // A column move by key, telling the drag machinery to animate it (or the column to bump at the edge).
 const moveColumnBy =
   (dir: 1 | -1): Command =>
@@ -286,7 +304,7 @@ provideShortcut("mergeLeft", onCell("mergeLeft"));
 provideShortcut("rowBelow", onCell("rowBelow"));
 provideShortcut("mergeUp", onCell("mergeUp"));
 
-/// The in-table keys of a view (Backspace and the arrows only in the formatted view).
+/// The in-table keys of a view (Backspace, the arrows, Home and End only in the formatted view).
 export function tableKeymap(isMarkdown: boolean): readonly KeyBinding[] {
   const both: KeyBinding[] = [
     { key: "Tab", run: tab, preventDefault: true },
@@ -303,6 +321,8 @@ export function tableKeymap(isMarkdown: boolean): readonly KeyBinding[] {
     { key: "ArrowDown", run: vertical(1) },
     { key: "ArrowLeft", run: across(-1), shift: extend(-1) },
     { key: "ArrowRight", run: across(1), shift: extend(1) },
+    { key: "Home", run: rowEdge(false, false), shift: rowEdge(false, true) },
+    { key: "End", run: rowEdge(true, false), shift: rowEdge(true, true) },
   ];
 }
 

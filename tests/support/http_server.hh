@@ -1,5 +1,5 @@
-// A loopback HTTP server for the update tests: one answer per path, each connection on a
-// thread of its own, the last request's headers kept.
+// A loopback HTTP server for the tests of what the program fetches: one answer per path, each
+// connection on a thread of its own, the last request's headers kept.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,13 +14,16 @@
 #include <thread>
 #include <vector>
 
-namespace update_test {
+namespace test_support {
 
-/// One answer; without a length the body ends when the connection closes.
+/// One answer; without a length the body ends when the connection closes. `headers` are extra
+/// lines, each ending in CR LF; a stalling answer sends nothing until the client gives up.
 struct Route {
   std::string status = "200 OK";
-  std::string body;
+  std::string body{};
   bool has_length = true;
+  std::string headers{};
+  bool stalls = false;
 };
 
 class Server {
@@ -59,6 +62,8 @@ public:
   Server& operator=(const Server&) = delete;
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url(const std::string& path) const { return origin() + path; }
+  int port() const { return port_; }
   void route(const std::string& path, Route route) {
     std::lock_guard guard(lock_);
     routes_[path] = std::move(route);
@@ -92,7 +97,12 @@ private:
       last_ = request;
       if (const auto found = routes_.find(path); found != routes_.end()) route = found->second;
     }
-    std::string head = "HTTP/1.1 " + route.status + "\r\nConnection: close\r\n";
+    if (route.stalls) {
+      while (!stopping_ && ::recv(connection, buffer, sizeof buffer, 0) > 0) {}
+      ::close(connection);
+      return;
+    }
+    std::string head = "HTTP/1.1 " + route.status + "\r\nConnection: close\r\n" + route.headers;
     if (route.has_length) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
     send_all(connection, head + "\r\n" + route.body);
     ::shutdown(connection, SHUT_WR);
@@ -109,4 +119,4 @@ private:
   std::string last_;
 };
 
-}  // namespace update_test
+}  // namespace test_support
