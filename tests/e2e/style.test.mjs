@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { startOnFile, visibleWindows, waitFor } from "./harness.mjs";
+import { clickInWindow, startOnFile, visibleWindows, waitFor } from "./harness.mjs";
 
 const pt = (points) => (points * 4) / 3;
 
@@ -114,7 +114,7 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
   await waitFor("the window", () => visibleWindows("brief.md").length === 1);
   const [window] = visibleWindows("brief.md");
   xdotool("windowfocus", "--sync", window);
-  xdotool("mousemove", "--window", window, "400", "300", "click", "1");
+  await clickInWindow(program, window, 400, 300);
   // The caret goes to the end of a line's text; the typed word is checked when the blank after it is typed.
   const typeAtEndOf = async (selector, word) => {
     await program.run(
@@ -123,13 +123,21 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
       const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
       let last = null;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) last = node;
-      document.querySelector('.cm-content').focus();
-      const range = document.createRange();
-      range.setStart(last, last.length);
-      getSelection().removeAllRanges();
-      getSelection().addRange(range);
+      const view = document.querySelector('.cm-content').cmTile.root.view;
+      view.focus();
+      view.dispatch({ selection: { anchor: view.posAtDOM(last, last.length) } });
+      window.__typeAt = view.state.selection.main.head;
     `,
       selector,
+    );
+    // The keys go in only once the editor holds the caret there, in its state and on the page.
+    await waitFor("the caret placed", () =>
+      program.run(`
+        const view = document.querySelector('.cm-content').cmTile.root.view;
+        const { focusNode, focusOffset } = getSelection();
+        return view.hasFocus && view.state.selection.main.head === window.__typeAt && !!focusNode &&
+          view.posAtDOM(focusNode, focusOffset) === window.__typeAt;
+      `),
     );
     // xdotool types a letter outside the keymap by remapping a spare key, which the program can
     // read after the mapping is undone; such a word goes in as text input.
@@ -141,8 +149,6 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
       { timeout: 45000 },
     );
   };
-  // The code is typed into first: on a busy machine the caret was seen to go back to the end of a
-  // paragraph just typed in while the keys went on in the code.
   await typeAtEndOf(".cm-block--code", "Fehlerwortt");
   // A German word that English lacks is not marked: the checker reads the locale's language.
   await typeAtEndOf(".cm-block--paragraph", "Wörterbuch");
