@@ -149,6 +149,8 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
       { timeout: 45000 },
     );
   };
+  // The code comes first, so that the caret stands in a paragraph when red is counted: in code the
+  // toolbar's code button is drawn red.
   await typeAtEndOf(".cm-block--code", "Fehlerwortt");
   // A German word that English lacks is not marked: the checker reads the locale's language.
   await typeAtEndOf(".cm-block--paragraph", "Wörterbuch");
