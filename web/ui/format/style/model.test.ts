@@ -488,6 +488,17 @@ describe("what the user chose for a group", () => {
     caretAt("Text.");
     expect(doc.kept("text")).toEqual(expect.any(Object));
   });
+
+  it("stays when a change writes the settings line above the block", () => {
+    const doc = paneled("# Re‸port\n\nText.");
+    doc.panel.toggleFilter(doc.groupOf("heading.1"));
+    doc.editor.setStyle("heading.1", "color", "red");
+    doc.panel.follow();
+    doc.panel.selectAt(true);
+    expect(doc.text()).toMatch(/^<!-- lumisoria v1\nheading:\{ 1:\{ color:red \} \}/);
+    expect(doc.kept("heading.1")).toBeNull();
+    expect(doc.panel.shownParams(doc.groupOf("text"))).toContain("color");
+  });
 });
 
 describe("snapshots following changes", () => {
