@@ -283,3 +283,16 @@ test("a colour set after a frontmatter and reverted gives the text back as it wa
   await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
   assert.deepEqual(failures, []);
 });
+
+test("a group the user opened stays open when the page view comes on", async (t) => {
+  const { page, failures } = await open(t, `${line("heading:{ 1:{ color:blue } }")}# One\n\nText.\n`);
+  const filter = ".sidebar.format .section.style .group.text .group-filter";
+  await page.click(filter);
+  await page.waitForSelector(`${filter}:not(.kept)`);
+  await page.evaluate(() => window.__ui.window.switchView("page"));
+  await page.waitForFunction(() => window.__ui.window.view === "page");
+  // Effects run before the next frames are drawn.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  assert.equal(await page.locator(`${filter}.kept`).count(), 0);
+  assert.deepEqual(failures, []);
+});

@@ -77,6 +77,17 @@ describe("formats source", () => {
     expect(last().own).toMatchObject({ element: second, from: text.indexOf("Second") + 5 });
     step({ selection: { anchor: at("First") + 5 } });
     expect(last().own!.element).not.toBe(second);
+    // Lines written right before the block, as a settings line above the first one, and letters
+    // typed at its start leave it the same element.
+    const third = last().own!.element;
+    step({ selection: { anchor: 1 } });
+    const intro = last().own!.element;
+    step({ changes: { from: 0, insert: "<!-- lumisoria v1\nheading:{ color:red }\n-->\n\n" } });
+    expect(last().own).toMatchObject({ key: "text", element: intro });
+    const start = last().own!.from;
+    step({ changes: { from: start, insert: "So " } });
+    expect(last().own).toMatchObject({ element: intro, from: start });
+    expect(intro).not.toBe(third);
   });
 
   it("publishes only what changed, and that a running row is edited while it is", () => {

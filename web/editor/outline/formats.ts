@@ -26,7 +26,9 @@ export function caretFormatState(state: EditorState): FormatState {
 export class FormatsSource {
   #publish: (formats: PublishedFormats) => void;
   // The start of the last block the caret was in, mapped through later edits, and its counter.
-  #block: { key: string; from: number } | null = null;
+  // Text inserted at the start may be typed into the block or be lines written before it (a
+  // settings line above the first block): the start is followed both ways.
+  #block: { key: string; from: number; after: number } | null = null;
   #element = 0;
   #isRunning = false;
   #last = "";
@@ -43,7 +45,9 @@ export class FormatsSource {
   /// Follows an editor update: the block's start moves with edits before it, and the formats are
   /// worked out at the idle send, not on every key.
   update(update: Pick<ViewUpdate, "docChanged" | "selectionSet" | "transactions" | "changes" | "state">): void {
-    if (update.docChanged && this.#block) this.#block = { ...this.#block, from: update.changes.mapPos(this.#block.from, -1) };
+    const block = this.#block;
+    if (update.docChanged && block)
+      this.#block = { key: block.key, from: update.changes.mapPos(block.from, -1), after: update.changes.mapPos(block.after, 1) };
     if (update.docChanged || update.selectionSet || update.transactions.length > 0) {
       this.#isDue = true;
       this.#schedule();
@@ -76,10 +80,9 @@ export class FormatsSource {
     let own: CaretFormats["own"] = null;
     if (format.own) {
       const block = this.#block;
-      if (!block || block.from !== format.own.from || block.key !== format.own.key) {
-        this.#element++;
-        this.#block = { key: format.own.key, from: format.own.from };
-      }
+      const from = format.own.from;
+      if (!block || (block.from !== from && block.after !== from) || block.key !== format.own.key) this.#element++;
+      this.#block = { key: format.own.key, from, after: from };
       own = { ...format.own, element: this.#element };
     }
     this.#emit({ ...format, own });

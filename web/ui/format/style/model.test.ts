@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { EditorSelection } from "@codemirror/state";
+import { EditorSelection, type Transaction, type TransactionSpec } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { EditorStore, type EditorSettings } from "../../../editor/editor.svelte";
 import { bareView } from "../../../editor/core/testing";
 import { createState } from "../../../editor/core/setup";
-import { caretFormatState, type CaretFormats } from "../../../editor/outline/formats";
+import { caretFormatState, FormatsSource, type CaretFormats, type PublishedFormats } from "../../../editor/outline/formats";
 import { writeBlockSetting, writeOwnStyles } from "../../../editor/structure/blockSettings";
 import { setCellLook, setColumnAlign } from "../../../editor/tables";
 import { setImageText } from "../../../editor/pictures";
@@ -353,17 +353,26 @@ describe("following the caret", () => {
     expect(time.due.map((entry) => entry.ms)).toEqual([150]);
     expect(take).not.toHaveBeenCalled();
     time.fire();
-    expect(take.mock.calls).toEqual([[current, true]]);
+    expect(take.mock.calls).toEqual([[current, "new"]]);
     current = at(["text", "table"], 3, 1);
     selector.selectAt();
-    expect(take).toHaveBeenLastCalledWith(current, false);
+    expect(take).toHaveBeenLastCalledWith(current, "cell");
     expect(time.due).toEqual([]);
     isShown = false;
     current = at(["text"], 4);
     selector.selectAt();
     expect(time.due).toEqual([]);
     selector.selectAt(true);
-    expect(take).toHaveBeenLastCalledWith(current, true);
+    expect(take).toHaveBeenLastCalledWith(current, "new");
+    // Inline roles within the block, and the first block after none, keep the block.
+    current = at(["text", "bold"], 4);
+    selector.selectAt(true);
+    expect(take).toHaveBeenLastCalledWith(current, "block");
+    current = { ...at(["text"]), own: null };
+    selector.selectAt(true);
+    current = at(["text", "heading", "heading.1"], 5);
+    selector.selectAt(true);
+    expect(take).toHaveBeenLastCalledWith(current, "block");
   });
 });
 
@@ -387,16 +396,32 @@ describe("what a group keeps while filtered", () => {
   });
 });
 
-// The panel over a real document; the block keeps one element, as the formats source counts edits of it.
-function paneled(marked: string, defaults: Record<string, unknown> = {}, instantly?: (run: () => void) => void) {
+// The panel over a real document, its blocks counted by the formats source; `isEmpty` starts it as a
+// window does before its document is in.
+function paneled(marked: string, defaults: Record<string, unknown> = {}, instantly?: (run: () => void) => void, { isEmpty = false } = {}) {
   const doc = opened(marked, defaults);
   const theme = { value: "light" as "light" | "dark" };
+  let published: PublishedFormats | null = null;
+  const formats = new FormatsSource(
+    (next) => (published = next),
+    () => undefined,
+  );
+  // Each edit reaches the source, which maps the block's start through it as the editor's does.
+  const dispatch = doc.view.dispatch.bind(doc.view);
+  doc.view.dispatch = ((...specs: TransactionSpec[]) => {
+    const before = doc.view.state;
+    dispatch(...specs);
+    const [first] = specs;
+    const tr = first instanceof Object && "startState" in first ? (first as Transaction) : before.update(...(specs as TransactionSpec[]));
+    formats.update({ docChanged: tr.docChanged, selectionSet: true, transactions: [tr], changes: tr.changes, state: doc.view.state });
+  }) as EditorView["dispatch"];
+  const loaded = { isIn: !isEmpty };
   const panel = new StylePanel({
     settings: doc.settings as never,
     editor: doc.editor as never,
     formats: () => {
-      const formats = caretFormatState(doc.view.state);
-      return { ...formats, own: formats.own && { ...formats.own, element: 1 } } as CaretFormats;
+      formats.send(loaded.isIn ? doc.view.state : bareView("").state);
+      return published!;
     },
     isMarkdown: () => false,
     isShown: () => true,
@@ -412,7 +437,15 @@ function paneled(marked: string, defaults: Record<string, unknown> = {}, instant
     [...panel.styleGroups, ...panel.overrideGroups].find((group) => group.key === key && group.section === section)!;
   const rowOf = (key: string, param: string, section = "style") =>
     panel.rowsOf(groupOf(key, section), true).find((row) => row.param === param)!;
-  return { ...doc, panel, theme, groupOf, rowOf, kept: (key: string, section?: string) => panel.keptOf(groupOf(key, section)) };
+  return {
+    ...doc,
+    panel,
+    theme,
+    groupOf,
+    rowOf,
+    loaded,
+    kept: (key: string, section?: string) => panel.keptOf(groupOf(key, section)),
+  };
 }
 
 describe("fold motion while following the caret", () => {
@@ -432,6 +465,39 @@ describe("fold motion while following the caret", () => {
     expect([instant, doc.panel.selection.column?.index]).toEqual([[], 1]);
     caretAt("H");
     expect(instant).toEqual([["text", "heading", "heading.1"]]);
+  });
+});
+
+describe("what the user chose for a group", () => {
+  it("stays while the block does: its first block after none, an inline role within it; another block filters anew", () => {
+    const doc = paneled("# T‸itle with **bold**\n\nText.", {}, undefined, { isEmpty: true });
+    expect(doc.panel.selection.keys).toEqual(["text"]);
+    doc.panel.toggleFilter(doc.groupOf("text"));
+    expect(doc.kept("text")).toBeNull();
+    doc.loaded.isIn = true;
+    doc.panel.selectAt(true);
+    expect([doc.kept("text"), doc.kept("heading.1")]).toEqual([null, expect.any(Object)]);
+    doc.panel.toggleFilter(doc.groupOf("heading.1"));
+    const caretAt = (text: string) => {
+      doc.view.dispatch({ selection: EditorSelection.cursor(doc.view.state.doc.toString().indexOf(text) + 1) });
+      doc.panel.selectAt(true);
+    };
+    caretAt("bold");
+    expect(doc.panel.selection.keys).toContain("bold");
+    expect([doc.kept("text"), doc.kept("heading.1"), doc.kept("bold")]).toEqual([null, null, expect.any(Object)]);
+    caretAt("Text.");
+    expect(doc.kept("text")).toEqual(expect.any(Object));
+  });
+
+  it("stays when a change writes the settings line above the block", () => {
+    const doc = paneled("# Re‸port\n\nText.");
+    doc.panel.toggleFilter(doc.groupOf("heading.1"));
+    doc.editor.setStyle("heading.1", "color", "red");
+    doc.panel.follow();
+    doc.panel.selectAt(true);
+    expect(doc.text()).toMatch(/^<!-- lumisoria v1\nheading:\{ 1:\{ color:red \} \}/);
+    expect(doc.kept("heading.1")).toBeNull();
+    expect(doc.panel.shownParams(doc.groupOf("text"))).toContain("color");
   });
 });
 

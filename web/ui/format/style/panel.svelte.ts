@@ -85,15 +85,17 @@ export class StylePanel {
       isShown: stores.isShown,
       // A new block is shown as it is, without rows folding in and out; a move to another cell
       // or span of the block moves only the cell and span groups.
-      take: (selection, isNewBlock) => {
-        if (!isNewBlock) {
+      take: (selection, change) => {
+        if (change === "cell") {
           this.selection = selection;
           this.#widenCells();
           return;
         }
+        const shown = change === "block" ? new Set(this.#filterable().map(filterKey)) : null;
         (stores.instantly ?? ((run: () => void) => run()))(() => {
           this.selection = selection;
-          this.snapshotAll();
+          if (shown) this.#snapshotNew(shown);
+          else this.snapshotAll();
         });
       },
       timer: stores.timer,
@@ -168,6 +170,18 @@ export class StylePanel {
       const kept = this.#snapshot(group);
       if (kept) next[filterKey(group)] = kept;
       this.#ownsAtSnapshot[filterKey(group)] = this.#ownText(group);
+    }
+    this.filtered = next;
+  }
+
+  // The block stayed: the groups shown before keep their filter as the user left it, new ones filter.
+  #snapshotNew(shown: Set<string>): void {
+    const next: Record<string, Record<string, unknown>> = {};
+    for (const group of this.#filterable()) {
+      const key = filterKey(group);
+      const kept = shown.has(key) ? this.filtered[key] : this.#snapshot(group);
+      if (!shown.has(key)) this.#ownsAtSnapshot[key] = this.#ownText(group);
+      if (kept) next[key] = kept;
     }
     this.filtered = next;
   }

@@ -70,6 +70,17 @@ export const isSameSelection = (a: Selection, b: Selection): boolean =>
 /// element counter tells an edit of the block from a move to another.
 export const isSameBlock = (a: Selection, b: Selection): boolean => same(a.keys, b.keys) && a.own?.element === b.own?.element;
 
+/// Whether the caret stayed in its block, with only inline roles or the row changed, or came into
+/// one from none (an empty text, or the window's before its document is in): the groups shown
+/// before then keep what the user chose for them.
+export const isBlockKept = (from: Selection, to: Selection): boolean =>
+  from.own === null
+    ? from.keys.every((key) => key === "text" || inlineKeys.includes(key))
+    : to.own !== null && from.own.element === to.own.element;
+
+/// How a new selection differs: another cell or span only, inline roles within the block, or another block.
+export type SelectionChange = "cell" | "block" | "new";
+
 /// The timer the selector waits with; tests give a clock of their own.
 export interface Timer {
   set(run: () => void, ms: number): unknown;
@@ -91,13 +102,13 @@ export class Selector {
   #read: () => Selection;
   #isShown: () => boolean;
   #timer: Timer;
-  #take: (selection: Selection, isNewBlock: boolean) => void;
+  #take: (selection: Selection, change: SelectionChange) => void;
 
-  /// `take` receives each new selection, and whether the block changed rather than only the cell or span.
+  /// `take` receives each new selection, and how it differs from the last.
   constructor(options: {
     read: () => Selection;
     isShown: () => boolean;
-    take: (selection: Selection, isNewBlock: boolean) => void;
+    take: (selection: Selection, change: SelectionChange) => void;
     timer?: Timer;
   }) {
     this.#read = options.read;
@@ -114,13 +125,14 @@ export class Selector {
     if (isSameSelection(next, this.selection)) return;
     if (isSameBlock(next, this.selection)) {
       this.selection = next;
-      this.#take(next, false);
+      this.#take(next, "cell");
       return;
     }
     const take = () => {
       this.#pending = null;
+      const from = this.selection;
       this.selection = this.#read();
-      this.#take(this.selection, true);
+      this.#take(this.selection, isBlockKept(from, this.selection) ? "block" : "new");
     };
     if (immediately) take();
     else this.#pending = this.#timer.set(take, selectDelay);
