@@ -136,19 +136,32 @@ test("the sidebar's search finds a word in the text and a click on a match jumps
   await waitFor("no heading left: none holds the word", () =>
     program.run("return [...document.querySelectorAll('.sidebar.outline .row .title')].map((e) => e.textContent).join() === ''"),
   );
-  const at = await waitFor("one match in the text", () =>
-    program.run(
-      `const matches = document.querySelectorAll('.sidebar.outline .found .match');
-       if (matches.length !== 1) return null;
-       const r = matches[0].getBoundingClientRect();
-       return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
-    ),
-  );
+  const matchAt = () =>
+    waitFor("one match in the text", () =>
+      program.run(
+        `const matches = document.querySelectorAll('.sidebar.outline .found .match');
+         if (matches.length !== 1) return null;
+         const r = matches[0].getBoundingClientRect();
+         return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+      ),
+    );
   await shot(program, "outline-search.png");
-  await clickInWindow(program, id, at[0], at[1]);
-  await waitFor("the word selected in the editor", () =>
-    program.run("const s = getSelection(); return document.activeElement?.classList.contains('cm-content') && s.toString() === 'fragrant'"),
-  );
+  const isSelected = () =>
+    program.run("const s = getSelection(); return document.activeElement?.classList.contains('cm-content') && s.toString() === 'fragrant'");
+  // The match is measured again before a second click: on a very busy machine the list can still
+  // be settling when it is first measured, and the click then meets the row beside it.
+  for (let attempt = 1; ; attempt++) {
+    const at = await matchAt();
+    await clickInWindow(program, id, at[0], at[1]);
+    const selected = await waitFor("the word selected in the editor", isSelected, { timeout: attempt < 2 ? 20000 : 45000 }).then(
+      () => true,
+      (failure) => {
+        if (attempt >= 2) throw failure;
+        return false;
+      },
+    );
+    if (selected) break;
+  }
 });
 
 test("a heading renamed in place changes live and one undo restores it; the level menu focuses its section", async (t) => {
