@@ -102,6 +102,33 @@ test("a heading level folded and active shows its icon on the heading menu, whic
   assert.equal(await menu.evaluate((b) => b.querySelector("svg").dataset.icon), "heading-3");
 });
 
+test("a screenshot's active record presses or releases the group menu buttons, and letting go gives them back", async (t) => {
+  const { page } = await openUiPage(t, { width: 1400 });
+  await page.evaluate(() => window.__ui.editor.load("### Third\n\ntext\n"));
+  await page.setViewportSize({ width: 720, height: 500 });
+  await page.waitForSelector(".button.headings-menu.active");
+  await page.waitForSelector(".button.inlines-menu");
+  const record = { headingsMenu: false, structuresMenu: true, inlinesMenu: true, insertsMenu: true, viewsMenu: true };
+  const pressed = () =>
+    Object.fromEntries(
+      ["headings", "structures", "inlines", "inserts", "views"].flatMap((group) => {
+        const button = document.querySelector(`.toolbar .button.${group}-menu`);
+        return button ? [[`${group}Menu`, button.classList.contains("active")]] : [];
+      }),
+    );
+  await page.evaluate((active) => (window.__ui.window.shotBarActive = active), record);
+  await page.waitForFunction(() => !document.querySelector(".button.headings-menu").classList.contains("active"), null, {
+    timeout: 30000,
+  });
+  const shown = await page.evaluate(pressed);
+  assert.ok("inlinesMenu" in shown, JSON.stringify(shown));
+  for (const [name, isOn] of Object.entries(shown)) assert.equal(isOn, record[name], name);
+  // Without the record the heading menu is on again for the folded level at the caret.
+  await page.evaluate(() => (window.__ui.window.shotBarActive = null));
+  await page.waitForSelector(".button.headings-menu.active", { timeout: 30000 });
+  assert.equal((await page.evaluate(pressed)).inlinesMenu, false);
+});
+
 test("the highlight menu names the catalogue's colours beside their swatches", async (t) => {
   const { page } = await openUiPage(t, { width: 1400, height: 700 });
   await page.click(".toolbar .button.highlight");

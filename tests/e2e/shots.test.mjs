@@ -276,6 +276,11 @@ const failures = [
     "Command shot_cursor not found",
   ],
   ["a crop cut off by its scroller", { crop: ".cm-content" }, ".cm-content is cut off at the bottom by "],
+  [
+    "toolbar strips this build cannot picture",
+    { toolbars: [{ toolbar: "bold", active: { bold: true } }, { colors: "vivid" }] },
+    "Command shot_part not found",
+  ],
 ];
 for (const [what, scene, message] of failures) {
   test(`a staging step that fails tells the run its message instead of a picture: ${what}`, async (t) => {

@@ -6,6 +6,7 @@ import type { EditorView } from "@codemirror/view";
 import { documentTopOf, scrollerOf } from "../../editor/pagination/scroll";
 import { isShown, paginationField } from "../../editor/pagination/state";
 import { tableAt } from "../../editor/tables/model";
+import { outlineEntries } from "../../editor/outline/entries";
 import { find, headingAt, hold, lineTarget, rangeOf, type Placing, type ScrollTarget } from "./stage";
 
 /// A caret bar to draw, in window coordinates.
@@ -56,7 +57,11 @@ export class EditorShot {
   #line: number | null = null;
   #by = 0;
 
-  constructor(private readonly view: EditorView) {}
+  /// `listed` counts what the outline lists now: it fills at idle time, after the text.
+  constructor(
+    private readonly view: EditorView,
+    private readonly listed: () => number = () => 0,
+  ) {}
 
   /// The headings of the whole document with their titles and where their text starts.
   headings(): { title: string; from: number }[] {
@@ -89,16 +94,17 @@ export class EditorShot {
     this.#by = pixels;
   }
 
-  /// Keeps the line at the top until `ready` holds and the scroll has been steady a while.
+  /// Keeps the line at the top until `ready` holds and the scroll has been steady a while, at most 50 s.
   async holdLine(ready: () => boolean): Promise<void> {
-    if (this.#line === null && this.#by === 0) return;
+    // Without a line to hold the rounds only wait for the page: the scroll stays where it is.
+    const isHolding = this.#line !== null || this.#by !== 0;
     let isInterrupted = false;
     const interrupt = () => void (isInterrupted = true);
     const events = ["pointerdown", "wheel", "keydown"] as const;
     for (const name of events) window.addEventListener(name, interrupt, { capture: true, passive: true });
     try {
       await hold({
-        round: () => this.#round(),
+        round: () => !isHolding || this.#round(),
         ready,
         isInterrupted: () => isInterrupted,
         now: () => performance.now(),
@@ -178,9 +184,10 @@ export class EditorShot {
     throw new Error("No handle at: " + text);
   }
 
-  /// True once the syntax tree reaches the end of the document.
+  /// True once the syntax tree reaches the end of the document and the outline lists every heading.
   isOutlineIn(): boolean {
-    return syntaxTree(this.view.state).length >= this.view.state.doc.length;
+    const { state } = this.view;
+    return syntaxTree(state).length >= state.doc.length && this.listed() === outlineEntries(state).length;
   }
 
   /// Selects the scene's text without scrolling; gives the step that draws it.
