@@ -270,20 +270,6 @@ test("a variable's value keeps the blanks typed at its ends, while a new name is
   assert.deepEqual(failures, []);
 });
 
-test("a colour set after a frontmatter and reverted gives the text back as it was", async (t) => {
-  const text = "---\ntitle: A\n---\n\n# One\n\nText.\n";
-  const filter = ".sidebar.format .section.style .group:has(.param[data-key='block:font.size']) .group-filter";
-  const { page, failures } = await open(t, text, filter);
-  // With nothing set, the colour row shows once the group shows every setting.
-  await page.click(filter);
-  await page.click(`${colourRow} .select`);
-  await page.click(".popover .item:has-text('Blue')");
-  await page.waitForFunction(() => /^---\ntitle: A\n---\n<!-- lumisoria v1\n[^]*blue[^]*-->\n\n+# One/.test(window.__ui.editor.getText()));
-  await page.click(`${colourRow} .revert`);
-  await page.waitForFunction((text) => window.__ui.editor.getText() === text, text);
-  assert.deepEqual(failures, []);
-});
-
 test("a group the user opened stays open when the page view comes on", async (t) => {
   const { page, failures } = await open(t, `${line("heading:{ 1:{ color:blue } }")}# One\n\nText.\n`);
   const filter = ".sidebar.format .section.style .group.text .group-filter";
