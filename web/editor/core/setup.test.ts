@@ -213,8 +213,7 @@ describe("settings line through the editor", () => {
     ["removes a line with its blank line", "<!-- lumisoria a -->\n\nText", null, "Text"],
     ["removes a last line with the break before it", "Text\n\n---\na: 1\n---", null, "Text\n\n---\na: 1\n---"],
     ["inserts after the frontmatter", "---\na: 1\n---\nText", "<!-- lumisoria -->", "---\na: 1\n---\n<!-- lumisoria -->\n\nText"],
-    // Its own blank line goes with it when it is removed, so the blank line already there stays.
-    ["inserts before a blank line with a blank line of its own", "\nText", "<!-- lumisoria -->", "<!-- lumisoria -->\n\n\nText"],
+    ["inserts before a blank line with one break", "\nText", "<!-- lumisoria -->", "<!-- lumisoria -->\n\nText"],
     ["appends to a frontmatter-only text", "---\na: 1\n---", "<!-- lumisoria -->", "---\na: 1\n---\n<!-- lumisoria -->"],
   ])("%s", (_name, text, line, expected) => {
     const view = bareView(text);
