@@ -40,7 +40,6 @@ export function settingsLineChange(text: string | LineSource, lineText: string |
   if (start > doc.lines) {
     return { from: doc.length, insert: (doc.line(doc.lines).text === "" ? "" : eol) + lineText };
   }
-  // The comment brings a blank line of its own, even before a blank line:
-  // removing it takes exactly that one, so the text comes back as it was.
-  return { from: doc.line(start).from, insert: lineText + eol + (start === doc.lines && isBlank(doc.line(start)) ? "" : eol) };
+  const at = doc.line(start);
+  return { from: at.from, insert: lineText + eol + (isBlank(at) ? "" : eol) };
 }
