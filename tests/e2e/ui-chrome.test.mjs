@@ -86,7 +86,8 @@ test("the outline of a long document shows a bar when its headings overflow the 
   const headings = Array.from({ length: 120 }, (_, index) => `# Heading ${index + 1}\n\nText ${index + 1}.`).join("\n\n") + "\n";
   const program = await editorOn(t, "headings.md", headings, "Heading 1");
   const [id] = visibleWindows("headings.md");
-  const isOutlineShown = () => program.run("return document.querySelector('.sidebar.outline .row') !== null");
+  // Shown, not whether its rows are made: one shown at start makes them just after the first paint.
+  const isOutlineShown = () => program.run("return document.querySelector('.sidebar.outline.shown') !== null");
   if (!(await isOutlineShown())) {
     const button = await program.run(
       "const box = document.querySelector('.toolbar .button.outline').getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]",

@@ -123,6 +123,10 @@ test(
     });
     await toggleSettings();
     await waitFor("the settings sidebar", isShown);
+    // A sidebar shown before the window's first paint makes its content just after it.
+    await waitFor("the About section's header", () =>
+      program.run("return document.querySelector('.sidebar.settings .section.about .header .press') !== null"),
+    );
     await program.run("document.querySelector('.sidebar.settings .section.about .header .press').click()");
     await waitFor("the About section's check", async () => (await aboutText()).includes("Check Now"));
     // Automatic checking is off: nothing has asked the endpoint yet.
