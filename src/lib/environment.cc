@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 #include <glib.h>
 
@@ -46,6 +48,29 @@ bool is_x11(const Variables& variables) {
   return variables.get("DISPLAY").has_value();
 }
 
+Machine this_machine() {
+  Machine machine;
+  // No /dev/dri, or one that cannot be read, offers no render node.
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry("/dev/dri", failed), end; !failed && entry != end; entry.increment(failed)) {
+    if (entry->path().filename().string().starts_with("renderD")) {
+      machine.has_render_node = true;
+      break;
+    }
+  }
+  return machine;
+}
+
+bool draws_gl_in_software(const Variables& variables, const Machine& machine) {
+  if (!machine.has_render_node) return true;
+  if (const auto software = variables.get("LIBGL_ALWAYS_SOFTWARE"); software && !software->empty() && *software != "0") return true;
+  if (const auto driver = variables.get("GALLIUM_DRIVER")) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swr"})
+      if (*driver == name) return true;
+  }
+  return false;
+}
+
 namespace {
 
 void filter_modules(Variables& variables) {
@@ -74,8 +99,11 @@ void set_when_absent(Variables& variables, const std::string& name) {
 
 }  // namespace
 
-void edit(Variables& variables) {
+void edit(Variables& variables, const Machine& machine) {
   filter_modules(variables);
+  // Skia on a software GL compiles its shaders anew at every start (about 0.2 s with llvmpipe, and
+  // over a second with a cold shader cache) and draws no faster than on the CPU.
+  if (draws_gl_in_software(variables, machine)) set_when_absent(variables, "WEBKIT_SKIA_ENABLE_CPU_RENDERING");
   const bool x11 = is_x11(variables);
   if (x11) {
     set_when_absent(variables, "GTK_CSD");

@@ -31,7 +31,19 @@ std::vector<std::string> without_appmenu_module(const std::string& modules);
 /// Whether the display counts as X11.
 bool is_x11(const Variables& variables);
 
+/// What the edits need to know of the machine beyond its environment.
+struct Machine {
+  /// Whether a GPU offers a render node; without one Mesa draws GL in software (llvmpipe).
+  bool has_render_node = false;
+};
+
+/// This machine, as the edits see it.
+Machine this_machine();
+
+/// Whether GL draws in software: no render node, or Mesa told to draw in software.
+bool draws_gl_in_software(const Variables& variables, const Machine& machine);
+
 /// Applies every edit, in order.
-void edit(Variables& variables);
+void edit(Variables& variables, const Machine& machine = this_machine());
 
 }  // namespace lib::environment

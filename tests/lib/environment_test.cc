@@ -7,6 +7,7 @@
 
 namespace {
 
+using lib::environment::Machine;
 using lib::environment::Variables;
 using Table = std::map<std::string, std::string>;
 
@@ -54,7 +55,7 @@ class EnvironmentEdits : public testing::TestWithParam<Case> {};
 TEST_P(EnvironmentEdits, GiveTheExpectedEnvironment) {
   const Case& c = GetParam();
   FakeVariables variables(c.before);
-  lib::environment::edit(variables);
+  lib::environment::edit(variables, Machine{.has_render_node = true});
   EXPECT_EQ(variables.values(), with_defaults(c.after));
   for (const auto& name : c.untouched) EXPECT_FALSE(variables.wrote(name)) << name << " was rewritten";
 }
@@ -109,8 +110,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EnvironmentEdits, LeaveModulesThatAreNotUtf8Alone) {
   FakeVariables variables(Table{{"GTK_MODULES", "\xff:appmenu-gtk-module"}});
-  lib::environment::edit(variables);
+  lib::environment::edit(variables, Machine{.has_render_node = true});
   EXPECT_FALSE(variables.wrote("GTK_MODULES"));
 }
+
+struct RenderingCase {
+  const char* name;
+  bool has_render_node;
+  Table before;
+  std::optional<std::string> cpu_rendering;  // what WEBKIT_SKIA_ENABLE_CPU_RENDERING ends as
+};
+
+class CpuRendering : public testing::TestWithParam<RenderingCase> {};
+
+// Skia draws on the CPU only where GL would be software anyway, and a user's own choice stands.
+TEST_P(CpuRendering, FollowsWhetherGlIsSoftware) {
+  const RenderingCase& c = GetParam();
+  FakeVariables variables(c.before);
+  lib::environment::edit(variables, Machine{.has_render_node = c.has_render_node});
+  EXPECT_EQ(variables.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), c.cpu_rendering);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CpuRendering,
+                         testing::Values(RenderingCase{"gpu", true, {}, std::nullopt}, RenderingCase{"no_render_node", false, {}, "1"},
+                                         RenderingCase{"mesa_told_software", true, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, "1"},
+                                         RenderingCase{"mesa_software_off", true, {{"LIBGL_ALWAYS_SOFTWARE", "0"}}, std::nullopt},
+                                         RenderingCase{"mesa_software_empty", true, {{"LIBGL_ALWAYS_SOFTWARE", ""}}, std::nullopt},
+                                         RenderingCase{"llvmpipe_driver", true, {{"GALLIUM_DRIVER", "llvmpipe"}}, "1"},
+                                         RenderingCase{"hardware_driver", true, {{"GALLIUM_DRIVER", "radeonsi"}}, std::nullopt},
+                                         RenderingCase{"user_gpu_choice_kept", false, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, "0"}),
+                         [](const testing::TestParamInfo<RenderingCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
