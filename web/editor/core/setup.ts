@@ -20,6 +20,7 @@ import { spellingGroup, type Spelling } from "./spelling";
 import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "../formatted/formatted";
 import { visibleCaretPlace } from "../formatted/blankLines";
 import { selectionMarks } from "./selectionMarks";
+import { parsePump } from "./parsePump";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
 import { inlineFormatting } from "../format/formatting";
@@ -117,6 +118,7 @@ export function createState(text: string, options: StateOptions): EditorState {
       pageViewExtensions(),
       fileTextExtensions(file.hasMark, file.separator),
       dialectLanguage(),
+      parsePump,
       history(),
       previewingSwitch,
       EditorView.lineWrapping,
