@@ -59,6 +59,21 @@ test("a content only 1 px taller than its scroller shows no scrollbar; 2 px tall
   }
 });
 
+test("a scroll event that leaves the scroller where it stood does not show the bar; a scroll does", async (t) => {
+  const page = await openScrollerPage(t);
+  await withContent(page, 3000);
+  const shownAfter = (move) =>
+    page.evaluate((move) => {
+      const scroller = document.getElementById("scroller");
+      if (move) scroller.scrollTop += 100;
+      // Delivered at once, as the web view delivers the one a long document's layout sets off.
+      scroller.dispatchEvent(new Event("scroll"));
+      return document.querySelector(".scrollbar").classList.contains("shown");
+    }, move);
+  assert.equal(await shownAfter(false), false);
+  assert.equal(await shownAfter(true), true);
+});
+
 test("a very long content shows a 24 px thumb that the pointer drags, and a press on the track pages", async (t) => {
   const page = await openScrollerPage(t);
   await withContent(page, 300_000);

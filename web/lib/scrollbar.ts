@@ -105,6 +105,8 @@ export class OverlayScrollbar {
   #observer: ResizeObserver | null = null;
   #stops: (() => void)[] = [];
   #timeline: string | null = null;
+  // Where the scroller stood at the last scroll event.
+  #at = { top: 0, left: 0 };
 
   constructor(options: ScrollbarOptions) {
     this.#options = { axis: "down", now: () => performance.now(), isDriven: canDriveThumbs(), ...options };
@@ -142,6 +144,7 @@ export class OverlayScrollbar {
       this.#observer = new ResizeObserver(() => this.measure());
       for (const element of [scroller, content, this.bar]) this.#observer.observe(element);
     }
+    this.#at = { top: scroller.scrollTop, left: scroller.scrollLeft };
     this.measure();
   }
 
@@ -178,9 +181,14 @@ export class OverlayScrollbar {
     if (this.#timeline === null) this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
   }
 
-  // A scroll measures again: a content can grow without its box telling an observer.
+  // A scroll measures again: a content can grow without its box telling an observer. A scroll event
+  // that leaves the scroller where it stood (the web view sends some as a page lays itself out, at
+  // every start of a long document) moved nothing the user could see, so the bar stays as it was.
   #scrolled(): void {
     this.measure();
+    const { scrollTop: top, scrollLeft: left } = this.#options.scroller;
+    if (top === this.#at.top && left === this.#at.left) return;
+    this.#at = { top, left };
     this.#show();
   }
 
