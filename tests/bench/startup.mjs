@@ -31,7 +31,9 @@ const cases = [
 ];
 
 async function once(each, home) {
-  const shown = launch(each.argv(home), home.env);
+  // A long quiet: a start can pause for hundreds of milliseconds between frames (shaders compiled
+  // with a cold cache, a document's late looks), and the pixels it ends with are what counts.
+  const shown = launch(each.argv(home), home.env, { quiet: 1500 });
   await stop(shown.pid);
   return shown;
 }
