@@ -154,7 +154,13 @@ test("a misspelt German word is marked in a paragraph and not inside code", asyn
   await typeAtEndOf(".cm-block--code", "Fehlerwortt");
   // A German word that English lacks is not marked: the checker reads the locale's language.
   await typeAtEndOf(".cm-block--paragraph", "Wörterbuch");
-  const before = redPixels(window);
+  // The toolbar's code button lets go of its red once the caret has left the code: at the next idle
+  // send, and drawn a few frames later, which a busy machine delays.
+  let before = -1;
+  await waitFor("no red drawn before the misspelt word is typed", () => (before = redPixels(window)) === 0, {
+    timeout: 30000,
+    every: 250,
+  }).catch(() => {});
   await typeAtEndOf(".cm-block--paragraph", "Fehlerwortt");
   let after = 0;
   let polls = 0;
