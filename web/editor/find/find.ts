@@ -345,7 +345,11 @@ export class FindController {
       this.isGoing = false;
       const from = this.from;
       const match = (from === null ? undefined : matches.find((m) => m.from >= from)) ?? matches[0];
-      this.#select(view, match);
+      // In a task of its own: the result's highlights and the selection's update are each a frame's
+      // work at a long document's end. A newer query or text makes its own choice.
+      soon(() => {
+        if (this.#view() === view && view.state.field(findField, false) === field) this.#select(view, match);
+      });
       return;
     }
     if (query && !isDone && matches.length === 0 && this.#isFoundDone()) return;
