@@ -1,98 +1,215 @@
-// Finding in a 50,000-line document in Chromium, in the formatted view: how long the search takes
-// until its count is complete, and the longest stretch the page could not answer meanwhile (the
-// longest task the browser reports, and the longest wait of a zero-delay timer ticking throughout).
-// Reports the figures; asserts nothing.
-// Run with: node tests/bench/find.mjs [lines]
-import { openUiPage } from "../browser/ui-page.mjs";
+// Finding in a 50,000-line document in the real program, in the formatted view: from the last key
+// of the term typed into the find bar (opened by its shortcut) until the count shown is complete,
+// and the longest task meanwhile (the longest gap of a zero-delay timer ticking in the page);
+// beside WebKit's own find counting the same visible text in the bare web view, in interleaved
+// rounds, medians. With LUMISORIA_COMPARE naming another build, it runs in the same rounds.
+// `--chromium` runs the web side alone in Chromium instead, for quick figures while working.
+// Reports the figures; asserts nothing. Run with: scripts/bench find [runs] [lines] [--chromium]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { loadavg, tmpdir } from "node:os";
+import { join } from "node:path";
+import { clickInWindow, englishLocale, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
 
-const lines = Number(process.argv[2] ?? 50000);
+const isChromium = process.argv.includes("--chromium");
+const [runs = 3, lines = 50000] = process.argv
+  .slice(2)
+  .filter((arg) => !arg.startsWith("--"))
+  .map(Number);
+const term = "words";
 
-// A document of mixed blocks with marks inside words, so that the visible text differs from the file.
+// Mixed blocks with marks inside words, so that the visible text differs from the file; each line
+// with its visible text and its matches of the term, so the complete count is known beforehand.
 function documentOf(count) {
   const blocks = [
-    (i) => `## Section ${i} about words`,
-    (i) => `A paragraph ${i} with wo**rd**s in bold, *italic words*, a [link to words](https://example.com/${i}) and \`code\`.`,
-    (i) => `- an item with words ${i}`,
-    (i) => `- [ ] a task that finds its words ${i}`,
-    (i) => `> a quoted line ${i} without the query`,
-    (i) => `| words | ${i} |`,
-    () => "",
+    (i) => [`## Section ${i} about words`, `Section ${i} about words`, 1],
+    (i) => [
+      `A paragraph ${i} with wo**rd**s in bold, *italic words*, a [link to words](https://example.com/${i}) and \`code\`.`,
+      `A paragraph ${i} with words in bold, italic words, a link to words and code.`,
+      3,
+    ],
+    (i) => [`- an item with words ${i}`, `an item with words ${i}`, 1],
+    (i) => [`- [ ] a task that finds its words ${i}`, `a task that finds its words ${i}`, 1],
+    // A shorter prefix of the term counts differently, so a count left from it is not the final one.
+    (i) => [`> a quoted line ${i} with one word`, `a quoted line ${i} with one word`, 0],
+    (i) => [`| words | ${i} |`, `words\t${i}`, 1],
+    () => ["", "", 0],
   ];
-  const out = [];
-  for (let i = 0; out.length < count; i++) {
-    const kind = blocks[i % blocks.length];
-    if (kind === blocks[5]) out.push("| a | b |", "|---|---|");
-    out.push(kind(i));
+  const markdown = [];
+  const visible = [];
+  let matches = 0;
+  for (let i = 0; markdown.length < count; i++) {
+    const kind = i % blocks.length;
+    if (kind === 5) (markdown.push("| a | b |", "|---|---|"), visible.push("a\tb"));
+    const [line, shown, found] = blocks[kind](i);
+    markdown.push(line);
+    visible.push(shown);
+    matches += found;
   }
-  return out.slice(0, count).join("\n") + "\n";
+  return { text: markdown.join("\n") + "\n", visible, matches };
 }
 
-const cleanups = [];
-const t = { after: (fn) => cleanups.push(fn) };
-try {
-  const { page } = await openUiPage(t, { width: 1200, height: 800 });
-  await page.evaluate((text) => window.__ui.editor.load(text), documentOf(lines));
-  // Let the load and its first paints settle.
-  await page.evaluate(() => new Promise((done) => setTimeout(() => requestAnimationFrame(() => done()), 1000)));
-  // The bar opens first: finding starts with the query.
-  await page.evaluate(() => window.__ui.window.openFind(false, false));
-  await page.waitForSelector(".find .field.query");
-  const result = await page.evaluate(async () => {
-    const tasks = [];
-    const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
-    observer.observe({ type: "longtask" });
-    let worstWait = 0;
-    let last = performance.now();
-    let ticking = true;
-    const tick = () => {
-      const now = performance.now();
-      worstWait = Math.max(worstWait, now - last);
-      last = now;
-      if (ticking) setTimeout(tick, 0);
-    };
-    setTimeout(tick, 0);
-    const { window: win, host } = window.__ui;
-    const view = window.__ui.editor.view();
-    const dispatch = view.dispatch.bind(view);
-    const slowDispatches = [];
-    view.dispatch = (...specs) => {
-      const from = performance.now();
-      dispatch(...specs);
-      slowDispatches.push(performance.now() - from);
-    };
-    const started = performance.now();
-    win.setFindQuery({ text: "words", isCase: false, isWord: true });
-    await new Promise((done) => {
-      const check = () => (host.document().found.isDone && host.document().found.count > 0 ? done() : setTimeout(check, 5));
-      check();
-    });
-    const took = performance.now() - started;
-    ticking = false;
-    await new Promise((done) => setTimeout(done, 100));
+const { text, visible, matches } = documentOf(lines);
+const medianOf = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+// In the page: from the input event that completes the term until the count shows the complete
+// figure, and the longest gap of a zero-delay timer meanwhile.
+const probe = `
+  const [term, expected] = arguments;
+  const probe = (window.__findProbe = { lastKey: null, shown: null, painted: null, worstGap: 0, counts: [] });
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    if (probe.lastKey !== null) probe.worstGap = Math.max(probe.worstGap, now - last);
+    last = now;
+    if (probe.painted === null) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  document.addEventListener("input", (event) => {
+    if (event.target.closest?.(".find") && event.target.value === term) probe.lastKey = performance.now();
+  }, true);
+  const observer = new MutationObserver(() => {
+    if (probe.lastKey === null || probe.shown !== null) return;
+    const shown = document.querySelector(".find .count")?.textContent ?? "";
+    const figure = /(\\d+)\\D*$/.exec(shown.replace(/[,.\\u00a0\\u202f']/g, ""));
+    probe.counts.push(shown);
+    if (!figure || Number(figure[1]) !== expected) return;
+    probe.shown = performance.now() - probe.lastKey;
     observer.disconnect();
-    view.dispatch = dispatch;
-    return {
-      worstDispatch: Math.max(0, ...slowDispatches),
-      dispatches: slowDispatches.length,
-      took,
-      count: host.document().found.count,
-      longest: Math.max(0, ...tasks),
-      longTasks: tasks.length,
-      worstWait,
-    };
+    requestAnimationFrame(() => setTimeout(() => (probe.painted = performance.now() - probe.lastKey), 0));
   });
-  const rows = [
-    ["lines", String(lines)],
-    ["matches", String(result.count)],
-    ["search until the count is complete", `${result.took.toFixed(0)} ms`],
-    ["longest task while finding (50 ms and more are reported)", result.longTasks ? `${result.longest.toFixed(0)} ms` : "none"],
-    ["tasks of 50 ms and more", String(result.longTasks)],
-    ["longest wait of a zero-delay timer", `${result.worstWait.toFixed(1)} ms`],
-    ["editor updates while finding, and the longest", `${result.dispatches}, ${result.worstDispatch.toFixed(0)} ms`],
-  ];
-  const width = Math.max(...rows.map(([name]) => name.length));
-  console.log("Find in Chromium, formatted view");
-  for (const [name, value] of rows) console.log(`${name.padEnd(width)}  ${value}`);
-} finally {
-  for (const fn of cleanups.reverse()) await fn();
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+`;
+
+const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+async function inProgram(binary) {
+  const program = await startProgram({
+    program: binary,
+    env: englishLocale,
+    prepare: (home) => {
+      const path = join(home, "work", "long.md");
+      writeFileSync(path, text);
+      return [path];
+    },
+  });
+  try {
+    const [id] = await waitFor("the window", () => (visibleWindows("long.md").length === 1 ? visibleWindows("long.md") : null), {
+      timeout: 60000,
+    });
+    await waitFor(
+      "the text",
+      async () => (await program.run("return document.querySelector('.cm-content')?.innerText ?? ''")).includes("Section 0"),
+      {
+        timeout: 60000,
+      },
+    );
+    xdotool("windowfocus", "--sync", id);
+    await waitFor("the page to have the focus", () => program.run("return document.hasFocus()"));
+    await clickInWindow(program, id, 500, 300);
+    // Let the opening's own work settle before finding, as a user reading the start would.
+    await new Promise((done) => setTimeout(done, 3000));
+    await program.run(probe, term, matches);
+    xdotool("key", "ctrl+f");
+    await waitFor("the find field to have the focus", () =>
+      program.run("return document.activeElement?.closest('.find .field.query') != null"),
+    );
+    xdotool("type", "--delay", "60", term);
+    const result = await waitFor(
+      "the complete count",
+      () => program.run("return window.__findProbe.painted !== null ? window.__findProbe : null"),
+      {
+        timeout: 180000,
+        every: 100,
+      },
+    );
+    return { took: result.shown, painted: result.painted, worstGap: result.worstGap };
+  } finally {
+    await program.stop();
+  }
+}
+
+// WebKit's own find over the same visible text, in the bare web view: one block of text (with a
+// block per line WebKit's count takes a minute).
+function inBare(bare, folder) {
+  const escape = (line) => line.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  const path = join(folder, "visible.html");
+  writeFileSync(
+    path,
+    `<!doctype html><html><head><meta charset="utf-8"><title>reference</title></head><body><pre style="font:16px sans-serif;white-space:pre-wrap">${escape(
+      visible.join("\n"),
+    )}</pre></body></html>`,
+  );
+  const out = execFileSync(bare, ["--find", term, `file://${path}`], { encoding: "utf8", env: { ...process.env, NO_AT_BRIDGE: "1" } });
+  return JSON.parse(out.trim().split("\n").pop());
+}
+
+async function inChromium() {
+  const { openUiPage } = await import("../browser/ui-page.mjs");
+  const cleanups = [];
+  try {
+    const { page } = await openUiPage({ after: (fn) => cleanups.push(fn) }, { width: 1200, height: 800 });
+    await page.evaluate((text) => window.__ui.editor.load(text), text);
+    await page.evaluate(() => new Promise((done) => setTimeout(() => requestAnimationFrame(() => done()), 1000)));
+    await page.evaluate(() => window.__ui.window.openFind(false, false));
+    await page.waitForSelector(".find .field.query");
+    await page.evaluate(probe.replace("const [term, expected] = arguments;", `const [term, expected] = ["${term}", ${matches}];`));
+    await page.focus(".find .field.query input");
+    await page.keyboard.type(term, { delay: 60 });
+    await page.waitForFunction(() => window.__findProbe.painted !== null, null, { timeout: 180000, polling: 100 });
+    return await page.evaluate(() => ({
+      took: window.__findProbe.shown,
+      painted: window.__findProbe.painted,
+      worstGap: window.__findProbe.worstGap,
+    }));
+  } finally {
+    for (const fn of cleanups.reverse()) await fn();
+  }
+}
+
+const loads = [loadavg()[0]];
+const { printTable, ms, ratio } = await import("./screen.mjs");
+if (isChromium) {
+  const seen = [];
+  for (let run = 0; run < runs; run++) (seen.push(await inChromium()), loads.push(loadavg()[0]));
+  printTable(
+    `find "${term}" over ${lines} lines (${matches} matches) in Chromium, ${runs} runs, medians; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
+    ["last key → count complete", "→ painted", "longest task"],
+    [[ms(medianOf(seen.map((s) => s.took))), ms(medianOf(seen.map((s) => s.painted))), ms(medianOf(seen.map((s) => s.worstGap)))]],
+  );
+} else {
+  const { bare } = await import("./screen.mjs");
+  const builds = [{ label: "Lumisoria", binary: process.env.LUMISORIA_BINARY ?? join(import.meta.dirname, "../../build/lumisoria") }];
+  if (process.env.LUMISORIA_COMPARE) builds.push({ label: "compared build", binary: process.env.LUMISORIA_COMPARE });
+  const folder = mkdtempSync(join(tmpdir(), "lumisoria-bench-find-"));
+  const webkit = [];
+  const seen = builds.map(() => []);
+  try {
+    // Interleaved, so that a change in the machine's load touches every case alike.
+    for (let run = 0; run < runs; run++) {
+      const reference = inBare(bare, folder);
+      if (reference.count !== matches) console.warn(`WebKit's find counted ${reference.count}, not ${matches}`);
+      webkit.push(reference.ms);
+      for (const [i, build] of builds.entries()) seen[i].push(await inProgram(build.binary));
+      loads.push(loadavg()[0]);
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  const reference = medianOf(webkit);
+  printTable(
+    `find "${term}" over ${lines} lines (${matches} matches), formatted view, ${runs} interleaved rounds, medians; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
+    ["case", "last key → count complete", "→ painted", "/ WebKit's find", "longest task (median)", "longest task (worst)"],
+    [
+      ["WebKit's own find, bare web view (reference)", ms(reference), "", "1.00 ×", "", ""],
+      ...builds.map((build, i) => [
+        build.label,
+        ms(medianOf(seen[i].map((s) => s.took))),
+        ms(medianOf(seen[i].map((s) => s.painted))),
+        ratio(medianOf(seen[i].map((s) => s.took)), reference),
+        ms(medianOf(seen[i].map((s) => s.worstGap))),
+        ms(Math.max(...seen[i].map((s) => s.worstGap))),
+      ]),
+    ],
+  );
 }

@@ -1,9 +1,13 @@
+// @vitest-environment happy-dom
 import { parsedToEnd } from "../core/testing";
-import { describe, expect, it } from "vitest";
-import { EditorState } from "@codemirror/state";
+import { describe, expect, it, vi } from "vitest";
+import { syntaxParserRunning, syntaxTree } from "@codemirror/language";
+import { EditorState, StateEffect } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
 import { createState } from "../core/setup";
 import { foldCase, matchText, type FindQuery } from "./match";
 import { matchAll, replaceChanges, selectionQuery } from "./search";
+import { FindController, findAndReplace, findField } from "./find";
 
 const q = (text: string, more: Partial<FindQuery> = {}): FindQuery => ({ text, isCase: false, isWord: false, ...more });
 
@@ -97,4 +101,38 @@ describe("replacing", () => {
   ])("%s", (_name, text, query, replacement, expected) => {
     expect(replaced(text, query, replacement)).toBe(expected);
   });
+});
+
+describe("the background search", () => {
+  // Each step of the editor's parse the editor takes makes everything reading the tree compare and
+  // redo its blocks, so the search parses on its own and hands the editor its result alone.
+  it("over a long document updates the editor once, with every match, and leaves its parse alone", async () => {
+    const text = Array.from({ length: 20000 }, (_, i) => (i % 2 ? `A line ${i} with wo**rd**s in it.` : "")).join("\n");
+    let view: EditorView | null = null;
+    const controller = new FindController(
+      () => view,
+      () => {},
+      () => true,
+    );
+    let updates = 0;
+    const counted = [findAndReplace(controller), EditorView.updateListener.of(() => updates++)];
+    const state = createState(text, { view: "text" });
+    view = new EditorView({
+      state: state.update({ effects: StateEffect.appendConfig.of(counted) }).state,
+      parent: document.body,
+    });
+    try {
+      await vi.waitFor(() => expect(syntaxParserRunning(view!)).toBe(false), { timeout: 60000, interval: 50 });
+      const parsed = syntaxTree(view.state).length;
+      expect(parsed).toBeLessThan(view.state.doc.length);
+      controller.setQuery(q("words"));
+      updates = 0;
+      await vi.waitFor(() => expect(view!.state.field(findField).isDone).toBe(true), { timeout: 60000, interval: 20 });
+      expect(view.state.field(findField).matches).toHaveLength(10000);
+      expect(updates).toBe(1);
+      expect(syntaxTree(view.state).length).toBe(parsed);
+    } finally {
+      view.destroy();
+    }
+  }, 120000);
 });

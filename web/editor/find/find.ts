@@ -1,8 +1,9 @@
 // Find and replace over the visible text: the find field of the state, the background search in
 // short slices, the match highlighting, and the controller the find bar works through.
-import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { DocInput, language, syntaxTree } from "@codemirror/language";
 import { EditorSelection, RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { TreeFragment, type PartialParse, type Tree } from "@lezer/common";
 import { completeTree } from "../../document";
 import { commentsShown, markdownView } from "../core/facets";
 import type { FindQuery } from "./match";
@@ -65,11 +66,21 @@ function soon(run: () => void): () => void {
   return () => channel.port1.close();
 }
 
-const isResult = (update: ViewUpdate) => update.transactions.some((tr) => tr.effects.some((e) => e.is(setMatches)));
-
 const viewKey = (state: EditorState) => `${state.facet(markdownView)}:${state.facet(commentsShown)}`;
 
-// Walks the document in chunks, as many as fit into a slice, until done or outdated.
+// A parse of the whole document of its own, reusing what the editor has parsed. The editor's parse
+// is left where it is: every step of it the editor takes makes what depends on the tree compare
+// and redo its blocks, which cost more than the search itself.
+function privateParse(state: EditorState): PartialParse | null {
+  const parser = state.facet(language)?.parser;
+  if (!parser) return null;
+  const tree = syntaxTree(state);
+  const fragments = tree.length > 0 ? TreeFragment.addTree(tree, [], tree.length < state.doc.length) : [];
+  return parser.startParse(new DocInput(state.doc), fragments, [{ from: 0, to: state.doc.length }]);
+}
+
+// Parses the document in slices, then walks it in chunks, as many as fit into a slice, until done
+// or outdated.
 class SearchPlugin {
   #cancel: (() => void) | null = null;
 
@@ -83,9 +94,8 @@ class SearchPlugin {
     if (field.query === null) return this.#stop();
     if (isNewQuery || viewKey(update.startState) !== viewKey(update.state)) this.#start(0);
     else if (update.docChanged) this.#start(changeDelay);
-    // The tree the search itself parsed arrives with its result; it needs no search again.
-    else if (syntaxTree(update.startState) !== syntaxTree(update.state) && this.#cancel === null && !isResult(update))
-      this.#start(changeDelay);
+    // The editor's own parse moved on: a code block's language may have arrived since.
+    else if (syntaxTree(update.startState) !== syntaxTree(update.state) && this.#cancel === null) this.#start(changeDelay);
   }
 
   #stop(): void {
@@ -108,25 +118,21 @@ class SearchPlugin {
     const query = state.field(findField).query;
     if (!query) return this.#stop();
     const doc = state.doc;
+    const parse = privateParse(state);
+    let tree: Tree | null = parse ? null : syntaxTree(state);
     const matches: Match[] = [];
     let line = 1;
     const step = () => {
       const now = this.view.state;
       if (now.doc !== doc) return this.#stop();
       const end = performance.now() + sliceTime;
-      const parsed = syntaxTree(now).length;
-      while (line <= doc.lines && performance.now() < end) {
+      while (!tree && performance.now() < end) tree = parse!.advance();
+      while (tree && line <= doc.lines && performance.now() < end) {
         const last = Math.min(doc.lines, line + chunkLines - 1);
-        // The parse moves on as far as this chunk within what is left of the slice.
-        const tree = ensureSyntaxTree(now, doc.line(last).to, Math.max(1, end - performance.now()));
-        if (!tree) break;
         matches.push(...matchLines(now, query, line, last, tree));
         line = last + 1;
       }
-      // The editor takes the tree as far as it grew, a slice at a time: taken all at once at the
-      // end, what depends on it would redo the whole document in one long task.
-      const next = line <= doc.lines ? step : finish;
-      this.#cancel = this.#isAhead(now, parsed) ? soon(() => this.#adopt(next)) : soon(next);
+      this.#cancel = soon(tree && line > doc.lines ? finish : step);
     };
     const finish = () => {
       this.#cancel = null;
@@ -135,18 +141,6 @@ class SearchPlugin {
         this.view.dispatch({ effects: setMatches.of({ query, matches }) });
     };
     step();
-  }
-
-  // The adoption runs as a task of its own, then the search goes on.
-  #adopt(next: () => void): void {
-    this.view.dispatch({});
-    this.#cancel = soon(next);
-  }
-
-  // Whether the parse went beyond the tree the state shows.
-  #isAhead(state: EditorState, shown: number): boolean {
-    const tree = ensureSyntaxTree(state, 0, 0);
-    return tree !== null && tree.length > shown;
   }
 
   destroy(): void {
@@ -351,7 +345,11 @@ export class FindController {
       this.isGoing = false;
       const from = this.from;
       const match = (from === null ? undefined : matches.find((m) => m.from >= from)) ?? matches[0];
-      this.#select(view, match);
+      // In a task of its own: the result's highlights and the selection's update are each a frame's
+      // work at a long document's end. A newer query or text makes its own choice.
+      soon(() => {
+        if (this.#view() === view && view.state.field(findField, false) === field) this.#select(view, match);
+      });
       return;
     }
     if (query && !isDone && matches.length === 0 && this.#isFoundDone()) return;
