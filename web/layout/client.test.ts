@@ -86,18 +86,6 @@ describe("layout client", () => {
     expect(order).toEqual(["warm", "real"]);
   });
 
-  it("starts one worker and its engine's load ahead of the first request, which that worker then takes", async () => {
-    const { layout, workers } = client();
-    layout.prepare();
-    layout.prepare();
-    expect(workers).toHaveLength(1);
-    expect(workers[0].posted as unknown[]).toEqual([{ load: true }]);
-    const real = layout.layOut("real", {});
-    expect(workers).toHaveLength(1);
-    workers[0].answer(workers[0].posted[1].id, { starts: [2] });
-    expect((await real).starts).toEqual([2]);
-  });
-
   it("cancels warm-ups too when a real request is outstanding", async () => {
     const { layout, workers } = client();
     const warm = settled(layout.layOut("a\n", {}, true));

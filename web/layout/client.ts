@@ -7,7 +7,6 @@ import { messageOf } from "./answer";
 import type { LayoutOptions } from "./functions";
 import {
   FontKeys,
-  type EngineLoad,
   type FaceAsk,
   type FaceReply,
   type LayoutAnswer,
@@ -18,7 +17,7 @@ import {
 
 /// What the client needs of a worker.
 export interface LayoutWorker {
-  postMessage(message: LayoutRequest | FaceReply | EngineLoad): void;
+  postMessage(message: LayoutRequest | FaceReply): void;
   terminate(): void;
   onmessage: ((event: { data: LayoutReply | FaceAsk | WorkerReady }) => void) | null;
   onerror: ((event: { message?: string; filename?: string; preventDefault?(): void }) => void) | null;
@@ -103,14 +102,6 @@ export class LayoutClient {
     const answer = new Promise<LayoutAnswer>((resolve, reject) => this.#outstanding.set(id, { isWarm, faces, resolve, reject }));
     worker.postMessage({ id, text, options: copy });
     return answer;
-  }
-
-  /// Starts the worker and its engine's load when none runs, so that they overlap what the page
-  /// does before its first request; throws as a start that failed.
-  prepare(): void {
-    if (!this.#options.start || this.#worker) return;
-    this.#begin(this.#options.start());
-    this.#worker!.postMessage({ load: true });
   }
 
   /// Ends the worker; every outstanding request fails as cancelled.

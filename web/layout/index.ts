@@ -1,4 +1,4 @@
-export { layOut, prepareLayout } from "./layOut";
+export { layOut } from "./layOut";
 export { LayoutClient, LayoutCancelled, isCancelled, type LayoutWorker, type LayoutClientOptions } from "./client";
 export type { LayoutAnswer, LayoutRequest, LayoutReply, FontEntry } from "./protocol";
 export {

@@ -22,11 +22,6 @@ const client = new LayoutClient({
   },
 });
 
-/// Starts the layout worker and its engine ahead of a layout.
-export function prepareLayout(): void {
-  client.prepare();
-}
-
 /// Lays a text out in the layout worker; a warm-up's answer is of no interest.
 export function layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {
   return client.layOut(text, options, isWarm);

@@ -38,11 +38,6 @@ export interface WorkerReady {
   ready: true;
 }
 
-/// Page → worker: load the engine now, ahead of the first request.
-export interface EngineLoad {
-  load: true;
-}
-
 /// Page → worker: the asked face's file, or why it could not be had.
 export type FaceReply = { face: string; file: FontFile } | { face: string; error: string };
 

@@ -4,12 +4,12 @@ import { fetchBytes, fontUrl } from "../fonts";
 import { FaceAsks } from "./faces";
 import type { LayoutEngine } from "./functions";
 import { requestLoop } from "./loop";
-import type { EngineLoad, FaceAsk, FaceReply, LayoutReply, LayoutRequest, WorkerReady } from "./protocol";
+import type { FaceAsk, FaceReply, LayoutReply, LayoutRequest, WorkerReady } from "./protocol";
 
 let engine: Promise<LayoutEngine> | null = null;
 const scope = self as unknown as {
   postMessage(message: LayoutReply | FaceAsk | WorkerReady): void;
-  onmessage: ((event: MessageEvent<LayoutRequest | FaceReply | EngineLoad>) => void) | null;
+  onmessage: ((event: MessageEvent<LayoutRequest | FaceReply>) => void) | null;
 };
 const faces = new FaceAsks(
   (ask) => scope.postMessage(ask),
@@ -18,34 +18,29 @@ const faces = new FaceAsks(
     return url ? fetchBytes(url) : null;
   },
 );
-// A failed load is tried again by the next request.
-const loadEngine = () =>
-  (engine ??= import("../write/pdf").then(
-    (pdf) => {
-      pdf.useEmbeddedFonts(faces.source);
-      return pdf;
-    },
-    (error: unknown) => {
-      engine = null;
-      throw error;
-    },
-  ));
 const take = requestLoop(
-  loadEngine,
+  // A failed load is tried again by the next request.
+  () =>
+    (engine ??= import("../write/pdf").then(
+      (pdf) => {
+        pdf.useEmbeddedFonts(faces.source);
+        return pdf;
+      },
+      (error: unknown) => {
+        engine = null;
+        throw error;
+      },
+    )),
   (reply) => scope.postMessage(reply),
   (id) => (faces.current = id),
 );
-const handle = (message: LayoutRequest | FaceReply | EngineLoad) => {
-  if ("load" in message)
-    loadEngine().catch(() => {
-      // The request that needs the engine loads it again and answers with this failure.
-    });
-  else if ("face" in message) faces.answer(message);
+const handle = (message: LayoutRequest | FaceReply) => {
+  if ("face" in message) faces.answer(message);
   else take(message);
 };
 
 /// Takes the page's messages from now on, after those that came while the body loaded.
-export function serve(early: (LayoutRequest | FaceReply | EngineLoad)[]): void {
+export function serve(early: (LayoutRequest | FaceReply)[]): void {
   scope.onmessage = (event) => handle(event.data);
   for (const message of early) handle(message);
   scope.postMessage({ ready: true });

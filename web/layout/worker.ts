@@ -2,11 +2,11 @@
 // later, imports the code it shares with the body from the chunk that holds it; were that the entry,
 // this web view would run the entry a second time, whose handler would then take the page's
 // messages from the first and leave the first's layout waiting for ever.
-import type { EngineLoad, FaceReply, LayoutRequest } from "./protocol";
+import type { FaceReply, LayoutRequest } from "./protocol";
 
-const scope = self as unknown as { onmessage: ((event: MessageEvent<LayoutRequest | FaceReply | EngineLoad>) => void) | null };
+const scope = self as unknown as { onmessage: ((event: MessageEvent<LayoutRequest | FaceReply>) => void) | null };
 // The page's first request comes before the body has loaded.
-const early: (LayoutRequest | FaceReply | EngineLoad)[] = [];
+const early: (LayoutRequest | FaceReply)[] = [];
 scope.onmessage = (event) => early.push(event.data);
 import("./thread").then(
   ({ serve }) => serve(early),

@@ -36,7 +36,6 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
   const forced: number[][] = [];
   const calls: Call[] = [];
   const waiting: boolean[] = [];
-  const order: string[] = [];
   let isPage = options.isPage ?? true;
   const settings: LayoutSettings = {
     editor: { page: { separator: options.separator ?? "full", gap: 28 } },
@@ -46,10 +45,7 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
     looks: resolve({ heading: { break: { before: "page" } } }),
   };
   const source: PageSource = {
-    options: async () => {
-      order.push("options");
-      return { file: "Doc" };
-    },
+    options: async () => ({ file: "Doc" }),
     sizes: () => ({}),
     values: () => ({ file: "Doc", date: "1.1.2027", title: null, author: null, meta: {} }),
   };
@@ -68,7 +64,6 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
       new Promise<LayoutAnswer>((resolve, reject) =>
         calls.push({ text, isWarm, settle: (answer) => (answer instanceof Error ? reject(answer) : resolve(answerOf(answer))) }),
       ),
-    prepare: () => order.push("prepare"),
     send: {
       sendPages: (_view, record) => pages.push(record),
       sendRunning: (_view, record) => running.push(record),
@@ -83,7 +78,6 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
     forced,
     calls,
     waiting,
-    order,
     type: (insert: string) => (state = state.update({ changes: { from: state.doc.length, insert } }).state),
     setPage: (is: boolean) => (isPage = is),
   };
@@ -116,14 +110,6 @@ describe("page layout scheduling", () => {
     await flush();
     expect(controller.isPending).toBe(false);
     expect(controller.isLaid).toBe(true);
-  });
-
-  it("starts the layout's worker before it gathers the options, so that both go on at once", async () => {
-    const { controller, calls, order } = setUp("Text\n");
-    controller.schedule(true);
-    await flush();
-    expect(order).toEqual(["prepare", "options"]);
-    expect(calls.map((call) => call.text)).toEqual(["Text\n"]);
   });
 
   it("waits as long as the last layout took when that is longer", async () => {

@@ -52,8 +52,6 @@ export interface PageLayoutParts {
   /// The document store's page source; null until the store has one.
   source: () => PageSource | null;
   layOut: (text: string, options: LayoutOptions, isWarm?: boolean) => Promise<LayoutAnswer>;
-  /// Starts the layout's worker ahead of a layout, while the options are gathered.
-  prepare?: () => void;
   send: PageSender;
 }
 
@@ -185,7 +183,6 @@ export class PageLayoutController {
     const isOpening = this.isOpening;
     const isCurrent = () => !this.#isDestroyed && run === this.run && this.#parts.host.view()?.state.doc === doc;
     try {
-      this.#parts.prepare?.();
       const text = doc.toString();
       const options = await this.#options(text);
       if (!isCurrent()) return;
