@@ -2,10 +2,11 @@
 // the page view until its first sheets show and until every page is laid out (the first page's
 // footer names the final page count), beside LibreOffice laying out the same document (pandoc's
 // DOCX converted to PDF headless). The cases run in interleaved rounds (program, LibreOffice,
-// program, …), so that a change in the machine's load touches each alike; LibreOffice's profile is
-// built and each build started once before the rounds, unmeasured. With LUMISORIA_COMPARE naming
-// another build's probe binary, its cases run in the same rounds. Reports medians with the load;
-// asserts nothing. Run with: scripts/bench pages [rounds]
+// program, …), each round begun by the next case, so that a change in the machine's load and a
+// case's place in the round touch each alike; LibreOffice's profile is built and each build
+// started once before the rounds, unmeasured. With LUMISORIA_COMPARE naming another build's probe
+// binary, its cases run in the same rounds. Reports medians with the load; asserts nothing.
+// Run with: scripts/bench pages [rounds]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
@@ -94,14 +95,19 @@ try {
   // The first conversion builds LibreOffice's profile; the first start fills the program's caches.
   convert();
   for (const build of builds) await paginate(build.binary);
+  // Each round starts with another case: the first after a conversion ran slower.
+  const cases = [...builds.map((_, i) => i), "office"];
   for (let round = 0; round < rounds; round++) {
-    for (const [i, build] of builds.entries()) {
-      const { shown, laid, pages } = await paginate(build.binary);
-      results[i].shown.push(shown);
-      results[i].laid.push(laid);
-      results[i].pages = pages;
+    for (const each of [...cases.slice(round % cases.length), ...cases.slice(0, round % cases.length)]) {
+      if (each === "office") {
+        office.push(convert());
+        continue;
+      }
+      const { shown, laid, pages } = await paginate(builds[each].binary);
+      results[each].shown.push(shown);
+      results[each].laid.push(laid);
+      results[each].pages = pages;
     }
-    office.push(convert());
     loads.push(loadavg()[0]);
   }
   officePages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(folder, "long.pdf")], { encoding: "utf8" }))[1]);
