@@ -7,6 +7,8 @@ describe("region order of a text", () => {
   it.each([
     ["kana", "ひらがな漢字", "ko", ["JP", "SC", "TC", "KR"]],
     ["Hangul", "한국어 漢字", "ja", ["KR", "SC", "TC", "JP"]],
+    ["kana after Hangul", "한국어 ひらがな", "ko", ["JP", "SC", "TC", "KR"]],
+    ["Hangul after a letter beyond the basic plane", "𠀋 한국어", "en", ["KR", "SC", "TC", "JP"]],
     ["shared Han in a Japanese view", "中日", "ja-JP", ["JP", "SC", "TC", "KR"]],
     ["shared Han in a Korean view", "中日", "ko", ["KR", "SC", "TC", "JP"]],
     ["shared Han in a Taiwanese view", "中日", "zh-TW", ["TC", "SC", "JP", "KR"]],

@@ -34,16 +34,27 @@ function codesOf(text: string): number[] {
 
 /// The order in which the regions' faces are tried for a text, in a web view of the given language.
 export function regionOrder(text: string, language: string = globalThis.navigator?.language ?? ""): Region[] {
-  const codes = codesOf(text);
-  if (codes.some(isKana)) return ["JP", "SC", "TC", "KR"];
-  if (codes.some(isHangul)) return ["KR", "SC", "TC", "JP"];
+  // One pass over the text without an array of its code points: a whole document comes here.
+  let hasKana = false;
+  let hasHangul = false;
   let simplified = 0;
   let traditional = 0;
-  for (const code of codes) {
+  for (let at = 0; at < text.length; at++) {
+    const code = text.charCodeAt(at);
     if (code < first) continue;
+    // Astral letters are outside the known range either way.
+    const next = text.charCodeAt(at + 1);
+    if (code >= 0xd800 && code <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+      at++;
+      continue;
+    }
+    if (isKana(code)) hasKana = true;
+    else if (isHangul(code)) hasHangul = true;
     if (regionCovers("SC", code)) simplified++;
     if (regionCovers("TC", code)) traditional++;
   }
+  if (hasKana) return ["JP", "SC", "TC", "KR"];
+  if (hasHangul) return ["KR", "SC", "TC", "JP"];
   const tag = language.toLowerCase();
   const traditionalTag = ["zh-hant", "zh-tw", "zh-hk", "zh-mo"].some((prefix) => tag.startsWith(prefix));
   if (traditional > simplified || (traditional === simplified && traditionalTag)) return ["TC", "SC", "JP", "KR"];
