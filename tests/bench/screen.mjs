@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { acceptTerms } from "../e2e/harness.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const out = join(root, "build", "bench");
@@ -31,6 +32,8 @@ export function makeHome() {
   const home = mkdtempSync(join(tmpdir(), "lumisoria-bench-"));
   for (const folder of ["config/gtk-3.0", "data", "cache", "work"]) mkdirSync(join(home, folder), { recursive: true });
   writeFileSync(join(home, "config/gtk-3.0/settings.ini"), "[Settings]\ngtk-cursor-blink = false\n");
+  // The first start asks to agree to the terms, which would take the keys.
+  acceptTerms(home);
   const env = {
     ...process.env,
     XDG_CONFIG_HOME: join(home, "config"),
