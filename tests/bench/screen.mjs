@@ -32,7 +32,8 @@ export function makeHome() {
   const home = mkdtempSync(join(tmpdir(), "lumisoria-bench-"));
   for (const folder of ["config/gtk-3.0", "data", "cache", "work"]) mkdirSync(join(home, folder), { recursive: true });
   writeFileSync(join(home, "config/gtk-3.0/settings.ini"), "[Settings]\ngtk-cursor-blink = false\n");
-  // A user's usual start: the terms question, answered once, no longer covers the window.
+  // A user's usual start: the terms question, answered once, no longer covers the window or takes
+  // the keys.
   acceptTerms(home);
   const env = {
     ...process.env,

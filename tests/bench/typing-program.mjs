@@ -1,10 +1,10 @@
 // Typing figures in the real program, without the driver: key (sent with XTest) → the window's
 // first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
 // a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, with the caret at the
-// document's end (where the parse has the most to go through) and at its top, beside a textarea in
+// document's end (where the parse has the most to go through), in its middle and at its top, beside a textarea in
 // a bare web view, in the same run. Also the frames each key sets off. The cases run in interleaved
 // rounds, so that a change in the machine's load touches every case alike; with LUMISORIA_COMPARE
-// naming another build, its cases run in the same rounds. Reports the figures; asserts nothing.
+// naming other builds, their cases run in the same rounds. Reports the figures; asserts nothing.
 // Run with: scripts/bench typing-program [keys per case and round] [view,...|size,...|place,...] [rounds]
 // (for instance `60 Markdown,5MB,end`: the short document is always measured, for the ratios)
 import { writeFileSync } from "node:fs";
@@ -16,7 +16,10 @@ import { bare, launch, makeHome, median, ms, printTable, program, ratio, referen
 const count = Number(process.argv[2] ?? 30);
 const rounds = Number(process.argv[4] ?? 2);
 const builds = [{ label: "Lumisoria", binary: program }];
-if (process.env.LUMISORIA_COMPARE) builds.push({ label: "compared build", binary: process.env.LUMISORIA_COMPARE });
+// LUMISORIA_COMPARE names one build or several, separated by commas.
+const compared = (process.env.LUMISORIA_COMPARE ?? "").split(",").filter(Boolean);
+for (const [i, binary] of compared.entries())
+  builds.push({ label: compared.length > 1 ? `compared build ${i + 1}` : "compared build", binary });
 const letters = "thequickbrownfoxjumpsoverthelazydog";
 const keys = Array.from({ length: count }, (_, i) => letters[i % letters.length]);
 // A few keys first, unmeasured, so that the first measured one finds the page warm.
@@ -31,9 +34,18 @@ const views = [
   { name: "formatted", keys: [] },
   { name: "Markdown", keys: ["-", "ctrl+minus"] },
 ];
+// The middle: the find bar finds the paragraph nearest the text's middle, and closing it leaves the
+// caret at the match's end.
+const middleOf = (text) => {
+  const at = text.indexOf("Paragraph ", text.length >> 1);
+  const words = at < 0 ? "Another paragraph" : text.slice(at, text.indexOf(" has", at) + 4);
+  const keys = ["ctrl+f", ...[...words].map((each) => (each === " " ? "space" : each)), "Escape", "Right"];
+  return keys.flatMap((each) => ["-", each]);
+};
 const places = [
-  { name: "end", keys: ["-", "ctrl+End"] },
-  { name: "top", keys: [] },
+  { name: "end", keys: () => ["-", "ctrl+End"] },
+  { name: "middle", keys: middleOf },
+  { name: "top", keys: () => [] },
 ];
 const only = (process.argv[3] ?? "")
   .split(",")
@@ -68,7 +80,7 @@ for (const place of chosen(places)) {
             writeFileSync(path, size.text);
             return [binary, path];
           },
-          before: [...view.keys, ...place.keys],
+          before: [...view.keys, ...place.keys(size.text)],
         });
       }
     }

@@ -1,37 +1,8 @@
-import { syntaxTree } from "@codemirror/language";
-import { TreeCursor, type SyntaxNode } from "@lezer/common";
 import type { Transaction } from "@codemirror/state";
 import { beforeAll, describe, expect, test } from "vitest";
 import { createState, type StateOptions } from "./setup";
-import { parsedToEnd } from "./testing";
+import { countTreeSteps, parsedToEnd, steps } from "./testing";
 import { KeptEntries } from "../outline/entries";
-
-// Every step through the syntax tree, by cursor or by node, is counted while a key is typed.
-const steps = { count: 0 };
-function counted(prototype: object) {
-  for (const [name, property] of Object.entries(Object.getOwnPropertyDescriptors(prototype))) {
-    if (name === "constructor") continue;
-    if (typeof property.value === "function") {
-      const own = property.value as (...args: unknown[]) => unknown;
-      Object.defineProperty(prototype, name, {
-        ...property,
-        value(this: unknown, ...args: unknown[]) {
-          steps.count++;
-          return own.apply(this, args);
-        },
-      });
-    } else if (property.get) {
-      const own = property.get;
-      Object.defineProperty(prototype, name, {
-        ...property,
-        get(this: unknown) {
-          steps.count++;
-          return own.call(this);
-        },
-      });
-    }
-  }
-}
 
 // The most steps one typed key takes: in the state's update, or in what follows it when given.
 function stepsPerKey(paragraphs: number, view: StateOptions["view"], follow?: (tr: Transaction) => void): number {
@@ -55,12 +26,7 @@ function stepsPerKey(paragraphs: number, view: StateOptions["view"], follow?: (t
 }
 
 describe("the key path", () => {
-  beforeAll(() => {
-    const top = syntaxTree(createState("# A\n\nText *b*", { view: "text" })).topNode;
-    counted(TreeCursor.prototype);
-    counted(Object.getPrototypeOf(top));
-    counted(Object.getPrototypeOf(top.resolveInner(7, 1) as SyntaxNode));
-  });
+  beforeAll(countTreeSteps);
 
   test.each(["text", "markdown"] as const)("in the %s view walks as much of the tree in a text ten times as long", (view) => {
     const short = stepsPerKey(2000, view);

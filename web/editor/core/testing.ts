@@ -1,7 +1,8 @@
 // A stand-in for the editor view in Node tests: a state that dispatch moves on.
 import { EditorState, type TransactionSpec, type Transaction } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ensureSyntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { TreeCursor, type SyntaxNode } from "@lezer/common";
 import { createState, type StateOptions } from "./setup";
 
 /// The state with its whole syntax tree. A state keeps the tree its own creation parsed within
@@ -37,4 +38,42 @@ export function replacing(state: EditorState, find: string, replace: string): Tr
   const at = state.doc.toString().indexOf(find);
   if (at < 0) throw new Error(`no ${JSON.stringify(find)} in the document`);
   return { changes: { from: at, to: at + find.length, insert: replace } };
+}
+
+/// Every step through a syntax tree, by cursor or by node, once `countTreeSteps` ran.
+export const steps = { count: 0 };
+function counted(prototype: object) {
+  for (const [name, property] of Object.entries(Object.getOwnPropertyDescriptors(prototype))) {
+    if (name === "constructor") continue;
+    if (typeof property.value === "function") {
+      const own = property.value as (...args: unknown[]) => unknown;
+      Object.defineProperty(prototype, name, {
+        ...property,
+        value(this: unknown, ...args: unknown[]) {
+          steps.count++;
+          return own.apply(this, args);
+        },
+      });
+    } else if (property.get) {
+      const own = property.get;
+      Object.defineProperty(prototype, name, {
+        ...property,
+        get(this: unknown) {
+          steps.count++;
+          return own.call(this);
+        },
+      });
+    }
+  }
+}
+
+let isCounting = false;
+/// Counts the steps of every tree cursor and node from now on.
+export function countTreeSteps(): void {
+  if (isCounting) return;
+  isCounting = true;
+  const top = syntaxTree(createState("# A\n\nText *b*", { view: "text" })).topNode;
+  counted(TreeCursor.prototype);
+  counted(Object.getPrototypeOf(top));
+  counted(Object.getPrototypeOf(top.resolveInner(7, 1) as SyntaxNode));
 }
