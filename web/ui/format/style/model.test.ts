@@ -614,6 +614,29 @@ describe("what the panel asks the program", () => {
     expect(asked).toEqual([""]);
   });
 
+  it("shows the name the last start was told until this start's answer, and keeps only a new one", async () => {
+    for (const [known, answer, kept] of [
+      ["Old Sans", "DejaVu Sans", ["DejaVu Sans"]],
+      ["DejaVu Sans", "DejaVu Sans", []],
+      [null, null, []],
+    ] as const) {
+      const keeps: (string | null)[] = [];
+      let reply = (_name: string | null) => {};
+      const { panel, rowOf } = paneled("Te‸xt.", {}, undefined, {
+        stores: {
+          systemFontName: () => new Promise((done) => (reply = done)),
+          knownSystemFont: { read: () => known, keep: (name) => void keeps.push(name) },
+        },
+      });
+      const systemChoice = () => (rowOf("text", "font.family").props?.choices as { name: string }[])[0].name;
+      expect(systemChoice()).toBe(known ? say("format.fonts.named", { name: known }) : say("format.fonts.system"));
+      panel.listFonts();
+      reply(answer);
+      await vi.waitFor(() => expect(panel.systemFont).toBe(answer));
+      expect(keeps).toEqual(kept);
+    }
+  });
+
   it("shows the system font's name without waiting for the font list", async () => {
     let list = (_fonts: never[]) => {};
     const { panel } = paneled("Te‸xt.", {}, undefined, {

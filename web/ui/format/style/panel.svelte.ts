@@ -57,6 +57,8 @@ export interface PanelStores {
   listFonts(): Promise<Family[]>;
   systemFontName(): Promise<string | null>;
   weights(family: string): Promise<number[]>;
+  /// The system font's name as the last answer gave it, shown until this start's answer comes.
+  knownSystemFont?: { read(): string | null; keep(name: string | null): void };
   timer?: Timer;
   /// Runs a change whose folds must finish at once.
   instantly?(run: () => void): void;
@@ -102,6 +104,7 @@ export class StylePanel {
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
+    this.systemFont = stores.knownSystemFont?.read() ?? null;
     this.#seen = { applied: stores.settings.applied, theme: stores.theme() };
   }
 
@@ -392,7 +395,10 @@ export class StylePanel {
     if (this.#isListing || this.fonts.length > 0) return;
     this.#isListing = true;
     // The system font's name shows in the rows at once: it does not wait for the longer list.
-    const named = this.#stores.systemFontName().then((name) => (this.systemFont = name));
+    const named = this.#stores.systemFontName().then((name) => {
+      if (name !== this.systemFont) this.#stores.knownSystemFont?.keep(name);
+      this.systemFont = name;
+    });
     const listed = this.#stores.listFonts().then((fonts) => (this.fonts = fonts));
     Promise.all([listed, named])
       .catch((failure) => console.error("The font list failed", failure))
