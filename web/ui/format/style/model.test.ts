@@ -26,7 +26,7 @@ import {
   type StyleSource,
 } from "./model";
 import { selectionOf, Selector, type Selection } from "./selection";
-import { StylePanel } from "./panel.svelte";
+import { StylePanel, type PanelStores } from "./panel.svelte";
 import { getPath, shown } from "../../../document";
 import { say } from "../../../words";
 
@@ -398,7 +398,12 @@ describe("what a group keeps while filtered", () => {
 
 // The panel over a real document, its blocks counted by the formats source; `isEmpty` starts it as a
 // window does before its document is in.
-function paneled(marked: string, defaults: Record<string, unknown> = {}, instantly?: (run: () => void) => void, { isEmpty = false } = {}) {
+function paneled(
+  marked: string,
+  defaults: Record<string, unknown> = {},
+  instantly?: (run: () => void) => void,
+  { isEmpty = false, stores = {} }: { isEmpty?: boolean; stores?: Partial<PanelStores> } = {},
+) {
   const doc = opened(marked, defaults);
   const theme = { value: "light" as "light" | "dark" };
   let published: PublishedFormats | null = null;
@@ -430,6 +435,7 @@ function paneled(marked: string, defaults: Record<string, unknown> = {}, instant
     systemFontName: async () => null,
     weights: async () => [],
     instantly,
+    ...stores,
   });
   panel.selectAt(true);
   panel.snapshotAll();
@@ -588,5 +594,60 @@ describe("the revert texts", () => {
     const factory = doc.panel.revertLabel(doc.rowOf("text", "font.size"));
     expect(factory.key).toBe("format.back.factory");
     expect(factory.values?.value).toBe(String(getPath(shown({}, "text"), "font.size")));
+  });
+});
+
+describe("what the panel asks the program", () => {
+  it("asks a family's weights once for all its rows and rebuilds until the answer", async () => {
+    const asked: string[] = [];
+    let answer = (_weights: number[]) => {};
+    const { panel, groupOf } = paneled("## He‸ading\n\nText.", {}, undefined, {
+      stores: { weights: (family) => (asked.push(family), new Promise<number[]>((done) => (answer = done))) },
+    });
+    const weightRows = () =>
+      ["text", "heading.2"].map((key) => panel.rowsOf(groupOf(key), true).find((row) => row.param === "font.weight")!);
+    weightRows();
+    weightRows();
+    expect(asked).toEqual([""]);
+    answer([400, 700]);
+    await vi.waitFor(() => expect(weightRows()[0].props?.choices).toHaveLength(2));
+    expect(asked).toEqual([""]);
+  });
+
+  it("shows the name the last start was told until this start's answer, and keeps only a new one", async () => {
+    for (const [known, answer, kept] of [
+      ["Old Sans", "DejaVu Sans", ["DejaVu Sans"]],
+      ["DejaVu Sans", "DejaVu Sans", []],
+      [null, null, []],
+    ] as const) {
+      const keeps: (string | null)[] = [];
+      let reply = (_name: string | null) => {};
+      const { panel, rowOf } = paneled("Te‸xt.", {}, undefined, {
+        stores: {
+          systemFontName: () => new Promise((done) => (reply = done)),
+          knownSystemFont: { read: () => known, keep: (name) => void keeps.push(name) },
+        },
+      });
+      const systemChoice = () => (rowOf("text", "font.family").props?.choices as { name: string }[])[0].name;
+      expect(systemChoice()).toBe(known ? say("format.fonts.named", { name: known }) : say("format.fonts.system"));
+      panel.listFonts();
+      reply(answer);
+      await vi.waitFor(() => expect(panel.systemFont).toBe(answer));
+      expect(keeps).toEqual(kept);
+    }
+  });
+
+  it("shows the system font's name without waiting for the font list", async () => {
+    let list = (_fonts: never[]) => {};
+    const { panel } = paneled("Te‸xt.", {}, undefined, {
+      stores: {
+        listFonts: () => new Promise((done) => (list = done)),
+        systemFontName: async () => "DejaVu Sans",
+      },
+    });
+    panel.listFonts();
+    await vi.waitFor(() => expect(panel.systemFont).toBe("DejaVu Sans"));
+    expect(panel.fonts).toEqual([]);
+    list([]);
   });
 });

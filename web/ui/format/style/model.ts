@@ -286,9 +286,10 @@ export function isOverridden(source: StyleSource, target: StyleGroup, param: str
     .some((key) => getPath(source.applied, `${key}.${param}`) != null);
 }
 
-function parentValue(source: StyleSource, target: StyleGroup, param: string): unknown {
-  if (target.isOwn) return getPath(shown(source.applied, target.key), param);
-  if (target.cell) return getPath(shown(source.applied, target.cell === "header" ? "table.header" : "table"), param);
+// The look a group's values fall back to, if any.
+function parentLook(source: StyleSource, target: StyleGroup): unknown {
+  if (target.isOwn) return shown(source.applied, target.key);
+  if (target.cell) return shown(source.applied, target.cell === "header" ? "table.header" : "table");
   if (target.section !== "style") return undefined;
   const parent = /^heading\.\d$/.test(target.key)
     ? "heading"
@@ -299,15 +300,24 @@ function parentValue(source: StyleSource, target: StyleGroup, param: string): un
         : ["text", "markdown", "colors"].includes(target.key) || isInline(target.key)
           ? null
           : "text";
-  return parent ? getPath(shown(source.applied, parent), param) : undefined;
+  return parent ? shown(source.applied, parent) : undefined;
 }
 
 /// Whether a measured value is 0 with nothing above it giving more.
-export function isZero(source: StyleSource, target: StyleGroup, param: string): boolean {
-  if (target.section === "document" || !specOf(target, param)?.unit) return false;
-  if (valuesOf(target, source)[param] !== 0) return false;
-  const parent = parentValue(source, target, param);
-  return parent == null || parent === 0;
+export const isZero = (source: StyleSource, target: StyleGroup, param: string): boolean => zeroTest(source, target)(param);
+
+/// The zero test of one group's parameters: the looks it reads are resolved once for all of them.
+export function zeroTest(source: StyleSource, target: StyleGroup, known?: Plain): (param: string) => boolean {
+  let values = known;
+  let parent: { look: unknown } | undefined;
+  return (param) => {
+    if (target.section === "document" || !specOf(target, param)?.unit) return false;
+    values ??= valuesOf(target, source);
+    if (values[param] !== 0) return false;
+    parent ??= { look: parentLook(source, target) };
+    const above = parent.look === undefined ? undefined : getPath(parent.look, param);
+    return above == null || above === 0;
+  };
 }
 
 /// Colours are the same key, reading none as primary (a link's none stays none).
@@ -381,6 +391,7 @@ export const isFilterable = (target: StyleGroup, isUserShown: boolean): boolean 
 /// The snapshot of what a group uses, taken when it is shown: parameter to own value (null for none).
 export function keptOf(source: StyleSource, target: StyleGroup, shownParams: readonly string[]): Record<string, unknown> {
   const kept: Record<string, unknown> = {};
+  const isZeroHere = zeroTest(source, target);
   for (const param of shownParams) {
     const own = ownValue(source, target, param);
     if (target.own !== undefined) {
@@ -389,7 +400,7 @@ export function keptOf(source: StyleSource, target: StyleGroup, shownParams: rea
     }
     if (isOverridden(source, target, param)) continue;
     if (isChanged(source, target, param)) kept[param] = own ?? null;
-    else if (isInherited(source, target, param) || isZero(source, target, param)) continue;
+    else if (isInherited(source, target, param) || isZeroHere(param)) continue;
     else if (param === "break.before" && valuesOf(target, source)[param] !== "page") continue;
     else kept[param] = own ?? null;
   }

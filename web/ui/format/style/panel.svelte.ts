@@ -57,6 +57,8 @@ export interface PanelStores {
   listFonts(): Promise<Family[]>;
   systemFontName(): Promise<string | null>;
   weights(family: string): Promise<number[]>;
+  /// The system font's name as the last answer gave it, shown until this start's answer comes.
+  knownSystemFont?: { read(): string | null; keep(name: string | null): void };
   timer?: Timer;
   /// Runs a change whose folds must finish at once.
   instantly?(run: () => void): void;
@@ -73,6 +75,7 @@ export class StylePanel {
   #stores: PanelStores;
   #selector: Selector;
   #isListing = false;
+  #weighing = new Set<string>();
   #preview: { group: string; param: string; value: unknown } | null = null;
   // What the snapshots were taken against: the applied settings and theme, each group's own settings.
   #seen: { applied: Plain; theme: "light" | "dark" };
@@ -101,6 +104,7 @@ export class StylePanel {
       timer: stores.timer,
     });
     this.selection = this.#selector.selection;
+    this.systemFont = stores.knownSystemFont?.read() ?? null;
     this.#seen = { applied: stores.settings.applied, theme: stores.theme() };
   }
 
@@ -390,11 +394,13 @@ export class StylePanel {
   listFonts(): void {
     if (this.#isListing || this.fonts.length > 0) return;
     this.#isListing = true;
-    Promise.all([this.#stores.listFonts(), this.#stores.systemFontName()])
-      .then(([fonts, name]) => {
-        this.fonts = fonts;
-        this.systemFont = name;
-      })
+    // The system font's name shows in the rows at once: it does not wait for the longer list.
+    const named = this.#stores.systemFontName().then((name) => {
+      if (name !== this.systemFont) this.#stores.knownSystemFont?.keep(name);
+      this.systemFont = name;
+    });
+    const listed = this.#stores.listFonts().then((fonts) => (this.fonts = fonts));
+    Promise.all([listed, named])
       .catch((failure) => console.error("The font list failed", failure))
       .finally(() => (this.#isListing = false));
   }
@@ -407,10 +413,14 @@ export class StylePanel {
     const key = family ?? "";
     const known = this.weightsKnown[key];
     if (known) return known;
+    // Every row of the family and every rebuild before the answer share one request.
+    if (this.#weighing.has(key)) return [];
+    this.#weighing.add(key);
     this.#stores
       .weights(key)
       .then((weights) => (this.weightsKnown = { ...this.weightsKnown, [key]: weights }))
-      .catch((failure) => console.error("The weights failed", failure));
+      .catch((failure) => console.error("The weights failed", failure))
+      .finally(() => this.#weighing.delete(key));
     return [];
   }
 }

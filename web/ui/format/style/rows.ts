@@ -7,11 +7,11 @@ import type { Choices } from "../../settings/controls/choices";
 import {
   isInherited,
   isOverridden,
-  isZero,
   paramsOf,
   set,
   specOf,
   valuesOf,
+  zeroTest,
   type StyleGroup,
   type StyleSource,
   type StyleWriter,
@@ -46,10 +46,11 @@ export const groupName = (group: StyleGroup): string =>
 
 const whatText = (group: StyleGroup) => say(group.what.key, group.what.values ?? {});
 
-function titleOf(needs: RowNeeds, group: StyleGroup, param: string, value: unknown): string {
+function titleOf(needs: RowNeeds, group: StyleGroup, param: string, values: Record<string, unknown>): string {
+  const value = values[param];
   const of = param.startsWith("caption.") ? say("format.what.caption") : whatText(group);
   const text = Number(getPath(needs.source.applied, "text.font.size") ?? 11);
-  const factor = group.key === "text" ? 1 : Number(valuesOf(group, needs.source)["font.size"] ?? 1);
+  const factor = group.key === "text" ? 1 : Number(values["font.size"] ?? 1);
   const size = group.key === "text" ? text : text * factor;
   const isInline = group.section === "style" && ["bold", "italic", "strikethrough", "code.inline", "link"].includes(group.key);
   const points = (figure: number, decimals: number) => say("format.params.points", { points: figure.toFixed(decimals) });
@@ -85,17 +86,19 @@ const defaultShades = { light: { primary: "#1d1d1f", secondary: "#999999" }, dar
 /// The rows of a group, given its shown parameters.
 export function rowsOf(needs: RowNeeds, group: StyleGroup, shownParams: readonly string[]): StyleRow[] {
   const { source, writer } = needs;
+  // Every row reads the same resolved look.
   const values = valuesOf(group, source);
+  const isZero = zeroTest(source, group, values);
   const write = (param: string) => (value: unknown) => set(source, writer, group, param, value);
   const base = (param: string, type: ParamRow["type"], props: Record<string, unknown>, on: ParamRow["on"] = {}): StyleRow => ({
     type,
     key: `${group.id}:${param}`,
     name: paramName(group, param),
-    title: titleOf(needs, group, param, values[param]),
+    title: titleOf(needs, group, param, values),
     props,
     on,
     isInherited: isInherited(source, group, param) || isOverridden(source, group, param),
-    isZero: isZero(source, group, param),
+    isZero: isZero(param),
     group,
     param,
   });
