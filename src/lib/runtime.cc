@@ -6,9 +6,7 @@
 
 namespace lib {
 
-ThreadPool::ThreadPool(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
+ThreadPool::ThreadPool(unsigned threads) : most_(std::max(1u, threads)) {}
 
 ThreadPool::~ThreadPool() {
   {
@@ -23,8 +21,23 @@ void ThreadPool::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    // Each queued task needs a waiting thread of its own, as in a pool started whole.
+    if (tasks_.size() > waiting_ && threads_.size() < most_) {
+      threads_.emplace_back([this] { work(); });
+      return;
+    }
   }
   ready_.notify_one();
+}
+
+std::size_t ThreadPool::started() {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
+}
+
+std::size_t ThreadPool::waiting() {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 void ThreadPool::work() {
@@ -32,7 +45,9 @@ void ThreadPool::work() {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
+      ++waiting_;
       ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      --waiting_;
       if (stopping_) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();

@@ -12,7 +12,8 @@
 
 namespace lib {
 
-/// A fixed set of threads taking tasks from one queue.
+/// Up to a fixed number of threads taking tasks from one queue; a thread starts only when a task
+/// finds none waiting, so an idle program holds no stacks or allocator arenas it never used.
 class ThreadPool {
 public:
   explicit ThreadPool(unsigned threads);
@@ -23,6 +24,11 @@ public:
   /// Queues a task; it runs on one of the pool's threads.
   void post(std::function<void()> task);
 
+  /// How many threads have started so far.
+  std::size_t started();
+  /// How many started threads wait for a task.
+  std::size_t waiting();
+
 private:
   void work();
 
@@ -30,6 +36,8 @@ private:
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
+  unsigned most_;
+  unsigned waiting_ = 0;
   std::vector<std::thread> threads_;
 };
 
