@@ -1,10 +1,10 @@
 // Export of a 50-page document to DOCX in the real program (through the driver): Save a Copy
 // (Ctrl+Shift+E), the copy's .docx path typed into the dialog, and the time from Return until the
 // file is complete on disk (in place, its size holding, and its document part unzipped); the first
-// copy after opening and a second one in the same window. Beside it pandoc converts the same
-// Markdown to DOCX; the builds and pandoc run in interleaved rounds, with LUMISORIA_COMPARE naming
-// another build to run in the same rounds. Reports the medians and the load; asserts nothing.
-// Run with: scripts/bench docx [rounds] [words]
+// copy after opening, once the program has settled, and a second one in the same window. Beside it
+// pandoc converts the same Markdown to DOCX; the builds and pandoc run in interleaved rounds, with
+// LUMISORIA_COMPARE naming another build to run in the same rounds. Reports the medians and the
+// load; asserts nothing. Run with: scripts/bench docx [rounds] [words]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";

@@ -2,11 +2,11 @@
 // Return in the dialog until the file is complete on disk, and the rounds that interleave the
 // program's builds with the outside tool they are held against.
 import { execFileSync } from "node:child_process";
-import { existsSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { builtProgram, englishLocale, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
-import { median, ms, printTable, ratio } from "./screen.mjs";
+import { median, ms, printTable, processTree, ratio } from "./screen.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -27,6 +27,40 @@ async function complete(path, parses) {
       return isStill && parses(path);
     },
     { timeout: 120000, every: 100 },
+  );
+}
+
+// The CPU time in ms of the program started on files in `home` and of its web processes.
+function cpuTime(home) {
+  const pid = Number(execFileSync("pgrep", ["-o", "-f", home], { encoding: "utf8" }).trim().split("\n")[0]);
+  let ticks = 0;
+  for (const each of processTree(pid)) {
+    try {
+      const fields = readFileSync(`/proc/${each}/stat`, "utf8")
+        .replace(/^.*\) /, "")
+        .split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return ticks * 10;
+}
+
+// The work a start leaves running (the background parse, warm-ups) is over once the program and
+// its web processes have used under a quarter of a core over a second (idle, they use about a tenth).
+async function settled(home) {
+  let last = cpuTime(home);
+  const spent = [];
+  await waitFor(
+    "the program to settle",
+    () => {
+      const now = cpuTime(home);
+      spent.push(now - last);
+      last = now;
+      return spent.length >= 4 && spent.slice(-4).reduce((sum, each) => sum + each, 0) < 250;
+    },
+    { timeout: 60000, every: 250 },
   );
 }
 
@@ -70,6 +104,7 @@ async function programRound(binary, name, text, extension, parses, describe, rou
         timeout: 60000,
       },
     );
+    await settled(program.home);
     const copy = (at) => join(program.home, "work", `copy-${round}-${at}.${extension}`);
     const first = await timedCopy(program, name, copy(1), parses);
     const second = await timedCopy(program, name, copy(2), parses);

@@ -1,10 +1,10 @@
 // Export of a 50-page document to PDF in the real program (through the driver): Save a Copy
 // (Ctrl+Shift+E), the copy's .pdf path typed into the dialog, and the time from Return until the
 // file is complete on disk (in place, its size holding, and read by pdftotext); the first copy after
-// opening and a second one in the same window. Beside it LibreOffice converts the same text (the
-// DOCX pandoc makes of it) to PDF headless, its profile built once before the rounds; the builds
-// and LibreOffice run in interleaved rounds, with LUMISORIA_COMPARE naming another build to run in
-// the same rounds. Reports the medians and the load; asserts nothing.
+// opening, once the program has settled, and a second one in the same window. Beside it LibreOffice
+// converts the same text (the DOCX pandoc makes of it) to PDF headless, its profile built once
+// before the rounds; the builds and LibreOffice run in interleaved rounds, with LUMISORIA_COMPARE
+// naming another build to run in the same rounds. Reports the medians and the load; asserts nothing.
 // Run with: scripts/bench pdf [rounds] [sections]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
