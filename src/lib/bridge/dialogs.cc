@@ -68,6 +68,32 @@ void on_file_response(GtkNativeDialog* dialog, int response, gpointer data) {
   if (respond) respond(reply_of(chosen));
 }
 
+// GTK holds a button activated from the keyboard pressed for a quarter second before it clicks, and
+// a file dialog activates its accept button twice for one Return (again once it has checked the
+// name): half a second before every save began. The press ends at once instead, as a key release
+// ends it.
+void click_at_once(GtkButton* button, gpointer) {
+  // Once the activation has returned: the click may close the dialog, which must not happen
+  // inside the dialog's own handling of the key.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto held = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(data));
+        GtkWidget* widget = held.get();
+        GdkWindow* window = gtk_widget_get_window(widget);
+        if (!window || !gtk_widget_get_realized(widget)) return G_SOURCE_REMOVE;
+        GdkEvent* release = gdk_event_new(GDK_KEY_RELEASE);
+        release->key.window = GDK_WINDOW(g_object_ref(window));
+        release->key.send_event = TRUE;
+        release->key.time = GDK_CURRENT_TIME;
+        release->key.keyval = GDK_KEY_Return;
+        gtk_widget_event(widget, release);
+        gdk_event_free(release);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(button), nullptr);
+}
+
 std::vector<GtkFileFilter*> add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
   std::vector<GtkFileFilter*> added;
   for (const auto& each : filters) {
@@ -154,6 +180,19 @@ GtkFileChooserNative* make_file_dialog(const std::string& title, GtkWindow* pare
   return dialog;
 }
 
+// The dialogs GTK makes for native file dialogs (none through a portal).
+void click_accept_at_once() {
+  GList* all = gtk_window_list_toplevels();
+  for (GList* each = all; each; each = each->next) {
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(each->data)) continue;
+    GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(each->data), GTK_RESPONSE_ACCEPT);
+    if (!GTK_IS_BUTTON(accept) || g_object_get_data(G_OBJECT(accept), "lumisoria-click")) continue;
+    g_object_set_data(G_OBJECT(accept), "lumisoria-click", GINT_TO_POINTER(1));
+    g_signal_connect(accept, "activate", G_CALLBACK(click_at_once), nullptr);
+  }
+  g_list_free(all);
+}
+
 void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args, Dispatcher::Respond respond) {
   Window* window = shell.window(label);
   GtkWindow* parent = window ? window->gtk() : nullptr;
@@ -219,6 +258,7 @@ void show_dialog(Shell& shell, const std::string& label, const std::string& oper
   }
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_file_response), pending, free_pending, GConnectFlags(0));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  click_accept_at_once();
 }
 
 }  // namespace lib::bridge

@@ -35,6 +35,10 @@ Outcome chosen_paths(const std::vector<std::string>& paths, bool multiple);
 /// A modal file dialog over `parent`, confirming overwrites when it saves.
 GtkFileChooserNative* make_file_dialog(const std::string& title, GtkWindow* parent, bool saving);
 
+/// Makes the accept button of each file dialog shown click as soon as it is activated, without
+/// GTK's quarter second of pressed look.
+void click_accept_at_once();
+
 /// Shows the dialog of a "dialog" operation ("message", "open", "save") for the window and
 /// answers through `respond` once it closes.
 void show_dialog(Shell& shell, const std::string& label, const std::string& operation, const Args& args, Dispatcher::Respond respond);

@@ -83,4 +83,31 @@ TEST(DialogsOnScreen, FileDialogsAreModalOverTheirWindowAndSavingConfirmsOverwri
   gtk_widget_destroy(window);
 }
 
+// Needs a display; skipped without one.
+TEST(DialogsOnScreen, AnActivatedAcceptButtonClicksWithoutWaitingForATimer) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkFileChooserNative* dialog = lib::bridge::make_file_dialog("Save", GTK_WINDOW(window), true);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  lib::bridge::click_accept_at_once();
+  GtkWidget* accept = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* each = all; each; each = each->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(each->data) && gtk_widget_get_visible(GTK_WIDGET(each->data))) {
+      accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(each->data), GTK_RESPONSE_ACCEPT);
+    }
+  }
+  g_list_free(all);
+  ASSERT_TRUE(GTK_IS_BUTTON(accept));
+  int clicks = 0;
+  g_signal_connect(accept, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) { ++*static_cast<int*>(data); }), &clicks);
+  gtk_widget_activate(accept);
+  // Only what is due now runs: GTK's own release of the press waits for a timer.
+  for (int turn = 0; turn < 1000 && clicks == 0 && g_main_context_pending(nullptr); ++turn) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(clicks, 1);
+  gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog));
+  g_object_unref(dialog);
+  gtk_widget_destroy(window);
+}
+
 }  // namespace

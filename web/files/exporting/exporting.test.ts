@@ -144,6 +144,32 @@ describe("Save Copy", () => {
     expect([saving.path, saving.isEdited]).toEqual(["/home/u/docs/notes.md", false]);
   });
 
+  it("fetches the proposed format's fonts while the dialog is open, once, and tells their fallback only for a PDF", async () => {
+    const roles = roleFonts(resolve(), "# Notes\n").size;
+    const cases: [string, string, number][] = [
+      // proposed format, the copy's path, font fetches made before the dialog answers
+      ["pdf", "/home/u/docs/notes.pdf", roles],
+      ["pdf", "/home/u/docs/notes.docx", roles],
+      ["docx", "/home/u/docs/notes.pdf", 0],
+    ];
+    for (const [proposed, path, before] of cases) {
+      const fontFiles = vi.fn(failingFonts);
+      const { host, exporting, open, tells } = setup({ fontFiles });
+      const dialog = host.saveWithFormat.bind(host);
+      let asked = -1;
+      host.saveWithFormat = (...args) => {
+        asked = fontFiles.mock.calls.length;
+        return dialog(...args);
+      };
+      open("/home/u/docs/notes.md", "# Notes\n");
+      host.answers.savePath = path;
+      await exporting.saveCopy(proposed);
+      const isPdf = path.endsWith(".pdf");
+      const told = tells().some(([title]) => title === say("messages.fonts.title", { name: "notes" }));
+      expect([asked, fontFiles.mock.calls.length, told], `${proposed} → ${path}`).toEqual([before, roles, isPdf]);
+    }
+  });
+
   it("ends quietly when the dialog is closed", async () => {
     const { host, exporting, exported, open, tells, stored } = setup();
     open("/home/u/docs/notes.md", "# Notes\n");

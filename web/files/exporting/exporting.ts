@@ -3,7 +3,7 @@
 import { applyChange, familiesOf, frontmatterValues, getPath, settingsLineChange } from "../../document";
 import type { Made, Platform, SaveFormat } from "../../platform/types";
 import { say } from "../../words";
-import { exportText, type DispatchOptions } from "../../write/export";
+import { exportFormat, exportText, writerFormats, writerOf, type DispatchOptions } from "../../write/export";
 import type { ExportOptions, PlaceholderValues } from "../../write/options";
 import { bundleConvert } from "../bundles/convert";
 import {
@@ -97,6 +97,26 @@ export class Exporting {
       if (format === "pdf") await useSystemRegionFaces(this.#deps.fontFiles);
       return exportText(text, format, name, options);
     };
+  }
+
+  // Loads a format's writer ahead of its first copy; the dispatch loads it again from the cache.
+  #warm(format: string): Promise<unknown> {
+    if (this.#deps.exportText) return Promise.resolve();
+    const written = exportFormat(format);
+    if (written === "pdf") return useSystemRegionFaces(this.#deps.fontFiles);
+    return writerFormats().has(written) ? writerOf(written) : Promise.resolve();
+  }
+
+  // What a copy in the proposed format needs before its writer runs (its options, the PDF's font
+  // files, the writer itself), begun while the dialog is open; null for a format without options.
+  #early(format: string, text: string): { format: string; ready: Promise<ExportOptions>; fallback: () => string | null } | null {
+    if (format === "txt" || format === "md" || format === "markdown" || isBundleFormat(format)) return null;
+    let fallback: string | null = null;
+    const options = this.options(format, { text, onFallback: (messages) => (fallback = messages) });
+    const ready = Promise.all([options, this.#warm(format)]).then(([made]) => made);
+    // Its failure is met again where the copy awaits it; a copy in another format, or none, leaves it unused.
+    ready.catch(() => undefined);
+    return { format, ready, fallback: () => fallback };
   }
 
   /// A copy of the picture theme settings.
@@ -244,6 +264,9 @@ export class Exporting {
     const folder = folderOf(saving.path) ?? saving.directory;
     let fallback: string | null = null;
     let reading: PictureReading | null = null;
+    const storage = this.#deps.storage ?? null;
+    const selected = format ?? storage?.getItem(copyKey) ?? fileFormat;
+    const early = this.#early(selected, fileText);
     const make = async (extension: string, fileName: string): Promise<Made> => {
       if (extension === "md" || extension === "markdown") return new TextEncoder().encode(styled);
       if (isBundleFormat(extension)) {
@@ -251,14 +274,17 @@ export class Exporting {
         const taken = await saving.takeLinked(styled, true);
         return this.convert(taken.text, extension, fileName, null, taken.images);
       }
-      const options =
-        extension === "txt" ? {} : await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
+      let options: ExportOptions | Record<string, never> = {};
+      if (early?.format === extension) {
+        options = await early.ready;
+        fallback = early.fallback();
+      } else if (extension !== "txt") {
+        options = await this.options(extension, { text: fileText, onFallback: (messages) => (fallback = messages) });
+      }
       reading = this.#reading(saving.images);
       const given: DispatchOptions = { ...options, images: saving.images, readImage: reading.read, onUnset: reading.onUnset };
       return this.#dispatch(fileText, extension, stemOf(fileName), given);
     };
-    const storage = this.#deps.storage ?? null;
-    const selected = format ?? storage?.getItem(copyKey) ?? fileFormat;
     try {
       const result = await host.saveWithFormat(say("panels.saveCopy"), folder, this.#suggested(name), this.#deps.formats(), selected, make);
       if (!result) return;
