@@ -2,10 +2,10 @@
 // Return in the dialog until the file is complete on disk, and the rounds that interleave the
 // program's builds with the outside tool they are held against.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
-import { builtProgram, englishLocale, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
+import { builtProgram, startProgramOnFile, visibleWindows, waitFor } from "../e2e/harness.mjs";
 import { median, ms, printTable, processTree, ratio } from "./screen.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -87,15 +87,7 @@ async function timedCopy(program, title, path, parses) {
 
 /// One program of a build on the document: its first copy after opening, then a second one.
 async function programRound(binary, name, text, extension, parses, describe, round) {
-  const program = await startProgram({
-    program: binary,
-    env: englishLocale,
-    prepare: (home) => {
-      const path = join(home, "work", name);
-      writeFileSync(path, text);
-      return [path];
-    },
-  });
+  const program = await startProgramOnFile(binary, name, text);
   try {
     await waitFor(
       "the text",

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { clickInWindow, englishLocale, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
+import { clickInWindow, startProgramOnFile, visibleWindows, waitFor } from "../e2e/harness.mjs";
 
 const isChromium = process.argv.includes("--chromium");
 const [runs = 3, lines = 50000] = process.argv
@@ -84,15 +84,7 @@ const probe = `
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
 async function inProgram(binary) {
-  const program = await startProgram({
-    program: binary,
-    env: englishLocale,
-    prepare: (home) => {
-      const path = join(home, "work", "long.md");
-      writeFileSync(path, text);
-      return [path];
-    },
-  });
+  const program = await startProgramOnFile(binary, "long.md", text);
   try {
     const [id] = await waitFor("the window", () => (visibleWindows("long.md").length === 1 ? visibleWindows("long.md") : null), {
       timeout: 60000,

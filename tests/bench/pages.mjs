@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { englishLocale, probeProgram, startProgram, visibleWindows, waitFor } from "../e2e/harness.mjs";
+import { probeProgram, startProgramOnFile, visibleWindows, waitFor } from "../e2e/harness.mjs";
 import { median, ms, printTable, ratio } from "./screen.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
@@ -33,15 +33,7 @@ const footer = (program) =>
   );
 
 async function paginate(binary) {
-  const program = await startProgram({
-    program: binary,
-    env: englishLocale,
-    prepare: (home) => {
-      const path = join(home, "work", "long.md");
-      writeFileSync(path, text);
-      return [path];
-    },
-  });
+  const program = await startProgramOnFile(binary, "long.md", text);
   try {
     const [id] = await waitFor("the window", () => (visibleWindows("long.md").length === 1 ? visibleWindows("long.md") : null));
     await waitFor("the text", async () =>

@@ -329,10 +329,10 @@ export function busOwner(name) {
 /// The locale of tests that read English texts.
 export const englishLocale = { LANGUAGE: "en", LANG: "C.UTF-8", LC_ALL: "" };
 
-/// Starts the test program on a new file of its work folder, stopped when the test ends.
-export async function startOnFile(t, name, text, env = englishLocale) {
-  const program = await startProgram({
-    program: probeProgram,
+/// Starts a build of the program on a new file of its work folder.
+export function startProgramOnFile(program, name, text, env = englishLocale) {
+  return startProgram({
+    program,
     env,
     prepare: (home) => {
       const path = join(home, "work", name);
@@ -340,6 +340,11 @@ export async function startOnFile(t, name, text, env = englishLocale) {
       return [path];
     },
   });
+}
+
+/// Starts the test program on a new file of its work folder, stopped when the test ends.
+export async function startOnFile(t, name, text, env = englishLocale) {
+  const program = await startProgramOnFile(probeProgram, name, text, env);
   t.after(() => program.stop());
   return program;
 }
