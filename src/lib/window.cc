@@ -1,7 +1,5 @@
 #include "lib/window.hh"
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
 
 #include "lib/bridge/events.hh"
@@ -112,12 +110,6 @@ Window::Window(Shell& shell, const WindowEntry& entry, const std::string& label,
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  // Where WebKit draws on the CPU anyway, its compositor only adds layer tiles and compositor
-  // threads to every web process (about 90 MB a window); painting straight into the view's
-  // backing store shows the same page.
-  if (const char* cpu = g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"); cpu && std::string_view(cpu) == "1") {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   gtk_widget_show(GTK_WIDGET(web_view_));
   // WebKitGTK keeps a pinch for a zoom of its own, which scales the whole interface and tells the
