@@ -7,7 +7,6 @@
 import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
-import { acceptTerms } from "../e2e/harness.mjs";
 import { documentOfWords } from "./document.mjs";
 import { bare, launch, makeHome, median, printTable, program, pss, ratio, referencePage, stop } from "./screen.mjs";
 
@@ -53,8 +52,6 @@ const figures = { bare: [], builds: builds.map(() => ({ one: [], two: [], parts:
 const loads = [loadavg()[0]];
 for (let round = 0; round < rounds; round++) {
   const home = makeHome();
-  // A window as a user works in it: the first-use question answered before, not open over the text.
-  acceptTerms(home.home);
   try {
     const reference = launch([bare, referencePage(home.work, text)], home.env);
     try {
