@@ -51,6 +51,21 @@ export async function clickInWindow(program, id, x, y) {
   await waitFor("the click to reach the page", async () => (await program.run("return window.__clicks.count")) > seen);
 }
 
+/// Presses a menu bar's access key until one of its menus is open: on a busy display the key can
+/// reach the window before it holds the keyboard again after a dialog, and the menu never opens.
+export async function openMenuByKey(program, id, key) {
+  const isOpen = async () => ((await command(program, "probe_menu")).value?.open ?? []).length > 0;
+  for (let attempt = 1; ; attempt++) {
+    execFileSync("xdotool", ["windowfocus", "--sync", String(id)]);
+    execFileSync("xdotool", ["key", key]);
+    try {
+      return await waitFor(`a menu open after ${key}`, isOpen, { timeout: 10000 });
+    } catch (failure) {
+      if (attempt === 3) throw failure;
+    }
+  }
+}
+
 /// Removes a test home once nothing writes in it any more: a web process that outlived the
 /// program's group can still be writing its caches for a while.
 export function removeHome(home) {

@@ -8,8 +8,8 @@ import { join } from "node:path";
 import {
   chooseInOpenDialog,
   clickInWindow,
-  command,
   englishLocale,
+  openMenuByKey,
   removeHome,
   probeProgram,
   startProgram,
@@ -142,10 +142,8 @@ test(
     // The Edit menu's Insert Image… runs the same chooser, through the native menu bar.
     const blue = join(work, "blue.png");
     convert("-size", "60x60", "xc:#0000d0", blue);
-    xdotool("windowfocus", "--sync", id);
-    xdotool("key", "alt+e");
     // The key goes to the menu only once its list is on screen.
-    await waitFor("the Edit menu open", async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1);
+    await openMenuByKey(program, id, "alt+e");
     xdotool("key", "i");
     await chooseInOpenDialog(blue);
     await waitFor("the second picture in the text", async () => /\n\n!\[\]\(assets\/blue\.png\)/.test(await docText(program)));
