@@ -1,7 +1,8 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { describe, expect, it } from "vitest";
-import parseBlocks, { imagePaths, rowOf, type Block } from "./blocks";
+import { describe, expect, it, vi } from "vitest";
+import parseBlocks, { imagePaths, picturePaths, rowOf, type Block } from "./blocks";
+import { dialectParser } from "../dialect/dialect";
 import { noMarks as plain } from "../runs/runs";
 import type { Marks, Run } from "../runs/types";
 
@@ -283,4 +284,47 @@ describe("robustness", () => {
       expect(() => parseBlocks(text)).not.toThrow();
     },
   );
+});
+
+describe("picture paths without the whole parse", () => {
+  const fixtures = join(__dirname, "..", "dialect", "fixtures");
+  const files = readdirSync(fixtures).filter((name) => name.endsWith(".md"));
+  // Running rows a settings line gives as JSON strings may spell "![" with escapes.
+  const line = (page: string) => `<!-- lumisoria v1\npage:{ ${page} }\n-->\n\n`;
+  const escaped = String.raw`"| \u0021[logo](l.png) | {{page.number}} |\n|---|---|"`;
+  const cases: [string, string][] = [
+    ["no pictures", "# Title\n\nPlain text with [a link](x.png) and ! [ apart.\n"],
+    ["inline, list, quote, table", "a ![i](in.png)\n\n- ![l](li.png)\n\n> ![q](q.png)\n\n| ![c](c.png) |\n|---|\n"],
+    ["reference and escaped", "[r]: ref.png\n\n![a][r] \\![not](n.png) `![code](c.png)`\n"],
+    ["CR LF body", "one\r\n\r\n![a](crlf.png)\r\ntwo\r\n"],
+    ["escaped header", line(`header:{ content:${escaped} }`) + "Body text.\n"],
+    ["escaped first footer", line(`footer:{ first:${escaped} content:"| x |\\n|-|" }`) + "Body text.\n"],
+    ["escaped header, CR LF", (line(`header:{ content:${escaped} }`) + "Body\n\ntext.\n").replace(/\n/g, "\r\n")],
+    ["header after frontmatter", "---\ntitle: T\n---\n" + line(`header:{ content:${escaped} }`) + "{{title}}\n"],
+    ["plain header and body picture", line(`header:{ content:"| {{title}} |\\n|-|" }`) + "![b](b.png)\n"],
+  ];
+  const all = [...cases, ...samples.map((text, i): [string, string] => [`sample ${i}`, text])];
+  all.push(...files.map((name): [string, string] => [name, readFileSync(join(fixtures, name), "utf8")]));
+
+  it.each(all)("%s: the same paths as the full parse", (_name, text) => {
+    expect(picturePaths(text)).toEqual(imagePaths(parseBlocks(text)));
+  });
+
+  it("finds escaped running pictures", () => {
+    expect(picturePaths(line(`header:{ content:${escaped} }`) + "Body.\n")).toEqual(["l.png"]);
+  });
+
+  it("parses only the running rows of a text without a picture mark", () => {
+    const parse = vi.spyOn(dialectParser, "parse");
+    try {
+      const body = Array.from({ length: 200 }, (_, at) => `Paragraph ${at} with [a link](x${at}.png).`).join("\n\n");
+      expect(picturePaths(line(`header:{ content:${escaped} }`) + body)).toEqual(["l.png"]);
+      expect(parse.mock.calls.map(([input]) => input)).toEqual(["| ![logo](l.png) | {{page.number}} |\n|---|---|"]);
+      parse.mockClear();
+      expect(picturePaths(body)).toEqual([]);
+      expect(parse).not.toHaveBeenCalled();
+    } finally {
+      parse.mockRestore();
+    }
+  });
 });

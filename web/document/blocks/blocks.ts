@@ -286,12 +286,20 @@ export default function parseBlocks(text: string, options: BlockOptions = {}): P
   return buildBlocks(text, options);
 }
 
+/// The picture paths of a Markdown text, as `imagePaths(parseBlocks(text))` gives them.
+export function picturePaths(text: string): string[] {
+  // A picture in the body is written "![" as it stands; only the running rows, whose texts a
+  // settings line may give with escapes, can hold one otherwise, and they are short.
+  if (text.includes("![")) return imagePaths(parseBlocks(text));
+  return imagePaths({ blocks: [], running: readRunning(text, false) });
+}
+
 function runPaths(runs: readonly Run[], add: (path: string) => void): void {
   for (const run of runs) if (!run.isBreak && run.image) add(run.image.path);
 }
 
 /// Every picture path a block model refers to, each once, in order of appearance.
-export function imagePaths(result: ParseResult): string[] {
+export function imagePaths(result: Pick<ParseResult, "blocks" | "running">): string[] {
   const seen = new Set<string>();
   const add = (path: string | undefined) => {
     if (path) seen.add(path);

@@ -1,6 +1,6 @@
 // The images controller of a window: displayable URLs for the editor's picture links, sizes for
 // the page view, watching picture files, the shrink offer, and adding pictures to a document.
-import parseBlocks, { imagePaths } from "../../document/blocks/blocks";
+import { picturePaths } from "../../document/blocks/blocks";
 import {
   heicOrTiffOf,
   ImageStore,
@@ -295,8 +295,9 @@ export class ImagesController {
   /// The pixel sizes of a text's pictures, by link path; pictures of unknown size are absent.
   async sizes(text: string): Promise<Record<string, Size>> {
     const themes = this.#options.getImageThemes?.() ?? {};
-    const variants = themes.separate ? themeVariantPaths(text, themes, ["light"]) : [];
-    const paths = [...new Set([...imagePaths(parseBlocks(text)), ...variants])].filter((path) => !/^data:/i.test(path));
+    // Variants are only of picture lines, each written with "![".
+    const variants = themes.separate && text.includes("![") ? themeVariantPaths(text, themes, ["light"]) : [];
+    const paths = [...new Set([...picturePaths(text), ...variants])].filter((path) => !/^data:/i.test(path));
     const result: Record<string, Size> = {};
     await Promise.all(
       paths.map(async (path) => {

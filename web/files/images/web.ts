@@ -1,5 +1,5 @@
 // The pictures a web page links on web servers, downloaded into the document's image store.
-import parseBlocks, { imagePaths } from "../../document/blocks/blocks";
+import { picturePaths } from "../../document/blocks/blocks";
 import { heicOrTiffOf, pictureOf, type ImageStore } from "../../pictures";
 
 const workers = 6;
@@ -23,7 +23,7 @@ export async function keepWebPictures(
   fetch: (address: string) => Promise<Uint8Array>,
   store: ImageStore,
 ): Promise<Map<string, string>> {
-  const queue = [...new Set(imagePaths(parseBlocks(text)).filter((path) => /^https?:\/\//i.test(path)))];
+  const queue = [...new Set(picturePaths(text).filter((path) => /^https?:\/\//i.test(path)))];
   const kept = new Map<string, string>();
   const work = async () => {
     for (let address = queue.shift(); address !== undefined; address = queue.shift()) {
