@@ -53,6 +53,24 @@ const settled = async (promise: Promise<unknown>) =>
   );
 
 describe("layout client", () => {
+  it("starts its worker once when prepared, and lays out in that worker", async () => {
+    const { layout, workers } = client();
+    layout.prepare();
+    layout.prepare();
+    expect(workers).toHaveLength(1);
+    const answer = layout.layOut("Text", {});
+    expect(workers).toHaveLength(1);
+    expect(workers[0].posted.map((request) => request.text)).toEqual(["Text"]);
+    workers[0].answer(workers[0].posted[0].id, { starts: [3] });
+    expect((await answer).starts).toEqual([3]);
+    const none = new LayoutClient({
+      start: null,
+      inPage: async () => ({ starts: [], forced: [], margins: { top: 0, bottom: 0 }, headings: [], heights: [] }),
+    });
+    none.prepare();
+    expect(none.hasWorker).toBe(false);
+  });
+
   it("cancels the first of two real requests and sends the fonts again to the new worker", async () => {
     const { layout, workers } = client();
     const first = settled(layout.layOut("one", { fonts: { text: record } }));

@@ -80,6 +80,17 @@ export class LayoutClient {
     return this.#worker !== null;
   }
 
+  /// Starts the worker ahead of a layout, so that its start overlaps the page's own work; a start
+  /// that fails is met again, and reported, by the next layout.
+  prepare(): void {
+    if (!this.#options.start || this.#worker) return;
+    try {
+      this.#begin(this.#options.start());
+    } catch {
+      // The layout that follows starts it again and rejects with the reason.
+    }
+  }
+
   /// Lays a text out; fails with the worker's message, as cancelled when a newer request replaced
   /// it, or with the worker's start failure.
   layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {

@@ -1,4 +1,4 @@
-export { layOut } from "./layOut";
+export { layOut, prepareLayout } from "./layOut";
 export { LayoutClient, LayoutCancelled, isCancelled, type LayoutWorker, type LayoutClientOptions } from "./client";
 export type { LayoutAnswer, LayoutRequest, LayoutReply, FontEntry } from "./protocol";
 export {

@@ -22,6 +22,11 @@ const client = new LayoutClient({
   },
 });
 
+/// Starts the layout worker, when there is none, for a layout about to be asked.
+export function prepareLayout(): void {
+  client.prepare();
+}
+
 /// Lays a text out in the layout worker; a warm-up's answer is of no interest.
 export function layOut(text: string, options: LayoutOptions, isWarm = false): Promise<LayoutAnswer> {
   return client.layOut(text, options, isWarm);

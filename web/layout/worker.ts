@@ -8,8 +8,10 @@ const scope = self as unknown as { onmessage: ((event: MessageEvent<LayoutReques
 // The page's first request comes before the body has loaded.
 const early: (LayoutRequest | FaceReply)[] = [];
 scope.onmessage = (event) => early.push(event.data);
+// The engine's chunk loads beside the body rather than after it: each is a good part of the start.
+const engine = import("../write/pdf");
 import("./thread").then(
-  ({ serve }) => serve(early),
+  ({ serve }) => serve(early, engine),
   (error: unknown) => {
     // Thrown outside the promise, so that the page hears it as the worker's error.
     setTimeout(() => {

@@ -36,6 +36,7 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
   const forced: number[][] = [];
   const calls: Call[] = [];
   const waiting: boolean[] = [];
+  const events: string[] = [];
   let isPage = options.isPage ?? true;
   const settings: LayoutSettings = {
     editor: { page: { separator: options.separator ?? "full", gap: 28 } },
@@ -45,7 +46,10 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
     looks: resolve({ heading: { break: { before: "page" } } }),
   };
   const source: PageSource = {
-    options: async () => ({ file: "Doc" }),
+    options: async () => {
+      events.push("options");
+      return { file: "Doc" };
+    },
     sizes: () => ({}),
     values: () => ({ file: "Doc", date: "1.1.2027", title: null, author: null, meta: {} }),
   };
@@ -64,6 +68,7 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
       new Promise<LayoutAnswer>((resolve, reject) =>
         calls.push({ text, isWarm, settle: (answer) => (answer instanceof Error ? reject(answer) : resolve(answerOf(answer))) }),
       ),
+    prepare: () => events.push("prepare"),
     send: {
       sendPages: (_view, record) => pages.push(record),
       sendRunning: (_view, record) => running.push(record),
@@ -78,6 +83,7 @@ function setUp(text: string, options: { isPage?: boolean; separator?: string; bl
     forced,
     calls,
     waiting,
+    events,
     type: (insert: string) => (state = state.update({ changes: { from: state.doc.length, insert } }).state),
     setPage: (is: boolean) => (isPage = is),
   };
@@ -229,10 +235,25 @@ describe("opening the page view", () => {
   });
 
   it("lays nothing out after a load while the page view is off", async () => {
-    const { controller, calls } = setUp("Text\n", { isPage: false });
+    const { controller, calls, events } = setUp("Text\n", { isPage: false });
     controller.anew();
     await vi.advanceTimersByTimeAsync(60_000);
     expect(calls).toHaveLength(0);
+    expect(events).toEqual([]);
+  });
+
+  it("starts the worker when the page view opens, before the options are gathered, and not for an edit", async () => {
+    const { controller, calls, events, type } = setUp("Text\n");
+    controller.schedule(true);
+    expect(events).toEqual(["prepare"]);
+    await flush();
+    expect(events).toEqual(["prepare", "options"]);
+    calls[0].settle({});
+    await flush();
+    type(" more");
+    controller.schedule();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(events).toEqual(["prepare", "options", "options"]);
   });
 });
 

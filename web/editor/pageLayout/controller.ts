@@ -52,6 +52,8 @@ export interface PageLayoutParts {
   /// The document store's page source; null until the store has one.
   source: () => PageSource | null;
   layOut: (text: string, options: LayoutOptions, isWarm?: boolean) => Promise<LayoutAnswer>;
+  /// Starts the layout's worker ahead of the first layout.
+  prepare?: () => void;
   send: PageSender;
 }
 
@@ -117,7 +119,11 @@ export class PageLayoutController {
       }
       return;
     }
-    if (opening) this.#open();
+    if (opening) {
+      // The worker's start runs on its own thread while this page switches its view and gathers the options.
+      this.#parts.prepare?.();
+      this.#open();
+    }
     this.#sendRunning();
     const shape = this.#shape();
     const key = JSON.stringify(shape);
