@@ -2,7 +2,8 @@
 // of the term typed into the find bar (opened by its shortcut) until the count shown is complete,
 // and the longest task meanwhile (the longest gap of a zero-delay timer ticking in the page);
 // beside WebKit's own find counting the same visible text in the bare web view, in interleaved
-// rounds, medians. With LUMISORIA_COMPARE naming another build, it runs in the same rounds.
+// rounds, medians and the longest task of each run (ms, sorted). With LUMISORIA_COMPARE naming
+// another build, it runs in the same rounds.
 // `--chromium` runs the web side alone in Chromium instead, for quick figures while working.
 // Reports the figures; asserts nothing. Run with: scripts/bench find [runs] [lines] [--chromium]
 import { execFileSync } from "node:child_process";
@@ -191,9 +192,17 @@ if (isChromium) {
   const reference = medianOf(webkit);
   printTable(
     `find "${term}" over ${lines} lines (${matches} matches), formatted view, ${runs} interleaved rounds, medians; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
-    ["case", "last key → count complete", "→ painted", "/ WebKit's find", "longest task (median)", "longest task (worst)"],
     [
-      ["WebKit's own find, bare web view (reference)", ms(reference), "", "1.00 ×", "", ""],
+      "case",
+      "last key → count complete",
+      "→ painted",
+      "/ WebKit's find",
+      "longest task (median)",
+      "longest task (worst)",
+      "longest task, each run (ms)",
+    ],
+    [
+      ["WebKit's own find, bare web view (reference)", ms(reference), "", "1.00 ×", "", "", ""],
       ...builds.map((build, i) => [
         build.label,
         ms(medianOf(seen[i].map((s) => s.took))),
@@ -201,6 +210,10 @@ if (isChromium) {
         ratio(medianOf(seen[i].map((s) => s.took)), reference),
         ms(medianOf(seen[i].map((s) => s.worstGap))),
         ms(Math.max(...seen[i].map((s) => s.worstGap))),
+        seen[i]
+          .map((s) => Math.round(s.worstGap))
+          .sort((a, b) => a - b)
+          .join(" "),
       ]),
     ],
   );

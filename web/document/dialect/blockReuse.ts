@@ -5,7 +5,7 @@
 // and after the edit keep the old tree's own large groups, and the parser reads only a window from
 // a block boundary before the edit to the first block after it where its reading meets the old
 // tree's again.
-import { NodeProp, NodeType, Tree, type Input, type PartialParse, type TreeFragment } from "@lezer/common";
+import { NodeProp, NodeType, Tree, TreeFragment, type Input, type PartialParse } from "@lezer/common";
 import { BlockContext, type MarkdownConfig, type MarkdownParser } from "@lezer/markdown";
 
 type Range = { readonly from: number; readonly to: number };
@@ -254,6 +254,20 @@ function grouped(pieces: Piece[], from: number, length: number, type: NodeType, 
   );
 }
 
+// The groups of a fragment at the start that a parse keeps as they stand, and where they end.
+function reusable(first: TreeFragment, input: Input, to: number): [Piece[], number] {
+  const limit = first.openEnd ? lastBlankLine(input, 0, first.to) - 1 : first.to;
+  return leadingPieces(first.tree, Math.min(limit, to));
+}
+
+/// How much of a tree cut short a parse given it as its fragment keeps as it stands, so that a
+/// complete parse holds it too: up to the end of its last top-level block before the last blank
+/// line, where reading can resume.
+export function reusedEnd(tree: Tree, input: Input): number {
+  const [pieces, end] = reusable(TreeFragment.addTree(tree, [], true)[0], input, input.length);
+  return pieces.length > 0 ? end : 0;
+}
+
 /// Reparses an edited text at the grain of its top-level blocks (see above); a parse from nothing,
 /// or of a text nested in another language, is the parser's own.
 export const BlockReuse: MarkdownConfig = {
@@ -264,8 +278,7 @@ export const BlockReuse: MarkdownConfig = {
     let leading: Piece[] = [];
     let start = 0;
     if (first.from === 0 && first.offset === 0) {
-      const limit = first.openEnd ? lastBlankLine(input, 0, first.to) - 1 : first.to;
-      const [pieces, end] = leadingPieces(first.tree, Math.min(limit, to));
+      const [pieces, end] = reusable(first, input, to);
       if (pieces.length > 0 && end < to) [leading, start] = [pieces, end + 1];
     }
     const last = fragments[fragments.length - 1];

@@ -10,6 +10,7 @@ import { BlockReuse } from "./blockReuse";
 import { Tables } from "./tables";
 import { Frontmatter, InnerBrackets, ListNestingLimit, Span, Underline } from "./syntax";
 
+export { reusedEnd } from "./blockReuse";
 export { isTableDelimiterRow } from "./tables";
 export { isSpanSettings, underlineTag, writeSpan, writeSpanSettings } from "./syntax";
 

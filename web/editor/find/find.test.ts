@@ -4,10 +4,11 @@ import { describe, expect, it, vi } from "vitest";
 import { syntaxParserRunning, syntaxTree } from "@codemirror/language";
 import { EditorState, StateEffect } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
+import { Tree } from "@lezer/common";
 import { createState } from "../core/setup";
 import { foldCase, matchText, type FindQuery } from "./match";
 import { matchAll, replaceChanges, selectionQuery } from "./search";
-import { FindController, findAndReplace, findField } from "./find";
+import { FindController, Search, findAndReplace, findField, parseWindow } from "./find";
 
 const q = (text: string, more: Partial<FindQuery> = {}): FindQuery => ({ text, isCase: false, isWord: false, ...more });
 
@@ -125,14 +126,76 @@ describe("the background search", () => {
       await vi.waitFor(() => expect(syntaxParserRunning(view!)).toBe(false), { timeout: 60000, interval: 50 });
       const parsed = syntaxTree(view.state).length;
       expect(parsed).toBeLessThan(view.state.doc.length);
+      // Building the tree of what a parse read is its longest step: none may span the document.
+      const balance = vi.spyOn(Tree.prototype, "balance");
       controller.setQuery(q("words"));
       updates = 0;
       await vi.waitFor(() => expect(view!.state.field(findField).isDone).toBe(true), { timeout: 60000, interval: 20 });
       expect(view.state.field(findField).matches).toHaveLength(10000);
       expect(updates).toBe(1);
       expect(syntaxTree(view.state).length).toBe(parsed);
+      expect(Math.max(...(balance.mock.contexts as Tree[]).map((tree) => tree.length))).toBeLessThanOrEqual(2 * parseWindow);
     } finally {
+      vi.restoreAllMocks();
       view.destroy();
     }
   }, 120000);
+
+  // Windows cut the text everywhere, inside blocks that go on past blank lines too; the lines each
+  // window settles are matched at once, so every match found early must be final.
+  it.each([512, 4096])(
+    "in windows of %i characters finds what the complete tree does, in order",
+    (window) => {
+      const piece = (i: number) =>
+        [
+          `Cat ${i} heading`,
+          "===",
+          "",
+          `- an item with a cat ${i}`,
+          "",
+          "  its loose cat continuation",
+          "",
+          "- a second cat",
+          "",
+          "~~~",
+          "code cat",
+          "",
+          "more code cat",
+          "~~~",
+          "",
+          "    indented cat",
+          "",
+          "    more indented cat",
+          "",
+          "<!-- a hidden cat",
+          "",
+          "still a hidden cat -->",
+          "",
+          "> a quoted cat",
+          "lazy cat",
+          "",
+          "| cat | b |",
+          "|---|---|",
+          "| c | wild cat |",
+          "",
+          "A c**a**t in bold.",
+          "",
+        ].join("\n");
+      const pieces = Array.from({ length: 1200 }, (_, i) => piece(i));
+      // One list going on for many windows.
+      pieces.splice(600, 0, Array.from({ length: 2000 }, (_, i) => `- listed cat ${i}\n`).join("\n"));
+      const state = createState(pieces.join("\n"), { view: "text" });
+      const expected = matchAll(parsedToEnd(state), q("cat"));
+      const search = new Search(state, q("cat"), window);
+      let early = 0;
+      while (!search.isDone) {
+        search.step();
+        if (!search.parse.isDone) early = search.matches.length;
+        expect(search.matches.at(-1)).toEqual(expected[search.matches.length - 1]);
+      }
+      expect(early).toBeGreaterThan(expected.length / 2);
+      expect(search.matches).toEqual(expected);
+    },
+    120000,
+  );
 });

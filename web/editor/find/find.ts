@@ -4,7 +4,7 @@ import { DocInput, language, syntaxTree } from "@codemirror/language";
 import { EditorSelection, RangeSetBuilder, StateEffect, StateField, type EditorState, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { TreeFragment, type PartialParse, type Tree } from "@lezer/common";
-import { completeTree } from "../../document";
+import { completeTree, reusedEnd } from "../../document";
 import { commentsShown, markdownView } from "../core/facets";
 import type { FindQuery } from "./match";
 import { chunkLines, matchAll, matchLines, replaceChanges, selectionQuery, type Match } from "./search";
@@ -68,19 +68,99 @@ function soon(run: () => void): () => void {
 
 const viewKey = (state: EditorState) => `${state.facet(markdownView)}:${state.facet(commentsShown)}`;
 
-// A parse of the whole document of its own, reusing what the editor has parsed. The editor's parse
-// is left where it is: every step of it the editor takes makes what depends on the tree compare
-// and redo its blocks, which cost more than the search itself.
-function privateParse(state: EditorState): PartialParse | null {
-  const parser = state.facet(language)?.parser;
-  if (!parser) return null;
-  const tree = syntaxTree(state);
-  const fragments = tree.length > 0 ? TreeFragment.addTree(tree, [], tree.length < state.doc.length) : [];
-  return parser.startParse(new DocInput(state.doc), fragments, [{ from: 0, to: state.doc.length }]);
+/// Characters each window of the search's own parse reads before it builds the tree of what it read.
+export const parseWindow = 65536;
+
+/// A parse of the whole document of its own, reusing what the editor has parsed, in windows: each
+/// stops a window further on and hands its tree to the next, which keeps what that tree settled.
+/// Building the tree of what was read, the longest single step, so costs a window's blocks rather
+/// than the document's. The editor's parse is left where it is: every step of it the editor takes
+/// makes what depends on the tree compare and redo its blocks, which cost more than the search.
+export class SearchParse {
+  /// The tree so far.
+  tree: Tree;
+  /// Where what the tree holds is final: the complete tree holds the same before it.
+  settled = 0;
+  #parse: PartialParse | null = null;
+  #input: DocInput;
+  #reach: number;
+  #isLast = false;
+
+  constructor(
+    readonly state: EditorState,
+    readonly window = parseWindow,
+  ) {
+    this.tree = syntaxTree(state);
+    this.#input = new DocInput(state.doc);
+    this.#reach = window;
+    const length = state.doc.length;
+    if (!state.facet(language)) this.settled = length;
+    else this.#parse = this.#start(this.tree.length > 0 ? TreeFragment.addTree(this.tree, [], this.tree.length < length) : []);
+  }
+
+  get isDone(): boolean {
+    return this.#parse === null;
+  }
+
+  /// One step of the parse.
+  advance(): void {
+    const tree = this.#parse?.advance();
+    if (!tree) return;
+    this.tree = tree;
+    if (this.#isLast) {
+      this.settled = this.state.doc.length;
+      this.#parse = null;
+      return;
+    }
+    const settled = reusedEnd(tree, this.#input);
+    // A block going on past blank lines settles nothing new: the next window reads twice as far.
+    this.#reach = settled > this.settled ? this.window : this.#reach * 2;
+    this.settled = Math.max(this.settled, settled);
+    this.#parse = this.#start(TreeFragment.addTree(tree, [], true));
+  }
+
+  #start(fragments: readonly TreeFragment[]): PartialParse {
+    const length = this.state.doc.length;
+    const parse = this.state.facet(language)!.parser.startParse(this.#input, fragments, [{ from: 0, to: length }]);
+    const stop = this.tree.length + this.#reach;
+    this.#isLast = stop >= length;
+    if (!this.#isLast) parse.stopAt(stop);
+    return parse;
+  }
 }
 
-// Parses the document in slices, then walks it in chunks, as many as fit into a slice, until done
-// or outdated.
+/// The matches of a query found a unit of work at a time: a step of the parse, or a chunk of the
+/// lines its tree has settled.
+export class Search {
+  readonly matches: Match[] = [];
+  readonly parse: SearchParse;
+  #line = 1;
+
+  constructor(
+    readonly state: EditorState,
+    readonly query: FindQuery,
+    window = parseWindow,
+  ) {
+    this.parse = new SearchParse(state, window);
+  }
+
+  get isDone(): boolean {
+    return this.#line > this.state.doc.lines;
+  }
+
+  /// One unit of work.
+  step(): void {
+    const { doc } = this.state;
+    const parse = this.parse;
+    const settledLine = parse.isDone ? doc.lines : parse.settled > 0 ? doc.lineAt(parse.settled).number : 0;
+    if (this.#line > settledLine) return parse.advance();
+    const last = Math.min(settledLine, this.#line + chunkLines - 1);
+    this.matches.push(...matchLines(this.state, this.query, this.#line, last, parse.tree));
+    this.#line = last + 1;
+  }
+}
+
+// Searches in slices of a few units of work each, until done or outdated.
 class SearchPlugin {
   #cancel: (() => void) | null = null;
 
@@ -117,28 +197,18 @@ class SearchPlugin {
     const state = this.view.state;
     const query = state.field(findField).query;
     if (!query) return this.#stop();
-    const doc = state.doc;
-    const parse = privateParse(state);
-    let tree: Tree | null = parse ? null : syntaxTree(state);
-    const matches: Match[] = [];
-    let line = 1;
+    const search = new Search(state, query);
     const step = () => {
-      const now = this.view.state;
-      if (now.doc !== doc) return this.#stop();
+      if (this.view.state.doc !== state.doc) return this.#stop();
       const end = performance.now() + sliceTime;
-      while (!tree && performance.now() < end) tree = parse!.advance();
-      while (tree && line <= doc.lines && performance.now() < end) {
-        const last = Math.min(doc.lines, line + chunkLines - 1);
-        matches.push(...matchLines(now, query, line, last, tree));
-        line = last + 1;
-      }
-      this.#cancel = soon(tree && line > doc.lines ? finish : step);
+      while (!search.isDone && performance.now() < end) search.step();
+      this.#cancel = soon(search.isDone ? finish : step);
     };
     const finish = () => {
       this.#cancel = null;
-      const state = this.view.state;
-      if (state.doc === doc && sameQuery(state.field(findField).query, query))
-        this.view.dispatch({ effects: setMatches.of({ query, matches }) });
+      const now = this.view.state;
+      if (now.doc === state.doc && sameQuery(now.field(findField).query, query))
+        this.view.dispatch({ effects: setMatches.of({ query, matches: search.matches }) });
     };
     step();
   }
