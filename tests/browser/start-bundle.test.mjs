@@ -18,6 +18,12 @@ const kept = [
   [/^\/?web\/layout\/worker\.ts/, "the layout worker: started by the page view or an export"],
   [/^\/?web\/write\/(pdf|docx|odt|rtf)\//, "the PDF, DOCX, ODT and RTF writers: loaded by their export"],
   [/node_modules\/(pdfjs-dist|pdfmake|mammoth|turndown)\//, "the engines of the readers and writers"],
+  [
+    /^\/?web\/ui\/settings\/(Settings|Appearance|Functionality|Language|Shortcuts)\.svelte/,
+    "the settings sidebar's content: made when it first shows",
+  ],
+  [/^\/?web\/ui\/update\//, "the update and about sections of the settings sidebar"],
+  [/^\/?web\/ui\/(Shot\.svelte|shot\/)/, "the screenshot part: loaded by a screenshot window alone"],
 ];
 
 test("the start-up chunks hold none of the modules the first paint does not need", () => {

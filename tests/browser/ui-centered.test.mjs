@@ -33,8 +33,9 @@ async function openScrollerPage(t) {
   return page;
 }
 
-const withContent = (page, height, isDriven) =>
-  page.evaluate(
+// The bar measures itself with the frame after it is made.
+async function withContent(page, height, isDriven) {
+  await page.evaluate(
     ([height, isDriven]) => {
       document.getElementById("content").style.height = `${height}px`;
       window.__bar?.destroy();
@@ -44,6 +45,8 @@ const withContent = (page, height, isDriven) =>
     },
     [height, isDriven],
   );
+  await page.waitForFunction(() => window.__bar.bar.style.getPropertyValue("--thumb") !== "0px", null, { timeout: 30000 });
+}
 
 test("a content only 1 px taller than its scroller shows no scrollbar; 2 px taller does", async (t) => {
   const page = await openScrollerPage(t);
@@ -127,6 +130,35 @@ test("the thumb stands at the scroll's share of its travel, driven by the scroll
   await page.evaluate(() => window.__bar.destroy());
   assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue("timeline-scope")), "");
   assert.equal(await page.evaluate(() => document.getElementById("scroller").style.getPropertyValue("scroll-timeline-name")), "");
+});
+
+test("a bar made while the content around it is still being made reads no layout until the next frame", async (t) => {
+  const page = await openScrollerPage(t);
+  const reads = await page.evaluate(() => {
+    const scroller = document.getElementById("scroller");
+    const content = document.getElementById("content");
+    content.style.height = "3000px";
+    const names = ["scrollTop", "scrollLeft", "scrollHeight", "scrollWidth", "clientHeight", "clientWidth", "offsetHeight"];
+    const counted = { reads: 0 };
+    for (const name of names) {
+      const own = Object.getOwnPropertyDescriptor(Element.prototype, name) ?? Object.getOwnPropertyDescriptor(HTMLElement.prototype, name);
+      Object.defineProperty(scroller, name, {
+        configurable: true,
+        get: () => (counted.reads++, own.get.call(scroller)),
+        set: (v) => own.set?.call(scroller, v),
+      });
+    }
+    window.__bar = new window.__Scrollbar({ scroller, content, host: document.getElementById("host") });
+    return counted.reads;
+  });
+  assert.equal(reads, 0);
+  // Measured with the frame: a 300 px view of 3000 px shows a thumb a tenth of its track.
+  await page.waitForFunction(() => window.__bar.bar.classList.contains("scrollable"), null, { timeout: 30000 });
+  const { thumb, track } = await page.evaluate(() => ({
+    thumb: document.querySelector(".scrollbar .thumb").getBoundingClientRect().height,
+    track: document.querySelector(".scrollbar").clientHeight,
+  }));
+  assert.ok(Math.abs(thumb - Math.round(track / 10)) <= 1, `thumb ${thumb} of ${track}`);
 });
 
 test("dragging a guideline outward by 15 px widens the text by 30 px; dragging to the full room leaves the centred layout", async (t) => {

@@ -104,6 +104,19 @@ test("a stepping button held for one second steps at once, after 400 ms, then ev
   assert.deepEqual(failures, []);
 });
 
+test("icon choices show as buttons where three fit and as a list in a narrower row", async (t) => {
+  const { page, failures } = await openPage(t);
+  const shown = (width) =>
+    page.evaluate((width) => {
+      const align = document.querySelector(`.align-${width} .align`);
+      return { buttons: align.querySelectorAll(".choice").length, lists: align.querySelectorAll(".list").length };
+    }, width);
+  await page.waitForFunction(() => document.querySelector(".align-40 .align .list") !== null, null, { timeout: 60000 });
+  assert.deepEqual(await shown(40), { buttons: 0, lists: 1 });
+  assert.deepEqual(await shown(200), { buttons: 3, lists: 0 });
+  assert.deepEqual(failures, []);
+});
+
 test("a list shows its search field from sixteen items, not fifteen, and a typed letter opens it searching", async (t) => {
   const { page } = await openPage(t);
   for (const [count, hasSearch] of [

@@ -140,12 +140,22 @@ export class OverlayScrollbar {
     listen(this.bar, "pointermove", (event) => this.#drag(event));
     listen(this.bar, "pointerup", (event) => this.#release(event));
     listen(this.bar, "pointercancel", (event) => this.#release(event));
-    if (typeof ResizeObserver !== "undefined") {
-      this.#observer = new ResizeObserver(() => this.measure());
-      for (const element of [scroller, content, this.bar]) this.#observer.observe(element);
+    if (typeof ResizeObserver === "undefined") {
+      this.#at = { top: scroller.scrollTop, left: scroller.scrollLeft };
+      this.measure();
+      return;
     }
-    this.#at = { top: scroller.scrollTop, left: scroller.scrollLeft };
-    this.measure();
+    // The observer's first report comes after the next layout and before its paint: measuring
+    // here would force a layout of its own while the content around is still being made. Until
+    // then the bar is drawn as for a scroller of no size, which is what one never laid out has.
+    let isFirst = true;
+    this.#observer = new ResizeObserver(() => {
+      if (isFirst) this.#at = { top: scroller.scrollTop, left: scroller.scrollLeft };
+      isFirst = false;
+      this.measure();
+    });
+    for (const element of [scroller, content, this.bar]) this.#observer.observe(element);
+    this.#draw(0);
   }
 
   get #isDown(): boolean {
@@ -170,15 +180,20 @@ export class OverlayScrollbar {
     this.#sizes = this.#isDown
       ? { whole: scroller.scrollHeight, room: scroller.clientHeight, track: this.bar.clientHeight }
       : { whole: scroller.scrollWidth, room: scroller.clientWidth, track: this.bar.clientWidth };
+    this.#draw();
+  }
+
+  // `scroll` is given where it is known without reading the layout.
+  #draw(scroll?: number): void {
     const length = thumbLength(this.#sizes);
     this.bar.classList.toggle("scrollable", isScrollable(this.#sizes));
     this.bar.style.setProperty("--thumb", `${length}px`);
     this.bar.style.setProperty("--way", `${this.#sizes.track - length}px`);
-    this.#place();
+    this.#place(scroll);
   }
 
-  #place(): void {
-    if (this.#timeline === null) this.bar.style.setProperty("--at", `${thumbOffset(this.#scroll, this.#sizes)}px`);
+  #place(scroll?: number): void {
+    if (this.#timeline === null) this.bar.style.setProperty("--at", `${thumbOffset(scroll ?? this.#scroll, this.#sizes)}px`);
   }
 
   // A scroll measures again: a content can grow without its box telling an observer. A scroll event

@@ -31,12 +31,23 @@ export function markCapsules(row: HTMLElement): void {
   }
 }
 
-/// The `capsule` attachment of the toolbar row: marks the groups now and on every change of the
-/// row's buttons or of what is shown.
+/// The `capsule` attachment of the toolbar row: marks the groups before the next frame is drawn
+/// and on every change of the row's buttons or of what is shown after that.
 export function capsule(row: HTMLElement): () => void {
-  markCapsules(row);
+  // Marking reads the layout: at mount it waits for the frame's own, which it then shares, instead
+  // of forcing one while the rest of the window is still being made.
+  let isMarked = false;
+  const frame = requestAnimationFrame(() => {
+    isMarked = true;
+    markCapsules(row);
+  });
   // Its own marks are attributes it does not watch, so marking never wakes it again.
-  const observer = new MutationObserver(() => markCapsules(row));
+  const observer = new MutationObserver(() => {
+    if (isMarked) markCapsules(row);
+  });
   observer.observe(row, { childList: true, subtree: true, attributes: true, attributeFilter: ["class", "hidden"] });
-  return () => observer.disconnect();
+  return () => {
+    cancelAnimationFrame(frame);
+    observer.disconnect();
+  };
 }
