@@ -19,6 +19,11 @@ test("recording from the Dev menu reports the typing in the console when the sho
   t.after(() => program.stop());
   await waitFor("the page", () => program.run("return document.querySelector('.cm-content') !== null"), { timeout: 60000 });
   await waitFor("the window", () => programWindows().length > 0);
+  // The page tells the menus its own language two frames after its start: on a busy machine those
+  // frames can come after the German request below, which that would undo.
+  await program.run(
+    "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))))",
+  );
   await program.run(`window.__reports = [];
     const info = console.info.bind(console);
     console.info = (...parts) => { window.__reports.push(parts.join(" ")); info(...parts); };`);
