@@ -2,15 +2,20 @@
 // processes with one window holding a 21k-word document, and after a second window with another,
 // beside a bare web view showing the same text in a textarea, in interleaved rounds (medians).
 // Each figure is read once the PSS has stopped growing. With LUMISORIA_COMPARE naming another
-// build, it runs in the same rounds. Reports the figures; asserts nothing.
+// build, it runs in the same rounds. Both windows have the bare view's size: a first start fills the
+// screen, and the compositor's tiles grow with the window's area, so a window kept at that size
+// (as a returning user's is) holds the program to the same area. Reports the figures; asserts nothing.
 // Run with: scripts/bench memory [rounds]
-import { writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { documentOfWords } from "./document.mjs";
 import { bare, launch, makeHome, median, printTable, program, pss, ratio, referencePage, stop } from "./screen.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
+// The bare view's default size (tests/bench/bare.c).
+const size = { width: 1000, height: 760 };
+const identifier = JSON.parse(readFileSync(new URL("../../manifest/manifest.json", import.meta.url), "utf8")).identifier;
 const text = documentOfWords(21000);
 const mb = (value) => `${value.toFixed(0)} MB`;
 const wait = (time) => new Promise((done) => setTimeout(done, time));
@@ -29,7 +34,16 @@ async function settled(pid) {
   return last;
 }
 
+// The program's kept window size and place, read at start instead of filling the screen.
+function keepWindowSize(home) {
+  const folder = join(home.home, "config", identifier);
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, ".window-size.json"), JSON.stringify(size));
+  writeFileSync(join(folder, ".window-state.json"), JSON.stringify({ x: 0, y: 0, maximized: false, fullscreen: false }));
+}
+
 async function windows(binary, home) {
+  keepWindowSize(home);
   const first = join(home.work, "first.md");
   const second = join(home.work, "second.md");
   writeFileSync(first, text);
@@ -56,15 +70,15 @@ for (let round = 0; round < rounds; round++) {
     const reference = launch([bare, referencePage(home.work, text)], home.env);
     try {
       const seen = await settled(reference.pid);
-      figures.bare.push(seen.total);
+      figures.bare.push(seen);
       figures.bareParts = seen.parts;
     } finally {
       await stop(reference.pid);
     }
     for (const [i, build] of builds.entries()) {
       const { one, two } = await windows(build.binary, home);
-      figures.builds[i].one.push(one.total);
-      figures.builds[i].two.push(two.total);
+      figures.builds[i].one.push(one);
+      figures.builds[i].two.push(two);
       figures.builds[i].parts = { one: one.parts, two: two.parts };
     }
   } finally {
@@ -73,20 +87,32 @@ for (let round = 0; round < rounds; round++) {
   loads.push(loadavg()[0]);
 }
 
-const reference = median(figures.bare);
+// The whole PSS counts the libraries' pages shared with every other program on the machine, so it
+// moves with what else runs; the owned part (anonymous and shared memory) does not.
+const medians = (list) => ({ total: median(list.map((each) => each.total)), owned: median(list.map((each) => each.owned)) });
+const reference = medians(figures.bare);
+const cells = (value) => [mb(value.total), ratio(value.total, reference.total), mb(value.owned), ratio(value.owned, reference.owned)];
 printTable(
-  `PSS of all processes, 21k-word document, median of ${rounds} interleaved rounds; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
-  ["case", "PSS", "against the bare web view", "processes (MB), last round"],
+  `PSS of all processes, 21k-word document, ${size.width}×${size.height} windows, median of ${rounds} interleaved rounds; load ${Math.min(...loads).toFixed(1)} – ${Math.max(...loads).toFixed(1)}`,
+  ["case", "PSS", "against the bare web view", "owned", "against the bare web view", "processes (MB), last round"],
   [
-    ["bare web view (reference)", mb(reference), "1.00 ×", figures.bareParts.join(", ")],
+    ["bare web view (reference)", ...cells(reference), figures.bareParts.join(", ")],
     ...builds.flatMap((build, i) => {
-      const one = median(figures.builds[i].one);
-      const two = median(figures.builds[i].two);
-      const share = median(figures.builds[i].two.map((each, at) => each - figures.builds[i].one[at]));
+      const { one, two } = figures.builds[i];
+      const share = (field) => median(two.map((each, at) => each[field] - one[at][field]));
+      const shares = { total: share("total"), owned: share("owned") };
+      const ones = medians(one);
       return [
-        [`${build.label}, one window`, mb(one), ratio(one, reference), figures.builds[i].parts.one.join(", ")],
-        [`${build.label}, two windows`, mb(two), ratio(two, reference), figures.builds[i].parts.two.join(", ")],
-        [`${build.label}, the second window's share`, mb(share), `${ratio(share, one)} of one window`, ""],
+        [`${build.label}, one window`, ...cells(ones), figures.builds[i].parts.one.join(", ")],
+        [`${build.label}, two windows`, ...cells(medians(two)), figures.builds[i].parts.two.join(", ")],
+        [
+          `${build.label}, the second window's share`,
+          mb(shares.total),
+          `${ratio(shares.total, ones.total)} of one window`,
+          mb(shares.owned),
+          `${ratio(shares.owned, ones.owned)} of one window`,
+          "",
+        ],
       ];
     }),
   ],

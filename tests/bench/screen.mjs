@@ -92,21 +92,25 @@ export function processTree(pid) {
   return all;
 }
 
-/// Proportional set size of a process and its descendants, in MB, and per process name.
+/// Proportional set size of a process and its descendants, in MB, and per process name; `owned` is
+/// its anonymous and shared-memory part, which other programs mapping the same libraries leave as it is.
 export function pss(pid) {
   let total = 0;
+  let owned = 0;
   const parts = [];
   for (const each of processTree(pid)) {
     try {
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, "utf8"))[1]);
+      const rollup = readFileSync(`/proc/${each}/smaps_rollup`, "utf8");
+      const kb = (field) => Number(new RegExp(`^${field}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
       const name = readFileSync(`/proc/${each}/comm`, "utf8").trim();
-      total += kb / 1024;
-      parts.push(`${name} ${(kb / 1024).toFixed(0)}`);
+      total += kb("Pss") / 1024;
+      owned += (kb("Pss_Anon") + kb("Pss_Shmem")) / 1024;
+      parts.push(`${name} ${(kb("Pss") / 1024).toFixed(0)}`);
     } catch {
       // Gone meanwhile.
     }
   }
-  return { total, parts };
+  return { total, owned, parts };
 }
 
 /// Ends a program started by `launch` and waits for its processes to go.
