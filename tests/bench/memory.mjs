@@ -6,16 +6,26 @@
 // screen, and the compositor's tiles grow with the window's area, so a window kept at that size
 // (as a returning user's is) holds the program to the same area. Reports the figures; asserts nothing.
 // Run with: scripts/bench memory [rounds]
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { documentOfWords } from "./document.mjs";
-import { bare, launch, makeHome, median, printTable, program, pss, ratio, referencePage, stop } from "./screen.mjs";
+import {
+  bare,
+  bareSize as size,
+  keepBareSize,
+  launch,
+  makeHome,
+  median,
+  printTable,
+  program,
+  pss,
+  ratio,
+  referencePage,
+  stop,
+} from "./screen.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
-// The bare view's default size (tests/bench/bare.c).
-const size = { width: 1000, height: 760 };
-const identifier = JSON.parse(readFileSync(new URL("../../manifest/manifest.json", import.meta.url), "utf8")).identifier;
 const text = documentOfWords(21000);
 const mb = (value) => `${value.toFixed(0)} MB`;
 const wait = (time) => new Promise((done) => setTimeout(done, time));
@@ -34,16 +44,8 @@ async function settled(pid) {
   return last;
 }
 
-// The program's kept window size and place, read at start instead of filling the screen.
-function keepWindowSize(home) {
-  const folder = join(home.home, "config", identifier);
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, ".window-size.json"), JSON.stringify(size));
-  writeFileSync(join(folder, ".window-state.json"), JSON.stringify({ x: 0, y: 0, maximized: false, fullscreen: false }));
-}
-
 async function windows(binary, home) {
-  keepWindowSize(home);
+  keepBareSize(home);
   const first = join(home.work, "first.md");
   const second = join(home.work, "second.md");
   writeFileSync(first, text);

@@ -26,6 +26,19 @@ const pkg = (...names) =>
 export const xframes = compile("xframes", ["-lX11", "-lXtst", "-lXdamage"]);
 export const bare = compile("bare", pkg("gtk+-3.0", "webkit2gtk-4.1"));
 
+/// The bare view's default size (tests/bench/bare.c).
+export const bareSize = { width: 1000, height: 760 };
+const identifier = JSON.parse(readFileSync(join(root, "manifest", "manifest.json"), "utf8")).identifier;
+
+/// Gives a home's program the bare view's window size and place, read at start instead of filling
+/// the screen: the compositor's tiles and the first frame's painting grow with the window's area.
+export function keepBareSize(home) {
+  const folder = join(home.home, "config", identifier);
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, ".window-size.json"), JSON.stringify(bareSize));
+  writeFileSync(join(folder, ".window-state.json"), JSON.stringify({ x: 0, y: 0, maximized: false, fullscreen: false }));
+}
+
 /// Private configuration, data and cache folders, with caret blinking off for both the program
 /// and the reference, so that a quiet window means a finished frame.
 export function makeHome() {

@@ -3,13 +3,13 @@
 // with no document and with a 21k-word one, beside a bare web view shown once its page has loaded,
 // in interleaved rounds. Each case keeps its own home across its runs, so caches (Mesa's shaders,
 // WebKit's) are warm as in a user's usual start; one run on a fresh home is reported apart as the
-// cold start. With LUMISORIA_COMPARE naming another build, its cases run in the same rounds.
+// cold start. The program's window has the bare view's size. With LUMISORIA_COMPARE naming another build, its cases run in the same rounds.
 // Reports the figures; asserts nothing. Run with: scripts/bench startup [runs]
 import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { documentOfWords } from "./document.mjs";
-import { bare, launch, makeHome, median, ms, printTable, program, ratio, referencePage, stop } from "./screen.mjs";
+import { bare, keepBareSize, launch, makeHome, median, ms, printTable, program, ratio, referencePage, stop } from "./screen.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const text = documentOfWords(21000);
@@ -42,13 +42,18 @@ const loads = [loadavg()[0]];
 const cold = [];
 for (const each of cases) {
   const home = makeHome();
+  keepBareSize(home);
   try {
     cold.push(await once(each, home));
   } finally {
     home.remove();
   }
 }
-const homes = cases.map(() => makeHome());
+const homes = cases.map(() => {
+  const home = makeHome();
+  keepBareSize(home);
+  return home;
+});
 const times = cases.map(() => ({ mapped: [], painted: [] }));
 try {
   // One unmeasured run fills each home's caches.
