@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { command, probeProgram, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import { command, probeProgram, programWindows, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -19,6 +19,9 @@ test("a setting changed in one window reaches another live and survives a restar
 
   await command(program, "open_window");
   await waitFor("the second page", async () => (await evaluate(program, "document-1", "document.documentElement.lang")) === "en");
+  // Shown, the second window takes the focus, and "main" losing it closes an open menu: the menu
+  // below opens only after that.
+  await waitFor("the second window shown", () => programWindows().length === 2);
 
   // The user picks German in the settings sidebar of "main".
   await waitFor("the settings button", () => program.run("return document.querySelector('.toolbar .button.settings') !== null"));
