@@ -15,13 +15,17 @@ namespace {
 error::Result<Bytes> read_body(GInputStream* stream) {
   Bytes body;
   if (!stream) return body;
-  std::vector<std::uint8_t> chunk(1 << 20);
+  // Read straight into the body: a large scratch buffer of its own, freed on a worker thread, stays
+  // resident in that thread's malloc arena for the life of the process.
+  constexpr std::size_t step = 64 * 1024;
   while (true) {
+    const std::size_t have = body.size();
+    body.resize(have + step);
     GErrorPtr failure;
-    const gssize read = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, failure.out());
+    const gssize read = g_input_stream_read(stream, body.data() + have, step, nullptr, failure.out());
     if (read < 0) return error::Error(std::string("the request body could not be read: ") + failure.message());
+    body.resize(have + static_cast<std::size_t>(read));
     if (read == 0) return body;
-    body.insert(body.end(), chunk.data(), chunk.data() + read);
   }
 }
 

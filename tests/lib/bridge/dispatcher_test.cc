@@ -209,6 +209,10 @@ TEST(Transport, LoadsRecordsAndRawBodiesAndRefusesAnythingElse) {
   EXPECT_EQ(load(R"({"path": "/a"})", true).second.args, Json::parse(R"({"path": "/a"})"));
   EXPECT_EQ(load("", true).second.args, Json::object());
   EXPECT_EQ(load("raw\n", false).second.body, (Bytes{'r', 'a', 'w', '\n'}));
+  // A body of several reads, ending inside the last, arrives whole and no longer.
+  std::string large(3 * 64 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  EXPECT_EQ(load(large, false).second.body, Bytes(large.begin(), large.end()));
   for (const char* text : {"[5]", "5", R"("path")", "null"}) {
     EXPECT_EQ(load(text, true).first, "The arguments of write_file are not a JSON record.") << text;
   }
