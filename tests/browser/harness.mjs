@@ -145,7 +145,8 @@ export function acceptTerms(target) {
 }
 
 /// The built page in a fresh Chromium, closed after the test; page errors are collected.
-export async function openBuiltPage(t) {
+/// `prepare` gets the page before it loads (for its init scripts).
+export async function openBuiltPage(t, { prepare } = {}) {
   const [site, browser] = await Promise.all([serveBuild(), launchBrowser()]);
   t.after(async () => {
     await browser.close();
@@ -155,6 +156,7 @@ export async function openBuiltPage(t) {
   await acceptTerms(page);
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
+  await prepare?.(page);
   await page.goto(site.url);
   return { page, failures };
 }

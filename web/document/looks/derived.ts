@@ -267,10 +267,28 @@ export function paperLooks(looks: Looks): Looks {
   return out;
 }
 
+// The format sidebar reads many roles of one settings value while it builds its groups' rows.
+// Settings values are replaced, never changed in place, so each value's looks are worked out once;
+// callers get copies, so that none can change what the next one reads.
+const shownLooks = new WeakMap<object, { looks?: Looks; roles: Map<string, Look> }>();
+
 /// The look the format sidebar shows for a role.
 export function shown(settings: unknown, role: string): Look {
-  const looks = resolve(settings);
+  if (!isSettingsObject(settings)) return shownAnew(settings, role, () => resolve(settings));
+  let known = shownLooks.get(settings);
+  if (!known) shownLooks.set(settings, (known = { roles: new Map() }));
+  const entry = known;
+  let look = entry.roles.get(role);
+  if (!look) {
+    look = shownAnew(settings, role, () => (entry.looks ??= resolve(settings)));
+    entry.roles.set(role, look);
+  }
+  return cloneSettings(look);
+}
+
+function shownAnew(settings: unknown, role: string, resolved: () => Looks): Look {
   if (role === "markdown") return over(markdownDefaults, getPath(settings, "markdown"));
+  const looks = resolved();
   if (role === "table.header") {
     const table = looks.table;
     return over({ font: table.font, letter: table.letter, color: table.color }, table.header);

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import * as document from "../../../document";
+import * as looks from "../../../document/looks/looks";
 import { paramsOf, styleGroups, type StyleSource } from "./model";
 import { rowsOf, type RowNeeds } from "./rows";
 
@@ -9,6 +10,11 @@ vi.mock("../../../document", async (actual) => {
   return { ...real, shown: vi.fn(real.shown) };
 });
 const shown = vi.mocked(document.shown);
+vi.mock("../../../document/looks/looks", async (actual) => {
+  const real = await actual<typeof looks>();
+  return { ...real, resolve: vi.fn(real.resolve) };
+});
+const resolve = vi.mocked(looks.resolve);
 
 const source = (applied: Record<string, unknown>, keys: string[]): StyleSource => ({
   applied,
@@ -47,5 +53,35 @@ describe("building a group's rows", () => {
     const rows = rowsOf(needs(from), group, params);
     expect(rows.length).toBeGreaterThan(4);
     expect(shown.mock.calls.length).toBeLessThanOrEqual(2);
+  });
+});
+
+describe("building the rows of every group a selection shows", () => {
+  const keys = ["text", "heading", "heading.2", "bold"];
+  const build = (applied: Record<string, unknown>) => {
+    const from = source(applied, keys);
+    return styleGroups(from.selection).map((group) => rowsOf(needs(from), group, paramsOf(group, from)));
+  };
+  const sizeOf = (built: ReturnType<typeof build>) => built.flat().find((row) => row.key === "block:font.size")?.props?.value;
+
+  it("works the settings' looks out once for all of them, and again for a new value", () => {
+    const applied = { heading: { 2: { font: { size: 1.5 } } } };
+    resolve.mockClear();
+    const first = build(applied);
+    expect(first.flat().length).toBeGreaterThan(10);
+    expect(resolve.mock.calls.filter(([settings]) => settings === applied)).toHaveLength(1);
+    // The caret moving within the same settings resolves nothing more of them.
+    build(applied);
+    expect(resolve.mock.calls.filter(([settings]) => settings === applied)).toHaveLength(1);
+    // A changed look comes as a new value, whose rows show it.
+    expect(sizeOf(first)).toBe(1.5);
+    expect(sizeOf(build({ heading: { 2: { font: { size: 2 } } } }))).toBe(2);
+  });
+
+  it("hands out looks no caller can change for the next", () => {
+    const applied = { text: { color: "#112233" } };
+    const look = document.shown(applied, "text");
+    look.color = "#ffffff";
+    expect(document.shown(applied, "text").color).toBe("#112233");
   });
 });
