@@ -1,7 +1,7 @@
 // Typing figures in the real program, without the driver: key (sent with XTest) → the window's
 // first changed frame (seen with XDamage), each key sent once the window is quiet, for a short,
 // a 100 KB, a 1 MB and a 5 MB document in the formatted and the Markdown view, with the caret at the
-// document's end (where the parse has the most to go through), in its middle and at its top, beside a textarea in
+// document's end (where the parse has the most to go through), there again once the parse settled, in its middle and at its top, beside a textarea in
 // a bare web view, in the same run. Also the frames each key sets off. The cases run in interleaved
 // rounds, so that a change in the machine's load touches every case alike; with LUMISORIA_COMPARE
 // naming other builds, their cases run in the same rounds. Reports the figures; asserts nothing.
@@ -42,8 +42,12 @@ const middleOf = (text) => {
   const keys = ["ctrl+f", ...[...words].map((each) => (each === " " ? "space" : each)), "Escape", "Right"];
   return keys.flatMap((each) => ["-", each]);
 };
+// "settled": the end once the background parse has had the time to reach it (a few seconds at
+// 5 MB), which "end", typed at once, shares its frames with.
+const settling = 15_000;
 const places = [
   { name: "end", keys: () => ["-", "ctrl+End"] },
+  { name: "settled", keys: () => ["-", "ctrl+End"], settle: settling },
   { name: "middle", keys: middleOf },
   { name: "top", keys: () => [] },
 ];
@@ -56,9 +60,14 @@ const chosen = (list, always = []) => {
   return some.length ? list.filter((each) => some.includes(each) || always.includes(each)) : list;
 };
 
-function measure(argv, home, before) {
+function measure(argv, home, before, settle) {
   const shown = launch(argv, home.env, { quiet: 500 });
   try {
+    if (settle) {
+      type(shown.window, before, { env: home.env });
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, settle);
+      before = [];
+    }
     return type(shown.window, [...before, ...warmUp, ...keys], { env: home.env });
   } finally {
     stop(shown.pid);
@@ -81,6 +90,7 @@ for (const place of chosen(places)) {
             return [binary, path];
           },
           before: [...view.keys, ...place.keys(size.text)],
+          settle: place.settle,
         });
       }
     }
@@ -92,7 +102,7 @@ for (let round = 0; round < rounds; round++) {
   for (const [i, each] of cases.entries()) {
     const home = makeHome();
     try {
-      const figures = measure(each.argv(home), home, each.before);
+      const figures = measure(each.argv(home), home, each.before, each.settle);
       rows[i].latencies.push(...figures.latencies);
       rows[i].frames.push(...figures.frames);
     } finally {

@@ -20,7 +20,7 @@ import { spellingGroup, type Spelling } from "./spelling";
 import { blockLineClassesView, hiddenBlankLines, hiddenMarkupSet } from "../formatted/formatted";
 import { visibleCaretPlace } from "../formatted/blankLines";
 import { selectionMarks } from "./selectionMarks";
-import { parsePump } from "./parsePump";
+import { keepChangesOnParsedGround, parsePump } from "./parsePump";
 import { cellBuilders, styleText, type Properties } from "../style/lookProperties";
 import { styleSheet } from "../style/styleSheet";
 import { inlineFormatting } from "../format/formatting";
@@ -111,7 +111,7 @@ export function viewGroup(view: ViewId): Extension {
 /// A new editor state from a file's text.
 export function createState(text: string, options: StateOptions): EditorState {
   const file = splitFileText(text);
-  return EditorState.create({
+  const state = EditorState.create({
     doc: file.doc,
     extensions: [
       // The page view comes first: its breaks go before every other decoration at their place.
@@ -146,6 +146,8 @@ export function createState(text: string, options: StateOptions): EditorState {
       options.extensions ?? [],
     ],
   });
+  keepChangesOnParsedGround(state);
+  return state;
 }
 
 /// Switches a state's view; out of the Markdown view a caret moves to the nearest visible place.
