@@ -135,6 +135,8 @@ const vertical =
     return true;
   };
 
+const clearTheme = EditorView.baseTheme({ ".cm-image-clear": { clear: "both", height: "0" } });
+
 /// The clearing widgets after wrapped pictures and the arrows that stop at them, in the formatted view.
 export function wrappedPictures(): Extension {
   return [
@@ -145,6 +147,6 @@ export function wrappedPictures(): Extension {
         { key: "ArrowDown", run: vertical(1) },
       ]),
     ),
-    EditorView.baseTheme({ ".cm-image-clear": { clear: "both", height: "0" } }),
+    clearTheme,
   ];
 }

@@ -136,6 +136,24 @@ describe("shortcut keymap", () => {
   });
 });
 
+describe("style sheets", () => {
+  // The view mounts every module it has not seen and never takes one out: a module made anew for each
+  // state would add the whole sheet to the page again with each document opened or view switched.
+  it("are the same modules for every state made and every view switched to", () => {
+    const modules = (state: ReturnType<typeof createState>) => state.facet(EditorView.styleModule);
+    const first = createState("# One", { view: "text" });
+    const seen = new Set(modules(first));
+    const markdown = createState("two", { view: "markdown" });
+    for (const module of modules(markdown)) seen.add(module);
+    let again = createState("three", { view: "text" });
+    again = again.update(switchView(again, "markdown")).state;
+    const back = again.update(switchView(again, "page")).state;
+    for (const state of [createState("four", { view: "markdown" }), again, back]) {
+      expect(modules(state).filter((module) => !seen.has(module))).toEqual([]);
+    }
+  });
+});
+
 describe("groups", () => {
   it("switch the view flag and the editor class with the view", () => {
     let state = createState("text", { view: "text" });

@@ -320,9 +320,12 @@ const frameRules: Rules = {
   },
 };
 
+// One module for every state: a view mounts each module it has not seen and never takes one out.
+let sheet: Extension | null = null;
+
 /// The editor's style sheet; themes draw over it.
 export function styleSheet(): Extension {
-  return [
+  sheet ??= [
     collapsedLineTheme,
     EditorView.baseTheme({
       ...viewFonts,
@@ -335,4 +338,5 @@ export function styleSheet(): Extension {
       ...markdownRules,
     }),
   ];
+  return sheet;
 }
