@@ -145,8 +145,7 @@ export function acceptTerms(target) {
 }
 
 /// The built page in a fresh Chromium, closed after the test; page errors are collected.
-/// `prepare` gets the page before it loads (for its init scripts).
-export async function openBuiltPage(t, { prepare } = {}) {
+export async function openBuiltPage(t) {
   const [site, browser] = await Promise.all([serveBuild(), launchBrowser()]);
   t.after(async () => {
     await browser.close();
@@ -156,7 +155,6 @@ export async function openBuiltPage(t, { prepare } = {}) {
   await acceptTerms(page);
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
-  await prepare?.(page);
   await page.goto(site.url);
   return { page, failures };
 }
