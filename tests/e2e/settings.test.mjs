@@ -1,7 +1,17 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { command, probeProgram, programWindows, removeHome, startOnFile, startProgram, visibleWindows, waitFor } from "./harness.mjs";
+import {
+  command,
+  openMenuByKey,
+  probeProgram,
+  programWindows,
+  removeHome,
+  startOnFile,
+  startProgram,
+  visibleWindows,
+  waitFor,
+} from "./harness.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
@@ -55,10 +65,8 @@ test("File ▸ Settings…, reached by its access keys, shows the settings sideb
   const isShown = () => program.run("return document.querySelector('.sidebar.settings.shown .section.appearance') !== null");
   await waitFor("the editor", () => program.run("return document.querySelector('.cm-content') !== null"));
   for (const shown of [true, false]) {
-    xdotool("windowfocus", "--sync", id);
-    xdotool("key", "alt+f");
     // The key goes to the menu only once its list is on screen, and not while the last one closes.
-    await waitFor("the File menu", async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1);
+    await openMenuByKey(program, id, "alt+f");
     xdotool("key", "t");
     await waitFor(shown ? "the settings sidebar shown" : "the settings sidebar hidden", async () => (await isShown()) === shown);
   }
