@@ -86,6 +86,20 @@ function assertCodeFace(masks, where) {
   );
 }
 
+// With Skia painting on the CPU the pixels can lag the page by a few frames (a view just switched
+// to, a probe just added): the boxes are measured and shot again until the line shows the code face.
+function drawnInCodeFace(program, text, where) {
+  return waitFor(
+    `the ${where} drawn in the code face`,
+    async () => {
+      const boxes = await codeBoxes(program, text);
+      assertCodeFace(await inkOf(program, boxes), where);
+      return boxes;
+    },
+    { every: 250 },
+  );
+}
+
 test("a code block is drawn in Source Code Pro in the formatted view as in the page view", async (t) => {
   const code = "const width = measure(line, face) + 42; // same on paper";
   const program = await editorOn(t, "code.md", `Some words before the code.\n\n\`\`\`\n${code}\n\`\`\`\n`, "Some words");
@@ -95,16 +109,12 @@ test("a code block is drawn in Source Code Pro in the formatted view as in the p
     ),
   );
   await program.run("return document.fonts.ready.then(() => true)");
-  const formattedBoxes = await codeBoxes(program, code);
-  const formatted = await inkOf(program, formattedBoxes);
-  assertCodeFace(formatted, "formatted view");
+  const formattedBoxes = await drawnInCodeFace(program, code, "formatted view");
 
   await program.run("for (const old of document.querySelectorAll('.glyph-probe')) old.remove(); return true;");
   await toPages(program);
   await program.run("return document.fonts.ready.then(() => true)");
-  const pagedBoxes = await codeBoxes(program, code);
-  const paged = await inkOf(program, pagedBoxes);
-  assertCodeFace(paged, "page view");
+  const pagedBoxes = await drawnInCodeFace(program, code, "page view");
   // Drawn at the same size there, the line's glyphs take the same box as in the formatted view.
   assert.deepEqual(pagedBoxes.line.slice(2), formattedBoxes.line.slice(2));
 });
