@@ -71,3 +71,30 @@ test("a toggle shortcut toggles exactly once", async (t) => {
   await program.run("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
   assert.equal(await shown(), "true");
 });
+
+// The web view hands a key the page leaves unhandled back to the window once the page has
+// answered: on a busy page, the Alt of Alt+H comes back after the H.
+test("Alt+H held while the page is busy with the Alt keeps the Help menu open when Alt comes up", async (t) => {
+  const program = await started(t);
+  focusEditor();
+  await program.run(`
+    window.__keys = [];
+    addEventListener("keydown", (event) => {
+      if (event.key !== "Alt") return;
+      const end = performance.now() + 1000;
+      while (performance.now() < end);
+      window.__keys.push("down");
+    }, true);
+    addEventListener("keyup", (event) => event.key === "Alt" && window.__keys.push("up"), true);
+  `);
+  const menu = async () => (await command(program, "probe_menu")).value;
+  xdotool("keydown", "alt");
+  xdotool("key", "h");
+  await waitFor("the page done with the Alt", () => program.run("return window.__keys.includes('down')"));
+  await waitFor("the Help menu", async () => (await menu()).open.includes("_Help"));
+  xdotool("keyup", "alt");
+  await waitFor("the page given Alt's release", () => program.run("return window.__keys.includes('up')"));
+  assert.deepEqual(await menu(), { labels: ["_File", "_Edit", "_View", "_Help"], visible: true, open: ["_Help"] });
+  xdotool("key", "Escape", "Escape");
+  await waitFor("the bar hidden", async () => (await menu()).visible === false);
+});

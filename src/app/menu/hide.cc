@@ -20,7 +20,19 @@ struct Flags {
   GtkWidget* bar = nullptr;
   bool alt_shown = false;    ///< shown by an Alt tap, until the next
   bool alt_pending = false;  ///< Alt went down alone; its release toggles the bar
+  guint32 latest = 0;        ///< the time of the latest key the window was given
 };
+
+// WebKit hands a key the page left unhandled back to the window once the page has answered, after
+// the keys that came in meanwhile: an Alt press handed back after Alt+H would count as Alt pressed
+// alone, and Alt's release would then shut the menu Alt+H opened. Such a key is older than the
+// latest one seen.
+bool is_handed_back(Flags& flags, const GdkEventKey* event) {
+  if (event->time == GDK_CURRENT_TIME) return false;
+  if (flags.latest != 0 && static_cast<gint32>(event->time - flags.latest) < 0) return true;
+  flags.latest = event->time;
+  return false;
+}
 
 bool is_alt(guint key) { return key == GDK_KEY_Alt_L || key == GDK_KEY_Alt_R; }
 
@@ -44,6 +56,7 @@ gboolean on_press_or_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& flags = *static_cast<Flags*>(data);
+  if (is_handed_back(flags, event)) return FALSE;
   const auto held = GdkModifierType(event->state & watched);
   flags.alt_pending = is_alt(event->keyval) && !(held & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_SUPER_MASK));
   if (is_alt(event->keyval) || gtk_widget_get_visible(flags.bar)) return FALSE;
@@ -61,7 +74,7 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 
 gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& flags = *static_cast<Flags*>(data);
-  if (!is_alt(event->keyval)) return FALSE;
+  if (is_handed_back(flags, event) || !is_alt(event->keyval)) return FALSE;
   const bool pending = flags.alt_pending;
   flags.alt_pending = false;
   if (!pending) return FALSE;

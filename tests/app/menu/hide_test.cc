@@ -60,6 +60,32 @@ TEST_F(MenuHide, AltWithALetterOrF10OpensAMenu) {
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar_in(window)));
 }
 
+// The web view hands a key the page left unhandled back to the window after the keys that came
+// in meanwhile, with its own time.
+TEST_F(MenuHide, AKeyHandedBackLateCountsForNothing) {
+  GtkWindow* window = make_window();
+  // Alt+H held while the page was busy: its Alt press comes back after the H.
+  press(window, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS, 1000);
+  EXPECT_TRUE(press(window, GDK_KEY_f, GDK_MOD1_MASK, GDK_KEY_PRESS, 1020));
+  settle();
+  press(window, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS, 1000);
+  press(window, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE, 1050);
+  settle();
+  EXPECT_TRUE(shown(window));
+  EXPECT_TRUE(file_open(window));
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar_in(window)));
+  EXPECT_FALSE(shown(window));
+  // An Alt tap whose press and release both come back after it.
+  press(window, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS, 2000);
+  press(window, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE, 2010);
+  EXPECT_TRUE(shown(window));
+  press(window, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS, 2000);
+  press(window, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE, 2010);
+  EXPECT_TRUE(shown(window));
+  tap_alt(window);
+  EXPECT_FALSE(shown(window));
+}
+
 TEST_F(MenuHide, JapaneseLabelsHaveNoAccessKeys) {
   use_language("ja");
   GtkWindow* window = make_window();

@@ -84,7 +84,7 @@ inline std::string accel_of(GtkWidget* item) {
   return name;
 }
 
-inline bool press(GtkWindow* window, guint key, GdkModifierType mods, GdkEventType type = GDK_KEY_PRESS) {
+inline bool press(GtkWindow* window, guint key, GdkModifierType mods, GdkEventType type = GDK_KEY_PRESS, guint32 time = GDK_CURRENT_TIME) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
@@ -92,7 +92,7 @@ inline bool press(GtkWindow* window, guint key, GdkModifierType mods, GdkEventTy
   auto* event = reinterpret_cast<GdkEventKey*>(gdk_event_new(type));
   event->window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
   event->send_event = TRUE;
-  event->time = GDK_CURRENT_TIME;
+  event->time = time;
   event->keyval = key;
   event->state = mods;
   event->hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
