@@ -217,6 +217,14 @@ test("showing every colour folds the rows in; a theme switch swaps the shade row
     (keys) => keys.every((key) => window.__motions.some((m) => m.key === key && parseFloat(m.from?.height) < 1)),
     shownKeys,
   );
+  // Rows still folding in would be measured at their height of the moment.
+  await page.waitForFunction(
+    (colours) =>
+      [...document.querySelectorAll(`${colours} .param`)].every((row) =>
+        row.getAnimations({ subtree: true }).every((animation) => animation.playState === "finished"),
+      ),
+    colours,
+  );
   // The light shades give way to the dark ones at the same place and height: nothing folds.
   await page.evaluate(() => (window.__motions.length = 0));
   await page.evaluate(() => window.__ui.settings.setEditor("text.theme", "dark"));
