@@ -89,10 +89,14 @@ test("Alt+H held while the page is busy with the Alt keeps the Help menu open wh
   `);
   const menu = async () => (await command(program, "probe_menu")).value;
   xdotool("keydown", "alt");
+  // A test that fails before Alt comes up must not leave it held for the tests after it.
+  let isAltDown = true;
+  t.after(() => isAltDown && xdotool("keyup", "alt"));
   xdotool("key", "h");
   await waitFor("the page done with the Alt", () => program.run("return window.__keys.includes('down')"));
   await waitFor("the Help menu", async () => (await menu()).open.includes("_Help"));
   xdotool("keyup", "alt");
+  isAltDown = false;
   await waitFor("the page given Alt's release", () => program.run("return window.__keys.includes('up')"));
   assert.deepEqual(await menu(), { labels: ["_File", "_Edit", "_View", "_Help"], visible: true, open: ["_Help"] });
   xdotool("key", "Escape", "Escape");
