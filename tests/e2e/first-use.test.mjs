@@ -145,8 +145,8 @@ async function undoAndRedo(t, { markdown }) {
   assert.match(added, /^Saved text\.\n? Added\n?$/);
   // Edit > Undo, reached by its mnemonics as a keyboard user would.
   const isEditOpen = async () => ((await command(program, "probe_menu")).value?.open ?? []).length === 1;
-  // The keys go to the menu only once its list is on screen. A busy display was seen to drop the
-  // menu's opening key, so an Alt+E that opened nothing is pressed again after an Escape.
+  // The keys go to the menu only once its list is on screen. An Alt+E that opened nothing (a key
+  // given before the window holds the keyboard) is pressed again after an Escape.
   const openEditMenu = async () => {
     for (let attempt = 1; ; attempt++) {
       xdotool("key", "alt+e");

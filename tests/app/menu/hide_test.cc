@@ -64,7 +64,7 @@ TEST_F(MenuHide, AltWithALetterOrF10OpensAMenu) {
 // in meanwhile, with its own time.
 TEST_F(MenuHide, AKeyHandedBackLateCountsForNothing) {
   GtkWindow* window = make_window();
-  // Alt+H held while the page was busy: its Alt press comes back after the H.
+  // Alt+F held while the page was busy: its Alt press comes back after the F.
   press(window, GDK_KEY_Alt_L, GdkModifierType(0), GDK_KEY_PRESS, 1000);
   EXPECT_TRUE(press(window, GDK_KEY_f, GDK_MOD1_MASK, GDK_KEY_PRESS, 1020));
   settle();
