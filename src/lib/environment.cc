@@ -101,9 +101,14 @@ void set_when_absent(Variables& variables, const std::string& name) {
 
 void edit(Variables& variables, const Machine& machine) {
   filter_modules(variables);
-  // Skia on a software GL compiles its shaders anew at every start (about 0.2 s with llvmpipe, and
-  // over a second with a cold shader cache) and draws no faster than on the CPU.
-  if (draws_gl_in_software(variables, machine)) set_when_absent(variables, "WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+  if (draws_gl_in_software(variables, machine)) {
+    // Skia on a software GL compiles its shaders anew at every start (about 0.2 s with llvmpipe,
+    // and over a second with a cold shader cache) and draws no faster than on the CPU.
+    set_when_absent(variables, "WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+    // Composited, every frame redraws the whole window's layers through llvmpipe, tens of
+    // milliseconds of CPU for a typed letter; without compositing only the changed area is painted.
+    set_when_absent(variables, "WEBKIT_DISABLE_COMPOSITING_MODE");
+  }
   const bool x11 = is_x11(variables);
   if (x11) {
     set_when_absent(variables, "GTK_CSD");

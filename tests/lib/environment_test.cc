@@ -118,27 +118,32 @@ struct RenderingCase {
   const char* name;
   bool has_render_node;
   Table before;
-  std::optional<std::string> cpu_rendering;  // what WEBKIT_SKIA_ENABLE_CPU_RENDERING ends as
+  std::optional<std::string> cpu_rendering;   // what WEBKIT_SKIA_ENABLE_CPU_RENDERING ends as
+  std::optional<std::string> no_compositing;  // what WEBKIT_DISABLE_COMPOSITING_MODE ends as
 };
 
 class CpuRendering : public testing::TestWithParam<RenderingCase> {};
 
-// Skia draws on the CPU only where GL would be software anyway, and a user's own choice stands.
+// Skia draws on the CPU, and pages are not composited, only where GL would be software anyway;
+// a user's own choice stands.
 TEST_P(CpuRendering, FollowsWhetherGlIsSoftware) {
   const RenderingCase& c = GetParam();
   FakeVariables variables(c.before);
   lib::environment::edit(variables, Machine{.has_render_node = c.has_render_node});
   EXPECT_EQ(variables.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), c.cpu_rendering);
+  EXPECT_EQ(variables.get("WEBKIT_DISABLE_COMPOSITING_MODE"), c.no_compositing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CpuRendering,
-                         testing::Values(RenderingCase{"gpu", true, {}, std::nullopt}, RenderingCase{"no_render_node", false, {}, "1"},
-                                         RenderingCase{"mesa_told_software", true, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, "1"},
-                                         RenderingCase{"mesa_software_off", true, {{"LIBGL_ALWAYS_SOFTWARE", "0"}}, std::nullopt},
-                                         RenderingCase{"mesa_software_empty", true, {{"LIBGL_ALWAYS_SOFTWARE", ""}}, std::nullopt},
-                                         RenderingCase{"llvmpipe_driver", true, {{"GALLIUM_DRIVER", "llvmpipe"}}, "1"},
-                                         RenderingCase{"hardware_driver", true, {{"GALLIUM_DRIVER", "radeonsi"}}, std::nullopt},
-                                         RenderingCase{"user_gpu_choice_kept", false, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, "0"}),
-                         [](const testing::TestParamInfo<RenderingCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CpuRendering,
+    testing::Values(RenderingCase{"gpu", true, {}, std::nullopt, std::nullopt}, RenderingCase{"no_render_node", false, {}, "1", "1"},
+                    RenderingCase{"mesa_told_software", true, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, "1", "1"},
+                    RenderingCase{"mesa_software_off", true, {{"LIBGL_ALWAYS_SOFTWARE", "0"}}, std::nullopt, std::nullopt},
+                    RenderingCase{"mesa_software_empty", true, {{"LIBGL_ALWAYS_SOFTWARE", ""}}, std::nullopt, std::nullopt},
+                    RenderingCase{"llvmpipe_driver", true, {{"GALLIUM_DRIVER", "llvmpipe"}}, "1", "1"},
+                    RenderingCase{"hardware_driver", true, {{"GALLIUM_DRIVER", "radeonsi"}}, std::nullopt, std::nullopt},
+                    RenderingCase{"user_gpu_choice_kept", false, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, "0", "1"},
+                    RenderingCase{"user_compositing_kept", false, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}}, "1", "0"}),
+    [](const testing::TestParamInfo<RenderingCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
