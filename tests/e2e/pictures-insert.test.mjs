@@ -124,6 +124,11 @@ test(
     const button = await boxOf(program, ".toolbar .button.image");
     await clickInWindow(program, id, Math.round((button.left + button.right) / 2), Math.round((button.top + button.bottom) / 2));
     await chooseInOpenDialog(green);
+    // A desktop gives the window back the keyboard once its dialog is gone; Xvfb has no window
+    // manager to do it. An unfocused page with nothing changing draws no frame, and WebKit's
+    // screenshot waits for the next one where pages are not composited.
+    xdotool("windowfocus", "--sync", id);
+    await waitFor("the page to have the focus again", () => program.run("return document.hasFocus()"));
     await waitFor("the picture in the text", async () => (await docText(program)).includes("![](assets/green-field.png)"));
     assert.match(await docText(program), /The beach\.\n\n!\[\]\(assets\/green-field\.png\)/);
 
